@@ -1,0 +1,55 @@
+// kestrova-setup FOLDER: lays out a ready program folder (INI file, repository, values
+// database, definitions folder, sample database) for the program to start on.
+
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "shell/RepositorySetup.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+//! Messages of the helpers go to the terminal; nothing here asks a question.
+class ConsoleUi : public kestrova::UiService {
+public:
+    kestrova::MsgAnswer msgBox(const QString &text, kestrova::MsgButtons, kestrova::MsgIcon, const QString &) override
+    {
+        QString shown = text;
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QTextStream(stderr) << shown << Qt::endl;
+        return kestrova::MsgAnswer::OK;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString folderName(const QString &, const QString &) override { return {}; }
+    int execDialog(QDialog &) override { return 0; }
+    bool printDocument(QTextDocument &, QWidget *) override { return false; }
+    void setBusy(bool) override {}
+    [[noreturn]] void endProgram(int code) override { std::exit(code); }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
+        err << "usage: kestrova-setup FOLDER" << Qt::endl
+            << "Lays out Kestrova.INI, the repository, the values database, the definitions folder" << Qt::endl
+            << "and the sample database in FOLDER. An existing repository is never overwritten." << Qt::endl;
+        return 2;
+    }
+    kestrova::UiService::install(std::make_unique<ConsoleUi>());
+    try {
+        kestrova::RepositorySetup::CreateProgramFolder(args.first());
+    } catch (const std::exception &e) {
+        err << "kestrova-setup: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    QTextStream(stdout) << "Kestrova program folder ready: " << args.first() << Qt::endl;
+    return 0;
+}

@@ -1,0 +1,343 @@
+#include "definitions/DataTypeMaps.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace kestrova::modDatabaseMaintenance {
+
+namespace {
+
+const QChar CR(13);
+
+constexpr qint64 DefaultLongSize = 1024;
+
+DaoTypeMapping daoRow(const char *constant, const char *kestrovaType, qint64 length, int precision, qint64 size)
+{
+    return {QString::fromLatin1(constant), QString::fromLatin1(kestrovaType), length, precision, size};
+}
+
+AdoTypeMapping adoRow(const char *constant, const char *kestrovaType, qint64 size, int precision)
+{
+    return {QString::fromLatin1(constant), QString::fromLatin1(kestrovaType), size, precision};
+}
+
+bool isCharacterOrBinary(int odbcType)
+{
+    switch (odbcType) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumeric(int odbcType)
+{
+    switch (odbcType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TypeQuestion daoTypeQuestion(int daoCode, qint64 size, bool db2, bool msSql)
+{
+    if (daoCode == int(db::DaoType::Text) && db2 && size == 8) {
+        return TypeQuestion::CharacterOrBigInteger;
+    }
+    if (daoCode == int(db::DaoType::Memo) && msSql) {
+        return TypeQuestion::CharacterOrBinary;
+    }
+    return TypeQuestion::None;
+}
+
+QString typeQuestionText(TypeQuestion question, const QString &tableFullName, const QString &fieldName)
+{
+    const QString kind =
+        question == TypeQuestion::CharacterOrBinary ? QStringLiteral("a Binary") : QStringLiteral("a Big Integer");
+    return QStringLiteral("Cannot determine if the data type for the following is a Character or ") + kind +
+           QStringLiteral(".") + CR + CR + QStringLiteral("Table: ") + tableFullName + CR +
+           QStringLiteral("Column: ") + fieldName + CR + CR + QStringLiteral("Is it a Character column?");
+}
+
+DaoTypeMapping mapDaoType(int daoCode, qint64 size, bool isCharacter)
+{
+    const qint64 longSize = size == 0 ? DefaultLongSize : size;
+    switch (daoCode) {
+    case 1:
+        return daoRow("dbBoolean", "Boolean", 0, 0, size);
+    case 2:
+        return daoRow("dbByte", "Tiny Integer", 0, 3, 1);
+    case 3:
+        return daoRow("dbInteger", "Integer", 0, 5, 2);
+    case 4:
+        return daoRow("dbLong", "Long Integer", 0, 10, 4);
+    case 16:
+        return daoRow("dbBigInt", "Long Integer", 0, 10, 4);
+    case 5:
+        return daoRow("dbCurrency", "Double", 0, 15, 8);
+    case 7:
+        return daoRow("dbDouble", "Double", 0, 15, 8);
+    case 19:
+        return daoRow("dbNumeric", "Double", 0, 15, 8);
+    case 20:
+        return daoRow("dbDecimal", "Double", 0, 15, 8);
+    case 21:
+        return daoRow("dbFloat", "Double", 0, 15, 8);
+    case 6:
+        return daoRow("dbSingle", "Single", 0, 7, 4);
+    case 8:
+        return daoRow("dbDate", "TimeStamp", 0, 0, 8);
+    case 22:
+        return daoRow("dbTime", "Time", 0, 0, 8);
+    case 23:
+        return daoRow("dbTimeStamp", "TimeStamp", 0, 0, 8);
+    case 10:
+        return isCharacter ? daoRow("dbText", "Character", size, 0, size) : daoRow("dbText", "Big Integer", 0, 15, 8);
+    case 18:
+        return daoRow("dbChar", "Character", size, 0, size);
+    case 12:
+        return isCharacter ? daoRow("dbMemo", "Character", longSize, 0, longSize)
+                           : daoRow("dbMemo", "Blob", 0, 0, longSize);
+    case 9:
+        return daoRow("dbBinary", "Blob", 0, 0, size);
+    case 15:
+        return daoRow("dbGUID", "Blob", 0, 0, size);
+    case 17:
+        return daoRow("dbVarBinary", "Blob", 0, 0, size);
+    case 11:
+        return daoRow("dbLongBinary", "Blob", 0, 0, longSize);
+    default:
+        return {QStringLiteral("db... Unknown-") + QString::number(daoCode), QStringLiteral("Blob"), 0, 0, longSize};
+    }
+}
+
+bool daoFieldOptional(int daoCode, bool required, bool allowZeroLength)
+{
+    const bool textType =
+        daoCode == int(db::DaoType::Text) || daoCode == int(db::DaoType::Memo) || daoCode == int(db::DaoType::Char);
+    return !(required || (textType && !allowZeroLength));
+}
+
+qint64 daoFieldSize(const db::FieldInfo &field)
+{
+    using db::DaoType;
+    switch (field.daoType) {
+    case DaoType::Text:
+    case DaoType::Char:
+    case DaoType::Binary:
+    case DaoType::VarBinary:
+    case DaoType::Unknown:
+        return field.size;
+    case DaoType::Memo:
+    case DaoType::LongBinary:
+        return 0;
+    case DaoType::Boolean:
+    case DaoType::Byte:
+        return 1;
+    case DaoType::Integer:
+        return 2;
+    case DaoType::Long:
+    case DaoType::Single:
+        return 4;
+    case DaoType::Currency:
+    case DaoType::Double:
+    case DaoType::Date:
+    case DaoType::BigInt:
+    case DaoType::Float:
+    case DaoType::Time:
+    case DaoType::TimeStamp:
+        return 8;
+    case DaoType::Guid:
+    case DaoType::Numeric:
+    case DaoType::Decimal:
+        return 16;
+    }
+    return field.size;
+}
+
+AdoTypeMapping mapAdoType(int adoCode, std::optional<qint64> characterMaximumLength, int numericPrecision)
+{
+    const qint64 length = characterMaximumLength.value_or(0);
+    const int p = numericPrecision;
+    switch (adoCode) {
+    case 20:
+        return adoRow("adBigInt", "Big Integer", 8, p);
+    case 21:
+        return adoRow("adUnsignedBigInt", "Big Integer", 8, p);
+    case 129:
+        return length != 0 ? adoRow("adChar", "Character", length, p) : adoRow("adChar", "Big Integer", 8, 15);
+    case 11:
+        return adoRow("adBoolean", "Boolean", 2, p);
+    case 7:
+        return adoRow("adDate", "Date", 8, p);
+    case 133:
+        return adoRow("adDBDate", "Date", 8, p);
+    case 134:
+        return adoRow("adDBTime", "Time", 8, p);
+    case 137:
+        return adoRow("adDBFileTime", "Time", 8, p);
+    case 64:
+        return adoRow("adFileTime", "Time", 8, p);
+    case 135:
+        return adoRow("adDBTimeStamp", "TimeStamp", 8, p);
+    case 6:
+        return adoRow("adCurrency", "Double", 8, p);
+    case 14:
+        return adoRow("adDecimal", "Double", 8, p);
+    case 131:
+        return adoRow("adNumeric", "Double", 8, p);
+    case 139:
+        return adoRow("adVarNumeric", "Double", 8, p);
+    case 5:
+        return adoRow("adDouble", "Double", 8, p == 0 ? 15 : p);
+    case 4:
+        return adoRow("adSingle", "Single", 4, p == 0 ? 7 : p);
+    case 3:
+        return p <= 5 ? adoRow("adInteger", "Integer", 2, p) : adoRow("adInteger", "Long Integer", 4, p);
+    case 2:
+        return adoRow("adSmallInt", "Integer", 2, p);
+    case 18:
+        return adoRow("adUnsignedSmallInt", "Integer", 2, p);
+    case 19:
+        return adoRow("adUnsignedInt", "Integer", 2, p);
+    case 16:
+        return adoRow("adTinyInt", "Tiny Integer", 2, p);
+    case 17:
+        return adoRow("adUnsignedTinyInt", "Tiny Integer", 2, p);
+    case 72:
+        return adoRow("adGUID", "Blob", 1024, p);
+    case 128:
+    case 8:
+    case 204:
+    case 205: {
+        const char *name = adoCode == 128 ? "adBinary" : adoCode == 8 ? "adBSTR" : adoCode == 204 ? "adVarBinary"
+                                                                                                   : "adLongVarBinary";
+        return adoRow(name, "Blob", length > 0 ? length : 4096, p);
+    }
+    case 12:
+        return adoRow("adVariant", "Variant", 16, p);
+    case 138:
+        return adoRow("adPropVariant", "Variant", 16, p);
+    case 200:
+    case 201:
+    case 203: {
+        const char *name = adoCode == 200 ? "adVarChar" : adoCode == 201 ? "adLongVarChar" : "adLongVarWChar";
+        return adoRow(name, "Character", characterMaximumLength.value_or(80), p);
+    }
+    case 202:
+    case 130:
+    case 136:
+    case 10:
+    case 9:
+    case 13:
+    case 132: {
+        const char *name = adoCode == 202   ? "adVarWChar"
+                           : adoCode == 130 ? "adWChar"
+                           : adoCode == 136 ? "adChapter"
+                           : adoCode == 10  ? "adError"
+                           : adoCode == 9   ? "adIDispatch"
+                           : adoCode == 13  ? "adIUnknown"
+                                            : "adUserDefined";
+        return adoRow(name, "Character", length > 0 ? length : 80, p);
+    }
+    case 0:
+        return adoRow("adEmpty", "Character", 80, p);
+    default:
+        return {QStringLiteral("? : ") + QString::number(adoCode), QStringLiteral("Character"), 80, p};
+    }
+}
+
+int adoTypeFromOdbc(int odbcType)
+{
+    switch (odbcType) {
+    case SQL_CHAR:
+        return 129;
+    case SQL_VARCHAR:
+        return 200;
+    case SQL_LONGVARCHAR:
+        return 201;
+    case SQL_WCHAR:
+        return 130;
+    case SQL_WVARCHAR:
+        return 202;
+    case SQL_WLONGVARCHAR:
+        return 203;
+    case SQL_DECIMAL:
+        return 14;
+    case SQL_NUMERIC:
+        return 131;
+    case SQL_SMALLINT:
+        return 2;
+    case SQL_INTEGER:
+        return 3;
+    case SQL_REAL:
+        return 4;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return 5;
+    case SQL_BIT:
+        return 11;
+    case SQL_TINYINT:
+        return 16;
+    case SQL_BIGINT:
+        return 20;
+    case SQL_BINARY:
+        return 128;
+    case SQL_VARBINARY:
+        return 204;
+    case SQL_LONGVARBINARY:
+        return 205;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        return 133;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        return 134;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        return 135;
+    case SQL_GUID:
+        return 72;
+    default:
+        return odbcType;
+    }
+}
+
+AdoColumnFacts adoColumnFacts(const db::FieldInfo &field)
+{
+    AdoColumnFacts facts;
+    facts.dataType = adoTypeFromOdbc(field.odbcType);
+    if (isCharacterOrBinary(field.odbcType) && field.size > 0) {
+        facts.characterMaximumLength = field.size;
+    }
+    if (isNumeric(field.odbcType) && field.precision > 0) {
+        facts.numericPrecision = field.precision;
+    }
+    if (field.odbcType == SQL_DECIMAL || field.odbcType == SQL_NUMERIC) {
+        facts.numericScale = field.scale;
+    }
+    facts.isNullable = field.nullable;
+    return facts;
+}
+
+} // namespace kestrova::modDatabaseMaintenance

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+//! The two type maps that turn a source column's own type into one of the Kestrova data types.
+namespace kestrova::modDatabaseMaintenance {
+
+//! A field's type as the DAO map gives it.
+struct DaoTypeMapping {
+    QString adoDataType;      //!< [ADO Data Type]: the DAO constant's name
+    QString kestrovaDataType; //!< [Kestrova Data Type]
+    qint64 length = 0;        //!< [Kestrova Character Maximum Length]
+    int precision = 0;        //!< [Kestrova Numeric Precision]
+    qint64 size = 0;          //!< [Kestrova Size]
+};
+
+//! The question a DAO read asks when a field's type alone cannot tell.
+enum class TypeQuestion {
+    None,
+    CharacterOrBigInteger, //!< an 8-character text on DB2 may hold a big integer
+    CharacterOrBinary,     //!< a memo on MS/SQL Server may hold binary data
+};
+
+//! Which question, if any, a field of this DAO type and size needs.
+TypeQuestion daoTypeQuestion(int daoCode, qint64 size, bool db2, bool msSql);
+//! The message-box text of a question; the lines are separated by carriage returns alone.
+QString typeQuestionText(TypeQuestion question, const QString &tableFullName, const QString &fieldName);
+//! The DAO map. isCharacter is the user's answer to the field's question ("Is it a Character
+//! column?"); it only counts for the text and memo types.
+DaoTypeMapping mapDaoType(int daoCode, qint64 size, bool isCharacter = true);
+//! A field may be left empty unless it is Required or, for the text types, refuses "".
+bool daoFieldOptional(int daoCode, bool required, bool allowZeroLength);
+//! The field's DAO Size: the declared length of text and binary types, 0 for memo and long
+//! binary, the byte width of the others.
+qint64 daoFieldSize(const db::FieldInfo &field);
+
+//! A column's type as the ADO map gives it.
+struct AdoTypeMapping {
+    QString adoDataType;      //!< [ADO Data Type]: the ADO constant's name, or "? : " and the code
+    QString kestrovaDataType; //!< [Kestrova Data Type]
+    qint64 size = 0;          //!< [Kestrova Size]
+    int precision = 0;        //!< [Kestrova Numeric Precision]
+};
+
+//! The ADO map. characterMaximumLength is empty where the columns rowset holds null;
+//! numericPrecision is 0 where it holds null.
+AdoTypeMapping mapAdoType(int adoCode, std::optional<qint64> characterMaximumLength, int numericPrecision);
+
+//! One row of an ADO columns rowset: the facts the ADO reader takes, null where ADO gives null.
+struct AdoColumnFacts {
+    int dataType = 0;                              //!< DATA_TYPE
+    std::optional<qint64> characterMaximumLength; //!< CHARACTER_MAXIMUM_LENGTH
+    std::optional<int> numericPrecision;           //!< NUMERIC_PRECISION
+    std::optional<int> numericScale;               //!< NUMERIC_SCALE
+    bool isNullable = true;                        //!< IS_NULLABLE
+};
+
+//! The ADO type code of an ODBC SQL type. A type ADO has no code for keeps its ODBC number, so
+//! it reaches the map's last row and shows in [ADO Data Type].
+int adoTypeFromOdbc(int odbcType);
+//! What an ADO columns rowset says of a catalog column: the length of character and binary
+//! types, the precision of numeric types, the scale of exact numerics.
+AdoColumnFacts adoColumnFacts(const db::FieldInfo &field);
+
+} // namespace kestrova::modDatabaseMaintenance

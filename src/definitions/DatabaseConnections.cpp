@@ -1,0 +1,366 @@
+#include "definitions/DatabaseConnections.h"
+
+#include "definitions/ConnectionStrings.h"
+#include "definitions/SchemaReaders.h"
+#include "definitions/frmDatabaseConnection.h"
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "shell/frmMain.h"
+#include "shell/modCommonHelpers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <optional>
+
+namespace kestrova::modDatabaseMaintenance {
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Target = u"Target"_s;
+const QString New = u"New"_s;
+const QString Value = u"Value"_s;
+const QString GetValue = u"Get_Value"_s;
+const QString DialogCaller = u"frmDatabaseConnection"_s;
+
+//! The details a connection is opened with.
+struct Details {
+    QString connectString;
+    QString protocol;
+    bool odbc = false;
+    QString dsn;
+};
+
+void exclaim(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+Details detailsFromRow(const db::Recordset &row)
+{
+    return {row.text(u"Connection String"_s), row.text(u"VB Data Access Objects"_s),
+            row.text(u"Access Method"_s) == u"O"_s, row.text(u"DSN"_s)};
+}
+
+frmDatabaseConnection &openDialog()
+{
+    frmDatabaseConnection *dialog = frmDatabaseConnection::instance();
+    if (dialog == nullptr) {
+        throw Error(91, u"The Database Connection dialog is not open."_s);
+    }
+    return *dialog;
+}
+
+Details detailsFromDialog()
+{
+    const frmDatabaseConnection &dialog = openDialog();
+    Details d;
+    d.connectString = dialog.txtConnectString()->text();
+    d.protocol = dialog.optADO()->isChecked() ? u"A"_s : u"D"_s;
+    if (d.protocol == u"D"_s) {
+        d.odbc = dialog.optODBC()->isChecked();
+        d.dsn = dialog.txtDSN()->text();
+    }
+    return d;
+}
+
+db::Recordset definitionRow(db::Database &repository)
+{
+    gSQL = u"SELECT * FROM [Database] WHERE [Id] = ?"_s;
+    return repository.openRecordset(gSQL, {qlonglong(gDBSId)});
+}
+
+db::Recordset connectionRow(db::Database &repository, const QVariant &id)
+{
+    gSQL = u"SELECT * FROM [Database Connection] WHERE [Id] = ?"_s;
+    return repository.openRecordset(gSQL, {id});
+}
+
+//! The details of the caller's connection, or nothing after a refusal that has been reported.
+std::optional<Details> readDetails(const QString &caller)
+{
+    if (caller == DialogCaller) {
+        return detailsFromDialog();
+    }
+    RepositoryScope repository;
+    const db::Recordset definition = definitionRow(repository.db());
+    if (definition.isEmpty()) {
+        exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
+        return std::nullopt;
+    }
+    if (caller == New || caller == Target) {
+        const bool target = caller == Target;
+        gCONRecordset =
+            connectionRow(repository.db(), definition.value(target ? u"FK CON Id Target"_s : u"FK CON Id Source"_s));
+        if (gCONRecordset.isEmpty()) {
+            exclaim(target ? u"Cannot open the Database Connnection Target"_s
+                           : u"Cannot open the Database Connnection Source"_s);
+            return std::nullopt;
+        }
+        if (target && gCONRecordset.text(u"Description"_s).endsWith(u"To Be Configured"_s)) {
+            exclaim(u"Please configure your Target Database Connnection details"_s);
+            return std::nullopt;
+        }
+        return detailsFromRow(gCONRecordset);
+    }
+    if (caller == Value || caller == GetValue) {
+        gCONRecordset = connectionRow(repository.db(), qlonglong(gValueCONId));
+        if (!gCONRecordset.isEmpty()) {
+            return detailsFromRow(gCONRecordset);
+        }
+        // A run never borrows the fields of whatever dialog happens to be open.
+        if (caller == Value && frmDatabaseConnection::instance() != nullptr) {
+            return detailsFromDialog();
+        }
+        exclaim(u"Cannot open the Database Connection "_s + QString::number(gValueCONId) + u" of the value source"_s);
+        return std::nullopt;
+    }
+    throw Error(ErrorNumber::Generic, u"Unknown connection caller: "_s + caller);
+}
+
+void setTargetState(const QString &state)
+{
+    gTargetState = state;
+    ShowTargetConnectionState();
+}
+
+} // namespace
+
+void closeConnection(DatabasePtr &connection)
+{
+    if (!connection) {
+        return;
+    }
+    try {
+        connection->close();
+    } catch (const std::exception &) {
+        // The connection is dropped either way; a failing close leaves nothing to tell the user.
+    }
+    connection.reset();
+}
+
+bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
+{
+    const QString caller = gConnectCaller;
+    const bool valueRun = caller == GetValue;
+    try {
+        const std::optional<Details> details = readDetails(caller);
+        if (!details) {
+            return false;
+        }
+        protocol = details->protocol;
+        if (recordOnly) {
+            return true;
+        }
+        const bool opened = protocol == u"A"_s ? fOpenADOConnection(details->connectString)
+                                               : fOpenDAOConnection(details->connectString, details->odbc, details->dsn);
+        if (!valueRun) {
+            // Any other role's connection has taken the target's place: the target is not connected.
+            setTargetState(opened && caller == Target ? u"C"_s : u"D"_s);
+        }
+        return opened;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred in function fDatabase_Connect_Main."_s, e);
+        if (!valueRun) {
+            setTargetState(u"D"_s);
+        }
+        return false;
+    }
+}
+
+bool fOpenADOConnection(const QString &connectString)
+{
+    DatabasePtr &connection = gConnectCaller == GetValue ? gValueADOConnection : gADOConnection;
+    closeConnection(connection);
+    try {
+        connection = openConnectionString(connectString);
+        return true;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred connecting to database: "_s + redactSecrets(connectString), e);
+        return false;
+    }
+}
+
+bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &dsn)
+{
+    DatabasePtr &connection = gConnectCaller == GetValue ? gValueDAODatabase : gDAODatabase;
+    try {
+        DatabasePtr opened = odbc ? openOdbcDataSource(dsn, connectString) : openConnectionString(connectString);
+        closeConnection(connection);
+        connection = std::move(opened);
+        return true;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred opening database: "_s + redactSecrets(connectString), e);
+        return false;
+    }
+}
+
+void ShowTargetConnectionState()
+{
+    if (!frmMain::isLoaded()) {
+        return;
+    }
+    frmMain *main = frmMain::instance();
+    const bool connected = gTargetState == u"C"_s;
+    if (QLabel *panel = main->sbStatusBarPanel(1)) {
+        panel->setText(connected ? u"Target Database: Connected"_s : u"Target Database: Disconnected"_s);
+    }
+    if (QAction *connect = main->tool(u"ID_DBSConnect"_s)) {
+        connect->setEnabled(!connected);
+    }
+    if (QAction *disconnect = main->tool(u"ID_DBSDisconnect"_s)) {
+        disconnect->setEnabled(connected);
+    }
+}
+
+void ConnectTargetDatabase()
+{
+    gConnectCaller = Target;
+    RepositoryScope repository;
+    QString protocol = gDataAccess;
+    fOpenDatabaseConnection(protocol, false);
+    gDataAccess = protocol;
+}
+
+bool fSaveConnectionFromForm(const QString &mode)
+{
+    const frmDatabaseConnection &dialog = openDialog();
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const db::Recordset definition = definitionRow(db);
+    if (definition.isEmpty()) {
+        exclaim(u"Database not found in Kestrova."_s);
+        return false;
+    }
+    const bool target = mode == Target;
+
+    // A target row made here must be linked to its definition in the same step, or the
+    // definition would keep pointing at nothing.
+    db::Transaction transaction(db);
+    db::Recordset row = connectionRow(db, target ? definition.value(u"FK CON Id Target"_s)
+                                                 : (gValueCONId >= 1 ? QVariant(qlonglong(gValueCONId)) : QVariant()));
+    const QString storedType = row.isEmpty() ? QString() : row.text(u"Type"_s);
+    qlonglong newId = 0;
+    if (row.isEmpty()) {
+        newId = db.scalar(u"SELECT MAX([Id]) FROM [Database Connection]"_s).toLongLong() + 1;
+        if (!target) {
+            gValueCONId = long(newId);
+        }
+        row.addNew();
+        row.setValue(u"Id"_s, newId);
+    } else {
+        row.edit();
+    }
+
+    const QString database = dialog.txtDatabase()->text();
+    const QString dsn = dialog.txtDSN()->text();
+    const QString mdb = dialog.txtMDB()->text();
+    row.setValue(u"Database"_s, database);
+    row.setValue(u"DSN"_s, dsn);
+    row.setValue(u"MDB File"_s, mdb);
+    row.setValue(u"Password"_s, dialog.txtPassword()->text());
+    row.setValue(u"UserId"_s, dialog.txtUserId()->text());
+    row.setValue(u"Server"_s, dialog.txtServer()->text());
+    row.setValue(u"Owner"_s, dialog.txtOwner()->text());
+    row.setValue(u"Access Method"_s, dialog.optODBC()->isChecked() ? u"O"_s : u"D"_s);
+    QString type = dialog.selectedDBMS();
+    if (type.isEmpty()) {
+        type = storedType;
+    } else {
+        row.setValue(u"Type"_s, type);
+    }
+    QString table;
+    QString column;
+    if (!target) {
+        table = dialog.cboTable()->currentText();
+        if (dialog.optDAO()->isChecked()) {
+            QString owner;
+            SplitOwnerTable(dialog.cboTable()->currentText(), table, owner);
+        }
+        column = dialog.cboColumn()->currentText();
+        row.setValue(u"Table"_s, table);
+        row.setValue(u"Column"_s, column);
+    }
+    const QString text = modCommonHelpers::fDatabaseSourceDescription(dsn, database, mdb, table, column, type);
+    row.setValue(u"Description"_s, target ? gDBSName + u" (Target) -"_s + text : text);
+    gValueSourceDescription = text;
+    row.setValue(u"Connection String"_s, dialog.txtConnectString()->text());
+    row.setValue(u"Flag KV Connection String"_s, dialog.optKVConnect()->isChecked());
+    row.setValue(u"VB Data Access Objects"_s, dialog.optADO()->isChecked() ? u"A"_s : u"D"_s);
+    row.setValue(u"Ignore Table Prefix"_s, dialog.txtIgnoreTable()->text());
+    row.setValue(u"Ignore Owner Prefix"_s, dialog.txtIgnoreOwner()->text());
+    row.update();
+
+    if (target && newId != 0) {
+        db.execute(u"UPDATE [Database] SET [FK CON Id Target] = ? WHERE [Id] = ?"_s, {newId, qlonglong(gDBSId)});
+    }
+    transaction.commit();
+    return true;
+}
+
+void LoadConnectionIntoForm(const QString &mode)
+{
+    frmDatabaseConnection &dialog = openDialog();
+    RepositoryScope repository;
+    const db::Recordset definition = definitionRow(repository.db());
+    if (definition.isEmpty()) {
+        exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
+        return;
+    }
+    // The dialog shows the description of the definition, not of the connection.
+    dialog.txtDescription()->setText(definition.text(u"Description"_s));
+
+    const bool target = mode == Target;
+    gCONRecordset = connectionRow(repository.db(), target ? definition.value(u"FK CON Id Target"_s)
+                                                          : QVariant(qlonglong(gValueCONId)));
+    if (gCONRecordset.isEmpty()) {
+        return;
+    }
+    // Copies, since each selection below runs the dialog's handling and may look again.
+    const db::Recordset row = gCONRecordset;
+    dialog.selectDBMS(row.text(u"Type"_s));
+    const QString access = row.text(u"Access Method"_s);
+    if (access == u"O"_s) {
+        dialog.optODBC()->setChecked(true);
+    } else if (access == u"D"_s) {
+        dialog.optDirect()->setChecked(true);
+    }
+    dialog.txtDatabase()->setText(row.text(u"Database"_s));
+    dialog.txtDSN()->setText(row.text(u"DSN"_s));
+    dialog.txtMDB()->setText(row.text(u"MDB File"_s));
+    dialog.txtPassword()->setText(row.text(u"Password"_s));
+    dialog.txtUserId()->setText(row.text(u"UserId"_s));
+    dialog.txtServer()->setText(row.text(u"Server"_s));
+    dialog.txtOwner()->setText(row.text(u"Owner"_s));
+    if (!target) {
+        dialog.txtTable()->setText(row.text(u"Table"_s));
+        dialog.txtColumn()->setText(row.text(u"Column"_s));
+    }
+    dialog.txtConnectString()->setText(row.text(u"Connection String"_s));
+    if (row.flag(u"Flag KV Connection String"_s)) {
+        dialog.optKVConnect()->setChecked(true);
+    } else {
+        dialog.optUserConnect()->setChecked(true);
+    }
+    if (row.text(u"VB Data Access Objects"_s) == u"A"_s) {
+        dialog.optADO()->setChecked(true);
+    } else {
+        dialog.optDAO()->setChecked(true);
+    }
+    dialog.txtIgnoreTable()->setText(row.text(u"Ignore Table Prefix"_s));
+    dialog.txtIgnoreOwner()->setText(row.text(u"Ignore Owner Prefix"_s));
+}
+
+} // namespace kestrova::modDatabaseMaintenance

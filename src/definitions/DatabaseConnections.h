@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/modKestrova.h"
+
+#include <QString>
+
+//! The connect routine and the [Database Connection] rows behind the connection dialog.
+namespace kestrova::modDatabaseMaintenance {
+
+//! Opens the connection named by gConnectCaller ("Target", "New", "Value", "Get_Value" or
+//! "frmDatabaseConnection"); protocol comes back as the connection's "A" or "D". With recordOnly
+//! it only reads the details (into gCONRecordset for a stored row). Every word but
+//! "frmDatabaseConnection" needs the repository open. False after a refusal or failure, which
+//! has been reported. Only "Target" leaves the target connected: a connection opened for another
+//! role takes the target's place, so the target is then shown disconnected.
+bool fOpenDatabaseConnection(QString &protocol, bool recordOnly);
+//! Opens the connection string into gADOConnection (gValueADOConnection for "Get_Value"),
+//! releasing what it held; reports its own failure.
+bool fOpenADOConnection(const QString &connectString);
+//! Opens into gDAODatabase (gValueDAODatabase for "Get_Value"): the string itself, or through the
+//! data source with the string as connect text when odbc is set. A failure keeps what the
+//! variable held and is reported.
+bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &dsn);
+//! Shows gTargetState in the main window's status panel and connect tools.
+void ShowTargetConnectionState();
+//! Connects the target of the open definition and keeps its protocol in gDataAccess.
+void ConnectTargetDatabase();
+//! Writes the connection dialog's controls into a [Database Connection] row for mode "Target" or
+//! "Value". False (with a message) when the definition row is missing. Engine errors are thrown.
+bool fSaveConnectionFromForm(const QString &mode);
+//! Fills the connection dialog's controls from the row of mode "Target" or "Value"; works on the
+//! caller's open repository. Engine errors are thrown.
+void LoadConnectionIntoForm(const QString &mode);
+
+//! Closes and releases a connection; harmless when it is empty or already closed.
+void closeConnection(modKestrova::DatabasePtr &connection);
+
+} // namespace kestrova::modDatabaseMaintenance

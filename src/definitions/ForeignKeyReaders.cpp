@@ -1,0 +1,227 @@
+#include "definitions/ForeignKeyReaders.h"
+
+#include "definitions/SchemaReaders.h"
+#include "definitions/frmDatabaseConnection.h"
+#include "shell/modKestrova.h"
+
+#include <QLineEdit>
+
+namespace kestrova::modDatabaseMaintenance {
+
+using namespace modKestrova;
+
+namespace {
+
+const QString ForeignKeyListFailedText =
+    QStringLiteral("Unexpected error occurred reading tables from the physical database to obtain the Foreign Keys.");
+
+// The embedded engine names its own tables with this prefix; every other name is the user's.
+const QString SystemTablePrefix = QStringLiteral("sqlite_");
+
+QVariant bound(long value)
+{
+    return QVariant::fromValue(qint64(value));
+}
+
+std::optional<long> findTable(db::Database &repository, long dbsId, const TableRef &table)
+{
+    QString sql = QStringLiteral("select [Id] from [Table] where [Name] = ? and [FK DBS Id] = ?");
+    QVariantList params{table.name, bound(dbsId)};
+    if (table.owner) {
+        // A table read without an owner may hold a null [Owner].
+        sql += QStringLiteral(" and ([Owner] = ? or ([Owner] is null and ? = ''))");
+        params << *table.owner << *table.owner;
+    }
+    sql += QStringLiteral(" order by [Id]");
+    const db::Recordset rs = repository.openRecordset(sql, params);
+    if (rs.eof()) {
+        return std::nullopt;
+    }
+    return long(rs.number(QStringLiteral("Id")));
+}
+
+std::optional<long> findColumn(db::Database &repository, long dbsId, long tableId, const QString &column)
+{
+    const db::Recordset rs = repository.openRecordset(
+        QStringLiteral("select [Id] from [Column] where [Name] = ? and [FK DBS Id] = ? and [FK TAB Id] = ? "
+                       "order by [Id]"),
+        {column, bound(dbsId), bound(tableId)});
+    if (rs.eof()) {
+        return std::nullopt;
+    }
+    return long(rs.number(QStringLiteral("Id")));
+}
+
+void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &key, bool skipFailures)
+{
+    const TableRef parent{key.refOwner, key.refTable};
+    const TableRef child{key.owner, key.table};
+    for (qsizetype i = 0; i < key.columns.size(); ++i) {
+        try {
+            setForeignKey(repository, dbsId, parent, key.refColumns.value(i), child, key.columns.at(i));
+        } catch (const std::exception &) {
+            if (!skipFailures) {
+                throw;
+            }
+        }
+    }
+}
+
+QString ownerFilterFromForm()
+{
+    auto *form = frmDatabaseConnection::instance();
+    return form != nullptr ? form->txtOwner()->text() : QString();
+}
+
+QString mdbFileFromForm()
+{
+    auto *form = frmDatabaseConnection::instance();
+    return form != nullptr ? form->txtMDB()->text() : QString();
+}
+
+} // namespace
+
+bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
+                   const TableRef &child, const QString &childColumn)
+{
+    const std::optional<long> parentTableId = findTable(repository, dbsId, parent);
+    if (!parentTableId) {
+        return false;
+    }
+    const std::optional<long> parentColumnId = findColumn(repository, dbsId, *parentTableId, parentColumn);
+    if (!parentColumnId) {
+        return false;
+    }
+    const std::optional<long> childTableId = findTable(repository, dbsId, child);
+    if (!childTableId) {
+        return false;
+    }
+    const std::optional<long> childColumnId = findColumn(repository, dbsId, *childTableId, childColumn);
+    if (!childColumnId) {
+        return false;
+    }
+    repository.execute(QStringLiteral("update [Column] set [FK COL Id] = ?, [FK COL TAB Id] = ?, [Role] = ? "
+                                      "where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"),
+                       {bound(*parentColumnId), bound(*parentTableId), QStringLiteral("Foreign Key"), bound(dbsId),
+                        bound(*childTableId), bound(*childColumnId)});
+    return true;
+}
+
+void SetForeignKeyByName(const QString &parentTable, const QString &parentColumn, const QString &childTable,
+                         const QString &childColumn)
+{
+    RepositoryScope repository;
+    setForeignKey(repository.db(), gDBSId, {std::nullopt, parentTable}, parentColumn, {std::nullopt, childTable},
+                  childColumn);
+}
+
+void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId)
+{
+    for (const db::TableInfo &table : source.tables()) {
+        for (const db::ForeignKeyInfo &key : source.foreignKeys(table.owner, table.name)) {
+            storeKey(repository, dbsId, key, false);
+        }
+    }
+}
+
+bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter)
+{
+    QVector<db::TableInfo> kept;
+    try {
+        for (const db::TableInfo &table : source.tables({}, true)) {
+            if (!fSchemaTableExcluded(table.owner, table.type, ownerFilter)) {
+                kept.append(table);
+            }
+        }
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(ForeignKeyListFailedText, e);
+        return false;
+    }
+    // The catalog is asked table by table for the keys each one holds; a key counts when its
+    // parent is one of the tables kept, as if it had been asked for through that parent.
+    const auto isKept = [&kept](const QString &owner, const QString &name) {
+        return std::any_of(kept.cbegin(), kept.cend(), [&](const db::TableInfo &t) {
+            return t.owner.compare(owner, Qt::CaseInsensitive) == 0 && t.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (const db::TableInfo &table : std::as_const(kept)) {
+        QVector<db::ForeignKeyInfo> keys;
+        try {
+            keys = source.foreignKeys(table.owner, table.name);
+        } catch (const std::exception &) {
+            return false;
+        }
+        for (const db::ForeignKeyInfo &key : std::as_const(keys)) {
+            if (isKept(key.refOwner, key.refTable)) {
+                storeKey(repository, dbsId, key, true);
+            }
+        }
+    }
+    return true;
+}
+
+bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &mdbPath)
+{
+    std::unique_ptr<db::Database> file;
+    try {
+        if (mdbPath.isEmpty()) {
+            return false;
+        }
+        file = db::Database::openFile(mdbPath, {}, true);
+    } catch (const std::exception &) {
+        return false;
+    }
+    QVector<db::TableInfo> tables;
+    try {
+        tables = file->tables();
+    } catch (const std::exception &) {
+        return true;
+    }
+    for (const db::TableInfo &table : std::as_const(tables)) {
+        if (table.name.startsWith(SystemTablePrefix, Qt::CaseInsensitive)) {
+            continue;
+        }
+        try {
+            for (const db::ForeignKeyInfo &key : file->foreignKeys(table.owner, table.name)) {
+                storeKey(repository, dbsId, key, true);
+            }
+        } catch (const std::exception &) {
+            continue;
+        }
+    }
+    return true;
+}
+
+void readForeignKeysADO(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
+                        const QString &mdbPath)
+{
+    if (!readForeignKeysSchema(source, repository, dbsId, ownerFilter)) {
+        readForeignKeysADOX(repository, dbsId, mdbPath);
+    }
+}
+
+bool fReadForeignKeysSchema()
+{
+    RepositoryScope repository;
+    if (!gADOConnection || !gADOConnection->isOpen()) {
+        ShowUnexpectedError(ForeignKeyListFailedText,
+                            DbError(91, QStringLiteral("Object variable or With block variable not set")));
+        return false;
+    }
+    return readForeignKeysSchema(*gADOConnection, repository.db(), gDBSId, ownerFilterFromForm());
+}
+
+bool fReadForeignKeysADOX()
+{
+    RepositoryScope repository;
+    return readForeignKeysADOX(repository.db(), gDBSId, mdbFileFromForm());
+}
+
+void ReadForeignKeysADO()
+{
+    if (!fReadForeignKeysSchema()) {
+        fReadForeignKeysADOX();
+    }
+}
+
+} // namespace kestrova::modDatabaseMaintenance

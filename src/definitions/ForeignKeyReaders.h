@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+
+#include <optional>
+
+//! Marking the columns of a new definition that refer to other tables.
+namespace kestrova::modDatabaseMaintenance {
+
+//! Stores one column pair of a foreign key on the child column of definition gDBSId, matching
+//! tables by name (the first of that name) on the open repository. A missing parent table or
+//! column, child table or column stores nothing.
+void SetForeignKeyByName(const QString &parentTable, const QString &parentColumn, const QString &childTable,
+                         const QString &childColumn);
+//! The foreign keys of gADOConnection: the catalog first, the source's own file when that fails.
+//! Never fails the read.
+void ReadForeignKeysADO();
+//! The keys from the catalog, asked for through every table the owner filter (txtOwner)
+//! keeps. False when the catalog could not give them.
+bool fReadForeignKeysSchema();
+//! The keys from the source opened as a database file (txtMDB). False when it cannot be opened.
+bool fReadForeignKeysADOX();
+
+// The same work on open databases, for callers that hold them (and for tests).
+
+//! A table of the definition: its owner (none: any owner, the first table of that name) and name.
+struct TableRef {
+    std::optional<QString> owner;
+    QString name;
+};
+
+//! Stores one column pair; true when stored. Names are compared as the repository compares
+//! them (without regard to case).
+bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
+                   const TableRef &child, const QString &childColumn);
+//! The relation pass of a DAO read: every foreign key of the source whose four names are in the
+//! definition. Throws on engine errors.
+void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId);
+//! Keys through the catalog for the tables the owner filter keeps; false (with the system's
+//! message when the table listing itself failed) when they could not be read.
+bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter);
+//! Keys from the database file at mdbPath; false when it cannot be opened. Errors are passed over.
+bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &mdbPath);
+//! The catalog first, the file when that fails.
+void readForeignKeysADO(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
+                        const QString &mdbPath);
+
+} // namespace kestrova::modDatabaseMaintenance

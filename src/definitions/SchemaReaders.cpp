@@ -1,0 +1,373 @@
+#include "definitions/SchemaReaders.h"
+
+#include "definitions/DataTypeMaps.h"
+#include "definitions/DatabaseConnections.h"
+#include "definitions/ForeignKeyReaders.h"
+#include "definitions/frmDatabaseConnection.h"
+#include "shell/modKestrova.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+
+#include <functional>
+
+namespace kestrova::modDatabaseMaintenance {
+
+using namespace modKestrova;
+
+namespace {
+
+const QString ReadingText = QStringLiteral("Reading in database tables and columns");
+const QString ReadFailedText = QStringLiteral("Unexpected error occurred reading tables from the physical database.");
+
+//! One [Column] row as a reader fills it.
+struct ColumnRow {
+    long id = 0;
+    QString name;
+    QString adoDataType;
+    qint64 adoLength = 0;
+    int adoPrecision = 0;
+    int adoScale = 0;
+    QString kestrovaDataType;
+    qint64 kestrovaLength = 0;
+    int kestrovaPrecision = 0;
+    int kestrovaScale = 0;
+    qint64 kestrovaSize = 0;
+    bool identifier = false;
+    bool optional = true;
+    int sortOrder = 0;
+    long tableId = 0;
+};
+
+//! Writes the rows of one definition; every value, the source's names included, is bound.
+class DefinitionWriter {
+public:
+    DefinitionWriter(db::Database &repository, long dbsId)
+        : m_dbsId(dbsId),
+          m_table(repository.prepare(QStringLiteral("insert into [Table] ([Id], [COOLGen Entity Name], [Name], [Owner], "
+                                                    "[FK DBS Id]) values (?, ?, ?, ?, ?)"))),
+          m_column(repository.prepare(QStringLiteral(
+              "insert into [Column] ([Id], [Name], [COOLGen Attribute Name], [ADO Data Type], "
+              "[ADO Character Maximum Length], [ADO Numeric Precision], [ADO Numeric Scale], [Kestrova Data Type], "
+              "[Kestrova Character Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], "
+              "[Kestrova Size], [Flag Identifier], [Flag Optional], [Sort Order], [FK TAB Id], [FK DBS Id], [Role]) "
+              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+    {
+    }
+
+    void addTable(long id, const QString &owner, const QString &name)
+    {
+        m_table->execute({QVariant::fromValue(qint64(id)), QString(), name, owner, QVariant::fromValue(qint64(m_dbsId))});
+    }
+
+    void addColumn(const ColumnRow &c)
+    {
+        m_column->execute({QVariant::fromValue(qint64(c.id)), c.name, QString(), c.adoDataType, c.adoLength,
+                           c.adoPrecision, c.adoScale, c.kestrovaDataType, c.kestrovaLength, c.kestrovaPrecision,
+                           c.kestrovaScale, c.kestrovaSize, c.identifier, c.optional, c.sortOrder,
+                           QVariant::fromValue(qint64(c.tableId)), QVariant::fromValue(qint64(m_dbsId)),
+                           QStringLiteral("Data")});
+    }
+
+private:
+    long m_dbsId;
+    std::unique_ptr<db::Statement> m_table;
+    std::unique_ptr<db::Statement> m_column;
+};
+
+bool startsWithNoCase(const QString &text, const QString &prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+QString fullName(const QString &owner, const QString &table)
+{
+    return owner.isEmpty() ? table : owner + QLatin1Char('.') + table;
+}
+
+void showProgress(const QString &text)
+{
+    if (auto *form = frmDatabaseConnection::instance()) {
+        if (QLabel *panel = form->sbrPanel(1)) {
+            panel->setText(text);
+        }
+    }
+}
+
+SchemaReadOptions optionsFromForm()
+{
+    SchemaReadOptions o;
+    if (auto *form = frmDatabaseConnection::instance()) {
+        o.ownerFilter = form->txtOwner()->text();
+        o.ignoreOwnerPrefix = form->txtIgnoreOwner()->text();
+        o.ignoreTablePrefix = form->txtIgnoreTable()->text();
+        o.odbc = form->optODBC()->isChecked();
+        o.db2 = form->optDB2UDB()->isChecked();
+        o.msSql = form->optMSSQL()->isChecked();
+        o.mdbFile = form->txtMDB()->text();
+    }
+    return o;
+}
+
+//! Connects the new definition's source; the connection is in the variable of the protocol
+//! that comes back. Nothing when it failed (reported).
+DatabasePtr *connectSource(QString protocol)
+{
+    gConnectCaller = gConnectionMode;
+    const bool opened = fOpenDatabaseConnection(protocol, false);
+    DatabasePtr &connection = protocol == QLatin1String("A") ? gADOConnection : gDAODatabase;
+    if (!opened || !connection || !connection->isOpen()) {
+        closeConnection(connection);
+        ui().msgBox(QStringLiteral("Cannot connect to source database."), MsgButtons::OK, MsgIcon::Exclamation,
+                    QStringLiteral("Kestrova"));
+        return nullptr;
+    }
+    return &connection;
+}
+
+//! Runs a read on the repository as one unit: a read that fails part-way leaves none of its
+//! rows behind and is reported. The source is closed either way and the target shown
+//! disconnected, since the source took its place.
+bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &read)
+{
+    bool ok = false;
+    try {
+        db::Transaction transaction(*gRepository);
+        read(*source);
+        transaction.commit();
+        ok = true;
+    } catch (const ProgramEnded &) {
+        closeConnection(source);
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(ReadFailedText, e);
+    }
+    closeConnection(source);
+    gTargetState = QStringLiteral("D");
+    ShowTargetConnectionState();
+    return ok;
+}
+
+} // namespace
+
+// ---- names and filters ----
+
+void SplitOwnerTable(const QString &qualifiedName, QString &table, QString &owner)
+{
+    if (qualifiedName.isEmpty()) {
+        return;
+    }
+    const qsizetype dot = qualifiedName.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        table = qualifiedName;
+        owner.clear();
+    } else {
+        owner = qualifiedName.left(dot);
+        table = qualifiedName.mid(dot + 1);
+    }
+}
+
+bool fTableExcluded(const QString &ownerFilter, const QString &owner, const QString &tableName,
+                    const QString &ignoreOwnerPrefix, const QString &ignoreTablePrefix)
+{
+    if (!ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0) {
+        return true;
+    }
+    if (!ignoreOwnerPrefix.isEmpty() && startsWithNoCase(owner, ignoreOwnerPrefix)) {
+        return true;
+    }
+    if (gConnectionDBMS == QLatin1String("Oracle") && owner.isEmpty()) {
+        return true;
+    }
+    return !ignoreTablePrefix.isEmpty() && startsWithNoCase(tableName, ignoreTablePrefix);
+}
+
+bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const QString &ownerFilter)
+{
+    if (tableType != QLatin1String("TABLE")) {
+        return true;
+    }
+    return !ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0;
+}
+
+// ---- table listing ----
+
+Array2D listSourceTables(db::Database &source, const QString &protocol, const QString &ownerFilter,
+                         const QString &ignoreOwnerPrefix, const QString &ignoreTablePrefix)
+{
+    Array2D list(1, 0, 0, 1);
+    const auto append = [&list](const QString &owner, const QString &table) {
+        list.appendRows(1);
+        const int row = list.upperBound(1);
+        list.put(row, 0, owner);
+        list.put(row, 1, table);
+    };
+    if (protocol == QLatin1String("A")) {
+        for (const db::TableInfo &t : source.tables({}, true)) {
+            if (!fSchemaTableExcluded(t.owner, t.type, ownerFilter)) {
+                append(t.owner, t.name);
+            }
+        }
+    } else {
+        for (const db::TableInfo &t : source.tables()) {
+            if (!fTableExcluded(ownerFilter, t.owner, t.name, ignoreOwnerPrefix, ignoreTablePrefix)) {
+                append(t.owner, t.name);
+            }
+        }
+    }
+    return list;
+}
+
+bool fListSourceTables(const QString &protocol, const QString &ownerFilter, const QString &ignoreOwnerPrefix,
+                       const QString &ignoreTablePrefix)
+{
+    gTableList = Array2D(1, 0, 0, 1);
+    try {
+        const DatabasePtr &connection = protocol == QLatin1String("A") ? gADOConnection : gDAODatabase;
+        if (!connection || !connection->isOpen()) {
+            throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+        }
+        gTableList = listSourceTables(*connection, protocol, ownerFilter, ignoreOwnerPrefix, ignoreTablePrefix);
+        return true;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(ReadFailedText, e);
+        return false;
+    }
+}
+
+// ---- the readers ----
+
+void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options)
+{
+    DefinitionWriter out(repository, dbsId);
+    long tableId = 0;
+    for (const db::TableInfo &table : source.tables()) {
+        if (fTableExcluded(options.ownerFilter, table.owner, table.name, options.ignoreOwnerPrefix,
+                           options.ignoreTablePrefix)) {
+            continue;
+        }
+        ++tableId;
+        out.addTable(tableId, table.owner, table.name);
+
+        QStringList primaryFields;
+        if (!options.odbc) {
+            for (const db::IndexInfo &index : source.indexes(table.owner, table.name)) {
+                if (index.primary) {
+                    primaryFields += index.columns;
+                }
+            }
+        }
+
+        long columnId = 0;
+        for (const db::FieldInfo &field : source.columns(table.owner, table.name)) {
+            const int code = int(field.daoType);
+            const qint64 size = daoFieldSize(field);
+            const TypeQuestion question = daoTypeQuestion(code, size, options.db2, options.msSql);
+            bool isCharacter = true;
+            if (question != TypeQuestion::None) {
+                isCharacter = ui().msgBox(typeQuestionText(question, fullName(table.owner, table.name), field.name),
+                                          MsgButtons::YesNo, MsgIcon::None,
+                                          QStringLiteral("Kestrova")) != MsgAnswer::No;
+            }
+            const DaoTypeMapping type = mapDaoType(code, size, isCharacter);
+
+            ColumnRow row;
+            row.id = ++columnId;
+            row.name = field.name;
+            row.adoDataType = type.adoDataType;
+            row.kestrovaDataType = type.kestrovaDataType;
+            row.kestrovaLength = type.length;
+            row.kestrovaPrecision = type.precision;
+            row.kestrovaSize = type.size;
+            row.identifier = primaryFields.contains(field.name, Qt::CaseSensitive);
+            // Neither the embedded engine nor ODBC refuses "" in a text column.
+            row.optional = daoFieldOptional(code, !field.nullable, true);
+            row.sortOrder = field.position;
+            row.tableId = tableId;
+            out.addColumn(row);
+        }
+    }
+    if (!options.odbc) {
+        readRelationsDAO(source, repository, dbsId);
+    }
+}
+
+void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options)
+{
+    gTableList = Array2D(1, 0, 0, 1);
+    gTableList = listSourceTables(source, QStringLiteral("A"), options.ownerFilter, {}, {});
+    DefinitionWriter out(repository, dbsId);
+    for (int i = 1; i <= gTableList.upperBound(1); ++i) {
+        const QString owner = gTableList.get(i, 0).toString();
+        const QString table = gTableList.get(i, 1).toString();
+        out.addTable(i, owner, table);
+
+        QSet<QString> uniqueColumns;
+        for (const db::IndexInfo &index : source.indexes(owner, table)) {
+            if (index.unique) {
+                for (const QString &column : index.columns) {
+                    uniqueColumns.insert(column);
+                }
+            }
+        }
+
+        long columnId = 0;
+        for (const db::FieldInfo &field : source.columns(owner, table)) {
+            const AdoColumnFacts facts = adoColumnFacts(field);
+            const qint64 length = facts.characterMaximumLength.value_or(0);
+            const int precision = facts.numericPrecision.value_or(0);
+            const int scale = facts.numericScale.value_or(0);
+            const AdoTypeMapping type = mapAdoType(facts.dataType, facts.characterMaximumLength, precision);
+
+            ColumnRow row;
+            row.id = ++columnId;
+            row.name = field.name;
+            row.adoDataType = type.adoDataType;
+            row.adoLength = length;
+            row.adoPrecision = precision;
+            row.adoScale = scale;
+            row.kestrovaDataType = type.kestrovaDataType;
+            row.kestrovaLength = length;
+            row.kestrovaPrecision = type.precision;
+            row.kestrovaScale = scale;
+            row.kestrovaSize = type.size;
+            row.identifier = uniqueColumns.contains(field.name);
+            row.optional = facts.isNullable;
+            row.sortOrder = int(row.id);
+            row.tableId = i;
+            out.addColumn(row);
+        }
+    }
+    readForeignKeysADO(source, repository, dbsId, options.ownerFilter, options.mdbFile);
+}
+
+bool fReadSchemaDAO()
+{
+    showProgress(ReadingText);
+    OpenRepository();
+    DatabasePtr *source = connectSource(QStringLiteral("D"));
+    if (source == nullptr) {
+        return false;
+    }
+    const SchemaReadOptions options = optionsFromForm();
+    return runRead(*source, [&](db::Database &db) { readSchemaDAO(db, *gRepository, gDBSId, options); });
+}
+
+bool fReadSchemaADO()
+{
+    showProgress(ReadingText);
+    RepositoryScope repository;
+    DatabasePtr *source = connectSource(QStringLiteral("A"));
+    if (source == nullptr) {
+        return false;
+    }
+    return runRead(*source, [&](db::Database &db) {
+        SchemaReadOptions options = optionsFromForm();
+        options.ownerFilter = gCONRecordset.text(QStringLiteral("Owner"));
+        readSchemaADO(db, repository.db(), gDBSId, options);
+    });
+}
+
+} // namespace kestrova::modDatabaseMaintenance

@@ -1,0 +1,705 @@
+#include "definitions/frmDatabaseConnection.h"
+#include "ui_frmDatabaseConnection.h"
+
+#include "definitions/ConnectionStrings.h"
+#include "definitions/DatabaseConnections.h"
+#include "platform/UiService.h"
+#include "shell/frmDSNList.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+#include "shell/modSequentialFileServices.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QStyle>
+#include <QTimer>
+
+namespace kestrova {
+
+using namespace modKestrova;
+using namespace modDatabaseMaintenance;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+frmDatabaseConnection *s_instance = nullptr;
+
+const QString RefreshPlaceholder = u"Press Refresh to select a table"_s;
+
+void exclaim(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+//! The instruction texts keep the system's carriage returns; a label breaks lines at "\n".
+QString labelText(const QString &text)
+{
+    return QString(text).replace(u'\r', u'\n');
+}
+
+QString instructionsFor(const QString &mode)
+{
+    if (mode == u"New"_s) {
+        return u"Kestrova can be used to read the database schema details directly from your database. "_s
+               u"\r\r"_s
+               u"Enter a unique name for Kestrova to use to store the database schema. "_s
+               u"Then, enter as much information as possible to make the database connection. "_s
+               u"Press 'OK' and Kestrova will attempt to read in the Table, Column and Foreign Key details for the "_s
+               u"database."_s
+               u"\r"_s
+               u"Note: The functionality available to Kestrova varies with different database providers."_s;
+    }
+    if (mode == u"Target"_s) {
+        return u"Kestrova can be used to create, read, update and delete data directly from your database. "_s
+               u"\r\r"_s
+               u"Enter as much information as possible to make the database connection. "_s
+               u"\r"_s
+               u"Note: The functionality available to Kestrova varies with different database providers."_s;
+    }
+    return u"Kestrova can be used to read data from one database, and copy it directly to your target database. "_s
+           u"\r\r"_s
+           u"Enter as much information as possible to make the database connection. "_s
+           u"Then, press the Table and Column tab to select the table and column to be used as the source of the "_s
+           u"data."_s;
+}
+
+} // namespace
+
+frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmDatabaseConnection>())
+{
+    ui->setupUi(this);
+    s_instance = this;
+
+    m_panel = new QLabel(ui->sbr);
+    m_panel->setObjectName(u"sbrPanel1"_s);
+    ui->sbr->addWidget(m_panel, 1);
+    ui->Picture3->setPixmap(style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16, 16));
+    ui->picViewData->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(16, 16));
+    ui->Picture3->installEventFilter(this);
+    ui->picViewData->installEventFilter(this);
+
+    // Selecting an option, by the user or in code, runs its click handling.
+    const auto onSelect = [this](QRadioButton *option, void (frmDatabaseConnection::*click)()) {
+        connect(option, &QRadioButton::toggled, this, [this, click](bool selected) {
+            if (selected) {
+                (this->*click)();
+            }
+        });
+    };
+    onSelect(ui->optJet, &frmDatabaseConnection::optJet_Click);
+    onSelect(ui->optMSSQL, &frmDatabaseConnection::optMSSQL_Click);
+    onSelect(ui->optOracle, &frmDatabaseConnection::optOracle_Click);
+    onSelect(ui->optDB2UDB, &frmDatabaseConnection::optDB2UDB_Click);
+    onSelect(ui->optOtherDBMS, &frmDatabaseConnection::optOtherDBMS_Click);
+    onSelect(ui->optDirect, &frmDatabaseConnection::optDirect_Click);
+    onSelect(ui->optODBC, &frmDatabaseConnection::optODBC_Click);
+    onSelect(ui->optADO, &frmDatabaseConnection::optADO_Click);
+    onSelect(ui->optDAO, &frmDatabaseConnection::optDAO_Click);
+    onSelect(ui->optKVConnect, &frmDatabaseConnection::optKVConnect_Click);
+    onSelect(ui->optUserConnect, &frmDatabaseConnection::optUserConnect_Click);
+
+    // Every change of a connection field, typed or set in code, rebuilds the default string.
+    for (QLineEdit *field : {ui->txtDatabase, ui->txtDSN, ui->txtMDB, ui->txtOwner, ui->txtPassword, ui->txtServer,
+                             ui->txtUserId}) {
+        connect(field, &QLineEdit::textChanged, this, &frmDatabaseConnection::fConnectionString);
+    }
+    for (QLineEdit *box : {ui->txtConnectString, ui->txtDatabase, ui->txtDescription, ui->txtDSN, ui->txtIgnoreOwner,
+                           ui->txtIgnoreTable, ui->txtMDB, ui->txtName, ui->txtOwner, ui->txtPassword, ui->txtServer,
+                           ui->txtUserId}) {
+        box->installEventFilter(this);
+    }
+
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmDatabaseConnection::cmdOK_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseConnection::cmdCancel_Click);
+    connect(ui->cmdBrowseDBS, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseDBS_Click);
+    connect(ui->cmdBrowseDSN, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseDSN_Click);
+    connect(ui->cmdBrowseMDB, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseMDB_Click);
+    connect(ui->cmdConnectionString, &QPushButton::clicked, this, &frmDatabaseConnection::cmdConnectionString_Click);
+    connect(ui->cmdViewData, &QPushButton::clicked, this, &frmDatabaseConnection::cmdViewData_Click);
+
+    Form_Load();
+}
+
+frmDatabaseConnection::~frmDatabaseConnection()
+{
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+frmDatabaseConnection *frmDatabaseConnection::instance()
+{
+    return s_instance;
+}
+
+void frmDatabaseConnection::Form_Load()
+{
+    ui->optKVConnect->setChecked(true);
+    ui->optDirect->setChecked(true);
+    ui->optJet->setChecked(true);
+    ui->optADO->setChecked(true);
+
+    {
+        RepositoryScope repository;
+        QLabel *nameLabel = frmMain::isLoaded() ? frmMain::instance()->lblDBNameVal() : nullptr;
+        QLabel *descriptionLabel = frmMain::isLoaded() ? frmMain::instance()->lblDBDescriptionVal() : nullptr;
+        const QString mode = gConnectionMode;
+        if (mode == u"New"_s) {
+            setWindowTitle(u"New Database Connection Details"_s);
+            showTableColumnPage(false);
+            ui->cmdViewData->hide();
+            ui->picViewData->hide();
+            SetHelpContext(121);
+        } else if (mode == u"Target"_s) {
+            setWindowTitle(u"Target Database Connection Details"_s);
+            setReadOnlyFromMain(ui->txtName, nameLabel);
+            setReadOnlyFromMain(ui->txtDescription, descriptionLabel);
+            showTableColumnPage(false);
+            LoadConnectionIntoForm(mode);
+            SetHelpContext(89);
+        } else if (mode == u"Value"_s) {
+            setWindowTitle(u"Select Database Source for: "_s + gTABName.toUpper() + u' ' + gCOLName.toLower());
+            showTableColumnPage(true);
+            ui->cmdViewData->hide();
+            ui->picViewData->hide();
+            setReadOnlyFromMain(ui->txtName, nameLabel);
+            setReadOnlyFromMain(ui->txtDescription, descriptionLabel);
+            LoadConnectionIntoForm(mode);
+            // The lists of a stored connection are read from its database by the value-source
+            // table lists (issue 8); until the user refreshes they offer the placeholder.
+            ui->cboTable->clear();
+            ui->cboTable->addItem(RefreshPlaceholder);
+            ui->cboTable->setCurrentIndex(0);
+            SetHelpContext(134);
+        }
+        ui->lblInstructions->setText(labelText(instructionsFor(mode)));
+    }
+    m_panel->clear();
+    fConnectionString();
+}
+
+void frmDatabaseConnection::showTableColumnPage(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblTable, ui->lblColumn, ui->cboTable, ui->cboColumn,
+                                                       ui->cmdRefresh}) {
+        w->setVisible(on);
+    }
+    ui->vst->setTabVisible(1, on);
+    ui->vst->setTabEnabled(1, on);
+}
+
+void frmDatabaseConnection::setReadOnlyFromMain(QLineEdit *box, QLabel *mainLabel)
+{
+    box->setText(mainLabel != nullptr ? mainLabel->text() : QString());
+    setFieldOn(box, false);
+}
+
+void frmDatabaseConnection::setFieldOn(QWidget *field, bool on)
+{
+    field->setEnabled(on);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, on ? QColor(Qt::white) : this->palette().color(QPalette::Window));
+    field->setPalette(palette);
+}
+
+QString frmDatabaseConnection::selectedDBMS() const
+{
+    if (ui->optJet->isChecked()) {
+        return dbms::Jet;
+    }
+    if (ui->optMSSQL->isChecked()) {
+        return dbms::MSSQL;
+    }
+    if (ui->optOracle->isChecked()) {
+        return dbms::Oracle;
+    }
+    if (ui->optDB2UDB->isChecked()) {
+        return dbms::DB2;
+    }
+    if (ui->optOtherDBMS->isChecked()) {
+        return dbms::Other;
+    }
+    return {};
+}
+
+void frmDatabaseConnection::selectDBMS(const QString &dbmsName)
+{
+    const std::pair<const QString &, QRadioButton *> options[] = {{dbms::Jet, ui->optJet},
+                                                                   {dbms::DB2, ui->optDB2UDB},
+                                                                   {dbms::MSSQL, ui->optMSSQL},
+                                                                   {dbms::Oracle, ui->optOracle},
+                                                                   {dbms::Other, ui->optOtherDBMS}};
+    for (const auto &[name, option] : options) {
+        if (name == dbmsName) {
+            option->setChecked(true);
+            return;
+        }
+    }
+}
+
+void frmDatabaseConnection::fConnectionString()
+{
+    if (!ui->optKVConnect->isChecked()) {
+        return;
+    }
+    ConnectionFields fields;
+    fields.dbms = selectedDBMS();
+    fields.odbc = ui->optODBC->isChecked();
+    fields.ado = ui->optADO->isChecked();
+    fields.database = ui->txtDatabase->text();
+    fields.dsn = ui->txtDSN->text();
+    fields.mdb = ui->txtMDB->text();
+    fields.password = ui->txtPassword->text();
+    fields.userId = ui->txtUserId->text();
+    fields.server = ui->txtServer->text();
+    const std::optional<DefaultString> result = defaultConnectionString(fields);
+    if (!result) {
+        return;
+    }
+    if (!result->refusal.isEmpty()) {
+        exclaim(result->refusal);
+        return;
+    }
+    ui->txtConnectString->setText(result->text);
+}
+
+void frmDatabaseConnection::UpdateFieldState()
+{
+    const auto field = [this](QWidget *box, QWidget *browse, bool on) {
+        setFieldOn(box, on);
+        if (browse != nullptr) {
+            browse->setEnabled(on);
+        }
+        if (!on) {
+            // Clearing is a change like any other: it rebuilds the default string.
+            static_cast<QLineEdit *>(box)->setText(QString());
+        }
+    };
+    const QString dbmsName = selectedDBMS();
+    if (!dbmsName.isEmpty()) {
+        const bool jet = dbmsName == dbms::Jet;
+        if (ui->optODBC->isChecked()) {
+            field(ui->txtMDB, ui->cmdBrowseMDB, false);
+            field(ui->txtServer, nullptr, false);
+            field(ui->txtDSN, ui->cmdBrowseDSN, true);
+            field(ui->txtDatabase, nullptr, dbmsName != dbms::Oracle);
+            field(ui->txtOwner, nullptr, !jet);
+        } else if (jet) {
+            field(ui->txtMDB, ui->cmdBrowseMDB, true);
+            field(ui->txtDSN, ui->cmdBrowseDSN, false);
+            field(ui->txtDatabase, nullptr, false);
+            field(ui->txtOwner, nullptr, false);
+        } else {
+            field(ui->txtMDB, ui->cmdBrowseMDB, false);
+            field(ui->txtServer, nullptr, true);
+            field(ui->txtDSN, ui->cmdBrowseDSN, false);
+            field(ui->txtDatabase, nullptr, true);
+            field(ui->txtOwner, nullptr, true);
+        }
+    }
+    setFieldOn(ui->txtUserId, true);
+    setFieldOn(ui->txtPassword, true);
+
+    if (ui->optKVConnect->isChecked()) {
+        ui->cmdConnectionString->setEnabled(false);
+        setFieldOn(ui->txtConnectString, false);
+    } else if (ui->optUserConnect->isChecked()) {
+        ui->cmdConnectionString->setEnabled(ui->optADO->isChecked());
+        setFieldOn(ui->txtConnectString, true);
+    }
+
+    if (ui->optADO->isChecked()) {
+        field(ui->txtIgnoreTable, nullptr, false);
+        field(ui->txtIgnoreOwner, nullptr, false);
+    } else if (ui->optDAO->isChecked()) {
+        setFieldOn(ui->txtIgnoreTable, true);
+        setFieldOn(ui->txtIgnoreOwner, true);
+    }
+}
+
+void frmDatabaseConnection::dbmsClick()
+{
+    ui->optADO->setChecked(true);
+    UpdateFieldState();
+    fConnectionString();
+}
+
+void frmDatabaseConnection::optJet_Click()
+{
+    dbmsClick();
+}
+
+void frmDatabaseConnection::optMSSQL_Click()
+{
+    dbmsClick();
+}
+
+void frmDatabaseConnection::optOracle_Click()
+{
+    dbmsClick();
+}
+
+void frmDatabaseConnection::optDB2UDB_Click()
+{
+    dbmsClick();
+}
+
+void frmDatabaseConnection::optOtherDBMS_Click()
+{
+    ui->optADO->setChecked(true);
+    UpdateFieldState();
+    exclaim(u"'Other' DBMS selected. You may need to override and edit the connection string on the Advanced Tab to "_s
+            u"make the database connection."_s);
+    fConnectionString();
+}
+
+void frmDatabaseConnection::optDirect_Click()
+{
+    UpdateFieldState();
+    fConnectionString();
+}
+
+void frmDatabaseConnection::optODBC_Click()
+{
+    UpdateFieldState();
+    fConnectionString();
+}
+
+void frmDatabaseConnection::optADO_Click()
+{
+    UpdateFieldState();
+    fConnectionString();
+}
+
+void frmDatabaseConnection::optDAO_Click()
+{
+    UpdateFieldState();
+    fConnectionString();
+    const QString dbmsName = selectedDBMS();
+    if (dbmsName == dbms::Jet) {
+        ui->txtIgnoreOwner->setText(QString());
+        ui->txtIgnoreTable->setText(u"msys"_s);
+    } else if (dbmsName == dbms::DB2) {
+        ui->txtIgnoreOwner->setText(u"sys"_s);
+        ui->txtIgnoreTable->setText(u"sys"_s);
+    } else if (dbmsName == dbms::Oracle) {
+        ui->txtIgnoreOwner->setText(u"sys"_s);
+        ui->txtIgnoreTable->setText(QString());
+    } else if (dbmsName == dbms::MSSQL || dbmsName == dbms::Other) {
+        ui->txtIgnoreOwner->setText(QString());
+        ui->txtIgnoreTable->setText(u"sys"_s);
+    }
+}
+
+void frmDatabaseConnection::optKVConnect_Click()
+{
+    fConnectionString();
+    UpdateFieldState();
+}
+
+void frmDatabaseConnection::optUserConnect_Click()
+{
+    UpdateFieldState();
+}
+
+void frmDatabaseConnection::cmdOK_Click()
+{
+    if (gConnectionMode == u"New"_s) {
+        okNew();
+    } else if (gConnectionMode == u"Target"_s) {
+        okTarget();
+    } else if (gConnectionMode == u"Value"_s) {
+        okValue();
+    }
+}
+
+void frmDatabaseConnection::okNew()
+{
+    if (ui->txtName->text().isEmpty()) {
+        exclaim(u"Please enter a unique name to save this database in Kestrova"_s);
+        ui->txtName->setFocus();
+        return;
+    }
+    gDBSCreateKind = u"Connection"_s;
+    // The creation driver that reads the schema comes with issue 8; until then the dialog stays
+    // open with everything typed.
+    modRefreshForms::ShowNotAvailable();
+}
+
+void frmDatabaseConnection::okTarget()
+{
+    try {
+        if (!fSaveConnectionFromForm(u"Target"_s)) {
+            return;
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred saving the Target Database Connection."_s, e);
+        return;
+    }
+    ConnectTargetDatabase();
+    accept();
+}
+
+void frmDatabaseConnection::okValue()
+{
+    const QString table = ui->cboTable->currentText();
+    if (table.isEmpty() || table == RefreshPlaceholder) {
+        exclaim(u"Please select a table"_s);
+        ui->vst->setCurrentIndex(1);
+        ui->cboTable->setFocus();
+        return;
+    }
+    if (ui->cboColumn->currentText().isEmpty()) {
+        exclaim(u"Please select a column"_s);
+        ui->vst->setCurrentIndex(1);
+        ui->cboColumn->setFocus();
+        return;
+    }
+    try {
+        if (!fSaveConnectionFromForm(u"Value"_s)) {
+            return;
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred saving the value source Database Connection."_s, e);
+        return;
+    }
+    // The value-source editor is open beneath this dialog; its description box shows the new source.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"frmValueSource"_s) {
+            if (auto *box = window->findChild<QLineEdit *>(u"txtOtherDB"_s)) {
+                box->setText(gValueSourceDescription);
+            }
+        }
+    }
+    accept();
+}
+
+void frmDatabaseConnection::cmdCancel_Click()
+{
+    reject();
+}
+
+void frmDatabaseConnection::cmdBrowseDBS_Click()
+{
+    gDBSListMode = u"Select"_s;
+    // The stored-connection list comes with issue 8.
+    modRefreshForms::ShowNotAvailable();
+}
+
+void frmDatabaseConnection::cmdBrowseDSN_Click()
+{
+    gDSN = ui->txtDSN->text();
+    frmDSNList list(this);
+    kestrova::ui().execDialog(list);
+    ui->txtDSN->setText(gDSN);
+}
+
+void frmDatabaseConnection::cmdBrowseMDB_Click()
+{
+    QString folder;
+    if (ui->txtMDB->text().isEmpty()) {
+        try {
+            RepositoryScope repository;
+            gSQL = u"select * from [Options]"_s;
+            const db::Recordset options = repository.db().openRecordset(gSQL);
+            folder = options.isEmpty() ? QString() : options.text(u"Dir Jet MDB"_s);
+        } catch (const ProgramEnded &) {
+            throw;
+        } catch (const std::exception &e) {
+            ShowUnexpectedError(u"Unexpected error occurred reading the Options."_s, e);
+            return;
+        }
+    } else {
+        QString fileName;
+        modSequentialFileServices::fSplitPath(ui->txtMDB->text(), folder, fileName);
+    }
+    QString chosen;
+    try {
+        chosen = kestrova::ui().openFileName(u"Select source database"_s, folder, u"Mdb (*.mdb);;All files (*)"_s);
+    } catch (const std::exception &) {
+        return; // a failing file dialog leaves the box as it was, and says nothing
+    }
+    if (!chosen.isEmpty()) {
+        ui->txtMDB->setText(chosen);
+    }
+}
+
+void frmDatabaseConnection::cmdConnectionString_Click()
+{
+    ui->txtConnectString->setText(fPromptConnectionString(ui->txtConnectString->text(), this));
+}
+
+void frmDatabaseConnection::cmdViewData_Click()
+{
+    gViewDataMode = u"frmDatabaseConnection"_s;
+    // The data viewer belongs to the data tools, which this version does not have yet.
+    modRefreshForms::ShowNotAvailable();
+}
+
+void frmDatabaseConnection::SetHelpContext(int helpContextId)
+{
+    setProperty("helpContextId", helpContextId);
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             ui->cmdBrowseDBS, ui->cmdBrowseDSN, ui->cmdBrowseMDB, ui->cmdCancel, ui->cmdConnectionString, ui->cmdOK,
+             ui->cmdRefresh, ui->cmdViewData, ui->txtColumn, ui->txtConnectString, ui->txtDatabase,
+             ui->txtDescription, ui->txtDSN, ui->txtIgnoreOwner, ui->txtIgnoreTable, ui->txtMDB, ui->txtName,
+             ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtTable, ui->txtUserId, ui->optADO, ui->optDAO,
+             ui->optDB2UDB, ui->optDirect, ui->optJet, ui->optMSSQL, ui->optODBC, ui->optOracle, ui->optOtherDBMS,
+             ui->optKVConnect, ui->optUserConnect, ui->cboColumn, ui->cboTable}) {
+        control->setProperty("helpContextId", helpContextId);
+    }
+}
+
+bool frmDatabaseConnection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+            box->selectAll();
+            // A mouse click places the cursor after the focus arrives; select again once it has.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == ui->Picture3) {
+            cmdBrowseDBS_Click();
+            return true;
+        }
+        if (watched == ui->picViewData) {
+            cmdViewData_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QRadioButton *frmDatabaseConnection::optJet() const
+{
+    return ui->optJet;
+}
+QRadioButton *frmDatabaseConnection::optMSSQL() const
+{
+    return ui->optMSSQL;
+}
+QRadioButton *frmDatabaseConnection::optOracle() const
+{
+    return ui->optOracle;
+}
+QRadioButton *frmDatabaseConnection::optDB2UDB() const
+{
+    return ui->optDB2UDB;
+}
+QRadioButton *frmDatabaseConnection::optOtherDBMS() const
+{
+    return ui->optOtherDBMS;
+}
+QRadioButton *frmDatabaseConnection::optDirect() const
+{
+    return ui->optDirect;
+}
+QRadioButton *frmDatabaseConnection::optODBC() const
+{
+    return ui->optODBC;
+}
+QRadioButton *frmDatabaseConnection::optDAO() const
+{
+    return ui->optDAO;
+}
+QRadioButton *frmDatabaseConnection::optADO() const
+{
+    return ui->optADO;
+}
+QRadioButton *frmDatabaseConnection::optKVConnect() const
+{
+    return ui->optKVConnect;
+}
+QRadioButton *frmDatabaseConnection::optUserConnect() const
+{
+    return ui->optUserConnect;
+}
+QLineEdit *frmDatabaseConnection::txtName() const
+{
+    return ui->txtName;
+}
+QLineEdit *frmDatabaseConnection::txtDescription() const
+{
+    return ui->txtDescription;
+}
+QLineEdit *frmDatabaseConnection::txtMDB() const
+{
+    return ui->txtMDB;
+}
+QLineEdit *frmDatabaseConnection::txtUserId() const
+{
+    return ui->txtUserId;
+}
+QLineEdit *frmDatabaseConnection::txtPassword() const
+{
+    return ui->txtPassword;
+}
+QLineEdit *frmDatabaseConnection::txtDSN() const
+{
+    return ui->txtDSN;
+}
+QLineEdit *frmDatabaseConnection::txtDatabase() const
+{
+    return ui->txtDatabase;
+}
+QLineEdit *frmDatabaseConnection::txtServer() const
+{
+    return ui->txtServer;
+}
+QLineEdit *frmDatabaseConnection::txtOwner() const
+{
+    return ui->txtOwner;
+}
+QLineEdit *frmDatabaseConnection::txtConnectString() const
+{
+    return ui->txtConnectString;
+}
+QLineEdit *frmDatabaseConnection::txtIgnoreOwner() const
+{
+    return ui->txtIgnoreOwner;
+}
+QLineEdit *frmDatabaseConnection::txtIgnoreTable() const
+{
+    return ui->txtIgnoreTable;
+}
+QLineEdit *frmDatabaseConnection::txtTable() const
+{
+    return ui->txtTable;
+}
+QLineEdit *frmDatabaseConnection::txtColumn() const
+{
+    return ui->txtColumn;
+}
+QComboBox *frmDatabaseConnection::cboTable() const
+{
+    return ui->cboTable;
+}
+QComboBox *frmDatabaseConnection::cboColumn() const
+{
+    return ui->cboColumn;
+}
+QPushButton *frmDatabaseConnection::cmdRefresh() const
+{
+    return ui->cmdRefresh;
+}
+QTabWidget *frmDatabaseConnection::vst() const
+{
+    return ui->vst;
+}
+QStatusBar *frmDatabaseConnection::sbr() const
+{
+    return ui->sbr;
+}
+QLabel *frmDatabaseConnection::sbrPanel(int index) const
+{
+    return index == 1 ? m_panel : nullptr;
+}
+
+} // namespace kestrova

@@ -1,0 +1,630 @@
+#include "generation/modSQLWriters.h"
+
+#include "platform/UiService.h"
+#include "shell/modEditPatterns.h"
+#include "shell/modKestrova.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QSet>
+
+#include <array>
+
+namespace kestrova::modSQLWriters {
+
+using namespace modGenerateData;
+using namespace Qt::StringLiterals;
+using modKestrova::gTargetDBMS;
+
+namespace {
+
+struct FormatName {
+    const char16_t *name;
+    Format format;
+};
+
+constexpr std::array<FormatName, 8> FormatNames{{
+    {u"DB2 Universal Database", Format::DB2},
+    {u"Jet", Format::Jet},
+    {u"NonStop SQL", Format::NonStop},
+    {u"NonStop SQL (with define)", Format::NonStopDefine},
+    {u"MS/SQL Server", Format::MSSQLServer},
+    {u"Oracle", Format::Oracle},
+    {u"Sybase", Format::Sybase},
+    {u"Text File - Delimited", Format::TextDelimited},
+}};
+
+// SQL literals are read by the targets, which expect English month names and AM/PM.
+constexpr std::array<const char16_t *, 12> MonthNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                                      u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+void notSupported(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Critical, u"Kestrova"_s);
+}
+
+void notSupported(const char16_t *operation)
+{
+    notSupported(u"Function '"_s + QStringView(operation) + u"' "_s + gTargetDBMS + u" not fully supported"_s);
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+//! The number of the digits from..from+count-1, or -1 when one of them is no digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    if (from + count > text.size()) {
+        return -1;
+    }
+    int number = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!isDigit(text[i])) {
+            return -1;
+        }
+        number = number * 10 + (text[i].unicode() - u'0');
+    }
+    return number;
+}
+
+struct DateParts {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+bool readDate(QStringView text, DateParts &date)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') {
+        return false;
+    }
+    date.year = digitsAt(text, 0, 4);
+    date.month = digitsAt(text, 5, 2);
+    date.day = digitsAt(text, 8, 2);
+    return date.year >= 0 && date.month >= 1 && date.month <= 12 && date.day >= 1;
+}
+
+struct TimeParts {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+bool readTime(QStringView text, TimeParts &time)
+{
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':') {
+        return false;
+    }
+    time.hour = digitsAt(text, 0, 2);
+    time.minute = digitsAt(text, 3, 2);
+    time.second = digitsAt(text, 6, 2);
+    return time.hour >= 0 && time.minute >= 0 && time.second >= 0;
+}
+
+void appendPadded(QString &out, int number, int width)
+{
+    QChar digits[12];
+    int count = 0;
+    do {
+        digits[count++] = QChar(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 12);
+    for (int i = count; i < width; ++i) {
+        out += u'0';
+    }
+    while (count > 0) {
+        out += digits[--count];
+    }
+}
+
+//! mmm d yyyy
+void appendMonthDayYear(QString &out, const DateParts &date)
+{
+    out += QStringView(MonthNames[date.month - 1]);
+    out += u' ';
+    appendPadded(out, date.day, 1);
+    out += u' ';
+    appendPadded(out, date.year, 4);
+}
+
+//! HH.nn.SS
+void appendDottedTime(QString &out, const TimeParts &time)
+{
+    appendPadded(out, time.hour, 2);
+    out += u'.';
+    appendPadded(out, time.minute, 2);
+    out += u'.';
+    appendPadded(out, time.second, 2);
+}
+
+//! HH:nn followed by AM or PM, on the 12-hour clock.
+void appendTwelveHourTime(QString &out, const TimeParts &time)
+{
+    const int hour = time.hour % 24;
+    appendPadded(out, hour % 12 == 0 ? 12 : hour % 12, 2);
+    out += u':';
+    appendPadded(out, time.minute, 2);
+    out += hour < 12 ? u"AM"_s : u"PM"_s;
+}
+
+//! The edit pattern of a date, time or timestamp in a delimited file: the column rule's own,
+//! else the options' pattern of its kind.
+QString editPattern(const QString &optionPattern)
+{
+    if (gColumnRule != nullptr && !gColumnRule->outputDatetimeEditPattern.isEmpty()) {
+        return gColumnRule->outputDatetimeEditPattern;
+    }
+    return optionPattern;
+}
+
+//! A name that needs no quoting in any dialect: letters, digits and underscores, not beginning
+//! with a digit, and no word that SQL reserves.
+bool isPlainName(const QString &name)
+{
+    static const QSet<QString> reserved = {
+        u"ADD"_s,       u"ALL"_s,       u"ALTER"_s,    u"AND"_s,       u"ANY"_s,      u"AS"_s,        u"ASC"_s,
+        u"BETWEEN"_s,   u"BY"_s,        u"CASE"_s,     u"CHECK"_s,     u"COLUMN"_s,   u"COMMIT"_s,    u"CONSTRAINT"_s,
+        u"CREATE"_s,    u"CROSS"_s,     u"CURRENT"_s,  u"DATE"_s,      u"DEFAULT"_s,  u"DELETE"_s,    u"DESC"_s,
+        u"DISTINCT"_s,  u"DROP"_s,      u"ELSE"_s,     u"END"_s,       u"EXISTS"_s,   u"FOR"_s,       u"FOREIGN"_s,
+        u"FROM"_s,      u"FULL"_s,      u"GRANT"_s,    u"GROUP"_s,     u"HAVING"_s,   u"IN"_s,        u"INDEX"_s,
+        u"INNER"_s,     u"INSERT"_s,    u"INTO"_s,     u"IS"_s,        u"JOIN"_s,     u"KEY"_s,       u"LEFT"_s,
+        u"LEVEL"_s,     u"LIKE"_s,      u"NOT"_s,      u"NULL"_s,      u"NUMBER"_s,   u"OF"_s,        u"ON"_s,
+        u"OR"_s,        u"ORDER"_s,     u"OUTER"_s,    u"PRIMARY"_s,   u"REFERENCES"_s, u"RIGHT"_s,   u"ROW"_s,
+        u"ROWS"_s,      u"SELECT"_s,    u"SET"_s,      u"SIZE"_s,      u"TABLE"_s,    u"THEN"_s,      u"TIME"_s,
+        u"TIMESTAMP"_s, u"TO"_s,        u"UNION"_s,    u"UNIQUE"_s,    u"UPDATE"_s,   u"USER"_s,      u"VALUES"_s,
+        u"VIEW"_s,      u"WHEN"_s,      u"WHERE"_s,    u"WITH"_s,
+    };
+    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_')) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_')) {
+            return false;
+        }
+    }
+    return !reserved.contains(name.toUpper());
+}
+
+QString doubled(QString text, QChar quote)
+{
+    return text.replace(quote, QString(2, quote));
+}
+
+//! The engine behind "Jet" files reads a bracketed name as it is; a name holding "]" is
+//! double-quoted instead, since brackets cannot enclose one.
+QString jetName(const QString &name)
+{
+    if (!name.contains(u']')) {
+        return u'[' + name + u']';
+    }
+    return u'"' + doubled(name, u'"') + u'"';
+}
+
+//! The owner that qualifies table names under the options' owner handling; "" for none.
+QString chosenOwner(const QString &owner)
+{
+    if (modKestrova::gCodeDatabaseOwner == u"Y") {
+        return owner;
+    }
+    if (modKestrova::gCodeDatabaseOwner == u"O") {
+        return modKestrova::gDatabaseOwner;
+    }
+    return {};
+}
+
+int kindIndex(DataType type)
+{
+    switch (type) {
+    case DataType::Character:
+        return 0;
+    case DataType::Boolean:
+        return 2;
+    case DataType::Date:
+        return 3;
+    case DataType::Time:
+        return 4;
+    case DataType::TimeStamp:
+        return 5;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+Format formatOf(const QString &targetDBMS)
+{
+    for (const FormatName &entry : FormatNames) {
+        if (targetDBMS == QStringView(entry.name)) {
+            return entry.format;
+        }
+    }
+    return Format::Unknown;
+}
+
+Format currentFormat()
+{
+    // The writers ask once per value; the name rarely changes.
+    static QString lastName;
+    static Format lastFormat = Format::Unknown;
+    if (gTargetDBMS != lastName) {
+        lastName = gTargetDBMS;
+        lastFormat = formatOf(lastName);
+    }
+    return lastFormat;
+}
+
+bool CommentHeader()
+{
+    if (currentFormat() == Format::Unknown) {
+        notSupported(u"CommentHeader");
+        return false;
+    }
+    const QString &source = modKestrova::gDBSSource;
+    if (source != u"T" && source != u"R") {
+        gOutFile.print({u"--", u" File generated by Kestrova v", modKestrova::gVersion.trimmed(), u" on ",
+                        QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)});
+        gOutFile.print({u"--", u" Target format = ", gTargetDBMS});
+    }
+    return true;
+}
+
+void CopySQLHeaderFile()
+{
+    const QString &source = modKestrova::gDBSSource;
+    if (currentFormat() == Format::TextDelimited || source == u"T" || source == u"R") {
+        return;
+    }
+    const QString path = gOptionsRS.value(u"SQL Header File"_s).toString();
+    if (path.isEmpty()) {
+        return;
+    }
+    QFile header(path);
+    if (!header.open(QIODevice::ReadOnly)) {
+        ui().msgBox(u"Cannot open the SQL Header File: "_s + path + u"\r\r"_s + u"Please check the settings in Options."_s,
+                    MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        return;
+    }
+    const QString text = QString::fromUtf8(header.readAll());
+    if (text.isEmpty()) {
+        return;
+    }
+    QStringList lines = text.split(u'\n');
+    // The last line break ends the last line; it starts no empty one.
+    if (text.endsWith(u'\n')) {
+        lines.removeLast();
+    }
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        gOutFile.print(line);
+    }
+}
+
+QString fQualifiedTableName(const QString &owner, const QString &tableName)
+{
+    const QString chosen = chosenOwner(owner);
+    return chosen.isEmpty() ? tableName : chosen + u'.' + tableName;
+}
+
+QString fOutputName(const QString &name)
+{
+    const Format format = currentFormat();
+    if (format == Format::Jet) {
+        return jetName(name);
+    }
+    if (isPlainName(name)) {
+        return name;
+    }
+    if (format == Format::MSSQLServer || format == Format::Sybase) {
+        return u'[' + QString(name).replace(u"]"_s, u"]]"_s) + u']';
+    }
+    return u'"' + doubled(name, u'"') + u'"';
+}
+
+bool InsertStart(const QString &owner, const QString &tableName)
+{
+    const Format format = currentFormat();
+    QString head;
+    switch (format) {
+    case Format::Jet:
+        // Jet tables have no owner: the name alone, so the engine reads one table.
+        head = u"insert into "_s + jetName(tableName);
+        break;
+    case Format::NonStopDefine:
+    case Format::DB2:
+    case Format::Oracle:
+    case Format::MSSQLServer:
+    case Format::NonStop:
+    case Format::Sybase: {
+        const QString chosen = chosenOwner(owner);
+        const QString name = chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
+        head = (format == Format::NonStopDefine ? u"insert into ="_s : u"insert into "_s) + name;
+        break;
+    }
+    case Format::TextDelimited:
+        return true;
+    case Format::Unknown:
+        notSupported(u"InsertStart");
+        return false;
+    }
+    gValueLiteral = head;
+    gInsertColumns += gValueLiteral + u"\n(\n"_s;
+    return true;
+}
+
+void InsertColumnName(const QString &columnName)
+{
+    gInsertColumns += fOutputName(columnName);
+    gInsertColumns += u",\n"_s;
+}
+
+QString fQuotedText(const QString &value)
+{
+    if (!value.contains(u'\'')) {
+        return u'\'' + value + u'\'';
+    }
+    return u'\'' + doubled(value, u'\'') + u'\'';
+}
+
+bool InsertValue(const QString &dataType, QString &value, const QString &separator)
+{
+    const DataType type = dataTypeOf(dataType);
+    if (type == DataType::Unknown) {
+        notSupported(u"Function 'InsertValue' format '"_s + dataType + u"' not fully supported"_s);
+        return false;
+    }
+    const Format format = currentFormat();
+    if (format == Format::Unknown) {
+        notSupported(u"Function 'InsertValue' format '"_s + dataType + u"' "_s + gTargetDBMS + u" not fully supported"_s);
+        return false;
+    }
+    if (type == DataType::Blob) {
+        gValueLiteral = fQuotedText(value);
+    } else if (format == Format::TextDelimited) {
+        const int kind = kindIndex(type);
+        QuoteForTextFile(value, gOutQuoteCode[kind], gOutQuoteChar[kind], separator);
+        gValueLiteral = value;
+    } else {
+        switch (type) {
+        case DataType::Character:
+            gValueLiteral = fQuotedText(value);
+            break;
+        case DataType::Date:
+        case DataType::Time:
+        case DataType::TimeStamp:
+            if (format == Format::NonStop || format == Format::NonStopDefine) {
+                const char16_t *word = type == DataType::Date   ? u"DATE \""
+                                       : type == DataType::Time ? u"TIME \""
+                                                                : u"TIMESTAMP \"";
+                gValueLiteral = QStringView(word) + doubled(value, u'"') + u'"';
+            } else if (format == Format::MSSQLServer) {
+                gValueLiteral = u'(' + fQuotedText(value) + u')';
+            } else if (format == Format::Oracle) {
+                gValueLiteral = u"TO_DATE("_s + fQuotedText(value) + u", 'YYYY-MM-DDHH24.MI.SS')"_s;
+            } else {
+                gValueLiteral = fQuotedText(value);
+            }
+            break;
+        default:
+            gValueLiteral = value;
+            break;
+        }
+    }
+    gInsertValues += gValueLiteral;
+    gInsertValues += separator;
+    if (format != Format::TextDelimited) {
+        gInsertValues += u'\n';
+    }
+    return true;
+}
+
+bool InsertNull(const QString &separator)
+{
+    const Format format = currentFormat();
+    switch (format) {
+    case Format::Oracle:
+    case Format::Jet:
+        gValueLiteral = u"null"_s;
+        break;
+    case Format::MSSQLServer:
+        gValueLiteral = u"(null)"_s;
+        break;
+    case Format::NonStop:
+    case Format::NonStopDefine:
+    case Format::DB2:
+    case Format::Sybase:
+        gValueLiteral = u"NULL"_s;
+        break;
+    case Format::TextDelimited:
+        gValueLiteral = gNullText.trimmed();
+        break;
+    case Format::Unknown:
+        notSupported(u"InsertNull");
+        return false;
+    }
+    gInsertValues += gValueLiteral;
+    gInsertValues += separator;
+    if (format != Format::TextDelimited) {
+        gInsertValues += u'\n';
+    }
+    return true;
+}
+
+void QuoteForTextFile(QString &value, const QString &optionCode, const QString &optionChar, const QString &delimiter)
+{
+    const QString ruleCode = gColumnRule != nullptr ? gColumnRule->outputTextfileInQuotes : u"D"_s;
+    QString quote;
+    if (ruleCode == u"Q") {
+        quote = gColumnRule->charOutputTextfileInQuotes;
+    } else if (ruleCode == u"D" && optionCode == u"Q") {
+        quote = optionChar;
+    }
+    if (!quote.isEmpty()) {
+        value = quote + QString(value).replace(quote, quote + quote) + quote;
+        return;
+    }
+    // A field that holds the delimiter, a quote or a line break would be read as something else.
+    const bool needsQuotes = (!delimiter.isEmpty() && value.contains(delimiter)) || value.contains(u'"') ||
+                             value.contains(u'\n') || value.contains(u'\r');
+    if (needsQuotes) {
+        value = u'"' + doubled(value, u'"') + u'"';
+    }
+}
+
+bool InsertEndofStatement()
+{
+    switch (currentFormat()) {
+    case Format::DB2:
+    case Format::NonStop:
+    case Format::NonStopDefine:
+        gOutFile.print(u";");
+        return true;
+    case Format::Oracle:
+        gOutFile.print(u"/");
+        return true;
+    case Format::MSSQLServer:
+    case Format::Jet:
+        gOutFile.print(u" ");
+        return true;
+    case Format::Sybase:
+        gOutFile.print(u"Go");
+        return true;
+    case Format::TextDelimited:
+    case Format::Unknown:
+        break;
+    }
+    notSupported(u"InsertEndofStatement");
+    return false;
+}
+
+bool fCommitDue()
+{
+    ++gRowsSinceCommit;
+    if (gRowsSinceCommit < gCommitPoint) {
+        return false;
+    }
+    gRowsSinceCommit = 0;
+    return true;
+}
+
+QString fOutputDate(const QString &value)
+{
+    const Format format = currentFormat();
+    if (format == Format::TextDelimited) {
+        return modEditPatterns::fEditPatternToFormat(u"D"_s, value, editPattern(gOutDatePattern));
+    }
+    DateParts date;
+    const bool ok = readDate(value, date);
+    QString out;
+    switch (format) {
+    case Format::Oracle:
+        return value + u"00.00.00"_s;
+    case Format::MSSQLServer:
+        if (ok) {
+            appendMonthDayYear(out, date);
+        } else {
+            out = value;
+        }
+        return out + u" 12:00AM"_s;
+    case Format::Sybase:
+        if (!ok) {
+            return value;
+        }
+        appendMonthDayYear(out, date);
+        return out;
+    default:
+        return value;
+    }
+}
+
+QString fOutputTime(const QString &value)
+{
+    const Format format = currentFormat();
+    if (format == Format::TextDelimited) {
+        return modEditPatterns::fEditPatternToFormat(u"T"_s, value, editPattern(gOutTimePattern));
+    }
+    TimeParts time;
+    const bool ok = readTime(value, time);
+    QString out;
+    switch (format) {
+    case Format::DB2:
+    case Format::NonStop:
+    case Format::NonStopDefine:
+        if (!ok) {
+            return value;
+        }
+        appendDottedTime(out, time);
+        return out;
+    case Format::Oracle:
+        out = u"0001-01-01"_s;
+        if (ok) {
+            appendDottedTime(out, time);
+        } else {
+            out += value;
+        }
+        return out;
+    case Format::MSSQLServer:
+    case Format::Jet:
+        out = u"Jan 1 1900 "_s;
+        if (ok) {
+            appendTwelveHourTime(out, time);
+        } else {
+            out += value;
+        }
+        return out;
+    case Format::Sybase:
+        if (!ok) {
+            return value;
+        }
+        appendTwelveHourTime(out, time);
+        return out;
+    default:
+        return value;
+    }
+}
+
+QString fOutputTimestamp(const QString &value)
+{
+    const Format format = currentFormat();
+    if (format == Format::TextDelimited) {
+        return modEditPatterns::fEditPatternToFormat(u"S"_s, value, editPattern(gOutTimestampPattern));
+    }
+    DateParts date;
+    TimeParts time;
+    const bool ok = value.size() == 26 && value[10] == u' ' && value[19] == u'.' &&
+                    readDate(QStringView(value).left(10), date) && readTime(QStringView(value).mid(11, 8), time);
+    if (!ok) {
+        return format == Format::Unknown ? value.left(19) : value;
+    }
+    QString out;
+    switch (format) {
+    case Format::DB2:
+    case Format::NonStop:
+    case Format::NonStopDefine:
+        out = value.left(10) + u'-';
+        appendDottedTime(out, time);
+        out += u'.';
+        out += QStringView(value).mid(20, 6);
+        return out;
+    case Format::Oracle:
+        out = value.left(10);
+        appendDottedTime(out, time);
+        return out;
+    case Format::MSSQLServer:
+    case Format::Sybase:
+    case Format::Jet:
+        appendMonthDayYear(out, date);
+        out += u' ';
+        appendTwelveHourTime(out, time);
+        return out;
+    default:
+        return value.left(19);
+    }
+}
+
+} // namespace kestrova::modSQLWriters

@@ -1,0 +1,234 @@
+#include "platform/Database.h"
+
+#include "platform/OdbcDatabase.h"
+#include "platform/SqliteDatabase.h"
+
+#include <algorithm>
+
+namespace kestrova::db {
+
+// ---- Recordset ----
+
+namespace {
+
+[[noreturn]] void throwNoCurrentRecord()
+{
+    throw DbError(3021, QStringLiteral("No current record."));
+}
+
+[[noreturn]] void throwItemNotFound(const QString &name)
+{
+    throw DbError(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection."), name);
+}
+
+} // namespace
+
+void Recordset::moveNext()
+{
+    if (m_onRemoved) {
+        // The removed row's place is already taken by the row that followed it.
+        m_onRemoved = false;
+        return;
+    }
+    if (eof()) {
+        throwNoCurrentRecord();
+    }
+    ++m_pos;
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Recordset::requireRow() const
+{
+    if (m_onRemoved) {
+        throw DbError(3167, QStringLiteral("Record is deleted."));
+    }
+    if (m_pos < 0 || m_pos >= m_rows.size()) {
+        throwNoCurrentRecord();
+    }
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throwItemNotFound(name);
+    }
+    return value(index);
+}
+
+QVariant Recordset::value(int index) const
+{
+    if (index < 0 || index >= m_fields.size()) {
+        throwItemNotFound(QString::number(index));
+    }
+    if (m_editMode != EditMode::None) {
+        return m_buffer.at(index);
+    }
+    requireRow();
+    return m_rows.at(m_pos).at(index);
+}
+
+QString Recordset::text(const QString &name) const
+{
+    const QVariant v = value(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 Recordset::number(const QString &name) const
+{
+    return value(name).toLongLong();
+}
+
+bool Recordset::flag(const QString &name) const
+{
+    return value(name).toBool();
+}
+
+void Recordset::addNew()
+{
+    if (!updatable()) {
+        throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    }
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_changed = QVector<bool>(m_fields.size(), false);
+    m_editMode = EditMode::AddNew;
+}
+
+void Recordset::edit()
+{
+    if (!updatable()) {
+        throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    }
+    requireRow();
+    m_buffer = m_rows.at(m_pos);
+    m_changed = QVector<bool>(m_fields.size(), false);
+    m_editMode = EditMode::Edit;
+}
+
+void Recordset::setValue(const QString &name, const QVariant &value)
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        throwItemNotFound(name);
+    }
+    if (m_editMode == EditMode::None) {
+        throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    }
+    if (m_baseColumns.value(index).isEmpty()) {
+        throw DbError(3164, QStringLiteral("Field cannot be updated."), m_fields.at(index).name);
+    }
+    m_buffer[index] = value;
+    m_changed[index] = true;
+}
+
+void Recordset::update()
+{
+    if (m_editMode == EditMode::None) {
+        throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    }
+    // On failure the edit stays open, so the caller may correct a value and update again.
+    m_db->writeRow(*this, m_editMode == EditMode::AddNew);
+    cancelUpdate();
+}
+
+void Recordset::cancelUpdate()
+{
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    m_changed.clear();
+}
+
+void Recordset::remove()
+{
+    if (!updatable()) {
+        throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    }
+    requireRow();
+    cancelUpdate();
+    m_db->deleteRow(*this);
+}
+
+// ---- Database ----
+
+std::unique_ptr<Database> Database::openFile(const QString &path, const QString &key, bool readOnly)
+{
+    return SqliteDatabase::open(path, key, readOnly, false);
+}
+
+std::unique_ptr<Database> Database::createFile(const QString &path, const QString &key)
+{
+    return SqliteDatabase::open(path, key, false, true);
+}
+
+std::unique_ptr<Database> Database::openOdbc(const QString &connectionString)
+{
+    return OdbcDatabase::connect(connectionString);
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    const Recordset rs = openRecordset(sql, params);
+    if (rs.isEmpty() || rs.fieldCount() == 0) {
+        return {};
+    }
+    return rs.m_rows.first().first();
+}
+
+bool Database::tableExists(const QString &table)
+{
+    const QVector<TableInfo> list = tables();
+    return std::any_of(list.cbegin(), list.cend(),
+                       [&table](const TableInfo &t) { return t.name.compare(table, Qt::CaseInsensitive) == 0; });
+}
+
+QString Database::quoteIdentifier(const QString &name) const
+{
+    const QString open = identifierQuote().trimmed();
+    if (open.isEmpty()) {
+        return name;
+    }
+    const QString close = open == QLatin1String("[") ? QStringLiteral("]") : open;
+    QString inner = name;
+    inner.replace(close, close + close);
+    return open + inner + close;
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (!m_db.inTransaction()) {
+        m_db.beginTransaction();
+        m_owner = true;
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_owner && !m_done && m_db.isOpen() && m_db.inTransaction()) {
+        try {
+            m_db.rollback();
+        } catch (const std::exception &) {
+            // A destructor must not throw; the engine has already ended a failed transaction.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_owner && !m_done) {
+        m_db.commit();
+    }
+    m_done = true;
+}
+
+} // namespace kestrova::db

@@ -1,0 +1,460 @@
+#include "platform/OdbcDatabase.h"
+
+#include "platform/OdbcSupport.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kestrova::db {
+
+struct OdbcDatabase::Handles {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+    //! The driver has the wide (UTF-16) entry points. An ANSI-only driver gets statement texts in
+    //! UTF-8 through the narrow ones, since the driver manager would squeeze wide texts to Latin-1.
+    bool wide = true;
+};
+
+using namespace odbc;
+
+namespace {
+
+constexpr SQLUINTEGER LoginTimeoutSeconds = 15;
+
+} // namespace
+
+// ---- OdbcDatabase ----
+
+OdbcDatabase::OdbcDatabase(std::shared_ptr<Handles> handles) : m_handles(std::move(handles)) {}
+
+OdbcDatabase::~OdbcDatabase()
+{
+    close();
+}
+
+std::unique_ptr<Database> OdbcDatabase::connect(const QString &connectionString)
+{
+    const QString shown = redactSecrets(connectionString);
+    auto handles = std::make_shared<Handles>();
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->env))) {
+        throw DbError(ErrorNumber::OdbcCallFailed, QStringLiteral("ODBC--call failed."),
+                      QStringLiteral("the ODBC driver manager could not be started"));
+    }
+    std::unique_ptr<OdbcDatabase> db(new OdbcDatabase(handles));
+    check(SQLSetEnvAttr(handles->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          SQL_HANDLE_ENV, handles->env, false, shown);
+    check(SQLAllocHandle(SQL_HANDLE_DBC, handles->env, &handles->dbc), SQL_HANDLE_ENV, handles->env, false, shown);
+    SQLSetConnectAttr(handles->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(LoginTimeoutSeconds)),
+                      0);
+    // The narrow call with UTF-8 reaches every driver unchanged; a Unicode driver reads plain
+    // ASCII the same way, and the words of a connection string are ASCII.
+    TextArg text(connectionString);
+    const SQLRETURN rc =
+        SQLDriverConnect(handles->dbc, nullptr, text.narrow(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        throw diagnostics(SQL_HANDLE_DBC, handles->dbc, false, shown);
+    }
+    handles->connected = true;
+
+    const auto info = [&](SQLUSMALLINT what) {
+        SQLCHAR buffer[512] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfo(handles->dbc, what, buffer, sizeof buffer, &length))) {
+            return QString();
+        }
+        return QString::fromUtf8(reinterpret_cast<const char *>(buffer), std::min<SQLSMALLINT>(length, 511));
+    };
+    handles->wide = driverIsWide(info(SQL_DRIVER_NAME));
+    db->m_quote = info(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    db->m_dbms = info(SQL_DBMS_NAME);
+    db->m_escape = info(SQL_SEARCH_PATTERN_ESCAPE);
+    return db;
+}
+
+OdbcDatabase::Handles &OdbcDatabase::handles() const
+{
+    if (!m_handles || !m_handles->connected) {
+        throwClosed();
+    }
+    return *m_handles;
+}
+
+bool OdbcDatabase::isOpen() const
+{
+    return m_handles && m_handles->connected;
+}
+
+void OdbcDatabase::close()
+{
+    if (!m_handles) {
+        return;
+    }
+    if (m_handles->connected) {
+        if (m_inTransaction) {
+            SQLEndTran(SQL_HANDLE_DBC, m_handles->dbc, SQL_ROLLBACK);
+            m_inTransaction = false;
+        }
+        SQLDisconnect(m_handles->dbc);
+        m_handles->connected = false;
+    }
+    if (m_handles->dbc != SQL_NULL_HDBC) {
+        SQLFreeHandle(SQL_HANDLE_DBC, m_handles->dbc);
+        m_handles->dbc = SQL_NULL_HDBC;
+    }
+    if (m_handles->env != SQL_NULL_HENV) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_handles->env);
+        m_handles->env = SQL_NULL_HENV;
+    }
+}
+
+qint64 OdbcDatabase::execute(const QString &sql, const QVariantList &params)
+{
+    Handles &h = handles();
+    StmtHandle stmt(h.dbc, h.wide, sql);
+    ParamBuffers buffers;
+    if (!run(stmt.get(), sql, params, buffers, h.wide)) {
+        return 0;
+    }
+    return rowCount(stmt.get());
+}
+
+Recordset OdbcDatabase::openRecordset(const QString &sql, const QVariantList &params)
+{
+    Handles &h = handles();
+    StmtHandle stmt(h.dbc, h.wide, sql);
+    ParamBuffers buffers;
+    Recordset rs;
+    rs.m_db = this;
+    if (run(stmt.get(), sql, params, buffers, h.wide)) {
+        try {
+            readRows(stmt.get(), h.wide, rs.m_fields, rs.m_rows);
+        } catch (const DbError &e) {
+            throw DbError(e.number(), e.description(), sql);
+        }
+    }
+    for (int i = 0; i < rs.m_fields.size(); ++i) {
+        rs.m_baseColumns << QString();
+    }
+    return rs;
+}
+
+namespace {
+
+class OdbcStatement final : public Statement {
+public:
+    OdbcStatement(std::shared_ptr<OdbcDatabase::Handles> handles, const QString &sql)
+        : m_handles(std::move(handles)), m_stmt(m_handles->dbc, m_handles->wide, sql), m_sql(sql)
+    {
+        check(prepareText(m_stmt.get(), sql, m_handles->wide), SQL_HANDLE_STMT, m_stmt.get(), m_handles->wide, sql);
+    }
+    ~OdbcStatement() override
+    {
+        if (!m_handles->connected) {
+            m_stmt.forget();
+        }
+    }
+    OdbcStatement(const OdbcStatement &) = delete;
+    OdbcStatement &operator=(const OdbcStatement &) = delete;
+
+    qint64 execute(const QVariantList &params) override
+    {
+        if (!m_handles->connected) {
+            throwClosed();
+        }
+        SQLHSTMT stmt = m_stmt.get();
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+        bindParams(stmt, params, m_buffers, m_handles->wide, m_sql);
+        const SQLRETURN rc = SQLExecute(stmt);
+        check(rc, SQL_HANDLE_STMT, stmt, m_handles->wide, m_sql);
+        const qint64 count = rc == SQL_NO_DATA ? 0 : rowCount(stmt);
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        return count;
+    }
+
+private:
+    std::shared_ptr<OdbcDatabase::Handles> m_handles;
+    StmtHandle m_stmt;
+    QString m_sql;
+    ParamBuffers m_buffers;
+};
+
+} // namespace
+
+std::unique_ptr<Statement> OdbcDatabase::prepare(const QString &sql)
+{
+    handles();
+    return std::make_unique<OdbcStatement>(m_handles, sql);
+}
+
+void OdbcDatabase::setAutoCommit(bool on)
+{
+    Handles &h = handles();
+    check(SQLSetConnectAttr(h.dbc, SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0),
+          SQL_HANDLE_DBC, h.dbc, h.wide, QStringLiteral("SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)"));
+}
+
+void OdbcDatabase::beginTransaction()
+{
+    if (m_inTransaction) {
+        throw DbError(3034, QStringLiteral("You tried to start a transaction while one is already running."));
+    }
+    setAutoCommit(false);
+    m_inTransaction = true;
+}
+
+void OdbcDatabase::endTransaction(bool commitIt)
+{
+    Handles &h = handles();
+    if (!m_inTransaction) {
+        throw DbError(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning "
+                                           "a transaction."));
+    }
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, h.dbc, commitIt ? SQL_COMMIT : SQL_ROLLBACK);
+    check(rc, SQL_HANDLE_DBC, h.dbc, h.wide, commitIt ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    m_inTransaction = false;
+    setAutoCommit(true);
+}
+
+void OdbcDatabase::commit()
+{
+    endTransaction(true);
+}
+
+void OdbcDatabase::rollback()
+{
+    endTransaction(false);
+}
+
+// ---- catalog ----
+
+template <typename Call> Recordset OdbcDatabase::catalog(Call call, const QString &what)
+{
+    Handles &h = handles();
+    StmtHandle stmt(h.dbc, h.wide, what);
+    check(call(stmt.get(), h.wide), SQL_HANDLE_STMT, stmt.get(), h.wide, what);
+    Recordset rs;
+    readRows(stmt.get(), h.wide, rs.m_fields, rs.m_rows);
+    return rs;
+}
+
+QString OdbcDatabase::escapePattern(const QString &text) const
+{
+    if (m_escape.isEmpty()) {
+        return text;
+    }
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('_') || c == QLatin1Char('%') || QString(c) == m_escape) {
+            out += m_escape;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QVector<TableInfo> OdbcDatabase::tables(const QString &owner, bool includeViews)
+{
+    const QString types = includeViews ? QStringLiteral("'TABLE','VIEW'") : QStringLiteral("'TABLE'");
+    const Recordset rs = catalog(
+        [&](SQLHSTMT stmt, bool wide) {
+            TextArg schema = optionalArg(owner.isEmpty() ? QString() : escapePattern(owner));
+            TextArg kinds(types);
+            return wide
+                       ? SQLTablesW(stmt, nullptr, 0, schema.wide(), schema.length(), nullptr, 0, kinds.wide(), SQL_NTS)
+                       : SQLTables(stmt, nullptr, 0, schema.narrow(), schema.length(), nullptr, 0, kinds.narrow(),
+                                   SQL_NTS);
+        },
+        QStringLiteral("SQLTables"));
+    QVector<TableInfo> out;
+    // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS
+    for (const auto &row : rs.m_rows) {
+        out.append({row.value(1).toString(), row.value(2).toString(), row.value(3).toString()});
+    }
+    return out;
+}
+
+QVector<FieldInfo> OdbcDatabase::columns(const QString &owner, const QString &table)
+{
+    const Recordset rs = catalog(
+        [&](SQLHSTMT stmt, bool wide) {
+            TextArg schema = optionalArg(owner.isEmpty() ? QString() : escapePattern(owner));
+            TextArg name(escapePattern(table));
+            return wide
+                       ? SQLColumnsW(stmt, nullptr, 0, schema.wide(), schema.length(), name.wide(), SQL_NTS, nullptr, 0)
+                       : SQLColumns(stmt, nullptr, 0, schema.narrow(), schema.length(), name.narrow(), SQL_NTS, nullptr,
+                                    0);
+        },
+        QStringLiteral("SQLColumns"));
+    // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH,
+    // DECIMAL_DIGITS, NUM_PREC_RADIX, NULLABLE, REMARKS, COLUMN_DEF, SQL_DATA_TYPE, SQL_DATETIME_SUB,
+    // CHAR_OCTET_LENGTH, ORDINAL_POSITION, IS_NULLABLE
+    const bool exact = std::any_of(rs.m_rows.cbegin(), rs.m_rows.cend(),
+                                   [&](const auto &row) { return row.value(2).toString() == table; });
+    QVector<FieldInfo> out;
+    QString firstOwner;
+    bool first = true;
+    for (const auto &row : rs.m_rows) {
+        const QString name = row.value(2).toString();
+        if (exact ? name != table : name.compare(table, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        // Without an owner, the first owner that has the table is the one meant.
+        const QString rowOwner = row.value(1).toString();
+        if (first) {
+            firstOwner = rowOwner;
+            first = false;
+        } else if (rowOwner != firstOwner) {
+            continue;
+        }
+        FieldInfo f;
+        f.name = row.value(3).toString();
+        f.odbcType = row.value(4).toInt();
+        f.typeName = row.value(5).toString();
+        f.daoType = daoTypeFromOdbc(SQLSMALLINT(f.odbcType));
+        f.size = row.value(6).toLongLong();
+        f.precision = isNumericType(SQLSMALLINT(f.odbcType)) ? row.value(6).toInt() : 0;
+        f.scale = row.value(8).toInt();
+        f.nullable = row.value(10).isNull() || row.value(10).toInt() != SQL_NO_NULLS;
+        f.defaultValue = row.value(12).toString();
+        f.position = row.size() > 16 && !row.value(16).isNull() ? row.value(16).toInt() : int(out.size()) + 1;
+        out.append(f);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const FieldInfo &a, const FieldInfo &b) { return a.position < b.position; });
+    return out;
+}
+
+QStringList OdbcDatabase::primaryKey(const QString &owner, const QString &table)
+{
+    const Recordset rs = catalog(
+        [&](SQLHSTMT stmt, bool wide) {
+            TextArg schema = optionalArg(owner);
+            TextArg name(table);
+            return wide ? SQLPrimaryKeysW(stmt, nullptr, 0, schema.wide(), schema.length(), name.wide(), SQL_NTS)
+                        : SQLPrimaryKeys(stmt, nullptr, 0, schema.narrow(), schema.length(), name.narrow(), SQL_NTS);
+        },
+        QStringLiteral("SQLPrimaryKeys"));
+    // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, KEY_SEQ, PK_NAME
+    std::map<int, QString> ordered;
+    for (const auto &row : rs.m_rows) {
+        ordered[row.value(4).toInt()] = row.value(3).toString();
+    }
+    QStringList out;
+    for (const auto &entry : ordered) {
+        out << entry.second;
+    }
+    return out;
+}
+
+QVector<IndexInfo> OdbcDatabase::indexes(const QString &owner, const QString &table)
+{
+    const Recordset rs = catalog(
+        [&](SQLHSTMT stmt, bool wide) {
+            TextArg schema = optionalArg(owner);
+            TextArg name(table);
+            return wide ? SQLStatisticsW(stmt, nullptr, 0, schema.wide(), schema.length(), name.wide(), SQL_NTS,
+                                         SQL_INDEX_ALL, SQL_QUICK)
+                        : SQLStatistics(stmt, nullptr, 0, schema.narrow(), schema.length(), name.narrow(), SQL_NTS,
+                                        SQL_INDEX_ALL, SQL_QUICK);
+        },
+        QStringLiteral("SQLStatistics"));
+    const QStringList key = primaryKey(owner, table);
+    // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, NON_UNIQUE, INDEX_QUALIFIER, INDEX_NAME, TYPE, ORDINAL_POSITION,
+    // COLUMN_NAME, ASC_OR_DESC, CARDINALITY, PAGES, FILTER_CONDITION
+    QVector<IndexInfo> out;
+    QVector<std::map<int, QString>> columnsByIndex;
+    for (const auto &row : rs.m_rows) {
+        if (row.value(6).toInt() == SQL_TABLE_STAT || row.value(5).isNull()) {
+            continue;
+        }
+        const QString name = row.value(5).toString();
+        auto it = std::find_if(out.begin(), out.end(), [&](const IndexInfo &i) { return i.name == name; });
+        qsizetype index = it - out.begin();
+        if (it == out.end()) {
+            IndexInfo info;
+            info.name = name;
+            info.unique = row.value(3).toInt() == SQL_FALSE;
+            out.append(info);
+            columnsByIndex.append(std::map<int, QString>());
+            index = out.size() - 1;
+        }
+        columnsByIndex[index][row.value(7).toInt()] = row.value(8).toString();
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        for (const auto &entry : columnsByIndex.at(i)) {
+            out[i].columns << entry.second;
+        }
+        out[i].primary = out.at(i).unique && !key.isEmpty() && out.at(i).columns == key;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const IndexInfo &a, const IndexInfo &b) { return a.primary && !b.primary; });
+    return out;
+}
+
+QVector<ForeignKeyInfo> OdbcDatabase::foreignKeys(const QString &owner, const QString &table)
+{
+    const Recordset rs = catalog(
+        [&](SQLHSTMT stmt, bool wide) {
+            TextArg schema = optionalArg(owner);
+            TextArg name(table);
+            return wide ? SQLForeignKeysW(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schema.wide(),
+                                          schema.length(), name.wide(), SQL_NTS)
+                        : SQLForeignKeys(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schema.narrow(),
+                                         schema.length(), name.narrow(), SQL_NTS);
+        },
+        QStringLiteral("SQLForeignKeys"));
+    // PKTABLE_CAT, PKTABLE_SCHEM, PKTABLE_NAME, PKCOLUMN_NAME, FKTABLE_CAT, FKTABLE_SCHEM, FKTABLE_NAME,
+    // FKCOLUMN_NAME, KEY_SEQ, UPDATE_RULE, DELETE_RULE, FK_NAME, PK_NAME, DEFERRABILITY
+    struct Part {
+        int seq;
+        QString column;
+        QString refColumn;
+    };
+    QVector<ForeignKeyInfo> out;
+    QVector<QVector<Part>> parts;
+    for (const auto &row : rs.m_rows) {
+        const QString name = row.value(11).toString();
+        const int seq = row.value(8).toInt();
+        // Keys are told apart by name; a driver that names none starts each key at KEY_SEQ 1.
+        const bool startsNew = out.isEmpty() || (name.isEmpty() ? seq <= 1 : out.last().name != name) ||
+                               out.last().refTable != row.value(2).toString();
+        if (startsNew) {
+            ForeignKeyInfo fk;
+            fk.name = name;
+            fk.owner = row.value(5).toString();
+            fk.table = row.value(6).toString();
+            fk.refOwner = row.value(1).toString();
+            fk.refTable = row.value(2).toString();
+            out.append(fk);
+            parts.append(QVector<Part>());
+        }
+        parts.last().append({seq, row.value(7).toString(), row.value(3).toString()});
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        auto &list = parts[i];
+        std::stable_sort(list.begin(), list.end(), [](const Part &a, const Part &b) { return a.seq < b.seq; });
+        for (const Part &p : std::as_const(list)) {
+            out[i].columns << p.column;
+            out[i].refColumns << p.refColumn;
+        }
+    }
+    return out;
+}
+
+qint64 OdbcDatabase::writeRow(Recordset &rs, bool insert)
+{
+    Q_UNUSED(rs)
+    Q_UNUSED(insert)
+    throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+}
+
+void OdbcDatabase::deleteRow(Recordset &rs)
+{
+    Q_UNUSED(rs)
+    throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+}
+
+} // namespace kestrova::db

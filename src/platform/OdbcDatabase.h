@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <memory>
+
+namespace kestrova::db {
+
+//! A connection through the unixODBC driver manager. Recordsets are read-only; values are bound
+//! as their own ODBC types and text always travels as UTF-16, so any text round-trips.
+class OdbcDatabase final : public Database {
+public:
+    //! Connects without prompting; a failure is a DbError whose texts never show a password.
+    static std::unique_ptr<Database> connect(const QString &connectionString);
+    ~OdbcDatabase() override;
+
+    Backend backend() const override { return Backend::Odbc; }
+    bool isOpen() const override;
+    void close() override;
+
+    qint64 execute(const QString &sql, const QVariantList &params = {}) override;
+    //! Reads every row. NUMERIC and DECIMAL values come as double up to 15 digits of precision and
+    //! as text beyond, so that no digit is lost.
+    Recordset openRecordset(const QString &sql, const QVariantList &params = {}) override;
+    std::unique_ptr<Statement> prepare(const QString &sql) override;
+
+    void beginTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return m_inTransaction; }
+
+    QVector<TableInfo> tables(const QString &owner = {}, bool includeViews = false) override;
+    QVector<FieldInfo> columns(const QString &owner, const QString &table) override;
+    QStringList primaryKey(const QString &owner, const QString &table) override;
+    QVector<IndexInfo> indexes(const QString &owner, const QString &table) override;
+    QVector<ForeignKeyInfo> foreignKeys(const QString &owner, const QString &table) override;
+
+    QString identifierQuote() const override { return m_quote; }
+    QString dbmsName() const override { return m_dbms; }
+
+    //! Environment and connection, shared with prepared statements so that they notice a close.
+    struct Handles;
+
+protected:
+    qint64 writeRow(Recordset &rs, bool insert) override;
+    void deleteRow(Recordset &rs) override;
+
+private:
+    explicit OdbcDatabase(std::shared_ptr<Handles> handles);
+
+    Handles &handles() const;
+    void setAutoCommit(bool on);
+    void endTransaction(bool commitIt);
+    //! Runs a catalog function on a new statement and reads its rows.
+    template <typename Call> Recordset catalog(Call call, const QString &what);
+    QString escapePattern(const QString &text) const;
+
+    std::shared_ptr<Handles> m_handles;
+    bool m_inTransaction = false;
+    QString m_quote;
+    QString m_dbms;
+    QString m_escape;
+};
+
+} // namespace kestrova::db

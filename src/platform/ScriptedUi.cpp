@@ -1,0 +1,149 @@
+#include "platform/ScriptedUi.h"
+
+#include "platform/Errors.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QTextDocument>
+
+namespace kestrova {
+
+namespace {
+
+//! The answer of a box nobody scripted: OK when that is all it offers, otherwise the choice that
+//! changes nothing.
+MsgAnswer unscriptedAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+        return MsgAnswer::OK;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+        return MsgAnswer::No;
+    case MsgButtons::OKCancel:
+    case MsgButtons::RetryCancel:
+        return MsgAnswer::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgAnswer::Abort;
+    }
+    return MsgAnswer::Cancel;
+}
+
+bool offers(MsgButtons buttons, MsgAnswer answer)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+        return answer == MsgAnswer::OK;
+    case MsgButtons::OKCancel:
+        return answer == MsgAnswer::OK || answer == MsgAnswer::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return answer == MsgAnswer::Abort || answer == MsgAnswer::Retry || answer == MsgAnswer::Ignore;
+    case MsgButtons::YesNoCancel:
+        return answer == MsgAnswer::Yes || answer == MsgAnswer::No || answer == MsgAnswer::Cancel;
+    case MsgButtons::YesNo:
+        return answer == MsgAnswer::Yes || answer == MsgAnswer::No;
+    case MsgButtons::RetryCancel:
+        return answer == MsgAnswer::Retry || answer == MsgAnswer::Cancel;
+    }
+    return false;
+}
+
+} // namespace
+
+void ScriptedUi::clearRecord()
+{
+    messages.clear();
+    prompts.clear();
+    dialogsShown.clear();
+    printedTitles.clear();
+    busyCalls = 0;
+    endedWith.reset();
+}
+
+MsgAnswer ScriptedUi::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
+{
+    messages.append(Message{text, title, icon, buttons});
+    if (m_answers.isEmpty()) {
+        return unscriptedAnswer(buttons);
+    }
+    const MsgAnswer answer = m_answers.dequeue();
+    if (!offers(buttons, answer)) {
+        // A script out of step with the boxes would otherwise pass unnoticed.
+        qWarning().noquote() << "ScriptedUi: scripted answer" << int(answer) << "is not a button of the box" << text;
+    }
+    return answer;
+}
+
+std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    prompts.append(Prompt{prompt, title, defaultText});
+    if (m_inputs.isEmpty()) {
+        return std::nullopt;
+    }
+    return m_inputs.dequeue();
+}
+
+QString ScriptedUi::openFileName(const QString &, const QString &, const QString &)
+{
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+QString ScriptedUi::saveFileName(const QString &, const QString &, const QString &)
+{
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+QString ScriptedUi::folderName(const QString &, const QString &)
+{
+    return m_folders.isEmpty() ? QString() : m_folders.dequeue();
+}
+
+int ScriptedUi::execDialog(QDialog &dialog)
+{
+    dialogsShown.append(dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
+                                                      : dialog.objectName());
+    if (m_dialogs.isEmpty()) {
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    const DialogHandler handler = m_dialogs.dequeue();
+    dialog.show();
+    QCoreApplication::processEvents();
+    const int result = handler(dialog);
+    // exec() never leaves its dialog on screen.
+    dialog.hide();
+    return result;
+}
+
+bool ScriptedUi::printDocument(QTextDocument &document, QWidget *)
+{
+    printedTitles.append(document.metaInformation(QTextDocument::DocumentTitle));
+    return m_printResult;
+}
+
+void ScriptedUi::setBusy(bool busy)
+{
+    ++busyCalls;
+    busyDepth += busy ? 1 : -1;
+}
+
+void ScriptedUi::endProgram(int code)
+{
+    endedWith = code;
+    throw ProgramEnded(code);
+}
+
+ScriptedUiScope::ScriptedUiScope()
+{
+    auto scripted = std::make_unique<ScriptedUi>();
+    m_ui = scripted.get();
+    m_previous = UiService::install(std::move(scripted));
+}
+
+ScriptedUiScope::~ScriptedUiScope()
+{
+    UiService::install(std::move(m_previous));
+}
+
+} // namespace kestrova

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/UiService.h"
+
+#include <QList>
+#include <QQueue>
+#include <QVector>
+
+namespace kestrova {
+
+//! A UiService for tests: answers come from queues the test fills beforehand, and everything
+//! shown is recorded. An unscripted message box answers OK, or No / Cancel when it asks a
+//! question; an unscripted dialog is closed with Rejected without being shown.
+class ScriptedUi : public UiService {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        MsgIcon icon = MsgIcon::None;
+        MsgButtons buttons = MsgButtons::OK;
+    };
+    struct Prompt {
+        QString prompt;
+        QString title;
+        QString defaultText;
+    };
+    using DialogHandler = std::function<int(QDialog &)>;
+
+    // Script.
+    void answer(MsgAnswer a) { m_answers.enqueue(a); }
+    void input(std::optional<QString> text) { m_inputs.enqueue(std::move(text)); }
+    void file(const QString &path) { m_files.enqueue(path); }
+    void folder(const QString &path) { m_folders.enqueue(path); }
+    //! The next execDialog shows the dialog (offscreen), runs the handler and gives back its result.
+    void dialog(DialogHandler handler) { m_dialogs.enqueue(std::move(handler)); }
+    void printResult(bool printed) { m_printResult = printed; }
+
+    // Record.
+    QVector<Message> messages;
+    QVector<Prompt> prompts;
+    QStringList dialogsShown;      //!< objectName of each dialog passed to execDialog
+    QStringList printedTitles;
+    int busyDepth = 0;
+    int busyCalls = 0;
+    std::optional<int> endedWith;
+
+    const Message &lastMessage() const { return messages.constLast(); }
+    void clearRecord();
+
+    MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString folderName(const QString &title, const QString &folder) override;
+    int execDialog(QDialog &dialog) override;
+    bool printDocument(QTextDocument &document, QWidget *parent) override;
+    void setBusy(bool busy) override;
+    [[noreturn]] void endProgram(int code) override;
+
+private:
+    QQueue<MsgAnswer> m_answers;
+    QQueue<std::optional<QString>> m_inputs;
+    QQueue<QString> m_files;
+    QQueue<QString> m_folders;
+    QQueue<DialogHandler> m_dialogs;
+    bool m_printResult = true;
+};
+
+//! Installs a ScriptedUi for the lifetime of the object and restores the previous service.
+class ScriptedUiScope {
+public:
+    ScriptedUiScope();
+    ~ScriptedUiScope();
+    ScriptedUi &operator*() { return *m_ui; }
+    ScriptedUi *operator->() { return m_ui; }
+
+private:
+    ScriptedUi *m_ui;
+    std::unique_ptr<UiService> m_previous;
+};
+
+} // namespace kestrova

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QWidget;
+class QTextDocument;
+
+namespace kestrova {
+
+enum class MsgIcon { None, Critical, Question, Exclamation, Information };
+enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+//! Answers carry the numbers the system compares with.
+enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+//! Every modal interaction of the program goes through this service: production shows real
+//! boxes and dialogs; tests install ScriptedUi, which answers from a script and records.
+class UiService {
+public:
+    virtual ~UiService() = default;
+
+    //! The installed service (a production one until a test installs another).
+    static UiService &instance();
+    //! Installs a service; gives back the one it replaces.
+    static std::unique_ptr<UiService> install(std::unique_ptr<UiService> service);
+
+    //! A message box. A text whose lines are separated by carriage returns shows them as lines.
+    virtual MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
+                             const QString &title = QStringLiteral("Kestrova")) = 0;
+    //! An input box; no value when cancelled.
+    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title = QStringLiteral("Kestrova"),
+                                            const QString &defaultText = {}) = 0;
+    //! File choosers; "" when cancelled. The filter is Qt's ("Text files (*.txt);;All files (*)").
+    virtual QString openFileName(const QString &title, const QString &folder, const QString &filter = {}) = 0;
+    virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter = {}) = 0;
+    //! A folder chooser; "" when cancelled.
+    virtual QString folderName(const QString &title, const QString &folder) = 0;
+    //! Shows a dialog modally and gives back its result code.
+    virtual int execDialog(QDialog &dialog) = 0;
+    //! Prints a document (the system's Print command); false when the user cancels.
+    virtual bool printDocument(QTextDocument &document, QWidget *parent = nullptr) = 0;
+    //! The hourglass pointer on or off (nesting is counted).
+    virtual void setBusy(bool busy) = 0;
+    //! Ends the program at once. Never returns: production exits the process, tests throw ProgramEnded.
+    [[noreturn]] virtual void endProgram(int code = 0) = 0;
+};
+
+//! Shorthand for UiService::instance().
+inline UiService &ui() { return UiService::instance(); }
+
+//! Hourglass for the lifetime of the object, restored also when an exception leaves the scope.
+class BusyCursor {
+public:
+    BusyCursor() { ui().setBusy(true); }
+    ~BusyCursor() { ui().setBusy(false); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+//! The production service: Qt's message boxes and dialogs.
+class WidgetUiService : public UiService {
+public:
+    MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString folderName(const QString &title, const QString &folder) override;
+    int execDialog(QDialog &dialog) override;
+    bool printDocument(QTextDocument &document, QWidget *parent) override;
+    void setBusy(bool busy) override;
+    [[noreturn]] void endProgram(int code) override;
+
+private:
+    int m_busy = 0;
+};
+
+} // namespace kestrova

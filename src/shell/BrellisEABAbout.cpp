@@ -1,0 +1,63 @@
+#include "shell/BrellisEABAbout.h"
+#include "ui_BrellisEABAbout.h"
+
+#include "platform/Process.h"
+#include "platform/UiService.h"
+#include "shell/ShellPictures.h"
+#include "shell/modKestrova.h"
+
+#include <QStandardPaths>
+#include <QStyle>
+
+namespace kestrova
+{
+
+using namespace Qt::StringLiterals;
+
+BrellisEABAbout::BrellisEABAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::BrellisEABAbout>())
+{
+    ui->setupUi(this);
+    QFont title = ui->lblTitle->font();
+    title.setPointSizeF(title.pointSizeF() * 2.0);
+    title.setBold(true);
+    ui->lblTitle->setFont(title);
+    ui->picIcon->setPixmap(shellPictures::productPicture(96));
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    ui->lblVersion->setText(u"Version "_s + modKestrova::gVersion);
+
+    connect(ui->cmdSysInfo, &QPushButton::clicked, this, &BrellisEABAbout::cmdSysInfo_Click);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &BrellisEABAbout::cmdOK_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &BrellisEABAbout::cmdOK_Click);
+}
+
+BrellisEABAbout::~BrellisEABAbout() = default;
+
+const QStringList &BrellisEABAbout::systemInformationPrograms()
+{
+    static const QStringList programs = {u"hardinfo"_s, u"kinfocenter"_s, u"gnome-system-monitor"_s};
+    return programs;
+}
+
+void BrellisEABAbout::StartSysInfo()
+{
+    for (const QString &name : systemInformationPrograms()) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty() && ProcessRunner::instance().start(program, {})) {
+            return;
+        }
+    }
+    kestrova::ui().msgBox(u"System Information Is Unavailable At This Time"_s, MsgButtons::OK, MsgIcon::Exclamation,
+                          u"Kestrova"_s);
+}
+
+void BrellisEABAbout::cmdSysInfo_Click()
+{
+    StartSysInfo();
+}
+
+void BrellisEABAbout::cmdOK_Click()
+{
+    accept();
+}
+
+} // namespace kestrova

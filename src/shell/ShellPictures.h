@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+//! The pictures of the shell's windows, drawn in code so that no image files are needed.
+namespace kestrova::shellPictures
+{
+
+//! The product picture of the splash window and the about box.
+QPixmap productPicture(int size);
+//! The picture of a toolbar button.
+QIcon toolIcon(const QString &toolId);
+//! The picture of a scenario list item (large and small).
+QIcon scenarioIcon();
+
+} // namespace kestrova::shellPictures

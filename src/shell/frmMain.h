@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCloseEvent;
+class QDateTime;
+class QGroupBox;
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Ui
+{
+class frmMain;
+}
+
+namespace kestrova
+{
+
+//! The views of the scenario lists, numbered as the view buttons set them.
+enum class ListView { Icon = 0, SmallIcon = 1, List = 2, Report = 3 };
+
+//! What the tool states are derived from.
+struct ToolStateInput {
+    QString mainState;   //!< gMainState
+    int tab = 0;         //!< current tab of vstTSOList
+    QString targetState; //!< gTargetState
+    int insertCount = 0; //!< items of lvwInsertTSO
+    int deleteCount = 0; //!< items of lvwDeleteTSO
+};
+
+//! The tools to change and how; a tool not in `tools` keeps its state.
+struct ToolStates {
+    QMap<QString, bool> tools;
+    bool insertListEnabled = false;
+    bool deleteListEnabled = false;
+    //! Connected or not, when the target state is to be shown in the status panel.
+    std::optional<bool> showTargetConnected;
+};
+
+//! The enabled state of the tools for one main state, tab, target state and list counts.
+ToolStates toolStatesFor(const ToolStateInput &input);
+
+//! The tools that stay enabled whatever the state.
+const QStringList &alwaysEnabledTools();
+
+//! The main window. The program uses one default instance, created on first use.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    //! The default instance; created (and loaded) on first use.
+    static frmMain *instance();
+    //! True while the default instance exists.
+    static bool isLoaded();
+    //! Destroys the default instance (tests start each case with a fresh window).
+    static void unload();
+
+    // Controls other subsystems read and fill directly.
+    QGroupBox *fraDatabase() const;
+    QLabel *lblDBNameVal() const;
+    QLabel *lblDBDescriptionVal() const;
+    QLabel *lblModelVal() const;
+    QTabWidget *vstTSOList() const;
+    QTreeWidget *lvwInsertTSO() const;
+    QTreeWidget *lvwDeleteTSO() const;
+    QStatusBar *sbStatusBar() const;
+    //! Panel 1 (target state), 2 (date) or 3 (time) of the status bar.
+    QLabel *sbStatusBarPanel(int index) const;
+    //! The tool (menu entry or toolbar button) with that id, or nullptr.
+    QAction *tool(const QString &id) const;
+    //! Every tool id on a menu or toolbar, menus first, in their order.
+    QStringList toolIds() const;
+
+    //! Adds a scenario item at the end of a list: text the name, the scenario's Id under
+    //! Qt::UserRole, the last change in the "Last Modified" column.
+    static QTreeWidgetItem *addScenarioItem(QTreeWidget *list, const QString &name, long id,
+                                            const QDateTime &lastModified);
+    //! The current view of a scenario list.
+    static ListView listView(const QTreeWidget *list);
+    static void setListView(QTreeWidget *list, ListView view);
+
+    //! Sets the tools' enabled state from gMainState, the tab, gTargetState and the lists.
+    void RefreshToolStates();
+    //! Makes the selected item of the list the current scenario.
+    void lvwInsertTSO_Click();
+    void lvwDeleteTSO_Click();
+    //! Runs the command of a tool id; an unknown id does nothing.
+    void SSActiveToolBars1_ToolClick(const QString &toolId);
+    //! 1 opens the help file's contents, 3 the help on using help; other values do nothing here.
+    void ShowHelp(int command);
+
+    // Commands of the command table that work on the window itself.
+    //! Asks and deletes the current scenario; false when the user declined.
+    bool deleteScenario();
+    //! Closes the target connection, harmless when it is closed already.
+    void disconnectTarget();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void vstTSOList_Click();
+    void lvwInsertTSO_DblClick();
+    void lvwDeleteTSO_DblClick();
+    void tmrClock_Timer();
+
+private:
+    void Form_Load();
+    void buildTools();
+    void applyToolStates(const ToolStates &states);
+    void listClick(QTreeWidget *list, bool insertList);
+    void showTargetState(bool connected);
+
+    std::unique_ptr<Ui::frmMain> ui;
+    QMap<QString, QAction *> m_tools;
+    QStringList m_toolOrder;
+    QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
+    QTimer *m_clock = nullptr;
+};
+
+} // namespace kestrova

@@ -1,0 +1,69 @@
+#include "shell/frmQuestion.h"
+#include "ui_frmQuestion.h"
+
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+frmQuestion::frmQuestion(QWidget *parent, const QString &handledError)
+    : QDialog(parent), ui(std::make_unique<Ui::frmQuestion>())
+{
+    ui->setupUi(this);
+    connect(ui->cmd1, &QPushButton::clicked, this, &frmQuestion::cmd1_Click);
+    connect(ui->cmd2, &QPushButton::clicked, this, &frmQuestion::cmd2_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmQuestion::cmdCancel_Click);
+    Form_Load(handledError);
+}
+
+frmQuestion::~frmQuestion() = default;
+
+void frmQuestion::Form_Load(const QString &handledError)
+{
+    gQuestionAnswer = 0;
+    setWindowTitle(u"Kestrova"_s);
+    if (gQuestionKind == u"Sort Order"_s) {
+        ui->lblQuestion->setText(u"\n\n\nSort Generic Values for this Category in Ascending or Descending order?"_s);
+        ui->cmd1->setText(u"&Ascending"_s);
+        ui->cmd2->setText(u"&Descending"_s);
+        ui->cmdCancel->setText(u"&Cancel"_s);
+    } else if (gQuestionKind == u"Table Sort Order"_s) {
+        ui->lblQuestion->setText(u"\n\n\nSort by Table or Entity?"_s);
+        ui->lblQuestion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        ui->cmd1->setText(u"&Table"_s);
+        ui->cmd2->setText(u"&Entity"_s);
+        ui->cmdCancel->setText(u"&Cancel"_s);
+    } else if (gQuestionKind == u"Insert SQL"_s) {
+        ui->lblQuestion->setText(u"Unexpected error occurred during the data generation.\n\n"_s + handledError);
+        ui->cmd1->setVisible(false);
+        ui->cmd2->setText(u"&Show SQL"_s);
+        ui->cmdCancel->setText(u"&Close"_s);
+    }
+}
+
+void frmQuestion::cmd1_Click()
+{
+    gQuestionAnswer = 1;
+    accept();
+}
+
+void frmQuestion::cmd2_Click()
+{
+    gQuestionAnswer = 2;
+    if (gQuestionKind == u"Insert SQL"_s) {
+        modRefreshForms::ShowNotAvailable();
+    }
+    accept();
+}
+
+void frmQuestion::cmdCancel_Click()
+{
+    gQuestionAnswer = 0;
+    reject();
+}
+
+} // namespace kestrova

@@ -1,0 +1,24 @@
+#include "shell/frmTechSupport.h"
+#include "ui_frmTechSupport.h"
+
+#include <QStyle>
+
+namespace kestrova
+{
+
+frmTechSupport::frmTechSupport(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmTechSupport>())
+{
+    ui->setupUi(this);
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmTechSupport::cmdClose_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmTechSupport::cmdClose_Click);
+}
+
+frmTechSupport::~frmTechSupport() = default;
+
+void frmTechSupport::cmdClose_Click()
+{
+    accept();
+}
+
+} // namespace kestrova

@@ -1,0 +1,150 @@
+#include "shell/modCommonHelpers.h"
+
+#include "platform/Errors.h"
+#include "platform/Process.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+
+#include <algorithm>
+
+namespace kestrova::modCommonHelpers {
+
+namespace {
+
+constexpr long ObjectNotSet = 91;
+
+QString part(const QString &label, const QString &value)
+{
+    return value.isEmpty() ? QString() : label + value + u'\'';
+}
+
+QString nameFromValuesTable(const QString &sql, long id)
+{
+    modKestrova::ValuesScope values;
+    const db::Recordset rs = values.db().openRecordset(sql, {QVariant(static_cast<qlonglong>(id))});
+    return rs.eof() ? QString() : rs.text(QStringLiteral("Name"));
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
+QString fValueSourceDescription(const QString &kind, const QString &path, const QString &table, const QString &column,
+                                long categoryId, const QString &dsn, const QString &database, const QString &dbms)
+{
+    if (kind == u"V") {
+        return QStringLiteral("Category: ") + fGetCategoryName(categoryId);
+    }
+    if (kind == u"D" || kind == u"P") {
+        return QStringLiteral("File: ") + modSequentialFileServices::fFileNameFromPath(path);
+    }
+    if (kind == u"X") {
+        return QStringLiteral("Spreadsheet: ") + modSequentialFileServices::fFileNameFromPath(path);
+    }
+    if (kind == u"O") {
+        return fDatabaseSourceDescription(dsn, database, path, table, column, dbms);
+    }
+    return {};
+}
+
+QString fDatabaseSourceDescription(const QString &dsn, const QString &database, const QString &mdbFile,
+                                   const QString &table, const QString &column, const QString &dbms)
+{
+    return part(QStringLiteral(" DBMS: '"), dbms) + part(QStringLiteral(" DSN: '"), dsn) +
+           part(QStringLiteral(" Database: '"), database) +
+           part(QStringLiteral(" MDB: '"), modSequentialFileServices::fFileNameFromPath(mdbFile)) +
+           part(QStringLiteral(" Table: '"), table) + part(QStringLiteral(" Column: '"), column);
+}
+
+QString fStripOuterCharacters(const QString &text)
+{
+    return text.size() >= 2 ? text.mid(1, text.size() - 2) : text;
+}
+
+QString fSwapParenthesisPart(const QString &text)
+{
+    const qsizetype open = text.indexOf(u'(');
+    const qsizetype close = text.indexOf(u')');
+    if (open < 0 || close < 0 || close < open) {
+        return text;
+    }
+    const QString inner = text.mid(open, close - open + 1);
+    // The blank between name and inner part is dropped only when it is there, so a label
+    // without one loses no character.
+    if (open > 0) {
+        QString name = text.left(open);
+        if (name.endsWith(u' ')) {
+            name.chop(1);
+        }
+        return inner + u' ' + name;
+    }
+    QString name = text.mid(close + 1);
+    if (name.startsWith(u' ')) {
+        name.remove(0, 1);
+    }
+    return name + u' ' + inner;
+}
+
+void OpenFileWithEditor(const QString &path, bool force)
+{
+    QString editor;
+    {
+        modKestrova::RepositoryScope repository;
+        const db::Recordset options = repository.db().openRecordset(QStringLiteral("select * from [Options]"));
+        if (!options.flag(QStringLiteral("Flag Open SQL File With Editor")) && !force) {
+            return;
+        }
+        editor = options.text(QStringLiteral("Editor Exe")).trimmed();
+    }
+    if (editor.isEmpty() || editor.compare(u"Notepad", Qt::CaseInsensitive) == 0) {
+        DocumentOpener &opener = DocumentOpener::instance();
+        opener.target = path;
+        if (!opener.open()) {
+            throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path);
+        }
+        return;
+    }
+    if (!ProcessRunner::instance().start(editor, {path})) {
+        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), editor);
+    }
+}
+
+QString fGetCategoryName(long categoryId)
+{
+    return nameFromValuesTable(QStringLiteral("select * from [Category] where [Id] = ?"), categoryId);
+}
+
+QString fGetConversionCodeName(long conversionCodeId)
+{
+    return nameFromValuesTable(QStringLiteral("select * from [Conversion Code] where [Id] = ?"), conversionCodeId);
+}
+
+QString fGetConversionCodeValue(long conversionCodeId, const QString &code)
+{
+    if (!modKestrova::gValuesDB) {
+        throw Error(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+    }
+    db::Database &values = *modKestrova::gValuesDB;
+    const QVariant id(static_cast<qlonglong>(conversionCodeId));
+    db::Recordset rs = values.openRecordset(
+        QStringLiteral("select * from [Conversion Code Value] where [FK CNV Id] = ? and [Code] = ? collate nocase"),
+        {id, code});
+    if (!rs.eof()) {
+        return rs.text(QStringLiteral("Value"));
+    }
+    // The engine folds the case of ASCII letters only; other letters are compared here.
+    if (!isAscii(code)) {
+        rs = values.openRecordset(QStringLiteral("select * from [Conversion Code Value] where [FK CNV Id] = ?"), {id});
+        for (; !rs.eof(); rs.moveNext()) {
+            if (rs.text(QStringLiteral("Code")).compare(code, Qt::CaseInsensitive) == 0) {
+                return rs.text(QStringLiteral("Value"));
+            }
+        }
+    }
+    return code;
+}
+
+} // namespace kestrova::modCommonHelpers

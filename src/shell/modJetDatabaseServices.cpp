@@ -1,0 +1,460 @@
+#include "shell/modJetDatabaseServices.h"
+
+#include "platform/UiService.h"
+#include "shell/modKestrova.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace kestrova::modJetDatabaseServices {
+
+using db::DaoType;
+
+namespace {
+
+const QString CR3 = QStringLiteral("\r\r\r");
+
+//! The DAO type of a type text of Table_Create, Unknown for anything it refuses.
+DaoType typeFromText(const QString &text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || text.trimmed() != text) {
+        return DaoType::Unknown;
+    }
+    switch (n) {
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
+    case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+        return static_cast<DaoType>(n);
+    default:
+        return DaoType::Unknown;
+    }
+}
+
+QString quoted(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QString fieldDdl(const Field &field)
+{
+    return quoted(field.name) + QLatin1Char(' ') + db::jetTypeName(field.type, int(field.size));
+}
+
+} // namespace
+
+bool fCreateJetDatabase(const QString &path)
+{
+    try {
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            throw Error(75, QStringLiteral("Path/File access error"));
+        }
+        auto database = db::Database::createFile(path);
+        database->close();
+        return true;
+    } catch (const std::exception &e) {
+        ui().msgBox(QStringLiteral("Unexpected error creating database: ") + QStringLiteral("\r\r") + path + CR3 +
+                        errorLine(e),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
+        return false;
+    }
+}
+
+void DropTableIfExists(db::Database &database, const QString &tableName)
+{
+    for (const auto &table : database.tables()) {
+        if (table.name.compare(tableName, Qt::CaseInsensitive) == 0) {
+            database.execute(QStringLiteral("DROP TABLE ") + quoted(table.name));
+            return;
+        }
+    }
+}
+
+TableDef OpenTableDef(db::Database &database, const QString &tableName)
+{
+    TableDef def;
+    for (const auto &table : database.tables()) {
+        if (table.name.compare(tableName, Qt::CaseInsensitive) == 0) {
+            def.name = table.name;
+            def.appended = true;
+            for (const auto &column : database.columns({}, table.name)) {
+                def.fields.append(Field{column.name, column.daoType, long(column.size)});
+            }
+            return def;
+        }
+    }
+    throw DbError(ErrorNumber::ItemNotFound, QStringLiteral("Item not found in this collection."));
+}
+
+void Table_Create(db::Database &database, TableDef &tableDef, const QString &tableName, Field &field,
+                  const QString &fieldName, const QString &fieldType, long size, const QString &request)
+{
+    const auto refuse = [](const QString &text) {
+        ui().msgBox(text, MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Kestrova"));
+    };
+
+    if (request == QLatin1String("Create Table")) {
+        DropTableIfExists(database, tableName);
+        tableDef = TableDef{tableName, {}, false};
+        return;
+    }
+    if (request != QLatin1String("Add Field")) {
+        refuse(QStringLiteral("procedure Table_Create: invalid Request value: ") + request);
+        return;
+    }
+
+    const DaoType type = typeFromText(fieldType);
+    if (type == DaoType::Unknown) {
+        refuse(QStringLiteral("procedure Table_Create: invalid NewField_Type value: ") + fieldType);
+        return;
+    }
+    const bool sized = type == DaoType::Text || type == DaoType::Char;
+    if (sized && size <= 0) {
+        refuse(QStringLiteral("procedure Table_Create: invalid NewField_Size value: ") + QString::number(size) +
+               QStringLiteral(" for ") + fieldType);
+        return;
+    }
+
+    Field newField{fieldName, type, sized ? size : 0};
+    for (const auto &existing : std::as_const(tableDef.fields)) {
+        if (existing.name.compare(fieldName, Qt::CaseInsensitive) == 0) {
+            throw DbError(3191, QStringLiteral("Cannot define field more than once."));
+        }
+    }
+    if (!tableDef.appended) {
+        if (!tableDef.fields.isEmpty()) {
+            throw DbError(3000, QStringLiteral("Reserved error; the table definition was not appended."));
+        }
+        if (database.tableExists(tableDef.name)) {
+            throw DbError(3010, QStringLiteral("Table '") + tableDef.name + QStringLiteral("' already exists."));
+        }
+        database.execute(QStringLiteral("CREATE TABLE ") + quoted(tableDef.name) + QStringLiteral(" (") +
+                         fieldDdl(newField) + QLatin1Char(')'));
+        tableDef.appended = true;
+    } else {
+        database.execute(QStringLiteral("ALTER TABLE ") + quoted(tableDef.name) + QStringLiteral(" ADD COLUMN ") +
+                         fieldDdl(newField));
+    }
+    tableDef.fields.append(newField);
+    field = newField;
+}
+
+QString SchemaIniTypeWord(const db::FieldInfo &field)
+{
+    const auto width = [](const char *word, qint64 size) -> QString {
+        return QLatin1String(word) + QStringLiteral(" width ") + QString::number(size);
+    };
+    switch (field.daoType) {
+    case DaoType::Boolean: return QStringLiteral("bit");
+    case DaoType::Byte: return width("byte", 1);
+    case DaoType::Integer: return QStringLiteral("integer");
+    case DaoType::Long: return width("long", 4);
+    case DaoType::Currency: return QStringLiteral("currency");
+    case DaoType::Single: return QStringLiteral("single");
+    case DaoType::Double: return QStringLiteral("double");
+    case DaoType::Float: return QStringLiteral("float");
+    case DaoType::Date: return QStringLiteral("datetime");
+    case DaoType::Text: return width("text", field.size);
+    case DaoType::Char: return width("char", field.size);
+    case DaoType::Memo: return QStringLiteral("memo");
+    case DaoType::Binary: return QStringLiteral("binary");
+    case DaoType::LongBinary:
+    case DaoType::Guid: return QStringLiteral("byte");
+    // Types the loader's tables do not hold: the nearest text driver word.
+    case DaoType::BigInt: return QStringLiteral("long");
+    case DaoType::Numeric:
+    case DaoType::Decimal: return QStringLiteral("double");
+    case DaoType::Time:
+    case DaoType::TimeStamp: return QStringLiteral("datetime");
+    case DaoType::VarBinary: return QStringLiteral("binary");
+    case DaoType::Unknown: break;
+    }
+    return QStringLiteral("text");
+}
+
+namespace {
+
+//! Rewrites schema.ini in the folder with our section for the file, keeping every other
+//! section the user may have written there.
+void writeSchemaIni(const QString &folder, const QString &fileName, const QStringList &sectionLines)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("schema.ini"));
+    QStringList kept;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            throw Error(75, QStringLiteral("Path/File access error"), path);
+        }
+        const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
+        bool skipping = false;
+        const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+        for (QString line : lines) {
+            if (line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+            }
+            if (line.trimmed().startsWith(QLatin1Char('['))) {
+                skipping = line.trimmed().compare(header, Qt::CaseInsensitive) == 0;
+            }
+            if (!skipping) {
+                kept.append(line);
+            }
+        }
+        while (!kept.isEmpty() && kept.constLast().trimmed().isEmpty()) {
+            kept.removeLast();
+        }
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        throw Error(75, QStringLiteral("Path/File access error"), path);
+    }
+    QStringList all = kept;
+    all += sectionLines;
+    out.write((all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!out.commit()) {
+        throw Error(75, QStringLiteral("Path/File access error"), path);
+    }
+}
+
+//! Splits one delimited line; a field in double quotes may hold the delimiter and doubled quotes.
+QStringList splitDelimited(const QString &line, const QString &delimiter)
+{
+    QStringList fields;
+    QString current;
+    bool inQuotes = false;
+    bool wasQuoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    current += c;
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                current += c;
+            }
+        } else if (!delimiter.isEmpty() && QStringView(line).mid(i).startsWith(delimiter)) {
+            fields.append(current);
+            current.clear();
+            wasQuoted = false;
+            i += int(delimiter.size()) - 1;
+        } else if (c == QLatin1Char('"') && current.trimmed().isEmpty() && !wasQuoted) {
+            inQuotes = true;
+            wasQuoted = true;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    fields.append(current);
+    return fields;
+}
+
+QVariant convertField(const QString &text, const db::FieldInfo &field, int lineNo)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    const auto mismatch = [&]() {
+        return DbError(3421, QStringLiteral("Data type conversion error."),
+                       QStringLiteral("line %1, field %2: %3").arg(lineNo).arg(field.name, text));
+    };
+    bool ok = true;
+    switch (field.daoType) {
+    case DaoType::Boolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("-1") || t == QLatin1String("1")) {
+            return true;
+        }
+        if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0")) {
+            return false;
+        }
+        throw mismatch();
+    }
+    case DaoType::Byte:
+    case DaoType::Integer:
+    case DaoType::Long:
+    case DaoType::BigInt: {
+        const qlonglong v = text.trimmed().toLongLong(&ok);
+        if (!ok) {
+            throw mismatch();
+        }
+        return v;
+    }
+    case DaoType::Currency:
+    case DaoType::Single:
+    case DaoType::Double:
+    case DaoType::Float:
+    case DaoType::Numeric:
+    case DaoType::Decimal: {
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok) {
+            throw mismatch();
+        }
+        return v;
+    }
+    case DaoType::Date:
+    case DaoType::TimeStamp: {
+        const QString t = text.trimmed();
+        for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "M/d/yyyy H:mm:ss",
+                                   "M/d/yyyy"}) {
+            const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+            if (dt.isValid()) {
+                return dt;
+            }
+        }
+        throw mismatch();
+    }
+    case DaoType::Time: {
+        const QTime tm = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm:ss"));
+        if (!tm.isValid()) {
+            throw mismatch();
+        }
+        return tm;
+    }
+    case DaoType::Text:
+    case DaoType::Char:
+        if (field.size > 0 && text.size() > field.size) {
+            throw DbError(3163, QStringLiteral("The field is too small to accept the amount of data you attempted to add."),
+                          QStringLiteral("line %1, field %2").arg(lineNo).arg(field.name));
+        }
+        return text;
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databaseFile, const QString &targetTable,
+                            const QString &textFolder, const QString &textFileName, const QString &delimiter)
+{
+    try {
+        auto database = db::Database::openFile(QDir(databaseFolder.trimmed()).filePath(databaseFile));
+        const QString folder = textFolder.trimmed();
+        const QString fileName = textFileName.trimmed();
+
+        QVector<db::FieldInfo> fields;
+        QString tableName;
+        for (const auto &table : database->tables()) {
+            if (table.name.trimmed() == targetTable.trimmed()) {
+                tableName = table.name;
+                fields = database->columns({}, table.name);
+                break;
+            }
+        }
+
+        QStringList section{QLatin1Char('[') + fileName + QLatin1Char(']'), QStringLiteral("ColNameHeader = False"),
+                            QStringLiteral("Format=Delimited(") + delimiter + QLatin1Char(')'),
+                            QStringLiteral("CharacterSet=ANSI")};
+        for (int i = 0; i < fields.size(); ++i) {
+            section.append(QStringLiteral("Col") + QString::number(i + 1) + QStringLiteral("=\"") + fields[i].name +
+                           QStringLiteral("\" ") + SchemaIniTypeWord(fields[i]));
+        }
+        writeSchemaIni(folder, fileName, section);
+
+        if (tableName.isEmpty()) {
+            throw DbError(ErrorNumber::TableNotFound,
+                          QStringLiteral("The database engine cannot find the input table or query '") + targetTable +
+                              QStringLiteral("'."));
+        }
+
+        QFile text(QDir(folder).filePath(fileName));
+        if (!text.open(QIODevice::ReadOnly)) {
+            throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), text.fileName());
+        }
+
+        QStringList placeholders;
+        QStringList names;
+        for (const auto &f : std::as_const(fields)) {
+            names.append(QLatin1Char('[') + f.name + QLatin1Char(']'));
+            placeholders.append(QStringLiteral("?"));
+        }
+        db::Transaction transaction(*database);
+        auto insert = database->prepare(QStringLiteral("INSERT INTO [") + tableName + QStringLiteral("] (") +
+                                        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                        placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        QTextStream in(&text);
+        in.setEncoding(QStringConverter::Utf8);
+        int lineNo = 0;
+        while (!in.atEnd()) {
+            QString line = in.readLine();
+            ++lineNo;
+            if (line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+            }
+            if (line.isEmpty()) {
+                continue;
+            }
+            const QStringList values = splitDelimited(line, delimiter);
+            QVariantList params;
+            for (int i = 0; i < fields.size(); ++i) {
+                params.append(i < values.size() ? convertField(values[i], fields[i], lineNo) : QVariant());
+            }
+            insert->execute(params);
+        }
+        insert.reset();
+        transaction.commit();
+        database->close();
+        return true;
+    } catch (const std::exception &e) {
+        ui().msgBox(QStringLiteral("Unexpected error occurred loading Jet table.") + CR3 + errorLine(e), MsgButtons::OK,
+                    MsgIcon::None, QStringLiteral("Kestrova"));
+        return false;
+    }
+}
+
+bool CreateTestDatabaseAt(const QString &path)
+{
+    if (!fCreateJetDatabase(path)) {
+        return false;
+    }
+    auto database = db::Database::openFile(path);
+    TableDef def;
+    Field field;
+    Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QStringLiteral("None"), QStringLiteral("None"),
+                 0, QStringLiteral("Create Table"));
+    const struct {
+        const char *name;
+        const char *type;
+        long size;
+    } fields[] = {{"dbBinary", "9", 0},   {"dbBoolean", "1", 0},  {"dbByte", "2", 0},     {"dbCurrency", "5", 0},
+                  {"dbDate", "8", 0},     {"dbDouble", "7", 0},   {"dbGUID", "15", 0},    {"dbInteger", "3", 0},
+                  {"dbLong", "4", 0},     {"dbLongBinary", "11", 0}, {"dbMemo", "12", 0}, {"dbSingle", "6", 0},
+                  {"dbText", "10", 10}};
+    for (const auto &f : fields) {
+        Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QLatin1String(f.name),
+                     QLatin1String(f.type), f.size, QStringLiteral("Add Field"));
+    }
+    database->close();
+    return true;
+}
+
+void CreateTestDatabase()
+{
+    QString folder;
+    {
+        modKestrova::RepositoryScope repository;
+        folder = repository.db().scalar(QStringLiteral("SELECT [Dir Jet MDB] FROM [Options]")).toString();
+    }
+    if (folder.isEmpty()) {
+        folder = modKestrova::ProgramFolder();
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("TestDataBase.mdb"));
+    if (QFileInfo::exists(path) &&
+        ui().msgBox(QStringLiteral("The file ") + path + QStringLiteral(" already exists.\r\rDo you want to replace it?"),
+                    MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Kestrova")) != MsgAnswer::Yes) {
+        return;
+    }
+    CreateTestDatabaseAt(path);
+}
+
+} // namespace kestrova::modJetDatabaseServices

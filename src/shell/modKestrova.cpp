@@ -1,0 +1,435 @@
+#include "shell/modKestrova.h"
+
+namespace kestrova::modKestrova {
+
+QString gVersion;
+QString gIniFile;
+QString gRepositoryFile;
+QString gValuesFile;
+QString gDatabasesFolder;
+DatabasePtr gRepository;
+DatabasePtr gValuesDB;
+QString gHelpFile;
+QString gAddOnHelpFile;
+std::array<QString, 3> gCommandWords;
+
+long gDBSId = 0;
+QString gDBSName;
+QString gDBSDirectory;
+QString gDBSSource;
+long gDBSIdToOpen = 0;
+QString gTargetState;
+
+long gTABId = 0;
+QString gTABName;
+long gCOLId = 0;
+QString gCOLName;
+QString gCOLDataType;
+long gCOLSize = 0;
+
+long gTSOId = 0;
+QString gTSOName;
+QString gTSODirectory;
+QString gTSOType;
+long gTTRId = 0;
+long gTCRId = 0;
+
+QString gTargetDBMS;
+QString gCodeDatabaseOwner;
+QString gDatabaseOwner;
+QString gDecimalPoint;
+bool gAutoConnect = false;
+
+long gFKChildCOLId = 0;
+long gFKChildTABId = 0;
+long gFKParentCOLId = 0;
+long gFKParentTABId = 0;
+long gFKParentTTRId = 0;
+
+QString gConnectionMode;
+QString gConnectCaller;
+QString gConnectionDBMS;
+QString gDataAccess;
+DatabasePtr gADOConnection;
+DatabasePtr gDAODatabase;
+DatabasePtr gValueADOConnection;
+DatabasePtr gValueDAODatabase;
+long gValueCONId = 0;
+db::Recordset gCONRecordset;
+Array2D gTableList;
+QVector<long> gVSConnectionIds(VSConnectionSlots + 1, 0);
+QVector<DatabasePtr *> gVSADOConnections(VSConnectionSlots + 1, nullptr);
+QVector<DatabasePtr *> gVSDAODatabases(VSConnectionSlots + 1, nullptr);
+
+QString gSQL;
+QString gSQL2;
+QString gSQL3;
+QString gSQL4;
+db::Recordset gRS;
+db::Recordset gRS2;
+db::Recordset gRS3;
+db::Recordset gRS4;
+modJetDatabaseServices::TableDef gTableDef;
+modJetDatabaseServices::Field gField;
+long gLoopIndex = 0;
+long gLoopIndex2 = 0;
+long gLoopIndex3 = 0;
+
+QString gMainState;
+long gDragItemIndex = 0;
+bool gSkipRuleTreeEvent = false;
+QString gTreeLabel;
+
+QString gDBSListMode;
+bool gDeleteAgain = false;
+long gTargetDBSId = 0;
+QString gVersionControlMode;
+QString gDBSCreateKind;
+QString gEditPatternCaller;
+QString gEditPatternPart;
+QString gEditPattern;
+QString gEditPatternCode;
+QString gVSEditPattern;
+QString gVLEMode;
+long gCATId = 0;
+QString gCATDataType;
+long gVLEId = 0;
+QString gCNVMode;
+long gCNVId = 0;
+QString gViewDataMode;
+QString gSQLBuilderRole;
+QString gSQLBuilderCaller;
+QString gFileControlsPath;
+QString gFileControlsCaption;
+QString gDSN;
+QString gQuestionKind;
+int gQuestionAnswer = 0;
+bool gValueSourceSaved = false;
+QString gValueSourceDescription;
+long gRefTABId = 0;
+long gRefCOLId = 0;
+QString gEndOfValues;
+
+void ResetSharedState()
+{
+    gVersion.clear();
+    gIniFile.clear();
+    gRepositoryFile.clear();
+    gValuesFile.clear();
+    gDatabasesFolder.clear();
+    gRepository.reset();
+    gValuesDB.reset();
+    gHelpFile.clear();
+    gAddOnHelpFile.clear();
+    gCommandWords = {};
+    gDBSId = 0;
+    gDBSName.clear();
+    gDBSDirectory.clear();
+    gDBSSource.clear();
+    gDBSIdToOpen = 0;
+    gTargetState.clear();
+    gTABId = 0;
+    gTABName.clear();
+    gCOLId = 0;
+    gCOLName.clear();
+    gCOLDataType.clear();
+    gCOLSize = 0;
+    gTSOId = 0;
+    gTSOName.clear();
+    gTSODirectory.clear();
+    gTSOType.clear();
+    gTTRId = 0;
+    gTCRId = 0;
+    gTargetDBMS.clear();
+    gCodeDatabaseOwner.clear();
+    gDatabaseOwner.clear();
+    gDecimalPoint.clear();
+    gAutoConnect = false;
+    gFKChildCOLId = gFKChildTABId = gFKParentCOLId = gFKParentTABId = gFKParentTTRId = 0;
+    gConnectionMode.clear();
+    gConnectCaller.clear();
+    gConnectionDBMS.clear();
+    gDataAccess.clear();
+    gADOConnection.reset();
+    gDAODatabase.reset();
+    gValueADOConnection.reset();
+    gValueDAODatabase.reset();
+    gValueCONId = 0;
+    gCONRecordset = {};
+    gTableList = {};
+    gVSConnectionIds.fill(0);
+    gVSADOConnections.fill(nullptr);
+    gVSDAODatabases.fill(nullptr);
+    gSQL.clear();
+    gSQL2.clear();
+    gSQL3.clear();
+    gSQL4.clear();
+    gRS = {};
+    gRS2 = {};
+    gRS3 = {};
+    gRS4 = {};
+    gTableDef = {};
+    gField = {};
+    gLoopIndex = gLoopIndex2 = gLoopIndex3 = 0;
+    gMainState.clear();
+    gDragItemIndex = 0;
+    gSkipRuleTreeEvent = false;
+    gTreeLabel.clear();
+    gDBSListMode.clear();
+    gDeleteAgain = false;
+    gTargetDBSId = 0;
+    gVersionControlMode.clear();
+    gDBSCreateKind.clear();
+    gEditPatternCaller.clear();
+    gEditPatternPart.clear();
+    gEditPattern.clear();
+    gEditPatternCode.clear();
+    gVSEditPattern.clear();
+    gVLEMode.clear();
+    gCATId = 0;
+    gCATDataType.clear();
+    gVLEId = 0;
+    gCNVMode.clear();
+    gCNVId = 0;
+    gViewDataMode.clear();
+    gSQLBuilderRole.clear();
+    gSQLBuilderCaller.clear();
+    gFileControlsPath.clear();
+    gFileControlsCaption.clear();
+    gDSN.clear();
+    gQuestionKind.clear();
+    gQuestionAnswer = 0;
+    gValueSourceSaved = false;
+    gValueSourceDescription.clear();
+    gRefTABId = gRefCOLId = 0;
+    gEndOfValues.clear();
+}
+
+} // namespace kestrova::modKestrova
+
+// ---------------------------------------------------------------------------------------------
+// Start-up, INI file and repository access
+
+#include "shell/modOptionsMaintenance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestrova::modKestrova {
+
+namespace {
+
+const QString CR3 = QStringLiteral("\r\r\r");
+
+//! Removes one trailing separator, "/" or a backslash, from a folder value of the INI file.
+QString withoutTrailingSeparator(const QString &folder)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) {
+        return folder.left(folder.size() - 1);
+    }
+    return folder;
+}
+
+//! The first KEY=value line of the file for the key; nothing when the file cannot be read.
+std::optional<QString> readIniKey(const QString &iniPath, const QString &key)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        const qsizetype p = line.indexOf(QLatin1Char('='));
+        if (p >= 1 && line.contains(key) && line.left(p) == key) {
+            return line.mid(p + 1);
+        }
+    }
+    return QString();
+}
+
+QString supportParagraph()
+{
+    return QStringLiteral("If the problem remains, please contact Kestrova support, and see the frequently asked "
+                          "questions on the Kestrova web site.");
+}
+
+} // namespace
+
+QString ProgramFolder()
+{
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return withoutTrailingSeparator(dir);
+}
+
+QString fVersionText(int major, int minor, int revision)
+{
+    return QString::number(major) + QLatin1Char('.') + QStringLiteral("%1").arg(minor, 2, 10, QLatin1Char('0')) +
+           QLatin1Char('.') + QStringLiteral("%1").arg(revision, 4, 10, QLatin1Char('0'));
+}
+
+void SplitCommandLine(const QString &commandLine)
+{
+    const qsizetype comma = commandLine.indexOf(QLatin1Char(','));
+    gCommandWords = {};
+    if (comma < 0) {
+        gCommandWords[1] = commandLine;
+    } else {
+        gCommandWords[1] = commandLine.left(comma);
+        gCommandWords[2] = commandLine.mid(comma + 1);
+    }
+}
+
+QString CommandLineFromArguments(const QStringList &arguments)
+{
+    return arguments.join(QLatin1Char(','));
+}
+
+QString fGetIniValue(const QString &iniPath, const QString &key)
+{
+    if (!QFileInfo(iniPath).isFile()) {
+        ui().msgBox(QStringLiteral("Cannot find INI File: ") + iniPath + QStringLiteral("\r\r") +
+                        QStringLiteral("Please call support"),
+                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Kestrova"));
+        ui().endProgram(1);
+    }
+    return readIniKey(iniPath, key).value_or(QString());
+}
+
+void ReadIniSettings()
+{
+    const QString word1 = gCommandWords[1];
+    if (!word1.isEmpty() && word1 != QLatin1String("PW") && word1 != QLatin1String("TV")) {
+        gIniFile = word1;
+    } else {
+        gIniFile = ProgramFolder() + QStringLiteral("/Kestrova.INI");
+    }
+    gRepositoryFile = withoutTrailingSeparator(fGetIniValue(gIniFile, QStringLiteral("REPOSITORY"))) +
+                      QStringLiteral("/Kestrova.mdb");
+    gDatabasesFolder = withoutTrailingSeparator(fGetIniValue(gIniFile, QStringLiteral("KV_DATABASES")));
+    gValuesFile = withoutTrailingSeparator(fGetIniValue(gIniFile, QStringLiteral("VALUES"))) +
+                  QStringLiteral("/Kestrova Values.mdb");
+}
+
+QString IniSetting(const QString &key, const QString &defaultValue)
+{
+    if (gIniFile.isEmpty()) {
+        return defaultValue;
+    }
+    const auto value = readIniKey(gIniFile, key);
+    return value && !value->isEmpty() ? *value : defaultValue;
+}
+
+void OpenRepository()
+{
+    if (gRepository && gRepository->isOpen()) {
+        return;
+    }
+    try {
+        // The password is a setting so that a site can change it; its default is the one every
+        // existing repository was made with.
+        gRepository = db::Database::openFile(gRepositoryFile, IniSetting(QStringLiteral("REPOSITORY_PASSWORD"),
+                                                                         QStringLiteral("plimsoval")));
+    } catch (const std::exception &e) {
+        gRepository.reset();
+        QString text = QStringLiteral("Unexpected error occurred trying to open the Kestrova repository.") + CR3;
+        const auto *err = dynamic_cast<const Error *>(&e);
+        if (err && err->number() == ErrorNumber::ComponentMissing) {
+            text += QStringLiteral("Please install Microsoft Jet 4 Service Pack 3.") + CR3 +
+                    QStringLiteral("If you have installed this, please also install Microsoft Data Access "
+                                   "Components (MDAC) v2.5") +
+                    CR3 +
+                    QStringLiteral("These can be found on the Kestrova CD, or follow the link from the Kestrova web "
+                                   "site to the Microsoft Downloads site") +
+                    CR3;
+        } else {
+            text += QStringLiteral("Please check the settings in the Kestrova.ini file.") + CR3;
+        }
+        text += supportParagraph() + CR3 + errorLine(e);
+        ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
+        ui().endProgram(1);
+    }
+}
+
+void CloseRepository()
+{
+    if (gRepository) {
+        gRepository->close();
+        gRepository.reset();
+    }
+}
+
+void OpenValuesDatabase()
+{
+    if (!gValuesDB || !gValuesDB->isOpen()) {
+        gValuesDB = db::Database::openFile(gValuesFile);
+    }
+}
+
+void CloseValuesDatabase()
+{
+    if (gValuesDB) {
+        gValuesDB->close();
+        gValuesDB.reset();
+    }
+}
+
+QString UnexpectedErrorText(const QString &firstLine, const std::exception &e)
+{
+    return firstLine + CR3 + redactSecrets(errorLine(e));
+}
+
+void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgIcon icon)
+{
+    ui().msgBox(UnexpectedErrorText(firstLine, e), MsgButtons::OK, icon, QStringLiteral("Kestrova"));
+}
+
+RepositoryScope::RepositoryScope()
+{
+    if (!gRepository || !gRepository->isOpen()) {
+        OpenRepository();
+        m_opened = true;
+    }
+}
+
+RepositoryScope::~RepositoryScope()
+{
+    if (m_opened) {
+        CloseRepository();
+    }
+}
+
+ValuesScope::ValuesScope()
+{
+    if (!gValuesDB || !gValuesDB->isOpen()) {
+        OpenValuesDatabase();
+        m_opened = true;
+    }
+}
+
+ValuesScope::~ValuesScope()
+{
+    if (m_opened) {
+        CloseValuesDatabase();
+    }
+}
+
+void Main(const QString &commandLine, const std::function<void()> &showSplash)
+{
+    gVersion = fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH);
+    gHelpFile = ProgramFolder() + QStringLiteral("/Kestrova.chm");
+    gAddOnHelpFile = ProgramFolder() + QStringLiteral("/Shapewell.chm");
+    SplitCommandLine(commandLine);
+    ReadIniSettings();
+    modOptionsMaintenance::CheckRepositoryVersion();
+    if (showSplash) {
+        showSplash();
+    }
+    modOptionsMaintenance::LoadOptions();
+}
+
+} // namespace kestrova::modKestrova

@@ -1,0 +1,40 @@
+#include "shell/modRefreshForms.h"
+
+#include "definitions/frmDatabaseConnection.h"
+#include "platform/UiService.h"
+#include "shell/frmMain.h"
+
+namespace kestrova::modRefreshForms
+{
+
+using namespace Qt::StringLiterals;
+
+void ShowDatabaseConnection()
+{
+    // Loaded fresh for each use: it keeps nothing between uses.
+    frmDatabaseConnection dialog(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(dialog);
+}
+
+void ShowParentChildDiagram()
+{
+    ShowNotAvailable();
+}
+
+void ShowTTR()
+{
+    ShowNotAvailable();
+}
+
+void ShowGenerateData()
+{
+    ShowNotAvailable();
+}
+
+void ShowNotAvailable()
+{
+    ui().msgBox(u"This command is not available in this version."_s, MsgButtons::OK, MsgIcon::Information,
+                u"Kestrova"_s);
+}
+
+} // namespace kestrova::modRefreshForms

@@ -1,0 +1,139 @@
+#include "shell/modSequentialFileServices.h"
+
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestrova::modSequentialFileServices {
+
+namespace {
+
+constexpr long PathFileAccessError = 75;
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+} // namespace
+
+bool fSplitPath(const QString &path, QString &folder, QString &fileName)
+{
+    const qsizetype last = path.lastIndexOf(u'/');
+    folder = path.left(last + 1);
+    fileName = path.mid(last + 1);
+    return true;
+}
+
+QString fFileNameFromPath(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+void ChangeDriveAndFolder(const QString &path)
+{
+    if (!isFolder(path)) {
+        throw Error(ErrorNumber::PathNotFound, QStringLiteral("Path not found"), path);
+    }
+}
+
+bool fMakeFolderPath(const QString &path)
+{
+    for (qsizetype pos = path.indexOf(u'/'); pos >= 0; pos = path.indexOf(u'/', pos + 1)) {
+        const QString level = path.left(pos);
+        // The empty level before a leading "/" is the root, which always exists.
+        if (level.isEmpty() || QFileInfo(level).isDir()) {
+            continue;
+        }
+        if (!QDir().mkdir(level)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void EmptyFolder(QString &folder)
+{
+    if (folder.isEmpty()) {
+        return;
+    }
+    ChangeDriveAndFolder(folder);
+    folder = withSeparator(folder);
+    const QDir dir(folder);
+    // One listing, taken before the first deletion; QDir::Files leaves out hidden and system files.
+    const QStringList files = dir.entryList(QDir::Files);
+    for (const QString &name : files) {
+        if (!QFile::remove(dir.filePath(name))) {
+            throw Error(PathFileAccessError, QStringLiteral("Path/File access error"), dir.filePath(name));
+        }
+    }
+}
+
+bool Copy_File(const QString &fileName, const QString &sourceDir, const QString &destinationDir)
+{
+    if (!isFolder(sourceDir)) {
+        ui().msgBox(
+            QStringLiteral("Function: Copy_File, Invalid parameter value for SourceDir - Directory does not exist: ") +
+                sourceDir,
+            MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    if (!isFolder(destinationDir)) {
+        ui().msgBox(QStringLiteral("Function: Copy_File, Invalid parameter value for DestinationDir - Directory does "
+                                   "not exist") +
+                        QStringLiteral(": ") + destinationDir,
+                    MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
+    const QString source = withSeparator(sourceDir) + fileName;
+    const QString destination = withSeparator(destinationDir) + fileName;
+    const QFileInfo sourceInfo(source);
+    const QFileInfo destinationInfo(destination);
+
+    // The old file is removed before copying (QFile::copy never overwrites), so copying a file
+    // onto itself must fail here rather than delete the only copy.
+    bool copied = sourceInfo.isFile() && !fileName.isEmpty() &&
+                  sourceInfo.canonicalFilePath() != destinationInfo.canonicalFilePath();
+    if (copied && destinationInfo.exists()) {
+        copied = QFile::remove(destination);
+    }
+    copied = copied && QFile::copy(source, destination);
+    if (!copied) {
+        ui().msgBox(QStringLiteral("Error copying file '") + source + QStringLiteral("' to '") + destination +
+                        QStringLiteral("'"),
+                    MsgButtons::OK, MsgIcon::Critical);
+    }
+    return copied;
+}
+
+bool fFileExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool fConfirmTextFileName(const QString &path)
+{
+    if (path.isEmpty()) {
+        ui().msgBox(QStringLiteral("Please enter name and path for the text file"), MsgButtons::OK,
+                    MsgIcon::Exclamation);
+        return false;
+    }
+    if (fFileExists(path)) {
+        const MsgAnswer answer = ui().msgBox(path + QStringLiteral(" already exists. Do you want to replace it?"),
+                                             MsgButtons::YesNo, MsgIcon::None);
+        if (answer != MsgAnswer::Yes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kestrova::modSequentialFileServices

@@ -1,0 +1,23 @@
+target_sources(kestrova_core PRIVATE
+    ${KESTROVA_SRC}/shell/modKestrova.cpp
+    ${KESTROVA_SRC}/shell/modJetDatabaseServices.cpp
+    ${KESTROVA_SRC}/shell/modOptionsMaintenance.cpp
+    ${KESTROVA_SRC}/shell/RepositorySetup.cpp
+    ${KESTROVA_SRC}/shell/modSequentialFileServices.cpp
+    ${KESTROVA_SRC}/shell/modConsistencyCheck.cpp
+    ${KESTROVA_SRC}/shell/modCommonHelpers.cpp
+    ${KESTROVA_SRC}/shell/modComboHelpers.cpp
+    ${KESTROVA_SRC}/shell/modEditPatterns.cpp
+    ${KESTROVA_SRC}/shell/frmUpdateEditPatterns.cpp
+    ${KESTROVA_SRC}/shell/frmEPSelection.cpp
+    ${KESTROVA_SRC}/shell/frmMain.cpp
+    ${KESTROVA_SRC}/shell/frmMainCommands.cpp
+    ${KESTROVA_SRC}/shell/modRefreshForms.cpp
+    ${KESTROVA_SRC}/shell/ShellPictures.cpp
+    ${KESTROVA_SRC}/shell/frmSplash.cpp
+    ${KESTROVA_SRC}/shell/BrellisEABAbout.cpp
+    ${KESTROVA_SRC}/shell/frmTechSupport.cpp
+    ${KESTROVA_SRC}/shell/frmFileControls.cpp
+    ${KESTROVA_SRC}/shell/frmDSNList.cpp
+    ${KESTROVA_SRC}/shell/frmQuestion.cpp
+)

@@ -1,0 +1,3 @@
+kestrova_add_test(generation tst_valuechecks)
+kestrova_add_test(generation tst_columnvalues)
+kestrova_add_test(generation tst_generaterun)

@@ -1,0 +1,330 @@
+#include "generation/modColumnValues.h"
+#include "generation/modGenerateData.h"
+#include "platform/ScriptedUi.h"
+#include "shell/modKestrova.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modGenerateData;
+using namespace kestrova::modColumnValues;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ColumnRule columnRule(const QString &name, const QString &dataType, long maxLength = 0)
+{
+    ColumnRule rule;
+    rule.name = name;
+    rule.dataTypeName = dataType;
+    rule.dataType = dataTypeOf(dataType);
+    rule.characterMaximumLength = maxLength;
+    rule.codeGenerateDataType = u"D"_s;
+    rule.fillTheColumn = u"N"_s;
+    rule.concatValueWithId = u"N"_s;
+    rule.generatedValueTooLarge = u"B"_s;
+    return rule;
+}
+
+} // namespace
+
+class tst_ColumnValues : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void sequentialRangeValue_data();
+    void sequentialRangeValue();
+    void generatedByDataType_data();
+    void generatedByDataType();
+    void aRuleRangeNumbersTheRowsInTurn();
+    void randomRangeNumbersFallInTheRange();
+    void aConstantWinsWhateverTheCodeSays();
+    void aConstantDateIsWrittenInTheFormatsForm();
+    void concatenationAndFill_data();
+    void concatenationAndFill();
+    void booleanValue_data();
+    void booleanValue();
+    void randomBooleansTakeBothValues();
+    void checkNumericRange_data();
+    void checkNumericRange();
+
+private:
+    ScriptedUiScope m_ui;
+};
+
+void tst_ColumnValues::init()
+{
+    m_ui->clearRecord();
+    modKestrova::gDecimalPoint = u"."_s;
+    modKestrova::gTargetDBMS = u"Oracle"_s;
+    gPass = u"InsertSQL"_s;
+    gRangeCounter = 42;
+    gStagingRowId = 1;
+    gFillCharacter = u"#"_s;
+    gFillDigit = u"0"_s;
+    gStartDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    gColumnRule = nullptr;
+}
+
+void tst_ColumnValues::sequentialRangeValue_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("5 to 7") << 5 << 7 << QList<int>{5, 6, 7, 5, 6, 7, 5, 6};
+    QTest::newRow("end 0 is the start alone") << 5 << 0 << QList<int>{5, 5, 5};
+    QTest::newRow("end below start is the start alone") << 5 << 3 << QList<int>{5, 5, 5};
+    QTest::newRow("one number") << 9 << 9 << QList<int>{9, 9};
+}
+
+void tst_ColumnValues::sequentialRangeValue()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QList<int>, values);
+    for (int row = 1; row <= values.size(); ++row) {
+        gStagingRowId = row;
+        QCOMPARE(fSequentialRangeValue(start, end), long(values.at(row - 1)));
+    }
+}
+
+void tst_ColumnValues::generatedByDataType_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("name cut before the number") << u"CUSTOMER_NAME"_s << u"Character"_s << 10 << u"CUSTOMER42"_s;
+    QTest::newRow("whole name") << u"CITY"_s << u"Character"_s << 30 << u"CITY42"_s;
+    QTest::newRow("digits alone, cut by the check") << u"CITY"_s << u"Character"_s << 1 << u"4"_s;
+    QTest::newRow("integer") << u"QTY"_s << u"Integer"_s << 0 << u"42"_s;
+    QTest::newRow("variant") << u"ANY"_s << u"Variant"_s << 0 << u"42"_s;
+    QTest::newRow("blob") << u"PICTURE"_s << u"Blob"_s << 100 << u"Blob is not supported yet"_s;
+    QTest::newRow("blob cut to its length") << u"PICTURE"_s << u"Blob"_s << 4 << u"Blob"_s;
+    QTest::newRow("date") << u"BORN"_s << u"Date"_s << 0 << u"2000-02-1200.00.00"_s;
+    QTest::newRow("unknown type") << u"ODD"_s << u"Spatial"_s << 0 << u"?"_s;
+}
+
+void tst_ColumnValues::generatedByDataType()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, dataType);
+    QFETCH(int, maxLength);
+    QFETCH(QString, expected);
+    ColumnRule rule = columnRule(name, dataType, maxLength);
+    rule.dateTimeIncrement = u"D"_s;
+    gColumnRule = &rule;
+    QVERIFY(fGenerateColumnValue());
+    QCOMPARE(gValue, expected);
+}
+
+void tst_ColumnValues::aRuleRangeNumbersTheRowsInTurn()
+{
+    ColumnRule rule = columnRule(u"N"_s, u"Integer"_s);
+    rule.startRange = 5;
+    rule.endRange = 7;
+    rule.rangeOrder = u"S"_s;
+    gColumnRule = &rule;
+    QStringList values;
+    for (gStagingRowId = 1; gStagingRowId <= 4; ++gStagingRowId) {
+        QVERIFY(fGenerateColumnValue());
+        values << gValue;
+    }
+    QCOMPARE(values, (QStringList{u"5"_s, u"6"_s, u"7"_s, u"5"_s}));
+}
+
+void tst_ColumnValues::randomRangeNumbersFallInTheRange()
+{
+    ColumnRule rule = columnRule(u"N"_s, u"Long Integer"_s);
+    rule.startRange = 3;
+    rule.endRange = 5;
+    rule.rangeOrder = u"R"_s;
+    gColumnRule = &rule;
+    QSet<QString> seen;
+    for (int draw = 0; draw < 2000; ++draw) {
+        QVERIFY(fGenerateColumnValue());
+        seen.insert(gValue);
+    }
+    QCOMPARE(seen, (QSet<QString>{u"3"_s, u"4"_s, u"5"_s}));
+
+    for (int draw = 0; draw < 2000; ++draw) {
+        const long n = fRandomBetween(1, 2);
+        QVERIFY(n == 1 || n == 2);
+    }
+    QCOMPARE(fRandomBetween(5, 5), 5L);
+}
+
+void tst_ColumnValues::aConstantWinsWhateverTheCodeSays()
+{
+    ColumnRule rule = columnRule(u"NAME"_s, u"Character"_s, 20);
+    rule.constantIsNull = false;
+    rule.constantValue = u"Smith"_s;
+    for (const QString &code : {u"N"_s, u"V"_s, u"D"_s}) {
+        rule.codeGenerateDataType = code;
+        gColumnRule = &rule;
+        QVERIFY(fGenerateColumnValue());
+        QCOMPARE(gValue, u"Smith"_s);
+    }
+    QVERIFY(m_ui->messages.isEmpty());
+
+    rule.constantValue.clear();
+    rule.codeGenerateDataType = u"N"_s;
+    QVERIFY(fGenerateColumnValue());
+    QCOMPARE(gValue, QString());
+}
+
+void tst_ColumnValues::aConstantDateIsWrittenInTheFormatsForm()
+{
+    ColumnRule rule = columnRule(u"BORN"_s, u"Date"_s);
+    rule.constantIsNull = false;
+    rule.constantValue = u"2000-01-02"_s;
+    gColumnRule = &rule;
+    QVERIFY(fGenerateColumnValue());
+    QCOMPARE(gValue, u"2000-01-0200.00.00"_s);
+
+    rule.constantValue = u"someday"_s;
+    QVERIFY(fGenerateColumnValue());
+    QCOMPARE(gValue, u"someday"_s);
+}
+
+void tst_ColumnValues::concatenationAndFill_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("constant");
+    QTest::addColumn<QString>("concat");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("number before the constant")
+        << u"Character"_s << 20 << 0 << 0 << u"ab"_s << u"B"_s << u"N"_s << u"42ab"_s;
+    QTest::newRow("number after the constant")
+        << u"Character"_s << 20 << 0 << 0 << u"ab"_s << u"E"_s << u"N"_s << u"ab42"_s;
+    QTest::newRow("generated values are not concatenated")
+        << u"Character"_s << 20 << 0 << 0 << QString() << u"E"_s << u"N"_s << u"C42"_s;
+    QTest::newRow("fill at the end") << u"Character"_s << 6 << 0 << 0 << u"ab"_s << u"N"_s << u"E"_s << u"ab####"_s;
+    QTest::newRow("fill at the beginning")
+        << u"Character"_s << 6 << 0 << 0 << u"ab"_s << u"N"_s << u"B"_s << u"####ab"_s;
+    QTest::newRow("numeric fill") << u"Double"_s << 0 << 5 << 2 << u"42"_s << u"N"_s << u"B"_s << u"042"_s;
+    QTest::newRow("numeric fill with no room")
+        << u"Double"_s << 0 << 4 << 2 << u"42"_s << u"N"_s << u"B"_s << u"42"_s;
+}
+
+void tst_ColumnValues::concatenationAndFill()
+{
+    QFETCH(QString, dataType);
+    QFETCH(int, maxLength);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(QString, constant);
+    QFETCH(QString, concat);
+    QFETCH(QString, fill);
+    QFETCH(QString, expected);
+    ColumnRule rule = columnRule(u"C"_s, dataType, maxLength);
+    rule.numericPrecision = precision;
+    rule.numericScale = scale;
+    rule.constantIsNull = constant.isNull();
+    rule.constantValue = constant;
+    rule.concatValueWithId = concat;
+    rule.fillTheColumn = fill;
+    gColumnRule = &rule;
+    QVERIFY(fGenerateColumnValue());
+    QCOMPARE(gValue, expected);
+}
+
+void tst_ColumnValues::booleanValue_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("yes is false") << u"Oracle"_s << u"yes"_s << u"FALSE"_s;
+    QTest::newRow("True is true") << u"Oracle"_s << u"True"_s << u"TRUE"_s;
+    QTest::newRow("MS/SQL Server true") << u"MS/SQL Server"_s << u"true"_s << u"1"_s;
+    QTest::newRow("MS/SQL Server yes") << u"MS/SQL Server"_s << u"yes"_s << u"0"_s;
+    QTest::newRow("Jet true") << u"Jet"_s << u"TRUE"_s << u"-1"_s;
+    QTest::newRow("Jet yes") << u"Jet"_s << u"yes"_s << u"0"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"TRUE"_s << u"TRUE"_s;
+    QTest::newRow("delimited file as typed") << u"Text File - Delimited"_s << u"yes"_s << u"yes"_s;
+}
+
+void tst_ColumnValues::booleanValue()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    modKestrova::gTargetDBMS = format;
+    QCOMPARE(fBooleanValue(value), expected);
+
+    // Through the column rule the constant is the Boolean's value, whatever the code.
+    ColumnRule rule = columnRule(u"FLAG"_s, u"Boolean"_s);
+    rule.constantIsNull = false;
+    rule.constantValue = value;
+    gColumnRule = &rule;
+    QVERIFY(fGenerateColumnValue());
+    QCOMPARE(gValue, expected);
+}
+
+void tst_ColumnValues::randomBooleansTakeBothValues()
+{
+    ColumnRule rule = columnRule(u"FLAG"_s, u"Boolean"_s);
+    gColumnRule = &rule;
+    QSet<QString> seen;
+    for (int row = 0; row < 200; ++row) {
+        QVERIFY(fGenerateColumnValue());
+        seen.insert(gValue);
+    }
+    QCOMPARE(seen, (QSet<QString>{u"TRUE"_s, u"FALSE"_s}));
+}
+
+void tst_ColumnValues::checkNumericRange_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("repaired");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("tiny above") << u"Tiny Integer"_s << u"300"_s << u"255"_s << u"0 to 255"_s;
+    QTest::newRow("tiny below") << u"Tiny Integer"_s << u"-5"_s << u"0"_s << u"0 to 255"_s;
+    QTest::newRow("integer above") << u"Integer"_s << u"40000"_s << u"32767"_s << u"-32768 to 32767"_s;
+    QTest::newRow("long below") << u"Long Integer"_s << u"-2147483649"_s << u"-2147483648"_s
+                                << u"-2147483648 to 2147483647"_s;
+    QTest::newRow("double above") << u"Double"_s << u"1E308"_s << u"1.79769313486232E+307"_s
+                                  << u"-1.79769313486232E+307 to 1.79769313486232E+307"_s;
+    QTest::newRow("single above") << u"Single"_s << u"1E39"_s << u"3.402823E+38"_s
+                                  << u"-3.402823E+38 to 3.402823E+38"_s;
+    QTest::newRow("big integer above") << u"Big Integer"_s << u"1E19"_s << u"9.22337203685478E+18"_s
+                                       << u"-9.22337203685478E+18 to 9.22337203685478E+18"_s;
+    QTest::newRow("currency in range") << u"Currency"_s << u"922337203685477"_s << u"922337203685477"_s
+                                       << QString();
+    QTest::newRow("empty is 0") << u"Integer"_s << QString() << u"0"_s << QString();
+    QTest::newRow("leading number only") << u"Tiny Integer"_s << u"12abc"_s << u"12abc"_s << QString();
+    QTest::newRow("no bounds for text") << u"Character"_s << u"9999999"_s << u"9999999"_s << QString();
+}
+
+void tst_ColumnValues::checkNumericRange()
+{
+    QFETCH(QString, dataType);
+    QFETCH(QString, value);
+    QFETCH(QString, repaired);
+    QFETCH(QString, message);
+
+    QString quiet = value;
+    QVERIFY(fCheckNumericRange(quiet, dataType, false));
+    QCOMPARE(quiet, repaired);
+    QVERIFY(m_ui->messages.isEmpty());
+
+    QString shown = value;
+    QCOMPARE(fCheckNumericRange(shown, dataType, true), message.isEmpty());
+    if (!message.isEmpty()) {
+        QCOMPARE(shown, value);
+        QCOMPARE(m_ui->lastMessage().text, u"Please enter a number within the valid range:\r"_s + message);
+        QCOMPARE(m_ui->lastMessage().icon, MsgIcon::Exclamation);
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_ColumnValues)
+#include "tst_columnvalues.moc"

@@ -1,0 +1,623 @@
+#include "GenerationFixture.h"
+
+#include "generation/modGenerateData.h"
+#include "platform/Database.h"
+#include "shell/modKestrova.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace kestrova::modGenerateData;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+//! Compares a generated file with its expected file; a difference leaves the generated text
+//! beside the test for review.
+void compareWithExpected(const QString &actual, const QString &expectedName)
+{
+    const QString expected = GenerationFixture::expectedText(expectedName);
+    if (actual != expected) {
+        QFile out(QDir::current().filePath(u"actual-"_s + expectedName));
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(actual.toUtf8());
+        }
+    }
+    QCOMPARE(actual, expected);
+}
+
+QStringList lines(const QString &text)
+{
+    QStringList result = text.split(u'\n');
+    if (!result.isEmpty() && result.last().isEmpty()) {
+        result.removeLast();
+    }
+    return result;
+}
+
+} // namespace
+
+class tst_GenerateRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theFourteenLineStatementExample();
+    void theExampleRowInADelimitedFile();
+    void everyDataTypeInEveryFormat_data();
+    void everyDataTypeInEveryFormat();
+    void commitPointTwoOverFiveRows();
+    void commitLines_data();
+    void commitLines();
+    void delimitedQuotingOptions();
+    void rowsComeInWholeRangeCycles_data();
+    void rowsComeInWholeRangeCycles();
+    void aScenarioWithoutTablesSaysSo();
+    void aRuleWithEveryColumnExcluded();
+    void ownerHandling_data();
+    void ownerHandling();
+    void definitionsFromExportFilesGetNoHeader();
+    void theSqlHeaderFileIsCopied();
+    void anOutputFileThatCannotBeCreated();
+    void anUnknownFormatStopsBeforeTheRun();
+    void aRangeEndingBeforeItsStartIsRefused();
+    void aScenarioThatNeedsStagingStopsWithAMessage();
+    void aValueSourceStopsTheRunAndTheFileIsClosed();
+    void hostileValuesRoundTripThroughAJetScript();
+    void databaseOutputIntoAnEmbeddedTarget();
+    void aTargetErrorShowsTheQuestionBoxWithTheStatementSent();
+};
+
+void tst_GenerateRun::theFourteenLineStatementExample()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"CUSTOMER"_s, u"SALES"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    f.addColumn(table, u"BORN"_s, u"Date"_s);
+    const long note = f.addColumn(table, u"NOTE"_s, u"Character"_s, 50);
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    f.setColumnRule(rule, name, u"Constant Value"_s, u"Smith"_s);
+    f.setColumnRule(rule, note, u"Code Generate Data Type"_s, u"N"_s);
+    f.setOption(u"Commit Point"_s, 0);
+
+    QString text;
+    QVERIFY(f.runToFile(u"Oracle"_s, u"example.sql"_s, &text));
+    compareWithExpected(GenerationFixture::withoutRunDate(text), u"example-oracle.sql"_s);
+    QCOMPARE(lines(text).size(), 2 + 14);
+}
+
+void tst_GenerateRun::theExampleRowInADelimitedFile()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"CUSTOMER"_s, u"SALES"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    f.addColumn(table, u"BORN"_s, u"Date"_s);
+    const long note = f.addColumn(table, u"NOTE"_s, u"Character"_s, 50);
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    f.setColumnRule(rule, name, u"Constant Value"_s, u"Smith"_s);
+    f.setColumnRule(rule, note, u"Code Generate Data Type"_s, u"N"_s);
+
+    QString text;
+    QVERIFY(f.runToFile(u"Text File - Delimited"_s, u"example.txt"_s, &text));
+    compareWithExpected(GenerationFixture::withoutRunDate(text), u"example-delimited.txt"_s);
+    QCOMPARE(lines(text).last(), u"1,Smith,2000-01-02,"_s);
+}
+
+void tst_GenerateRun::everyDataTypeInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"alltypes-db2.sql"_s;
+    QTest::newRow("Jet") << u"Jet"_s << u"alltypes-jet.sql"_s;
+    QTest::newRow("NonStop") << u"NonStop SQL"_s << u"alltypes-nonstop.sql"_s;
+    QTest::newRow("NonStop define") << u"NonStop SQL (with define)"_s << u"alltypes-nonstop-define.sql"_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"alltypes-mssql.sql"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"alltypes-oracle.sql"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"alltypes-sybase.sql"_s;
+    QTest::newRow("delimited") << u"Text File - Delimited"_s << u"alltypes-delimited.txt"_s;
+}
+
+void tst_GenerateRun::everyDataTypeInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ALLTYPES"_s, u"SALES"_s);
+    const long text = f.addColumn(table, u"C_CHAR"_s, u"Character"_s, 30);
+    f.addColumn(table, u"C_TINY"_s, u"Tiny Integer"_s);
+    f.addColumn(table, u"C_INT"_s, u"Integer"_s);
+    f.addColumn(table, u"C_LONG"_s, u"Long Integer"_s);
+    f.addColumn(table, u"C_BIG"_s, u"Big Integer"_s);
+    f.addColumn(table, u"C_SINGLE"_s, u"Single"_s);
+    f.addColumn(table, u"C_DOUBLE"_s, u"Double"_s);
+    f.addColumn(table, u"C_CURRENCY"_s, u"Currency"_s);
+    f.addColumn(table, u"C_VARIANT"_s, u"Variant"_s);
+    const long flag = f.addColumn(table, u"C_BOOL"_s, u"Boolean"_s);
+    f.addColumn(table, u"C_DATE"_s, u"Date"_s);
+    f.addColumn(table, u"C_TIME"_s, u"Time"_s);
+    f.addColumn(table, u"C_STAMP"_s, u"TimeStamp"_s);
+    f.addColumn(table, u"C_BLOB"_s, u"Blob"_s, 100);
+    const long empty = f.addColumn(table, u"C_NULL"_s, u"Character"_s, 10);
+    const long rule = f.addTableRule(table, 7, 0, 1);
+    f.setColumnRule(rule, text, u"Constant Value"_s, u"O'Brien"_s);
+    f.setColumnRule(rule, flag, u"Constant Value"_s, u"True"_s);
+    f.setColumnRule(rule, empty, u"Code Generate Data Type"_s, u"N"_s);
+
+    QString output;
+    QVERIFY(f.runToFile(format, u"alltypes.out"_s, &output));
+    compareWithExpected(GenerationFixture::withoutRunDate(output), expected);
+}
+
+void tst_GenerateRun::commitPointTwoOverFiveRows()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 5, 5);
+    f.setOption(u"Commit Point"_s, 2);
+
+    QString text;
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"commit.sql"_s, &text));
+    compareWithExpected(GenerationFixture::withoutRunDate(text), u"commit-db2.sql"_s);
+}
+
+void tst_GenerateRun::commitLines_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("commitPoint");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<int>>("commitAfter"); // statement numbers followed by a COMMIT group
+
+    QTest::newRow("3 over 7, closing commit") << u"Oracle"_s << 3 << 7 << QList<int>{3, 6, 7};
+    QTest::newRow("3 over 6, none at the end") << u"Oracle"_s << 3 << 6 << QList<int>{3, 6};
+    QTest::newRow("1 after every statement") << u"Sybase"_s << 1 << 3 << QList<int>{1, 2, 3};
+    QTest::newRow("0 means none") << u"Oracle"_s << 0 << 4 << QList<int>{};
+    QTest::newRow("Jet never") << u"Jet"_s << 2 << 4 << QList<int>{};
+}
+
+void tst_GenerateRun::commitLines()
+{
+    QFETCH(QString, format);
+    QFETCH(int, commitPoint);
+    QFETCH(int, rows);
+    QFETCH(QList<int>, commitAfter);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, rows, rows);
+    f.setOption(u"Commit Point"_s, commitPoint);
+
+    QString text;
+    QVERIFY(f.runToFile(format, u"commit.sql"_s, &text));
+    QList<int> found;
+    int statements = 0;
+    for (const QString &line : lines(text)) {
+        if (line.startsWith(u"insert into"_s)) {
+            ++statements;
+        } else if (line == u"COMMIT"_s) {
+            found << statements;
+        }
+    }
+    QCOMPARE(statements, rows);
+    QCOMPARE(found, commitAfter);
+}
+
+void tst_GenerateRun::delimitedQuotingOptions()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"QUOTES"_s);
+    const QStringList types{u"Character"_s, u"Integer"_s, u"Boolean"_s, u"Date"_s, u"Time"_s, u"TimeStamp"_s};
+    QList<long> plain;
+    QList<long> ruleQuoted;
+    QList<long> ruleUnquoted;
+    for (const QString &prefix : {u"D_"_s, u"Q_"_s, u"N_"_s}) {
+        QList<long> &group = prefix == u"D_"_s ? plain : prefix == u"Q_"_s ? ruleQuoted : ruleUnquoted;
+        for (int k = 0; k < types.size(); ++k) {
+            group << f.addColumn(table, prefix + QString::number(k), types[k], 20);
+        }
+    }
+    const long hostile = f.addColumn(table, u"HOSTILE"_s, u"Character"_s, 20);
+    const long blob = f.addColumn(table, u"PICTURE"_s, u"Blob"_s, 40);
+    const long nothing = f.addColumn(table, u"NOTHING"_s, u"Character"_s, 20);
+    const long rule = f.addTableRule(table, 1, 2, 2);
+    const QString kinds = u"CIBDTS"_s;
+    const QStringList quoteChars{u"\""_s, u"#"_s, u"~"_s, u"'"_s, u"'"_s, u"'"_s};
+    for (int k = 0; k < 6; ++k) {
+        f.setOption(u"Code "_s + kinds[k] + u" Output Textfile In Quotes"_s, u"Q"_s);
+        f.setOption(u"Char "_s + kinds[k] + u" Output Textfile In Quotes"_s, quoteChars[k]);
+        f.setColumnRule(rule, ruleQuoted[k], u"Code Output Textfile In Quotes"_s, u"Q"_s);
+        f.setColumnRule(rule, ruleQuoted[k], u"Char Output Textfile In Quotes"_s, u"|"_s);
+        f.setColumnRule(rule, ruleUnquoted[k], u"Code Output Textfile In Quotes"_s, u"N"_s);
+    }
+    f.setColumnRule(rule, plain[0], u"Constant Value"_s, u"say \"hi\""_s);
+    f.setColumnRule(rule, ruleQuoted[0], u"Constant Value"_s, u"a|b"_s);
+    f.setColumnRule(rule, ruleUnquoted[0], u"Constant Value"_s, u"abc"_s);
+    f.setColumnRule(rule, hostile, u"Constant Value"_s, u"x;y\"z"_s);
+    f.setColumnRule(rule, hostile, u"Code Output Textfile In Quotes"_s, u"N"_s);
+    f.setColumnRule(rule, blob, u"Constant Value"_s, u"it's"_s);
+    f.setColumnRule(rule, nothing, u"Code Generate Data Type"_s, u"N"_s);
+    f.setOption(u"Output File Delimiter"_s, u";,"_s);
+
+    QString text;
+    QVERIFY(f.runToFile(u"Text File - Delimited"_s, u"quotes.txt"_s, &text));
+    compareWithExpected(GenerationFixture::withoutRunDate(text), u"quoting-delimited.txt"_s);
+}
+
+void tst_GenerateRun::rowsComeInWholeRangeCycles_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QStringList>("ids");
+
+    QStringList twice;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        for (int id = 1; id <= 10; ++id) {
+            twice << QString::number(id);
+        }
+    }
+    QTest::newRow("range 1-10, quantity 15") << 1 << 10 << 15 << twice;
+    QTest::newRow("end 0") << 4 << 0 << 3 << QStringList{u"4"_s, u"4"_s, u"4"_s};
+    QTest::newRow("end below 0") << 4 << -2 << 2 << QStringList{u"4"_s, u"4"_s};
+    QTest::newRow("quantity 0") << 1 << 10 << 0 << QStringList{};
+}
+
+void tst_GenerateRun::rowsComeInWholeRangeCycles()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, quantity);
+    QFETCH(QStringList, ids);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, start, end, quantity);
+
+    QString text;
+    HeadlessRunWindow window;
+    QVERIFY(f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &text, &window));
+    QCOMPARE(lines(text).mid(2), ids);
+    QCOMPARE(window.qtyNumber, long(ids.size()));
+    QCOMPARE(window.progressCalls, long(ids.size()));
+    QCOMPARE(fRowsOfTableRule(start, end, quantity), long(ids.size()));
+
+    QVERIFY(f.runToFile(u"Sybase"_s, u"rows.sql"_s, &text));
+    QCOMPARE(text.count(u"insert into"_s), ids.size());
+}
+
+void tst_GenerateRun::aScenarioWithoutTablesSaysSo()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    f.setTableRule(rule, u"Flag Use Generated Data"_s, false);
+
+    QString text;
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"none.sql"_s, &text));
+    QCOMPARE(f.ui().lastMessage().text,
+             u"No tables were selected in this scenario for data generation!\r\rEdit the scenario and drag and drop "
+             "the desired tables to the right hand tree to select them."_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Information);
+    QCOMPARE(lines(text).size(), 2);
+}
+
+void tst_GenerateRun::aRuleWithEveryColumnExcluded()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long rule = f.addTableRule(table, 1, 3, 3);
+    f.setColumnRule(rule, id, u"Flag Exclude"_s, true);
+
+    HeadlessRunWindow window;
+    QString text;
+    QVERIFY(f.runToFile(u"Text File - Delimited"_s, u"excluded.txt"_s, &text, &window));
+    QCOMPARE(lines(text).mid(2), (QStringList{QString(), QString(), QString()}));
+    QCOMPARE(window.qtyNumber, 3L);
+
+    QVERIFY(f.runToFile(u"Oracle"_s, u"excluded.sql"_s, &text));
+    QVERIFY(!text.contains(u"insert"_s));
+}
+
+void tst_GenerateRun::ownerHandling_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("optionOwner");
+    QTest::addColumn<QString>("tableOwner");
+    QTest::addColumn<QString>("head");
+
+    QTest::newRow("own owner") << u"DB2 Universal Database"_s << u"Y"_s << QString() << u"SALES"_s
+                               << u"insert into SALES.CUSTOMER"_s;
+    QTest::newRow("own owner empty") << u"DB2 Universal Database"_s << u"Y"_s << u"X"_s << QString()
+                                     << u"insert into CUSTOMER"_s;
+    QTest::newRow("option owner") << u"Oracle"_s << u"O"_s << u"ADMIN"_s << u"SALES"_s
+                                  << u"insert into ADMIN.CUSTOMER"_s;
+    QTest::newRow("option owner empty") << u"Oracle"_s << u"O"_s << QString() << u"SALES"_s
+                                        << u"insert into CUSTOMER"_s;
+    QTest::newRow("no owner") << u"Sybase"_s << u"N"_s << u"ADMIN"_s << u"SALES"_s << u"insert into CUSTOMER"_s;
+    QTest::newRow("define") << u"NonStop SQL (with define)"_s << u"Y"_s << QString() << u"SALES"_s
+                            << u"insert into =SALES.CUSTOMER"_s;
+    QTest::newRow("Jet reads one table") << u"Jet"_s << u"Y"_s << QString() << u"SALES"_s
+                                         << u"insert into [CUSTOMER]"_s;
+}
+
+void tst_GenerateRun::ownerHandling()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, code);
+    QFETCH(QString, optionOwner);
+    QFETCH(QString, tableOwner);
+    QFETCH(QString, head);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"CUSTOMER"_s, tableOwner);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+    modKestrova::gCodeDatabaseOwner = code;
+    modKestrova::gDatabaseOwner = optionOwner;
+
+    QString text;
+    QVERIFY(f.runToFile(format, u"owner.sql"_s, &text));
+    QCOMPARE(lines(text).at(2), head);
+}
+
+void tst_GenerateRun::definitionsFromExportFilesGetNoHeader()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+    f.setOption(u"SQL Header File"_s, QDir(f.folder()).filePath(u"missing.sql"_s));
+    modKestrova::gDBSSource = u"T"_s;
+
+    QString text;
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"t.sql"_s, &text));
+    QCOMPARE(lines(text).first(), u"insert into T"_s);
+    QVERIFY(f.ui().messages.isEmpty());
+}
+
+void tst_GenerateRun::theSqlHeaderFileIsCopied()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+    const QString header = QDir(f.folder()).filePath(u"header.sql"_s);
+    QFile file(header);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("SET SCHEMA SALES;\r\n\r\n-- data follows\r\n");
+    file.close();
+    f.setOption(u"SQL Header File"_s, header);
+
+    QString text;
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"h.sql"_s, &text));
+    QCOMPARE(lines(text).mid(2, 4),
+             (QStringList{u"SET SCHEMA SALES;"_s, QString(), u"-- data follows"_s, u"insert into T"_s}));
+
+    // A header file that cannot be opened is reported once; the script goes on.
+    f.setOption(u"SQL Header File"_s, QDir(f.folder()).filePath(u"missing.sql"_s));
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"h.sql"_s, &text));
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot open the SQL Header File: "_s +
+                                            QDir(f.folder()).filePath(u"missing.sql"_s) +
+                                            u"\r\rPlease check the settings in Options."_s);
+    QCOMPARE(lines(text).at(2), u"insert into T"_s);
+}
+
+void tst_GenerateRun::anOutputFileThatCannotBeCreated()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+
+    QVERIFY(!f.runToFile(u"Oracle"_s, u"no/such/folder/out.sql"_s));
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Error occurred trying to create the Output Text File.\r\rError: 76 Path not found"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    QVERIFY(!modKestrova::gRepository);
+}
+
+void tst_GenerateRun::anUnknownFormatStopsBeforeTheRun()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+
+    HeadlessRunWindow window;
+    QVERIFY(!f.runToFile(u"Informix"_s, u"x.sql"_s, nullptr, &window));
+    QCOMPARE(f.ui().lastMessage().text, u"Function 'TestDataGenerateAll' Informix not fully supported"_s);
+    QVERIFY(!QFile::exists(window.path));
+
+    // An unknown data access protocol cannot send anything: the run does not start.
+    modKestrova::gDataAccess = u"X"_s;
+    modKestrova::gTargetDBMS = u"Oracle"_s;
+    window.textFile = false;
+    QVERIFY(!TestDataGenerateAll(window));
+    QCOMPARE(f.ui().lastMessage().text, u"Function 'TestDataGenerateAll' data access 'X' not fully supported"_s);
+
+    // A delimited file is no statement a database can take.
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetDBMS = u"Text File - Delimited"_s;
+    QVERIFY(!TestDataGenerateAll(window));
+    QVERIFY(f.ui().lastMessage().text.startsWith(u"A delimited text file cannot be sent to the target database."_s));
+}
+
+void tst_GenerateRun::aRangeEndingBeforeItsStartIsRefused()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ORDERS"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 5, 3, 1);
+
+    HeadlessRunWindow window;
+    QVERIFY(!f.runToFile(u"Oracle"_s, u"x.sql"_s, nullptr, &window));
+    QCOMPARE(f.ui().lastMessage().text, u"The End Range of the rule for table ORDERS is below its Start Range.\r\r"
+                                        "Edit the scenario and correct the range."_s);
+    QVERIFY(!QFile::exists(window.path));
+}
+
+void tst_GenerateRun::aScenarioThatNeedsStagingStopsWithAMessage()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    f.setColumnRule(rule, id, u"Flag Column Unique"_s, true);
+
+    QVERIFY(!f.runToFile(u"Oracle"_s, u"x.sql"_s));
+    QVERIFY(f.ui().lastMessage().text.startsWith(
+        u"This scenario has dependencies or unique columns, which need the temporary database."_s));
+    QVERIFY(!modKestrova::gRepository);
+    QVERIFY(!modKestrova::gValuesDB);
+}
+
+void tst_GenerateRun::aValueSourceStopsTheRunAndTheFileIsClosed()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"CITIES"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    const long rule = f.addTableRule(table, 1, 3, 3);
+    f.setColumnRule(rule, name, u"Code Generate Data Type"_s, u"V"_s);
+
+    QString text;
+    QVERIFY(!f.runToFile(u"Oracle"_s, u"v.sql"_s, &text));
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Value sources cannot be read in this version of Kestrova.\r\rTable: CITIES\rColumn: NAME"_s);
+    QVERIFY(!gOutFile.isOpen());
+    QVERIFY(modKestrova::gEndOfValues.isEmpty());
+    // What was written before the stop is in the file: the header.
+    QCOMPARE(lines(text).size(), 2);
+}
+
+void tst_GenerateRun::hostileValuesRoundTripThroughAJetScript()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const QStringList values{
+        u"O'Brien's 'quoted'"_s,
+        u"say \"hi\" \"\""_s,
+        u"[bracket] ]] [["_s,
+        u"semi; colon; --not a comment"_s,
+        u"back\\slash \\' \\\\"_s,
+        u"Ünïcödé Grüße ÆØÅ ñ 日本語"_s,
+        QString(5000, u'x').replace(1000, 3, u"'\"]"_s),
+    };
+    const long table = f.addTable(u"Order Lines"_s);
+    QList<long> columns;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString name = i == 0 ? u"Order"_s : i == 1 ? u"Unit Price"_s : u"C"_s + QString::number(i);
+        columns << f.addColumn(table, name, u"Character"_s, 6000);
+    }
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    for (int i = 0; i < values.size(); ++i) {
+        f.setColumnRule(rule, columns[i], u"Constant Value"_s, values[i]);
+    }
+
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"hostile.sql"_s, &script));
+
+    const QString path = QDir(f.folder()).filePath(u"hostile.mdb"_s);
+    auto target = db::Database::createFile(path);
+    target->execute(u"create table [Order Lines] ([Order] TEXT, [Unit Price] TEXT, [C2] TEXT, [C3] TEXT, [C4] TEXT, "
+                    "[C5] TEXT, [C6] TEXT)"_s);
+    // A Jet script ends each statement with a line that holds one blank.
+    int statements = 0;
+    for (const QString &statement : script.split(u"\n \n"_s)) {
+        if (statement.contains(u"insert into"_s)) {
+            target->execute(statement);
+            ++statements;
+        }
+    }
+    QCOMPARE(statements, 1);
+    const db::Recordset rs = target->openRecordset(u"select * from [Order Lines]"_s);
+    QCOMPARE(rs.recordCount(), 1);
+    for (int i = 0; i < values.size(); ++i) {
+        QCOMPARE(rs.value(i).toString(), values[i]);
+    }
+}
+
+void tst_GenerateRun::databaseOutputIntoAnEmbeddedTarget()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"PEOPLE"_s);
+    f.addColumn(table, u"ID"_s, u"Long Integer"_s);
+    f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    f.addColumn(table, u"ACTIVE"_s, u"Boolean"_s);
+    f.addColumn(table, u"BORN"_s, u"Date"_s);
+    f.addTableRule(table, 1, 25, 25);
+
+    const QString path = QDir(f.folder()).filePath(u"target.mdb"_s);
+    {
+        auto create = db::Database::createFile(path);
+        create->execute(u"create table PEOPLE (ID INTEGER, NAME TEXT(20), ACTIVE BIT, BORN DATETIME)"_s);
+    }
+    modKestrova::gDAODatabase = db::Database::openFile(path);
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetDBMS = u"Jet"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(TestDataGenerateAll(window));
+    QVERIFY(window.runErrors.isEmpty());
+
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from PEOPLE"_s).toInt(), 25);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"select NAME from PEOPLE where ID = 7"_s).toString(), u"NAME7"_s);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from PEOPLE where ACTIVE not in (0, -1)"_s).toInt(),
+             0);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"pragma journal_mode"_s).toString(), u"wal"_s);
+    // The target connection belongs to its owner: the run leaves it open.
+    QVERIFY(modKestrova::gDAODatabase->isOpen());
+    modKestrova::gDAODatabase.reset();
+}
+
+void tst_GenerateRun::aTargetErrorShowsTheQuestionBoxWithTheStatementSent()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"MISSING"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    f.addTableRule(table, 1, 0, 1);
+
+    const QString path = QDir(f.folder()).filePath(u"empty.mdb"_s);
+    modKestrova::gDAODatabase = db::Database::createFile(path);
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    window.onRunError = [] { ShowCurrentInsertSQL(); };
+    QVERIFY(!TestDataGenerateAll(window));
+    QCOMPARE(window.runErrors.size(), 1);
+    QVERIFY(window.runErrors.first().startsWith(u"Error: "_s));
+    QCOMPARE(modKestrova::gQuestionKind, u"Insert SQL"_s);
+    QCOMPARE(f.ui().lastMessage().text, u"insert into MISSING\n(\nID,\nNAME\n) values (\n1,\n'NAME1'\n)"_s);
+    QVERIFY(!modKestrova::gRepository);
+    QVERIFY(!modKestrova::gValuesDB);
+    modKestrova::gDAODatabase.reset();
+}
+
+QTEST_MAIN(tst_GenerateRun)
+#include "tst_generaterun.moc"

@@ -1,0 +1,250 @@
+#include "generation/modGenerateData.h"
+#include "generation/modValueChecks.h"
+#include "platform/Errors.h"
+#include "platform/ScriptedUi.h"
+#include "shell/modKestrova.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modGenerateData;
+using namespace kestrova::modValueChecks;
+using namespace Qt::StringLiterals;
+
+class tst_ValueChecks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void validateColumnValue_data();
+    void validateColumnValue();
+    void generatedDate_data();
+    void generatedDate();
+    void monthStepsLandOnTheLastDayOfShortMonths();
+    void generatedTime_data();
+    void generatedTime();
+    void generatedTimestamp_data();
+    void generatedTimestamp();
+    void delimitedFileDatesFollowTheEditPattern();
+    void aDateBeyondTheLastYearIsAnOverflow();
+
+private:
+    ScriptedUiScope m_ui;
+};
+
+void tst_ValueChecks::init()
+{
+    m_ui->clearRecord();
+    modKestrova::gDecimalPoint = u"."_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    gTooLargeString = u"TOO LARGE VALUE"_s;
+    gTooLargeNumber = 987;
+    gStartDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    gStartTime = QDateTime(QDate(1899, 12, 30), QTime(23, 0, 0));
+    gStartTimestamp = QDateTime(QDate(2000, 1, 1), QTime(23, 0, 0));
+    gOutDatePattern = u"Y001C002M001C002D001"_s;
+    gOutTimePattern = u"H001C009I001C009S001"_s;
+    gOutTimestampPattern = u"Y001C002M001C002D001C006H001C009I001C009S001C003N001"_s;
+    gColumnRule = nullptr;
+}
+
+void tst_ValueChecks::validateColumnValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("messages");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("message");
+
+    const QString twelve = u"ABCDEFGHIJKL"_s;
+    QTest::newRow("too long, keep beginning") << twelve << 10 << 0 << 0 << u"Character"_s << u"B"_s << false << true
+                                              << u"ABCDEFGHIJ"_s << QString();
+    QTest::newRow("too long, keep end") << twelve << 10 << 0 << 0 << u"Character"_s << u"E"_s << false << true
+                                        << u"CDEFGHIJKL"_s << QString();
+    QTest::newRow("too long, oversize text") << twelve << 10 << 0 << 0 << u"Character"_s << u"Default"_s << false
+                                             << true << u"TOO LARGE "_s << QString();
+    QTest::newRow("too long, other code") << twelve << 10 << 0 << 0 << u"Character"_s << u"X"_s << false << true
+                                          << twelve << QString();
+    QTest::newRow("too long, with messages") << twelve << 10 << 0 << 0 << u"Character"_s << u"B"_s << true << false
+                                             << twelve << u"Maximimum valid length is 10 characters."_s;
+    QTest::newRow("exactly the length") << u"ABCDEFGHIJ"_s << 10 << 0 << 0 << u"Character"_s << u"B"_s << true << true
+                                        << u"ABCDEFGHIJ"_s << QString();
+    QTest::newRow("not numeric, repaired") << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true
+                                           << u"0"_s << QString();
+    QTest::newRow("not numeric, with messages")
+        << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << true << false << u"12a"_s
+        << u"Data type Integer must be numeric with no digit grouping symbols."_s;
+    QTest::newRow("digits before, keep beginning")
+        << u"123"_s << 0 << 2 << 0 << u"Integer"_s << u"B"_s << false << true << u"12"_s << QString();
+    QTest::newRow("digits before, keep end")
+        << u"123"_s << 0 << 2 << 0 << u"Integer"_s << u"E"_s << false << true << u"23"_s << QString();
+    QTest::newRow("digits before, oversize number")
+        << u"123"_s << 0 << 2 << 0 << u"Integer"_s << u"D"_s << false << true << u"98"_s << QString();
+    QTest::newRow("digits before, with messages")
+        << u"123"_s << 0 << 2 << 0 << u"Integer"_s << u"B"_s << true << false << u"123"_s
+        << u"Maximimum valid length of number before decimal place is 2 digits."_s;
+    QTest::newRow("no digit check without precision and scale")
+        << u"123456"_s << 0 << 0 << 0 << u"Long Integer"_s << u"B"_s << true << true << u"123456"_s << QString();
+    QTest::newRow("too many decimals are left in generation")
+        << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << false << true << u"1.2345"_s << QString();
+    QTest::newRow("too many decimals, with messages")
+        << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << false << u"1.2345"_s
+        << u"Maximimum valid length of number after decimal place is 2 digits."_s;
+    QTest::newRow("range moved to bound") << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << false << true
+                                          << u"255"_s << QString();
+    QTest::newRow("range with messages") << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << true << false
+                                         << u"300"_s << u"Please enter a number within the valid range:\r0 to 255"_s;
+    QTest::newRow("blob is always cut to its beginning") << twelve << 5 << 0 << 0 << u"Blob"_s << u"E"_s << true
+                                                         << true << u"ABCDE"_s << QString();
+    QTest::newRow("boolean passes unchecked") << u"whatever"_s << 1 << 0 << 0 << u"Boolean"_s << u"B"_s << true
+                                              << true << u"whatever"_s << QString();
+    QTest::newRow("date passes unchecked") << u"not a date"_s << 1 << 0 << 0 << u"Date"_s << u"B"_s << true << true
+                                           << u"not a date"_s << QString();
+}
+
+void tst_ValueChecks::validateColumnValue()
+{
+    QFETCH(QString, value);
+    QFETCH(int, maxLength);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(QString, dataType);
+    QFETCH(QString, code);
+    QFETCH(bool, messages);
+    QFETCH(bool, result);
+    QFETCH(QString, after);
+    QFETCH(QString, message);
+
+    QCOMPARE(fValidateColumnValue(value, maxLength, precision, scale, dataType, code, messages), result);
+    QCOMPARE(value, after);
+    if (message.isEmpty()) {
+        QVERIFY(m_ui->messages.isEmpty());
+    } else {
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->lastMessage().text, message);
+        QCOMPARE(m_ui->lastMessage().icon, MsgIcon::Exclamation);
+        QCOMPARE(m_ui->lastMessage().title, u"Kestrova"_s);
+    }
+}
+
+void tst_ValueChecks::generatedDate_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("days, DB2") << u"DB2 Universal Database"_s << u"D"_s << u"2000-01-04"_s;
+    QTest::newRow("months, DB2") << u"DB2 Universal Database"_s << u"M"_s << u"2000-04-01"_s;
+    QTest::newRow("years, Jet") << u"Jet"_s << u"Y"_s << u"2003-01-01"_s;
+    QTest::newRow("days, Oracle") << u"Oracle"_s << u"D"_s << u"2000-01-0400.00.00"_s;
+    QTest::newRow("days, MS/SQL Server") << u"MS/SQL Server"_s << u"D"_s << u"Jan 4 2000 12:00AM"_s;
+    QTest::newRow("days, Sybase") << u"Sybase"_s << u"D"_s << u"Jan 4 2000"_s;
+    QTest::newRow("days, NonStop") << u"NonStop SQL"_s << u"D"_s << u"2000-01-04"_s;
+    QTest::newRow("hours give an empty date, DB2") << u"DB2 Universal Database"_s << u"H"_s << QString();
+    QTest::newRow("hours give an empty date, Oracle") << u"Oracle"_s << u"H"_s << u"00.00.00"_s;
+    QTest::newRow("hours give an empty date, MS/SQL Server") << u"MS/SQL Server"_s << u"H"_s << u" 12:00AM"_s;
+}
+
+void tst_ValueChecks::generatedDate()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    modKestrova::gTargetDBMS = format;
+    gRangeCounter = 3;
+    QCOMPARE(fGenerateDateValue(code), expected);
+}
+
+void tst_ValueChecks::monthStepsLandOnTheLastDayOfShortMonths()
+{
+    gStartDate = QDateTime(QDate(2000, 1, 31), QTime(0, 0));
+    const QStringList expected{u"2000-02-29"_s, u"2000-03-31"_s, u"2000-04-30"_s};
+    for (int counter = 1; counter <= 3; ++counter) {
+        gRangeCounter = counter;
+        QCOMPARE(fGenerateDateValue(u"M"_s), expected.at(counter - 1));
+    }
+}
+
+void tst_ValueChecks::generatedTime_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("hours wrap past midnight, DB2") << u"DB2 Universal Database"_s << u"H"_s << 2 << u"01.00.00"_s;
+    QTest::newRow("minutes, Jet") << u"Jet"_s << u"N"_s << 150 << u"Jan 1 1900 01:30AM"_s;
+    QTest::newRow("afternoon, Jet") << u"Jet"_s << u"H"_s << 14 << u"Jan 1 1900 01:00PM"_s;
+    QTest::newRow("noon, Sybase") << u"Sybase"_s << u"H"_s << 13 << u"12:00PM"_s;
+    QTest::newRow("midnight, MS/SQL Server") << u"MS/SQL Server"_s << u"H"_s << 1 << u"Jan 1 1900 12:00AM"_s;
+    QTest::newRow("seconds, Oracle") << u"Oracle"_s << u"S"_s << 5 << u"0001-01-0123.00.05"_s;
+    QTest::newRow("days give an empty time, MS/SQL Server") << u"MS/SQL Server"_s << u"D"_s << 1 << u"Jan 1 1900 "_s;
+    QTest::newRow("days give an empty time, Oracle") << u"Oracle"_s << u"D"_s << 1 << u"0001-01-01"_s;
+    QTest::newRow("days give an empty time, DB2") << u"DB2 Universal Database"_s << u"D"_s << 1 << QString();
+}
+
+void tst_ValueChecks::generatedTime()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, code);
+    QFETCH(int, counter);
+    QFETCH(QString, expected);
+    modKestrova::gTargetDBMS = format;
+    gRangeCounter = counter;
+    QCOMPARE(fGenerateTimeValue(code), expected);
+}
+
+void tst_ValueChecks::generatedTimestamp_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("hours, DB2") << u"DB2 Universal Database"_s << u"H"_s << u"2000-01-02-01.00.00.000000"_s;
+    QTest::newRow("hours, NonStop (with define)") << u"NonStop SQL (with define)"_s << u"H"_s
+                                                  << u"2000-01-02-01.00.00.000000"_s;
+    QTest::newRow("hours, Oracle") << u"Oracle"_s << u"H"_s << u"2000-01-0201.00.00"_s;
+    QTest::newRow("hours, MS/SQL Server") << u"MS/SQL Server"_s << u"H"_s << u"Jan 2 2000 01:00AM"_s;
+    QTest::newRow("days, Sybase") << u"Sybase"_s << u"D"_s << u"Jan 3 2000 11:00PM"_s;
+    QTest::newRow("months, Jet") << u"Jet"_s << u"M"_s << u"Mar 1 2000 11:00PM"_s;
+    QTest::newRow("seconds, DB2") << u"DB2 Universal Database"_s << u"S"_s << u"2000-01-01-23.00.02.000000"_s;
+}
+
+void tst_ValueChecks::generatedTimestamp()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    modKestrova::gTargetDBMS = format;
+    gRangeCounter = 2;
+    QCOMPARE(fGenerateTimestampValue(code), expected);
+}
+
+void tst_ValueChecks::delimitedFileDatesFollowTheEditPattern()
+{
+    modKestrova::gTargetDBMS = u"Text File - Delimited"_s;
+    gRangeCounter = 2;
+    QCOMPARE(fGenerateDateValue(u"D"_s), u"2000-01-03"_s);
+    QCOMPARE(fGenerateTimeValue(u"H"_s), u"01:00:00"_s);
+    QCOMPARE(fGenerateTimestampValue(u"H"_s), u"2000-01-02 01:00:00.000000"_s);
+
+    // The column rule's own pattern wins over the options' one.
+    ColumnRule rule;
+    rule.outputDatetimeEditPattern = u"D001C001M001C001Y002"_s;
+    gColumnRule = &rule;
+    QCOMPARE(fGenerateDateValue(u"D"_s), u"03/01/00"_s);
+}
+
+void tst_ValueChecks::aDateBeyondTheLastYearIsAnOverflow()
+{
+    gRangeCounter = 9000;
+    QVERIFY_THROWS_EXCEPTION(GenerationError, fGenerateDateValue(u"Y"_s));
+}
+
+QTEST_GUILESS_MAIN(tst_ValueChecks)
+#include "tst_valuechecks.moc"

@@ -1,0 +1,2 @@
+kestrova_add_test(platform tst_services)
+kestrova_add_test(platform tst_database)

@@ -1,0 +1,13 @@
+kestrova_add_test(shell tst_startup)
+set_property(TEST shell_tst_startup APPEND PROPERTY ENVIRONMENT
+    "KESTROVA_APP=$<TARGET_FILE:kestrova>;KESTROVA_SETUP=$<TARGET_FILE:kestrova-setup>")
+add_dependencies(shell_tst_startup kestrova kestrova-setup)
+kestrova_add_test(shell tst_jetservices)
+kestrova_add_test(shell tst_fileservices)
+kestrova_add_test(shell tst_consistencycheck)
+kestrova_add_test(shell tst_commonhelpers)
+kestrova_add_test(shell tst_editpatterns)
+kestrova_add_test(shell tst_editpatterndialogs)
+kestrova_add_test(shell tst_mainwindow)
+kestrova_add_test(shell tst_smalldialogs)
+kestrova_add_test(shell tst_dsnlist)

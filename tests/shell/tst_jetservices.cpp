@@ -1,0 +1,290 @@
+#include "TestSupport.h"
+
+#include "platform/Database.h"
+#include "shell/modJetDatabaseServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modJetDatabaseServices;
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+} // namespace
+
+class tst_JetServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void createJetDatabaseReplacesAFile();
+    void createJetDatabaseReportsAMissingFolder();
+    void tableCreateArguments_data();
+    void tableCreateArguments();
+    void tableReachesTheDatabaseWithItsFirstField();
+    void addFieldToAnExistingTable();
+    void dropTableMatchesWithoutRegardToCase();
+    void schemaIniColLines();
+    void loadDelimitedFile();
+    void loadKeepsOtherSchemaIniSectionsAndUserTempTable();
+    void failedLoadChangesNothingAndSaysSo();
+    void sampleDatabaseHasOneFieldPerType();
+
+private:
+    QString lastText() const { return (*m_ui)->messages.isEmpty() ? QString() : (*m_ui)->lastMessage().text; }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedUiScope> m_ui;
+    std::unique_ptr<db::Database> m_db;
+    QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
+};
+
+void tst_JetServices::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_ui = std::make_unique<ScriptedUiScope>();
+    QVERIFY(fCreateJetDatabase(path(QStringLiteral("t.mdb"))));
+    m_db = db::Database::openFile(path(QStringLiteral("t.mdb")));
+}
+
+void tst_JetServices::cleanup()
+{
+    m_db.reset();
+    m_ui.reset();
+    m_dir.reset();
+}
+
+void tst_JetServices::createJetDatabaseReplacesAFile()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [x] ([a] INTEGER)"));
+    m_db.reset();
+    QVERIFY(fCreateJetDatabase(path(QStringLiteral("t.mdb"))));
+    QVERIFY(db::Database::openFile(path(QStringLiteral("t.mdb")))->tables().isEmpty());
+    QVERIFY((*m_ui)->messages.isEmpty());
+}
+
+void tst_JetServices::createJetDatabaseReportsAMissingFolder()
+{
+    const QString bad = path(QStringLiteral("no/such/folder/x.mdb"));
+    QVERIFY(!fCreateJetDatabase(bad));
+    QCOMPARE((*m_ui)->messages.size(), 1);
+    const auto &m = (*m_ui)->lastMessage();
+    QVERIFY(m.text.startsWith(QStringLiteral("Unexpected error creating database: \r\r") + bad + QStringLiteral("\r\r\rError: ")));
+    QCOMPARE(m.icon, MsgIcon::Exclamation);
+}
+
+void tst_JetServices::tableCreateArguments_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("message"); // "" = accepted
+
+    QTest::newRow("long") << "Add Field" << "4" << 0 << "";
+    QTest::newRow("text 50") << "Add Field" << "10" << 50 << "";
+    QTest::newRow("char 3") << "Add Field" << "18" << 3 << "";
+    QTest::newRow("memo ignores size") << "Add Field" << "12" << -5 << "";
+    QTest::newRow("timestamp") << "Add Field" << "23" << 0 << "";
+    QTest::newRow("text size 0")
+        << "Add Field" << "10" << 0 << "procedure Table_Create: invalid NewField_Size value: 0 for 10";
+    QTest::newRow("char size -1")
+        << "Add Field" << "18" << -1 << "procedure Table_Create: invalid NewField_Size value: -1 for 18";
+    QTest::newRow("type 13") << "Add Field" << "13" << 0 << "procedure Table_Create: invalid NewField_Type value: 13";
+    QTest::newRow("type 14") << "Add Field" << "14" << 0 << "procedure Table_Create: invalid NewField_Type value: 14";
+    QTest::newRow("type 24") << "Add Field" << "24" << 0 << "procedure Table_Create: invalid NewField_Type value: 24";
+    QTest::newRow("type word") << "Add Field" << "Long" << 0 << "procedure Table_Create: invalid NewField_Type value: Long";
+    QTest::newRow("request") << "Drop Field" << "4" << 0 << "procedure Table_Create: invalid Request value: Drop Field";
+}
+
+void tst_JetServices::tableCreateArguments()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QString, message);
+
+    TableDef def;
+    Field field;
+    Table_Create(*m_db, def, QStringLiteral("T"), field, QStringLiteral("none"), QStringLiteral("none"), 0,
+                 QStringLiteral("Create Table"));
+    Table_Create(*m_db, def, QStringLiteral("T"), field, QStringLiteral("F"), type, size, request);
+    if (message.isEmpty()) {
+        QVERIFY((*m_ui)->messages.isEmpty());
+        const auto columns = m_db->columns({}, QStringLiteral("T"));
+        QCOMPARE(columns.size(), 1);
+        QCOMPARE(int(columns[0].daoType), type.toInt());
+        if (type == QLatin1String("10") || type == QLatin1String("18")) {
+            QCOMPARE(columns[0].size, size);
+        }
+        QCOMPARE(field.name, QStringLiteral("F"));
+    } else {
+        QCOMPARE((*m_ui)->messages.size(), 1);
+        QCOMPARE((*m_ui)->lastMessage().text, message);
+        QCOMPARE((*m_ui)->lastMessage().icon, MsgIcon::Critical);
+        QVERIFY(!m_db->tableExists(QStringLiteral("T")));
+        QVERIFY(def.fields.isEmpty());
+    }
+}
+
+void tst_JetServices::tableReachesTheDatabaseWithItsFirstField()
+{
+    TableDef def;
+    Field field;
+    Table_Create(*m_db, def, QStringLiteral("Empty"), field, QStringLiteral("None"), QStringLiteral("None"), 0,
+                 QStringLiteral("Create Table"));
+    QVERIFY(!m_db->tableExists(QStringLiteral("Empty")));
+    Table_Create(*m_db, def, QStringLiteral("Empty"), field, QStringLiteral("A"), QStringLiteral("4"), 0,
+                 QStringLiteral("Add Field"));
+    QVERIFY(m_db->tableExists(QStringLiteral("Empty")));
+    Table_Create(*m_db, def, QStringLiteral("Empty"), field, QStringLiteral("B"), QStringLiteral("8"), 0,
+                 QStringLiteral("Add Field"));
+    QCOMPARE(m_db->columns({}, QStringLiteral("Empty")).size(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, Table_Create(*m_db, def, QStringLiteral("Empty"), field, QStringLiteral("b"),
+                                                   QStringLiteral("4"), 0, QStringLiteral("Add Field")));
+}
+
+void tst_JetServices::addFieldToAnExistingTable()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [Value Source] ([Type] TEXT(1))"));
+    m_db->execute(QStringLiteral("INSERT INTO [Value Source] VALUES ('V')"));
+    auto def = OpenTableDef(*m_db, QStringLiteral("value source"));
+    Field field;
+    Table_Create(*m_db, def, {}, field, QStringLiteral("FK CNV Id"), QStringLiteral("4"), 0, QStringLiteral("Add Field"));
+    const auto columns = m_db->columns({}, QStringLiteral("Value Source"));
+    QCOMPARE(columns.size(), 2);
+    QCOMPARE(columns[1].daoType, db::DaoType::Long);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT [Type] FROM [Value Source]")).toString(), QStringLiteral("V"));
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenTableDef(*m_db, QStringLiteral("Nope")));
+}
+
+void tst_JetServices::dropTableMatchesWithoutRegardToCase()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [Staging] ([a] INTEGER)"));
+    DropTableIfExists(*m_db, QStringLiteral("STAGING"));
+    QVERIFY(!m_db->tableExists(QStringLiteral("Staging")));
+    DropTableIfExists(*m_db, QStringLiteral("never there")); // does nothing
+
+    // "Create Table" over a table of another case replaces it.
+    m_db->execute(QStringLiteral("CREATE TABLE [abc] ([a] INTEGER)"));
+    TableDef def;
+    Field field;
+    Table_Create(*m_db, def, QStringLiteral("ABC"), field, {}, {}, 0, QStringLiteral("Create Table"));
+    Table_Create(*m_db, def, QStringLiteral("ABC"), field, QStringLiteral("B"), QStringLiteral("7"), 0,
+                 QStringLiteral("Add Field"));
+    const auto columns = m_db->columns({}, QStringLiteral("abc"));
+    QCOMPARE(columns.size(), 1);
+    QCOMPARE(columns[0].name, QStringLiteral("B"));
+}
+
+void tst_JetServices::schemaIniColLines()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [Target] ([Id] INTEGER, [Name] TEXT(30), [When] DATETIME)"));
+    m_db.reset();
+    const QString folder = path(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(folder));
+    writeText(QDir(folder).filePath(QStringLiteral("rows.txt")), QString());
+    QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("Target"), folder,
+                                   QStringLiteral(" rows.txt "), QStringLiteral(";")), qPrintable(lastText()));
+    QCOMPARE(readText(QDir(folder).filePath(QStringLiteral("schema.ini"))),
+             QStringLiteral("[rows.txt]\nColNameHeader = False\nFormat=Delimited(;)\nCharacterSet=ANSI\n"
+                            "Col1=\"Id\" long width 4\nCol2=\"Name\" text width 30\nCol3=\"When\" datetime\n"));
+}
+
+void tst_JetServices::loadDelimitedFile()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [People] ([Id] INTEGER, [Name] TEXT(30), [Born] DATETIME, "
+                                 "[Ok] BIT, [Rate] DOUBLE)"));
+    m_db.reset();
+    writeText(path(QStringLiteral("people.txt")),
+              QStringLiteral("1,\"Smith, Jo\",1970-05-01,True,1.5\r\n2,O'Hara,2000-01-31 12:00:00,False,\r\n3,,,,\r\n"));
+    QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("People"), m_dir->path(),
+                                   QStringLiteral("people.txt"), QStringLiteral(",")), qPrintable(lastText()));
+    QVERIFY((*m_ui)->messages.isEmpty());
+    auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
+    auto rs = database->openRecordset(QStringLiteral("SELECT * FROM [People] ORDER BY [Id]"));
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.text(QStringLiteral("Name")), QStringLiteral("Smith, Jo"));
+    QCOMPARE(rs.value(QStringLiteral("Born")).toDateTime().date(), QDate(1970, 5, 1));
+    QCOMPARE(rs.flag(QStringLiteral("Ok")), true);
+    QCOMPARE(rs.value(QStringLiteral("Rate")).toDouble(), 1.5);
+    rs.moveNext();
+    QCOMPARE(rs.text(QStringLiteral("Name")), QStringLiteral("O'Hara"));
+    QVERIFY(rs.value(QStringLiteral("Rate")).isNull());
+    rs.moveNext();
+    QVERIFY(rs.value(QStringLiteral("Name")).isNull());
+}
+
+void tst_JetServices::loadKeepsOtherSchemaIniSectionsAndUserTempTable()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [TempTable] ([Mine] TEXT(10))"));
+    m_db->execute(QStringLiteral("INSERT INTO [TempTable] VALUES ('keep')"));
+    m_db->execute(QStringLiteral("CREATE TABLE [T] ([A] INTEGER)"));
+    m_db.reset();
+    writeText(path(QStringLiteral("schema.ini")),
+              QStringLiteral("[other.csv]\r\nColNameHeader = True\r\n\r\n[t.txt]\r\nColNameHeader = True\r\n"));
+    writeText(path(QStringLiteral("t.txt")), QStringLiteral("5\n6\n"));
+    QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("T"), m_dir->path(),
+                                   QStringLiteral("t.txt"), QStringLiteral(",")), qPrintable(lastText()));
+    const QString ini = readText(path(QStringLiteral("schema.ini")));
+    QVERIFY(ini.startsWith(QStringLiteral("[other.csv]\nColNameHeader = True\n")));
+    QCOMPARE(ini.count(QStringLiteral("[t.txt]")), 1);
+    QVERIFY(ini.contains(QStringLiteral("[t.txt]\nColNameHeader = False\n")));
+    auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
+    QCOMPARE(database->scalar(QStringLiteral("SELECT [Mine] FROM [TempTable]")).toString(), QStringLiteral("keep"));
+    QCOMPARE(database->scalar(QStringLiteral("SELECT SUM([A]) FROM [T]")).toInt(), 11);
+}
+
+void tst_JetServices::failedLoadChangesNothingAndSaysSo()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE [N] ([A] INTEGER, [B] TEXT(2))"));
+    m_db.reset();
+    writeText(path(QStringLiteral("n.txt")), QStringLiteral("1,ok\nx,ok\n"));
+    QVERIFY(!fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("N"), m_dir->path(),
+                                    QStringLiteral("n.txt"), QStringLiteral(",")));
+    QCOMPARE((*m_ui)->messages.size(), 1);
+    QVERIFY((*m_ui)->lastMessage().text.startsWith(QStringLiteral("Unexpected error occurred loading Jet table.\r\r\rError: ")));
+    QCOMPARE((*m_ui)->lastMessage().icon, MsgIcon::None);
+    auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
+    QCOMPARE(database->scalar(QStringLiteral("SELECT COUNT(*) FROM [N]")).toInt(), 0);
+
+    // A value longer than its text field is refused too.
+    database.reset();
+    writeText(path(QStringLiteral("n.txt")), QStringLiteral("1,toolong\n"));
+    QVERIFY(!fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("N"), m_dir->path(),
+                                    QStringLiteral("n.txt"), QStringLiteral(",")));
+}
+
+void tst_JetServices::sampleDatabaseHasOneFieldPerType()
+{
+    const QString sample = path(QStringLiteral("TestDataBase.mdb"));
+    QVERIFY(CreateTestDatabaseAt(sample));
+    auto database = db::Database::openFile(sample);
+    const auto columns = database->columns({}, QStringLiteral("Test_Data_Type"));
+    QStringList names;
+    for (const auto &c : columns) {
+        names.append(c.name + QLatin1Char(':') + QString::number(int(c.daoType)));
+    }
+    QCOMPARE(names, QStringList({"dbBinary:9", "dbBoolean:1", "dbByte:2", "dbCurrency:5", "dbDate:8", "dbDouble:7",
+                                 "dbGUID:15", "dbInteger:3", "dbLong:4", "dbLongBinary:11", "dbMemo:12", "dbSingle:6",
+                                 "dbText:10"}));
+    QCOMPARE(columns.last().size, 10);
+}
+
+QTEST_MAIN(tst_JetServices)
+#include "tst_jetservices.moc"

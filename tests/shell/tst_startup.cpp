@@ -1,0 +1,437 @@
+#include "TestSupport.h"
+
+#include "platform/Database.h"
+#include "shell/RepositorySetup.h"
+#include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+std::unique_ptr<db::Database> openRepositoryFile(const QString &folder)
+{
+    return db::Database::openFile(QDir(folder).filePath(QStringLiteral("Kestrova.mdb")), QStringLiteral("plimsoval"));
+}
+
+} // namespace
+
+class tst_Startup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandLineWords_data();
+    void commandLineWords();
+    void iniLookup_data();
+    void iniLookup();
+    void iniFoldersLoseOneTrailingSeparator();
+    void versionText();
+    void firstStartWritesBookkeepingAndOptions();
+    void secondStartCountsTwoAndDoesNotUpgrade();
+    void missingIniEndsTheProgram();
+    void repositoryThatCannotBeOpenedEndsTheProgram_data();
+    void repositoryThatCannotBeOpenedEndsTheProgram();
+    void repositoryIsEncrypted();
+    void upgradeAddsOnlyWhatIsMissing();
+    void failedUpgradeIsReportedAndRetried();
+    void existingOptionsRowIsKept();
+    void emptyDecimalPointFallsBackToLocale();
+    void setupRefusesToOverwrite();
+    void programStartsOnASetupFolder();
+};
+
+void tst_Startup::commandLineWords_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QString>("word1");
+    QTest::addColumn<QString>("word2");
+    QTest::addColumn<bool>("usesDefaultIni");
+
+    QTest::newRow("empty") << "" << "" << "" << true;
+    QTest::newRow("PW alone") << "PW" << "PW" << "" << true;
+    QTest::newRow("ini and TV") << "/x/k.ini,TV" << "/x/k.ini" << "TV" << false;
+    QTest::newRow("PW and TV") << "PW,TV" << "PW" << "TV" << true;
+    QTest::newRow("two commas keep the rest") << "/x/k.ini,PW,TV" << "/x/k.ini" << "PW,TV" << false;
+    QTest::newRow("nothing trimmed") << " PW , TV" << " PW " << " TV" << false;
+    QTest::newRow("lower case is a path") << "pw" << "pw" << "" << false;
+}
+
+void tst_Startup::commandLineWords()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QString, word1);
+    QFETCH(QString, word2);
+    QFETCH(bool, usesDefaultIni);
+
+    ResetSharedState();
+    SplitCommandLine(commandLine);
+    QCOMPARE(gCommandWords[1], word1);
+    QCOMPARE(gCommandWords[2], word2);
+
+    // The INI path only: the words are read before any file is touched.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ScriptedUiScope scripted;
+    try {
+        ReadIniSettings();
+    } catch (const ProgramEnded &) {
+    }
+    QCOMPARE(gIniFile == ProgramFolder() + QStringLiteral("/Kestrova.INI"), usesDefaultIni);
+}
+
+void tst_Startup::iniLookup_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << QByteArray("REPOSITORY=/r\n") << "REPOSITORY" << "/r";
+    QTest::newRow("CR LF line ends") << QByteArray("VALUES=/v\r\nREPOSITORY=/r\r\n") << "REPOSITORY" << "/r";
+    QTest::newRow("further = kept") << QByteArray("REPOSITORY=/a=b c\n") << "REPOSITORY" << "/a=b c";
+    QTest::newRow("blank before = does not match") << QByteArray("REPOSITORY =/x\n") << "REPOSITORY" << "";
+    QTest::newRow("prefix before key, later line wins")
+        << QByteArray("OLD_REPOSITORY=/old\nREPOSITORY=/new\n") << "REPOSITORY" << "/new";
+    QTest::newRow("first of two lines") << QByteArray("REPOSITORY=/one\nREPOSITORY=/two\n") << "REPOSITORY" << "/one";
+    QTest::newRow("case-sensitive key") << QByteArray("repository=/x\n") << "REPOSITORY" << "";
+    QTest::newRow("section lines ignored") << QByteArray("[Kestrova]\nREPOSITORY=/r\n") << "REPOSITORY" << "/r";
+    QTest::newRow("missing key") << QByteArray("VALUES=/v\n") << "REPOSITORY" << "";
+    QTest::newRow("empty value") << QByteArray("REPOSITORY=\n") << "REPOSITORY" << "";
+}
+
+void tst_Startup::iniLookup()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
+    writeFile(ini, content);
+    QCOMPARE(fGetIniValue(ini, key), expected);
+}
+
+void tst_Startup::iniFoldersLoseOneTrailingSeparator()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("k.ini"));
+    writeFile(ini, "REPOSITORY=/data/repo/\nKV_DATABASES=/data/dbs\\\\\nVALUES=/data/values\n");
+    ResetSharedState();
+    SplitCommandLine(ini);
+    ReadIniSettings();
+    QCOMPARE(gIniFile, ini);
+    QCOMPARE(gRepositoryFile, QStringLiteral("/data/repo/Kestrova.mdb"));
+    QCOMPARE(gDatabasesFolder, QStringLiteral("/data/dbs\\"));
+    QCOMPARE(gValuesFile, QStringLiteral("/data/values/Kestrova Values.mdb"));
+}
+
+void tst_Startup::versionText()
+{
+    QCOMPARE(fVersionText(3, 5, 12), QStringLiteral("3.05.0012"));
+    QCOMPARE(fVersionText(10, 12, 12345), QStringLiteral("10.12.12345"));
+    QCOMPARE(fVersionText(0, 0, 0), QStringLiteral("0.00.0000"));
+}
+
+void tst_Startup::firstStartWritesBookkeepingAndOptions()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    bool splashShown = false;
+    Main(fx.iniFile(), [&splashShown] { splashShown = true; });
+    QVERIFY(splashShown);
+    QVERIFY(fx.ui().messages.isEmpty());
+
+    auto repo = openRepositoryFile(fx.folder());
+    auto schema = repo->openRecordset(QStringLiteral("SELECT * FROM [Schema]"));
+    QCOMPARE(schema.recordCount(), 1);
+    QCOMPARE(schema.number(QStringLiteral("Number of Executions")), 1);
+    QCOMPARE(schema.number(QStringLiteral("Repository Version Number")), 2);
+    QVERIFY(schema.value(QStringLiteral("Date Installed")).toDateTime().isValid());
+
+    auto options = repo->openRecordset(QStringLiteral("SELECT * FROM [Options]"));
+    QCOMPARE(options.recordCount(), 1);
+    QCOMPARE(options.text(QStringLiteral("Code DataBase Owner")), QStringLiteral("Y"));
+    QCOMPARE(options.text(QStringLiteral("Target DataBase")), QStringLiteral("Text File - Delimited"));
+    QCOMPARE(options.value(QStringLiteral("Default Start Timestamp")).toDateTime(),
+             QDateTime(QDate(2000, 1, 1), QTime(1, 1, 1)));
+    QCOMPARE(options.value(QStringLiteral("Default Start Date")).toDateTime().date(), QDate(2000, 1, 1));
+    QCOMPARE(options.value(QStringLiteral("Default Start Time")).toDateTime().time(), QTime(1, 1, 1));
+    QCOMPARE(options.number(QStringLiteral("Commit Point")), 1000);
+    QCOMPARE(options.text(QStringLiteral("Dir SQL")), ProgramFolder() + QLatin1Char('/'));
+    QCOMPARE(options.text(QStringLiteral("Dir COOLGen Models")), ProgramFolder() + QLatin1Char('/'));
+    QVERIFY(options.value(QStringLiteral("SQL Header File")).isNull());
+    QCOMPARE(options.flag(QStringLiteral("Flag Open SQL File With Editor")), true);
+    QCOMPARE(options.number(QStringLiteral("YY Year 2000 Conversion")), 69);
+    QCOMPARE(options.text(QStringLiteral("Char S Output Textfile In Quotes")), QStringLiteral("'"));
+    QCOMPARE(options.text(QStringLiteral("Code Input Timestamp Edit Pattern")),
+             QStringLiteral("Y001C002M001C002D001C002H001C003I001C003S001C003N001"));
+    QCOMPARE(options.number(QStringLiteral("End Range")), 100);
+    QCOMPARE(options.flag(QStringLiteral("flag DB Auto Connect")), false);
+    QCOMPARE(options.text(QStringLiteral("Decimal Point Character")), modOptionsMaintenance::fGetDecimalSeparator());
+    QCOMPARE(gDecimalPoint, modOptionsMaintenance::fGetDecimalSeparator());
+    QCOMPARE(gAutoConnect, false);
+    QCOMPARE(gVersion, fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH));
+    QVERIFY(!gRepository);
+}
+
+void tst_Startup::secondStartCountsTwoAndDoesNotUpgrade()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    Main(fx.iniFile(), {});
+    // Remove a version-2 item: a start that does not upgrade leaves it missing.
+    {
+        auto values = db::Database::openFile(QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb")));
+        values->execute(QStringLiteral("DROP TABLE [Conversion Code Value]"));
+    }
+    Main(fx.iniFile(), {});
+    auto repo = openRepositoryFile(fx.folder());
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Number of Executions] FROM [Schema]")).toInt(), 2);
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT COUNT(*) FROM [Schema]")).toInt(), 1);
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt(), 1);
+    auto values = db::Database::openFile(QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb")));
+    QVERIFY(!values->tableExists(QStringLiteral("Conversion Code Value")));
+}
+
+void tst_Startup::missingIniEndsTheProgram()
+{
+    ResetSharedState();
+    ScriptedUiScope scripted;
+    const QString ini = QStringLiteral("/nonexistent-folder/Kestrova.INI");
+    bool splashShown = false;
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Main(ini, [&splashShown] { splashShown = true; }));
+    QVERIFY(!splashShown);
+    QCOMPARE(scripted->messages.size(), 1);
+    QCOMPARE(scripted->lastMessage().text,
+             QStringLiteral("Cannot find INI File: /nonexistent-folder/Kestrova.INI\r\rPlease call support"));
+    QCOMPARE(scripted->lastMessage().icon, MsgIcon::Critical);
+    QCOMPARE(scripted->lastMessage().title, QStringLiteral("Kestrova"));
+}
+
+void tst_Startup::repositoryThatCannotBeOpenedEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("missing repository") << "missing";
+    QTest::newRow("wrong password") << "password";
+    QTest::newRow("missing REPOSITORY key") << "key";
+}
+
+void tst_Startup::repositoryThatCannotBeOpenedEndsTheProgram()
+{
+    QFETCH(QString, fault);
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString repository = QDir(fx.folder()).filePath(QStringLiteral("Kestrova.mdb"));
+    QByteArray ini;
+    if (fault == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(repository));
+    }
+    QFile in(fx.iniFile());
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    ini = in.readAll();
+    in.close();
+    if (fault == QLatin1String("password")) {
+        ini += "REPOSITORY_PASSWORD=not-the-password\n";
+    } else if (fault == QLatin1String("key")) {
+        ini.replace("REPOSITORY=", "XREPOSITORY=");
+    }
+    writeFile(fx.iniFile(), ini);
+
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Main(fx.iniFile(), {}));
+    QCOMPARE(fx.ui().messages.size(), 1);
+    const auto &message = fx.ui().lastMessage();
+    QCOMPARE(message.icon, MsgIcon::Exclamation);
+    QVERIFY(message.text.startsWith(QStringLiteral("Unexpected error occurred trying to open the Kestrova repository."
+                                                   "\r\r\rPlease check the settings in the Kestrova.ini file.\r\r\r")));
+    QVERIFY(message.text.contains(QStringLiteral("\r\r\rError: ")));
+    QVERIFY(!message.text.contains(QStringLiteral("not-the-password")));
+    QVERIFY(QFile::exists(repository) == (fault != QLatin1String("missing")));
+}
+
+void tst_Startup::repositoryIsEncrypted()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString repository = QDir(fx.folder()).filePath(QStringLiteral("Kestrova.mdb"));
+    QFile raw(repository);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.read(16).startsWith("SQLite format 3"));
+    try {
+        db::Database::openFile(repository);
+        QFAIL("the repository opened without its password");
+    } catch (const DbError &e) {
+        QCOMPARE(e.number(), ErrorNumber::NotADatabase);
+    }
+    QVERIFY(openRepositoryFile(fx.folder())->tableExists(QStringLiteral("Schema")));
+    // The values database is a plain file any tool opens.
+    QFile values(QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb")));
+    QVERIFY(values.open(QIODevice::ReadOnly));
+    QVERIFY(values.read(16).startsWith("SQLite format 3"));
+}
+
+void tst_Startup::upgradeAddsOnlyWhatIsMissing()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    {
+        // A version-1 repository: two of the four items missing, two already present.
+        auto repo = openRepositoryFile(fx.folder());
+        // The engine cannot drop a column: make [Options] again without it.
+        QString ddl = repo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Options'")).toString();
+        ddl.remove(QRegularExpression(QStringLiteral(R"(,\s*\[flag DB Auto Connect\] BIT)")));
+        repo->execute(QStringLiteral("DROP TABLE [Options]"));
+        repo->execute(ddl);
+        repo->execute(QStringLiteral("INSERT INTO [Schema] VALUES ('2020-01-01 00:00:00', '2020-01-01 00:00:00', 7, 1)"));
+        auto values = db::Database::openFile(QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb")));
+        values->execute(QStringLiteral("DROP TABLE [Conversion Code Value]"));
+        values->execute(QStringLiteral("INSERT INTO [Conversion Code] VALUES (1, 'kept')"));
+    }
+    Main(fx.iniFile(), {});
+    QVERIFY(fx.ui().messages.isEmpty());
+
+    auto repo = openRepositoryFile(fx.folder());
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 2);
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Number of Executions] FROM [Schema]")).toInt(), 8);
+    bool autoConnect = false;
+    for (const auto &column : repo->columns({}, QStringLiteral("Options"))) {
+        if (column.name == QLatin1String("flag DB Auto Connect")) {
+            autoConnect = column.daoType == db::DaoType::Boolean;
+        }
+    }
+    QVERIFY(autoConnect);
+    auto values = db::Database::openFile(QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb")));
+    QCOMPARE(values->scalar(QStringLiteral("SELECT [Name] FROM [Conversion Code]")).toString(), QStringLiteral("kept"));
+    const auto fields = values->columns({}, QStringLiteral("Conversion Code Value"));
+    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields[1].name, QStringLiteral("Code"));
+    QCOMPARE(fields[1].size, 200);
+    QCOMPARE(fields[3].name, QStringLiteral("FK CNV Id"));
+}
+
+void tst_Startup::failedUpgradeIsReportedAndRetried()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString valuesFile = QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb"));
+    QVERIFY(QFile::rename(valuesFile, valuesFile + QStringLiteral(".away")));
+    Main(fx.iniFile(), {});
+    QCOMPARE(fx.ui().messages.size(), 1);
+    QVERIFY(fx.ui().lastMessage().text.startsWith(
+        QStringLiteral("Unexpected error upgrading repository from v1 to v2: \r\rError: ")));
+    {
+        auto repo = openRepositoryFile(fx.folder());
+        QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 1);
+    }
+    QVERIFY(QFile::rename(valuesFile + QStringLiteral(".away"), valuesFile));
+    fx.ui().clearRecord();
+    Main(fx.iniFile(), {});
+    QVERIFY(fx.ui().messages.isEmpty());
+    auto repo = openRepositoryFile(fx.folder());
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 2);
+}
+
+void tst_Startup::existingOptionsRowIsKept()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    {
+        auto repo = openRepositoryFile(fx.folder());
+        repo->execute(QStringLiteral("INSERT INTO [Options] ([Fill Character], [Decimal Point Character], "
+                                     "[flag DB Auto Connect]) VALUES ('@', ',', 1)"));
+    }
+    Main(fx.iniFile(), {});
+    auto repo = openRepositoryFile(fx.folder());
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt(), 1);
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Fill Character] FROM [Options]")).toString(), QStringLiteral("@"));
+    QVERIFY(repo->scalar(QStringLiteral("SELECT [Commit Point] FROM [Options]")).isNull());
+    QCOMPARE(gDecimalPoint, QStringLiteral(","));
+    QCOMPARE(gAutoConnect, true);
+}
+
+void tst_Startup::emptyDecimalPointFallsBackToLocale()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    {
+        auto repo = openRepositoryFile(fx.folder());
+        repo->execute(QStringLiteral("INSERT INTO [Options] ([Decimal Point Character]) VALUES ('')"));
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(modOptionsMaintenance::fGetDecimalSeparator(), QStringLiteral(","));
+    Main(fx.iniFile(), {});
+    QLocale::setDefault(before);
+    QCOMPARE(gDecimalPoint, QStringLiteral(","));
+}
+
+void tst_Startup::setupRefusesToOverwrite()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    {
+        auto repo = openRepositoryFile(fx.folder());
+        repo->execute(QStringLiteral("INSERT INTO [Database] ([Id], [Name]) VALUES (1, 'mine')"));
+    }
+    QVERIFY_THROWS_EXCEPTION(Error, RepositorySetup::CreateProgramFolder(fx.folder()));
+    auto repo = openRepositoryFile(fx.folder());
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Name] FROM [Database]")).toString(), QStringLiteral("mine"));
+}
+
+void tst_Startup::programStartsOnASetupFolder()
+{
+    const QString app = qEnvironmentVariable("KESTROVA_APP");
+    const QString setup = qEnvironmentVariable("KESTROVA_SETUP");
+    if (app.isEmpty() || setup.isEmpty()) {
+        QSKIP("KESTROVA_APP / KESTROVA_SETUP not set (ctest sets them)");
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Kestrova"));
+    QCOMPARE(QProcess::execute(setup, {folder}), 0);
+    QVERIFY(QProcess::execute(setup, {folder}) != 0);
+
+    for (int start = 1; start <= 2; ++start) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(app, {QDir(folder).filePath(QStringLiteral("Kestrova.INI"))});
+        QVERIFY(program.waitForStarted());
+        // The options row is the last thing start-up writes.
+        bool started = false;
+        for (int i = 0; i < 200 && !started && program.state() == QProcess::Running; ++i) {
+            QTest::qWait(50);
+            try {
+                started = openRepositoryFile(folder)->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt() == 1 &&
+                          openRepositoryFile(folder)
+                                  ->scalar(QStringLiteral("SELECT [Number of Executions] FROM [Schema]"))
+                                  .toInt() == start;
+            } catch (const DbError &) {
+                // the program may hold a write lock for a moment
+            }
+        }
+        QVERIFY2(started, qPrintable(QString::fromUtf8(program.readAllStandardError())));
+        QTest::qWait(1500); // past the splash: the main window is up
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished();
+    }
+    auto repo = openRepositoryFile(folder);
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Number of Executions] FROM [Schema]")).toInt(), 2);
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 2);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"

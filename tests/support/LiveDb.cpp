@@ -1,0 +1,21 @@
+#include "LiveDb.h"
+
+namespace kestrova::test {
+
+std::optional<QString> pgConnectionString()
+{
+    const QString host = qEnvironmentVariable("KESTROVA_PG_HOST");
+    if (qEnvironmentVariable("KESTROVA_PG_DSN").isEmpty() || host.isEmpty()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+        .arg(host, qEnvironmentVariable("KESTROVA_PG_PORT"), qEnvironmentVariable("KESTROVA_PG_DATABASE"),
+             qEnvironmentVariable("KESTROVA_PG_USER"), qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+}
+
+QString pgDataSourceName()
+{
+    return qEnvironmentVariable("KESTROVA_PG_DSN");
+}
+
+} // namespace kestrova::test

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ScriptedUi.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kestrova::test {
+
+//! A ready program folder in a temporary directory: Kestrova.INI, an empty repository (every
+//! table, no rows but what the first start writes), the values database and the definitions
+//! folder, as kestrova-setup lays them out. The shared state is reset and the INI read, so
+//! OpenRepository works at once; a ScriptedUi answers every box while the fixture lives.
+class RepositoryFixture {
+public:
+    RepositoryFixture();
+    ~RepositoryFixture();
+
+    bool isValid() const { return m_valid; }
+    QString folder() const { return m_dir.path(); }
+    QString iniFile() const;
+    ScriptedUi &ui() { return *m_ui; }
+
+private:
+    QTemporaryDir m_dir;
+    ScriptedUiScope m_ui;
+    bool m_valid = false;
+};
+
+} // namespace kestrova::test
