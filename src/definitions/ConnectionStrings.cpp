@@ -170,8 +170,8 @@ std::optional<DefaultString> defaultConnectionString(const ConnectionFields &f)
     DefaultString result;
     if (f.odbc) {
         if (f.dbms == dbms::Oracle) {
-            result.text = (f.ado ? QString() : u"ODBC;"_s) + u"DSN="_s + f.dsn + u";UID="_s + f.userId + u";PWD="_s +
-                          f.password;
+            result.text =
+                (f.ado ? QString() : u"ODBC;"_s) + u"DSN="_s + f.dsn + u";UID="_s + f.userId + u";PWD="_s + f.password;
         } else {
             result.text = dsnString(f);
         }
@@ -180,11 +180,13 @@ std::optional<DefaultString> defaultConnectionString(const ConnectionFields &f)
     } else if (f.dbms == dbms::Jet) {
         result.text = f.mdb;
     } else if (f.dbms == dbms::MSSQL) {
-        result.refusal = u"No DAO provider available for a direct connection to MS/SQL\rPlease use ADO option or ODBC"_s;
+        result.refusal =
+            u"No DAO provider available for a direct connection to MS/SQL\rPlease use ADO option or ODBC"_s;
     } else if (f.dbms == dbms::DB2) {
         result.refusal = u"No DAO provider available for a direct connection to DB2\rPlease use ODBC"_s;
     } else if (f.dbms == dbms::Oracle) {
-        result.refusal = u"No DAO provider available for a direct connection to Oracle\rPlease use ADO option or ODBC"_s;
+        result.refusal =
+            u"No DAO provider available for a direct connection to Oracle\rPlease use ADO option or ODBC"_s;
     } else {
         result.text = dsnString(f);
     }
@@ -331,15 +333,12 @@ std::unique_ptr<db::Database> openConnectionString(const QString &stored)
 
 std::unique_ptr<db::Database> openOdbcDataSource(const QString &dsn, const QString &connect)
 {
-    const PlatformConnection c = translateConnectionString(connect);
-    if (c.kind == PlatformConnection::Kind::Odbc) {
-        const auto pairs = parseConnectionString(c.target);
-        if (!dsn.isEmpty() && pairs && !hasKey(*pairs, {u"dsn"_s, u"filedsn"_s, u"driver"_s})) {
-            return db::Database::openOdbc(joinConnectionString({{u"DSN"_s, dsn}}) + u';' + c.target);
-        }
-        return db::Database::openOdbc(c.target);
+    QString text = stripOdbcPrefix(connect);
+    const auto pairs = parseConnectionString(text);
+    if (!dsn.isEmpty() && pairs && !hasKey(*pairs, {u"dsn"_s, u"filedsn"_s, u"driver"_s, u"provider"_s})) {
+        text = joinConnectionString({{u"DSN"_s, dsn}}) + u';' + text;
     }
-    return db::Database::openFile(c.target);
+    return openConnectionString(text);
 }
 
 QStringList odbcDrivers()

@@ -35,7 +35,7 @@ inline const QString Other = QStringLiteral("Other");
 
 //! What the default connection string is built from: the dialog's choices and typed fields.
 struct ConnectionFields {
-    QString dbms;     //!< one of the dbms names; "" when none is chosen
+    QString dbms; //!< one of the dbms names; "" when none is chosen
     bool odbc = false;
     bool ado = true;
     QString database; //!< B

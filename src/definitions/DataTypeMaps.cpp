@@ -3,9 +3,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
-namespace {
+namespace
+{
 
 const QChar CR(13);
 
@@ -75,8 +77,8 @@ QString typeQuestionText(TypeQuestion question, const QString &tableFullName, co
     const QString kind =
         question == TypeQuestion::CharacterOrBinary ? QStringLiteral("a Binary") : QStringLiteral("a Big Integer");
     return QStringLiteral("Cannot determine if the data type for the following is a Character or ") + kind +
-           QStringLiteral(".") + CR + CR + QStringLiteral("Table: ") + tableFullName + CR +
-           QStringLiteral("Column: ") + fieldName + CR + CR + QStringLiteral("Is it a Character column?");
+           QStringLiteral(".") + CR + CR + QStringLiteral("Table: ") + tableFullName + CR + QStringLiteral("Column: ") +
+           fieldName + CR + CR + QStringLiteral("Is it a Character column?");
 }
 
 DaoTypeMapping mapDaoType(int daoCode, qint64 size, bool isCharacter)
@@ -230,8 +232,10 @@ AdoTypeMapping mapAdoType(int adoCode, std::optional<qint64> characterMaximumLen
     case 8:
     case 204:
     case 205: {
-        const char *name = adoCode == 128 ? "adBinary" : adoCode == 8 ? "adBSTR" : adoCode == 204 ? "adVarBinary"
-                                                                                                   : "adLongVarBinary";
+        const char *name = adoCode == 128   ? "adBinary"
+                           : adoCode == 8   ? "adBSTR"
+                           : adoCode == 204 ? "adVarBinary"
+                                            : "adLongVarBinary";
         return adoRow(name, "Blob", length > 0 ? length : 4096, p);
     }
     case 12:

@@ -8,7 +8,8 @@
 #include <optional>
 
 //! The two type maps that turn a source column's own type into one of the Kestrova data types.
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! A field's type as the DAO map gives it.
 struct DaoTypeMapping {
@@ -53,11 +54,11 @@ AdoTypeMapping mapAdoType(int adoCode, std::optional<qint64> characterMaximumLen
 
 //! One row of an ADO columns rowset: the facts the ADO reader takes, null where ADO gives null.
 struct AdoColumnFacts {
-    int dataType = 0;                              //!< DATA_TYPE
+    int dataType = 0;                             //!< DATA_TYPE
     std::optional<qint64> characterMaximumLength; //!< CHARACTER_MAXIMUM_LENGTH
-    std::optional<int> numericPrecision;           //!< NUMERIC_PRECISION
-    std::optional<int> numericScale;               //!< NUMERIC_SCALE
-    bool isNullable = true;                        //!< IS_NULLABLE
+    std::optional<int> numericPrecision;          //!< NUMERIC_PRECISION
+    std::optional<int> numericScale;              //!< NUMERIC_SCALE
+    bool isNullable = true;                       //!< IS_NULLABLE
 };
 
 //! The ADO type code of an ODBC SQL type. A type ADO has no code for keeps its ODBC number, so

@@ -158,8 +158,9 @@ bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
         if (recordOnly) {
             return true;
         }
-        const bool opened = protocol == u"A"_s ? fOpenADOConnection(details->connectString)
-                                               : fOpenDAOConnection(details->connectString, details->odbc, details->dsn);
+        const bool opened = protocol == u"A"_s
+                                ? fOpenADOConnection(details->connectString)
+                                : fOpenDAOConnection(details->connectString, details->odbc, details->dsn);
         if (!valueRun) {
             // Any other role's connection has taken the target's place: the target is not connected.
             setTargetState(opened && caller == Target ? u"C"_s : u"D"_s);
@@ -323,8 +324,8 @@ void LoadConnectionIntoForm(const QString &mode)
     dialog.txtDescription()->setText(definition.text(u"Description"_s));
 
     const bool target = mode == Target;
-    gCONRecordset = connectionRow(repository.db(), target ? definition.value(u"FK CON Id Target"_s)
-                                                          : QVariant(qlonglong(gValueCONId)));
+    gCONRecordset = connectionRow(repository.db(),
+                                  target ? definition.value(u"FK CON Id Target"_s) : QVariant(qlonglong(gValueCONId)));
     if (gCONRecordset.isEmpty()) {
         return;
     }

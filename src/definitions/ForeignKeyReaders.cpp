@@ -6,11 +6,15 @@
 
 #include <QLineEdit>
 
-namespace kestrova::modDatabaseMaintenance {
+#include <algorithm>
+
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace modKestrova;
 
-namespace {
+namespace
+{
 
 const QString ForeignKeyListFailedText =
     QStringLiteral("Unexpected error occurred reading tables from the physical database to obtain the Foreign Keys.");

@@ -7,7 +7,8 @@
 #include <optional>
 
 //! Marking the columns of a new definition that refer to other tables.
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! Stores one column pair of a foreign key on the child column of definition gDBSId, matching
 //! tables by name (the first of that name) on the open repository. A missing parent table or

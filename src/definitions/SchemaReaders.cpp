@@ -13,11 +13,13 @@
 
 #include <functional>
 
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace modKestrova;
 
-namespace {
+namespace
+{
 
 const QString ReadingText = QStringLiteral("Reading in database tables and columns");
 const QString ReadFailedText = QStringLiteral("Unexpected error occurred reading tables from the physical database.");
@@ -42,12 +44,13 @@ struct ColumnRow {
 };
 
 //! Writes the rows of one definition; every value, the source's names included, is bound.
-class DefinitionWriter {
+class DefinitionWriter
+{
 public:
     DefinitionWriter(db::Database &repository, long dbsId)
-        : m_dbsId(dbsId),
-          m_table(repository.prepare(QStringLiteral("insert into [Table] ([Id], [COOLGen Entity Name], [Name], [Owner], "
-                                                    "[FK DBS Id]) values (?, ?, ?, ?, ?)"))),
+        : m_dbsId(dbsId), m_table(repository.prepare(
+                              QStringLiteral("insert into [Table] ([Id], [COOLGen Entity Name], [Name], [Owner], "
+                                             "[FK DBS Id]) values (?, ?, ?, ?, ?)"))),
           m_column(repository.prepare(QStringLiteral(
               "insert into [Column] ([Id], [Name], [COOLGen Attribute Name], [ADO Data Type], "
               "[ADO Character Maximum Length], [ADO Numeric Precision], [ADO Numeric Scale], [Kestrova Data Type], "
@@ -59,7 +62,8 @@ public:
 
     void addTable(long id, const QString &owner, const QString &name)
     {
-        m_table->execute({QVariant::fromValue(qint64(id)), QString(), name, owner, QVariant::fromValue(qint64(m_dbsId))});
+        m_table->execute(
+            {QVariant::fromValue(qint64(id)), QString(), name, owner, QVariant::fromValue(qint64(m_dbsId))});
     }
 
     void addColumn(const ColumnRow &c)
@@ -267,9 +271,9 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             const TypeQuestion question = daoTypeQuestion(code, size, options.db2, options.msSql);
             bool isCharacter = true;
             if (question != TypeQuestion::None) {
-                isCharacter = ui().msgBox(typeQuestionText(question, fullName(table.owner, table.name), field.name),
-                                          MsgButtons::YesNo, MsgIcon::None,
-                                          QStringLiteral("Kestrova")) != MsgAnswer::No;
+                isCharacter =
+                    ui().msgBox(typeQuestionText(question, fullName(table.owner, table.name), field.name),
+                                MsgButtons::YesNo, MsgIcon::None, QStringLiteral("Kestrova")) != MsgAnswer::No;
             }
             const DaoTypeMapping type = mapDaoType(code, size, isCharacter);
 

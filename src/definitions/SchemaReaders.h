@@ -7,7 +7,8 @@
 
 //! Reading a live database's tables and columns into a new definition, and the table listing
 //! and name helpers around it.
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! Reads the source of the new definition gDBSId through DAO, with the filters and options of
 //! the loaded connection dialog. False when the source could not be connected or the read

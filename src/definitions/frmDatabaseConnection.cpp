@@ -101,13 +101,13 @@ frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
     onSelect(ui->optUserConnect, &frmDatabaseConnection::optUserConnect_Click);
 
     // Every change of a connection field, typed or set in code, rebuilds the default string.
-    for (QLineEdit *field : {ui->txtDatabase, ui->txtDSN, ui->txtMDB, ui->txtOwner, ui->txtPassword, ui->txtServer,
-                             ui->txtUserId}) {
+    for (QLineEdit *field :
+         {ui->txtDatabase, ui->txtDSN, ui->txtMDB, ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtUserId}) {
         connect(field, &QLineEdit::textChanged, this, &frmDatabaseConnection::fConnectionString);
     }
-    for (QLineEdit *box : {ui->txtConnectString, ui->txtDatabase, ui->txtDescription, ui->txtDSN, ui->txtIgnoreOwner,
-                           ui->txtIgnoreTable, ui->txtMDB, ui->txtName, ui->txtOwner, ui->txtPassword, ui->txtServer,
-                           ui->txtUserId}) {
+    for (QLineEdit *box :
+         {ui->txtConnectString, ui->txtDatabase, ui->txtDescription, ui->txtDSN, ui->txtIgnoreOwner, ui->txtIgnoreTable,
+          ui->txtMDB, ui->txtName, ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtUserId}) {
         box->installEventFilter(this);
     }
 
@@ -119,7 +119,13 @@ frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
     connect(ui->cmdConnectionString, &QPushButton::clicked, this, &frmDatabaseConnection::cmdConnectionString_Click);
     connect(ui->cmdViewData, &QPushButton::clicked, this, &frmDatabaseConnection::cmdViewData_Click);
 
-    Form_Load();
+    try {
+        Form_Load();
+    } catch (...) {
+        // A load that fails leaves no half-made dialog for others to find.
+        s_instance = nullptr;
+        throw;
+    }
 }
 
 frmDatabaseConnection::~frmDatabaseConnection()
@@ -182,8 +188,8 @@ void frmDatabaseConnection::Form_Load()
 
 void frmDatabaseConnection::showTableColumnPage(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblTable, ui->lblColumn, ui->cboTable, ui->cboColumn,
-                                                       ui->cmdRefresh}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->lblTable, ui->lblColumn, ui->cboTable, ui->cboColumn, ui->cmdRefresh}) {
         w->setVisible(on);
     }
     ui->vst->setTabVisible(1, on);
@@ -227,10 +233,10 @@ QString frmDatabaseConnection::selectedDBMS() const
 void frmDatabaseConnection::selectDBMS(const QString &dbmsName)
 {
     const std::pair<const QString &, QRadioButton *> options[] = {{dbms::Jet, ui->optJet},
-                                                                   {dbms::DB2, ui->optDB2UDB},
-                                                                   {dbms::MSSQL, ui->optMSSQL},
-                                                                   {dbms::Oracle, ui->optOracle},
-                                                                   {dbms::Other, ui->optOtherDBMS}};
+                                                                  {dbms::DB2, ui->optDB2UDB},
+                                                                  {dbms::MSSQL, ui->optMSSQL},
+                                                                  {dbms::Oracle, ui->optOracle},
+                                                                  {dbms::Other, ui->optOtherDBMS}};
     for (const auto &[name, option] : options) {
         if (name == dbmsName) {
             option->setChecked(true);
@@ -546,12 +552,13 @@ void frmDatabaseConnection::SetHelpContext(int helpContextId)
 {
     setProperty("helpContextId", helpContextId);
     for (QWidget *control : std::initializer_list<QWidget *>{
-             ui->cmdBrowseDBS, ui->cmdBrowseDSN, ui->cmdBrowseMDB, ui->cmdCancel, ui->cmdConnectionString, ui->cmdOK,
-             ui->cmdRefresh, ui->cmdViewData, ui->txtColumn, ui->txtConnectString, ui->txtDatabase,
-             ui->txtDescription, ui->txtDSN, ui->txtIgnoreOwner, ui->txtIgnoreTable, ui->txtMDB, ui->txtName,
-             ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtTable, ui->txtUserId, ui->optADO, ui->optDAO,
-             ui->optDB2UDB, ui->optDirect, ui->optJet, ui->optMSSQL, ui->optODBC, ui->optOracle, ui->optOtherDBMS,
-             ui->optKVConnect, ui->optUserConnect, ui->cboColumn, ui->cboTable}) {
+             ui->cmdBrowseDBS, ui->cmdBrowseDSN,   ui->cmdBrowseMDB,   ui->cmdCancel,      ui->cmdConnectionString,
+             ui->cmdOK,        ui->cmdRefresh,     ui->cmdViewData,    ui->txtColumn,      ui->txtConnectString,
+             ui->txtDatabase,  ui->txtDescription, ui->txtDSN,         ui->txtIgnoreOwner, ui->txtIgnoreTable,
+             ui->txtMDB,       ui->txtName,        ui->txtOwner,       ui->txtPassword,    ui->txtServer,
+             ui->txtTable,     ui->txtUserId,      ui->optADO,         ui->optDAO,         ui->optDB2UDB,
+             ui->optDirect,    ui->optJet,         ui->optMSSQL,       ui->optODBC,        ui->optOracle,
+             ui->optOtherDBMS, ui->optKVConnect,   ui->optUserConnect, ui->cboColumn,      ui->cboTable}) {
         control->setProperty("helpContextId", helpContextId);
     }
 }

@@ -6,4 +6,5 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/definitions/DataTypeMaps.cpp
     ${KESTROVA_SRC}/definitions/ForeignKeyReaders.cpp
     ${KESTROVA_SRC}/definitions/SchemaReaders.cpp
+    ${KESTROVA_SRC}/definitions/DefinitionLifecycle.cpp
 )

@@ -22,7 +22,7 @@ namespace {
 constexpr long FillLimit = 2048;
 
 struct NumericBounds {
-    const char16_t *dataType;
+    DataType dataType;
     double lower;
     double upper;
     const char16_t *lowerText;
@@ -31,15 +31,15 @@ struct NumericBounds {
 };
 
 constexpr std::array<NumericBounds, 7> Bounds{{
-    {u"Integer", -32768.0, 32767.0, u"-32768", u"32767", false},
-    {u"Long Integer", -2147483648.0, 2147483647.0, u"-2147483648", u"2147483647", false},
-    {u"Currency", -922337203685477.0, 922337203685477.0, u"-922337203685477", u"922337203685477", false},
-    {u"Single", -3.402823E+38, 3.402823E+38, u"-3.402823E+38", u"3.402823E+38", true},
-    {u"Double", -1.79769313486232E+307, 1.79769313486232E+307, u"-1.79769313486232E+307", u"1.79769313486232E+307",
+    {DataType::Integer, -32768.0, 32767.0, u"-32768", u"32767", false},
+    {DataType::LongInteger, -2147483648.0, 2147483647.0, u"-2147483648", u"2147483647", false},
+    {DataType::Currency, -922337203685477.0, 922337203685477.0, u"-922337203685477", u"922337203685477", false},
+    {DataType::Single, -3.402823E+38, 3.402823E+38, u"-3.402823E+38", u"3.402823E+38", true},
+    {DataType::Double, -1.79769313486232E+307, 1.79769313486232E+307, u"-1.79769313486232E+307", u"1.79769313486232E+307",
      false},
-    {u"Big Integer", -9.22337203685478E+18, 9.22337203685478E+18, u"-9.22337203685478E+18", u"9.22337203685478E+18",
+    {DataType::BigInteger, -9.22337203685478E+18, 9.22337203685478E+18, u"-9.22337203685478E+18", u"9.22337203685478E+18",
      false},
-    {u"Tiny Integer", 0.0, 255.0, u"0", u"255", false},
+    {DataType::TinyInteger, 0.0, 255.0, u"0", u"255", false},
 }};
 
 //! The leading number of a text as the runtime's Val reads it: blanks anywhere are skipped,
@@ -168,7 +168,7 @@ bool fGenerateColumnValue()
     long n = gRangeCounter;
     if (rule.startRange > 0) {
         const long end = ruleRangeEnd(rule);
-        if (rule.rangeOrder == u"R") {
+        if (isCode(rule.rangeOrder, u'R')) {
             const long span = end - rule.startRange + 1;
             n = std::min(end, rule.startRange + long(std::floor(double(span) * fRandomFraction())));
         } else {
@@ -182,21 +182,23 @@ bool fGenerateColumnValue()
     if (hasConstant) {
         gValue = constantInOutputForm(rule);
         concatenate = true;
-    } else if (rule.codeGenerateDataType == u"V") {
+    } else if (isCode(rule.codeGenerateDataType, u'V')) {
         return valueSourcesNotAvailable(rule);
-    } else if (rule.codeGenerateDataType == u"D") {
+    } else if (isCode(rule.codeGenerateDataType, u'D')) {
         gValue = generatedValue(rule, n);
     }
 
-    if (concatenate && (rule.concatValueWithId == u"B" || rule.concatValueWithId == u"E")) {
+    if (concatenate && (isCode(rule.concatValueWithId, u'B') || isCode(rule.concatValueWithId, u'E'))) {
         gValue = fConcatValueWithId(gValue, n);
     }
-    if (rule.fillTheColumn == u"B" || rule.fillTheColumn == u"E") {
+    if (isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E')) {
         gValue = fFillTheColumn(gValue);
     }
     modValueChecks::fValidateColumnValue(gValue, rule.characterMaximumLength, rule.numericPrecision,
-                                         rule.numericScale, rule.dataTypeName, rule.generatedValueTooLarge, false);
-    if (gPass != u"TempDB") {
+                                         rule.numericScale, rule.dataType, rule.dataTypeName,
+                                         rule.generatedValueTooLarge, false);
+    static const QString stagingPass = u"TempDB"_s;
+    if (gPass != stagingPass) {
         return true;
     }
     gStagingRS.setValue(rule.name, gValue);
@@ -217,10 +219,10 @@ long fSequentialRangeValue(long start, long end)
 QString fConcatValueWithId(const QString &value, long n)
 {
     const QString code = gColumnRule != nullptr ? gColumnRule->concatValueWithId : QString();
-    if (code == u"B") {
+    if (isCode(code, u'B')) {
         return QString::number(n) + value;
     }
-    if (code == u"E") {
+    if (isCode(code, u'E')) {
         return value + QString::number(n);
     }
     return {};
@@ -242,10 +244,10 @@ QString fFillTheColumn(const QString &value)
     if (count <= 0) {
         return value;
     }
-    if (rule.fillTheColumn == u"B") {
+    if (isCode(rule.fillTheColumn, u'B')) {
         return QString(count, fill) + value;
     }
-    if (rule.fillTheColumn == u"E") {
+    if (isCode(rule.fillTheColumn, u'E')) {
         return value + QString(count, fill);
     }
     return value;
@@ -280,9 +282,10 @@ bool fCheckNumericRange(QString &value, const QString &dataType, bool messages)
     if (value.isEmpty()) {
         value = u"0"_s;
     }
+    const DataType type = dataTypeOf(dataType);
     const NumericBounds *bounds = nullptr;
     for (const NumericBounds &entry : Bounds) {
-        if (dataType == QStringView(entry.dataType)) {
+        if (type == entry.dataType) {
             bounds = &entry;
             break;
         }

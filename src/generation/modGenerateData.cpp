@@ -73,28 +73,6 @@ constexpr long DeviceIOError = 57;
 constexpr long PathFileAccessError = 75;
 constexpr long NoCurrentRecord = 3021;
 
-struct DataTypeName {
-    const char16_t *name;
-    DataType type;
-};
-
-constexpr std::array<DataTypeName, 14> DataTypeNames{{
-    {u"Character", DataType::Character},
-    {u"Integer", DataType::Integer},
-    {u"Long Integer", DataType::LongInteger},
-    {u"Date", DataType::Date},
-    {u"Time", DataType::Time},
-    {u"TimeStamp", DataType::TimeStamp},
-    {u"Double", DataType::Double},
-    {u"Single", DataType::Single},
-    {u"Currency", DataType::Currency},
-    {u"Big Integer", DataType::BigInteger},
-    {u"Tiny Integer", DataType::TinyInteger},
-    {u"Variant", DataType::Variant},
-    {u"Boolean", DataType::Boolean},
-    {u"Blob", DataType::Blob},
-}};
-
 enum class RuleEnd { Done, EndOfValues, Stop };
 
 QVariant idValue(long id)
@@ -275,6 +253,44 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId)
     return rules;
 }
 
+//! Each statement sent to an embedded target commits on its own. A write-ahead log without a
+//! flush per commit keeps that cheap and the file sound if the program stops, and the file's lock
+//! is held for the run instead of being taken again for every statement; it is given back when
+//! the output pass ends.
+class EmbeddedTargetMode {
+public:
+    explicit EmbeddedTargetMode(db::Database *target)
+        : m_target(target != nullptr && target->backend() == db::Backend::EmbeddedFile ? target : nullptr)
+    {
+        if (m_target != nullptr) {
+            m_target->execute(u"PRAGMA journal_mode = WAL"_s);
+            m_target->execute(u"PRAGMA synchronous = NORMAL"_s);
+            // Read once under shared locking, so that the log's index lives in shared memory and
+            // the lock can be given back later.
+            m_target->scalar(u"select count(*) from sqlite_master"_s);
+            m_target->execute(u"PRAGMA locking_mode = EXCLUSIVE"_s);
+        }
+    }
+    ~EmbeddedTargetMode()
+    {
+        if (m_target == nullptr || !m_target->isOpen()) {
+            return;
+        }
+        try {
+            m_target->execute(u"PRAGMA locking_mode = NORMAL"_s);
+            // The lock goes at the next access.
+            m_target->scalar(u"select count(*) from sqlite_master"_s);
+        } catch (const std::exception &) {
+            // The connection's owner finds a connection that keeps its lock until it is closed.
+        }
+    }
+    EmbeddedTargetMode(const EmbeddedTargetMode &) = delete;
+    EmbeddedTargetMode &operator=(const EmbeddedTargetMode &) = delete;
+
+private:
+    db::Database *m_target;
+};
+
 //! The options and choices that hold for the whole output pass.
 struct OutputPass {
     explicit OutputPass(RunWindow &w) : window(w) {}
@@ -306,8 +322,8 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         if (!modColumnValues::fGenerateColumnValue()) {
             return gEndOfValues == u"EOF" ? RuleEnd::EndOfValues : RuleEnd::Stop;
         }
-        const bool written = rule.codeGenerateDataType != u"N"
-                                 ? modSQLWriters::InsertValue(rule.dataTypeName, gValue, pass.delimiter)
+        const bool written = !isCode(rule.codeGenerateDataType, u'N')
+                                 ? modSQLWriters::InsertValue(rule.dataType, rule.dataTypeName, gValue, pass.delimiter)
                                  : modSQLWriters::InsertNull(pass.delimiter);
         if (!written) {
             return RuleEnd::Stop;
@@ -337,7 +353,13 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
         if (!gInsertColumns.isEmpty()) {
             // The statement sent is the one Show SQL shows: head, " values (", the closed value list.
             gInsertValues += u"\n)"_s;
-            pass.target->execute(gInsertColumns + u" values (\n"_s + gInsertValues);
+            const QString statement = gInsertColumns + u" values (\n"_s + gInsertValues;
+            if (pass.target->backend() == db::Backend::EmbeddedFile) {
+                // Every statement differs: prepared on its own, it stays out of the engine's cache.
+                pass.target->prepare(statement)->execute({});
+            } else {
+                pass.target->execute(statement);
+            }
         }
         return true;
     }
@@ -418,13 +440,8 @@ bool outputPass(RunWindow &window, bool &openedFile)
         modSQLWriters::CopySQLHeaderFile();
     } else {
         pass.target = targetDatabase();
-        if (pass.target->backend() == db::Backend::EmbeddedFile) {
-            // Each statement commits on its own; a write-ahead log without a flush per commit keeps
-            // that cheap, and the file stays sound if the program stops.
-            pass.target->execute(u"PRAGMA journal_mode = WAL"_s);
-            pass.target->execute(u"PRAGMA synchronous = NORMAL"_s);
-        }
     }
+    const EmbeddedTargetMode targetMode(pass.target);
     pass.delimiter = u","_s;
     if (pass.toFile && pass.format == Format::TextDelimited) {
         pass.delimiter = firstCharacterOrBlank(gOptionsRS.text(u"Output File Delimiter"_s));
@@ -555,9 +572,25 @@ void OutputFile::closeQuietly() noexcept
 
 DataType dataTypeOf(const QString &name)
 {
-    for (const DataTypeName &entry : DataTypeNames) {
-        if (name == QStringView(entry.name)) {
-            return entry.type;
+    static const std::array<std::pair<QString, DataType>, 14> names{{
+        {u"Character"_s, DataType::Character},
+        {u"Integer"_s, DataType::Integer},
+        {u"Long Integer"_s, DataType::LongInteger},
+        {u"Date"_s, DataType::Date},
+        {u"Time"_s, DataType::Time},
+        {u"TimeStamp"_s, DataType::TimeStamp},
+        {u"Double"_s, DataType::Double},
+        {u"Single"_s, DataType::Single},
+        {u"Currency"_s, DataType::Currency},
+        {u"Big Integer"_s, DataType::BigInteger},
+        {u"Tiny Integer"_s, DataType::TinyInteger},
+        {u"Variant"_s, DataType::Variant},
+        {u"Boolean"_s, DataType::Boolean},
+        {u"Blob"_s, DataType::Blob},
+    }};
+    for (const auto &[text, type] : names) {
+        if (name == text) {
+            return type;
         }
     }
     return DataType::Unknown;
@@ -655,7 +688,10 @@ bool TestDataGenerateAll(RunWindow &window)
         gRowsSinceCommit = 0;
         gEndOfValues.clear();
         window.setStatusText(u"Preparing Test Scenario for data generation"_s);
+        // Held open from here to the end: every step of the run reads the repository.
+        OpenRepository();
         if (!runCanStart(window)) {
+            closeRunDatabases();
             return false;
         }
         fLoadTableRuleArray();

@@ -83,6 +83,12 @@ enum class DataType {
 };
 DataType dataTypeOf(const QString &name);
 
+//! True when a one-letter code field holds exactly that letter (codes compare case-sensitively).
+inline bool isCode(const QString &field, char16_t letter)
+{
+    return field.size() == 1 && field.front().unicode() == letter;
+}
+
 //! One column rule of the current table rule with its column, read once per table rule.
 struct ColumnRule {
     long id = 0;

@@ -19,22 +19,6 @@ using modKestrova::gTargetDBMS;
 
 namespace {
 
-struct FormatName {
-    const char16_t *name;
-    Format format;
-};
-
-constexpr std::array<FormatName, 8> FormatNames{{
-    {u"DB2 Universal Database", Format::DB2},
-    {u"Jet", Format::Jet},
-    {u"NonStop SQL", Format::NonStop},
-    {u"NonStop SQL (with define)", Format::NonStopDefine},
-    {u"MS/SQL Server", Format::MSSQLServer},
-    {u"Oracle", Format::Oracle},
-    {u"Sybase", Format::Sybase},
-    {u"Text File - Delimited", Format::TextDelimited},
-}};
-
 // SQL literals are read by the targets, which expect English month names and AM/PM.
 constexpr std::array<const char16_t *, 12> MonthNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                                       u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
@@ -152,12 +136,173 @@ void appendTwelveHourTime(QString &out, const TimeParts &time)
 
 //! The edit pattern of a date, time or timestamp in a delimited file: the column rule's own,
 //! else the options' pattern of its kind.
-QString editPattern(const QString &optionPattern)
+const QString &editPattern(const QString &optionPattern)
 {
     if (gColumnRule != nullptr && !gColumnRule->outputDatetimeEditPattern.isEmpty()) {
         return gColumnRule->outputDatetimeEditPattern;
     }
     return optionPattern;
+}
+
+//! An edit pattern read once into its parts, with the locale's month and day names, so that a
+//! delimited file of a million dates does not read every pattern and name again.
+struct CompiledPattern {
+    enum Part { Year4, Year2, Month, MonthName, Day, DayName, Hour, Minute, Second, Fraction, Separator };
+    QString pattern;
+    QVector<std::pair<Part, QChar>> parts;
+    bool usesDate = false;
+    bool usesTime = false;
+};
+
+const CompiledPattern &compiledPattern(const QString &pattern)
+{
+    static QVector<CompiledPattern> cache;
+    for (const CompiledPattern &entry : std::as_const(cache)) {
+        if (entry.pattern == pattern) {
+            return entry;
+        }
+    }
+    struct Code {
+        const char16_t *code;
+        CompiledPattern::Part part;
+        char16_t separator;
+    };
+    static constexpr Code Codes[] = {
+        {u"Y001", CompiledPattern::Year4, 0},     {u"Y002", CompiledPattern::Year2, 0},
+        {u"M001", CompiledPattern::Month, 0},     {u"M002", CompiledPattern::MonthName, 0},
+        {u"D001", CompiledPattern::Day, 0},       {u"D002", CompiledPattern::DayName, 0},
+        {u"H001", CompiledPattern::Hour, 0},      {u"I001", CompiledPattern::Minute, 0},
+        {u"S001", CompiledPattern::Second, 0},    {u"N001", CompiledPattern::Fraction, 0},
+        {u"C001", CompiledPattern::Separator, u'/'}, {u"C002", CompiledPattern::Separator, u'-'},
+        {u"C003", CompiledPattern::Separator, u'.'}, {u"C004", CompiledPattern::Separator, u','},
+        {u"C005", CompiledPattern::Separator, u';'}, {u"C006", CompiledPattern::Separator, u' '},
+        {u"C007", CompiledPattern::Separator, u'_'}, {u"C008", CompiledPattern::Separator, u'\\'},
+        {u"C009", CompiledPattern::Separator, u':'},
+    };
+    CompiledPattern compiled;
+    compiled.pattern = pattern;
+    for (qsizetype pos = 0; pos + 4 <= pattern.size(); pos += 4) {
+        const QStringView group = QStringView(pattern).mid(pos, 4);
+        for (const Code &code : Codes) {
+            if (group == QStringView(code.code)) {
+                compiled.parts.append({code.part, QChar(code.separator)});
+                compiled.usesDate = compiled.usesDate || code.part <= CompiledPattern::DayName;
+                compiled.usesTime = compiled.usesTime || (code.part >= CompiledPattern::Hour &&
+                                                          code.part <= CompiledPattern::Second);
+                break;
+            }
+        }
+    }
+    if (cache.size() >= 16) {
+        cache.clear();
+    }
+    cache.append(compiled);
+    return cache.constLast();
+}
+
+struct LocaleNames {
+    QString months[12];
+    QString days[7];
+    bool latinDigits = true;
+};
+
+const LocaleNames &localeNames()
+{
+    static const LocaleNames names = [] {
+        LocaleNames n;
+        const QLocale locale;
+        for (int m = 1; m <= 12; ++m) {
+            n.months[m - 1] = locale.toString(QDate(2001, m, 1), u"MMM"_s);
+        }
+        // 1 January 2001 was a Monday.
+        for (int d = 1; d <= 7; ++d) {
+            n.days[d - 1] = locale.toString(QDate(2001, 1, d), u"ddd"_s);
+        }
+        n.latinDigits = locale.zeroDigit() == u"0"_s;
+        return n;
+    }();
+    return names;
+}
+
+//! The value laid out by the edit pattern, as fEditPatternToFormat lays it out: done here for the
+//! canonical texts that generation produces, handed to fEditPatternToFormat for anything else.
+QString editPatternFormat(const QString &kind, const QString &value, const QString &pattern)
+{
+    const CompiledPattern &compiled = compiledPattern(pattern);
+    const LocaleNames &names = localeNames();
+    QStringView datePart;
+    QStringView timePart;
+    QStringView fraction;
+    if (kind == u"D") {
+        datePart = value;
+    } else if (kind == u"T") {
+        timePart = value;
+    } else {
+        if (value.size() != 26) {
+            return modEditPatterns::fEditPatternToFormat(kind, value, pattern);
+        }
+        datePart = QStringView(value).left(10);
+        timePart = QStringView(value).mid(11, 8);
+        fraction = QStringView(value).mid(20, 6);
+    }
+    DateParts date;
+    TimeParts time;
+    const bool dateOk = readDate(datePart, date) && QDate::isValid(date.year, date.month, date.day) &&
+                        date.year >= 1000;
+    const bool timeOk = readTime(timePart, time) && time.minute <= 59 && time.second <= 59 &&
+                        (time.hour <= 23 || (time.hour == 24 && time.minute == 0 && time.second == 0));
+    const bool dateWanted = compiled.usesDate && !datePart.isEmpty();
+    const bool timeWanted = compiled.usesTime && !timePart.isEmpty();
+    if (!names.latinDigits || (dateWanted && !dateOk) || (timeWanted && !timeOk)) {
+        return modEditPatterns::fEditPatternToFormat(kind, value, pattern);
+    }
+    QString out;
+    for (const auto &[part, separator] : compiled.parts) {
+        switch (part) {
+        case CompiledPattern::Year4:
+        case CompiledPattern::Year2:
+        case CompiledPattern::Month:
+        case CompiledPattern::MonthName:
+        case CompiledPattern::Day:
+        case CompiledPattern::DayName:
+            if (!dateOk) {
+                break;
+            }
+            if (part == CompiledPattern::Year4) {
+                appendPadded(out, date.year, 4);
+            } else if (part == CompiledPattern::Year2) {
+                appendPadded(out, date.year % 100, 2);
+            } else if (part == CompiledPattern::Month) {
+                appendPadded(out, date.month, 2);
+            } else if (part == CompiledPattern::MonthName) {
+                out += names.months[date.month - 1];
+            } else if (part == CompiledPattern::Day) {
+                appendPadded(out, date.day, 2);
+            } else {
+                out += names.days[QDate(date.year, date.month, date.day).dayOfWeek() - 1];
+            }
+            break;
+        case CompiledPattern::Hour:
+        case CompiledPattern::Minute:
+        case CompiledPattern::Second:
+            if (timeOk) {
+                appendPadded(out, part == CompiledPattern::Hour     ? time.hour
+                                  : part == CompiledPattern::Minute ? time.minute
+                                                                    : time.second,
+                             2);
+            }
+            break;
+        case CompiledPattern::Fraction:
+            if (kind == u"S") {
+                out += fraction;
+            }
+            break;
+        case CompiledPattern::Separator:
+            out += separator;
+            break;
+        }
+    }
+    return out;
 }
 
 //! A name that needs no quoting in any dialect: letters, digits and underscores, not beginning
@@ -237,9 +382,19 @@ int kindIndex(DataType type)
 
 Format formatOf(const QString &targetDBMS)
 {
-    for (const FormatName &entry : FormatNames) {
-        if (targetDBMS == QStringView(entry.name)) {
-            return entry.format;
+    static const std::array<std::pair<QString, Format>, 8> names{{
+        {u"DB2 Universal Database"_s, Format::DB2},
+        {u"Jet"_s, Format::Jet},
+        {u"NonStop SQL"_s, Format::NonStop},
+        {u"NonStop SQL (with define)"_s, Format::NonStopDefine},
+        {u"MS/SQL Server"_s, Format::MSSQLServer},
+        {u"Oracle"_s, Format::Oracle},
+        {u"Sybase"_s, Format::Sybase},
+        {u"Text File - Delimited"_s, Format::TextDelimited},
+    }};
+    for (const auto &[name, format] : names) {
+        if (targetDBMS == name) {
+            return format;
         }
     }
     return Format::Unknown;
@@ -250,7 +405,7 @@ Format currentFormat()
     // The writers ask once per value; the name rarely changes.
     static QString lastName;
     static Format lastFormat = Format::Unknown;
-    if (gTargetDBMS != lastName) {
+    if (gTargetDBMS.constData() != lastName.constData() || gTargetDBMS != lastName) {
         lastName = gTargetDBMS;
         lastFormat = formatOf(lastName);
     }
@@ -373,7 +528,11 @@ QString fQuotedText(const QString &value)
 
 bool InsertValue(const QString &dataType, QString &value, const QString &separator)
 {
-    const DataType type = dataTypeOf(dataType);
+    return InsertValue(dataTypeOf(dataType), dataType, value, separator);
+}
+
+bool InsertValue(DataType type, const QString &dataType, QString &value, const QString &separator)
+{
     if (type == DataType::Unknown) {
         notSupported(u"Function 'InsertValue' format '"_s + dataType + u"' not fully supported"_s);
         return false;
@@ -457,11 +616,12 @@ bool InsertNull(const QString &separator)
 
 void QuoteForTextFile(QString &value, const QString &optionCode, const QString &optionChar, const QString &delimiter)
 {
-    const QString ruleCode = gColumnRule != nullptr ? gColumnRule->outputTextfileInQuotes : u"D"_s;
+    static const QString followOptions = u"D"_s;
+    const QString &ruleCode = gColumnRule != nullptr ? gColumnRule->outputTextfileInQuotes : followOptions;
     QString quote;
-    if (ruleCode == u"Q") {
+    if (isCode(ruleCode, u'Q')) {
         quote = gColumnRule->charOutputTextfileInQuotes;
-    } else if (ruleCode == u"D" && optionCode == u"Q") {
+    } else if (isCode(ruleCode, u'D') && isCode(optionCode, u'Q')) {
         quote = optionChar;
     }
     if (!quote.isEmpty()) {
@@ -516,7 +676,7 @@ QString fOutputDate(const QString &value)
 {
     const Format format = currentFormat();
     if (format == Format::TextDelimited) {
-        return modEditPatterns::fEditPatternToFormat(u"D"_s, value, editPattern(gOutDatePattern));
+        return editPatternFormat(u"D"_s, value, editPattern(gOutDatePattern));
     }
     DateParts date;
     const bool ok = readDate(value, date);
@@ -546,7 +706,7 @@ QString fOutputTime(const QString &value)
 {
     const Format format = currentFormat();
     if (format == Format::TextDelimited) {
-        return modEditPatterns::fEditPatternToFormat(u"T"_s, value, editPattern(gOutTimePattern));
+        return editPatternFormat(u"T"_s, value, editPattern(gOutTimePattern));
     }
     TimeParts time;
     const bool ok = readTime(value, time);
@@ -592,7 +752,7 @@ QString fOutputTimestamp(const QString &value)
 {
     const Format format = currentFormat();
     if (format == Format::TextDelimited) {
-        return modEditPatterns::fEditPatternToFormat(u"S"_s, value, editPattern(gOutTimestampPattern));
+        return editPatternFormat(u"S"_s, value, editPattern(gOutTimestampPattern));
     }
     DateParts date;
     TimeParts time;

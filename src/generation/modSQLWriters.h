@@ -36,6 +36,8 @@ bool InsertStart(const QString &owner, const QString &tableName);
 void InsertColumnName(const QString &columnName);
 //! Appends the value's literal and the separator (and for SQL a line break) to gInsertValues.
 bool InsertValue(const QString &dataType, QString &value, const QString &separator);
+//! The same for a data type already looked up (its name is for the message).
+bool InsertValue(modGenerateData::DataType type, const QString &dataType, QString &value, const QString &separator);
 //! The same for the format's null literal.
 bool InsertNull(const QString &separator);
 //! Puts the configured quote characters around a delimited-file value, in place.

@@ -28,38 +28,59 @@ bool fail(bool messages, const QString &text)
     return false;
 }
 
-bool isNumericType(const QString &dataType)
+bool isNumericType(DataType type)
 {
-    static const QStringList numeric = {u"Integer"_s, u"Long Integer"_s, u"Single"_s,       u"Double"_s,
-                                        u"Currency"_s, u"Big Integer"_s, u"Tiny Integer"_s, u"Variant"_s};
-    return numeric.contains(dataType);
+    switch (type) {
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+    case DataType::BigInteger:
+    case DataType::TinyInteger:
+    case DataType::Variant:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void appendPadded(QString &out, int number, int width)
 {
-    const QString digits = QString::number(number);
-    for (qsizetype i = digits.size(); i < width; ++i) {
+    char16_t digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 12);
+    for (int i = count; i < width; ++i) {
         out += u'0';
     }
-    out += digits;
+    while (count > 0) {
+        out += QChar(digits[--count]);
+    }
 }
 
 //! YYYY-MM-DD; "" for an invalid date. A date past the last year that dates hold is an overflow.
 QString isoDate(const QDate &date)
 {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
     if (!date.isValid()) {
         return {};
     }
-    if (date.year() > LastYear || date.year() < 1) {
+    if (year > LastYear || year < 1) {
         throw GenerationError(6, u"Overflow"_s);
     }
     QString text;
     text.reserve(10);
-    appendPadded(text, date.year(), 4);
+    appendPadded(text, year, 4);
     text += u'-';
-    appendPadded(text, date.month(), 2);
+    appendPadded(text, month, 2);
     text += u'-';
-    appendPadded(text, date.day(), 2);
+    appendPadded(text, day, 2);
     return text;
 }
 
@@ -83,13 +104,13 @@ qint64 secondsOfDay(const QTime &time)
 
 qint64 unitSeconds(const QString &code)
 {
-    if (code == u"H") {
+    if (isCode(code, u'H')) {
         return 3600;
     }
-    if (code == u"N") {
+    if (isCode(code, u'N')) {
         return 60;
     }
-    if (code == u"S") {
+    if (isCode(code, u'S')) {
         return 1;
     }
     return 0;
@@ -98,13 +119,13 @@ qint64 unitSeconds(const QString &code)
 //! The date moved on by count years, months or days; invalid for any other code.
 QDate movedDate(const QDate &start, const QString &code, long count)
 {
-    if (code == u"Y") {
+    if (isCode(code, u'Y')) {
         return start.addYears(int(count));
     }
-    if (code == u"M") {
+    if (isCode(code, u'M')) {
         return start.addMonths(int(count));
     }
-    if (code == u"D") {
+    if (isCode(code, u'D')) {
         return start.addDays(count);
     }
     return {};
@@ -115,24 +136,32 @@ QDate movedDate(const QDate &start, const QString &code, long count)
 bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale,
                           const QString &dataType, const QString &tooLargeCode, bool messages)
 {
-    const QString code = tooLargeCode.left(1);
-    if (dataType == u"Character") {
+    return fValidateColumnValue(value, maximumLength, numericPrecision, numericScale, dataTypeOf(dataType), dataType,
+                                tooLargeCode, messages);
+}
+
+bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale, DataType type,
+                          const QString &dataType, const QString &tooLargeCode, bool messages)
+{
+    // Only the first character of the code counts.
+    const char16_t code = tooLargeCode.isEmpty() ? u'\0' : tooLargeCode.front().unicode();
+    if (type == DataType::Character) {
         if (value.size() <= maximumLength) {
             return true;
         }
         if (messages) {
             return fail(true, u"Maximimum valid length is "_s + QString::number(maximumLength) + u" characters."_s);
         }
-        if (code == u"B") {
+        if (code == u'B') {
             value = value.left(maximumLength);
-        } else if (code == u"E") {
+        } else if (code == u'E') {
             value = value.right(maximumLength);
-        } else if (code == u"D") {
+        } else if (code == u'D') {
             value = gTooLargeString.left(maximumLength);
         }
         return true;
     }
-    if (isNumericType(dataType)) {
+    if (isNumericType(type)) {
         QString trimmed = value;
         if (!modConsistencyCheck::fValidNumber(trimmed, dataType, true)) {
             if (messages) {
@@ -149,11 +178,11 @@ bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecisi
                     return fail(true, u"Maximimum valid length of number before decimal place is "_s +
                                           QString::number(numericPrecision) + u" digits."_s);
                 }
-                if (code == u"B") {
+                if (code == u'B') {
                     value = value.left(numericPrecision);
-                } else if (code == u"E") {
+                } else if (code == u'E') {
                     value = value.right(numericPrecision);
-                } else if (code == u"D") {
+                } else if (code == u'D') {
                     value = QString::number(gTooLargeNumber).left(numericPrecision);
                 }
             }
@@ -164,7 +193,7 @@ bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecisi
         }
         return modColumnValues::fCheckNumericRange(value, dataType, messages);
     }
-    if (dataType == u"Blob" && value.size() > maximumLength) {
+    if (type == DataType::Blob && value.size() > maximumLength) {
         value = value.left(maximumLength);
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generation/modGenerateData.h"
+
 #include <QString>
 
 //! The check of a value against its column (length, numeric form, digits, range), and the
@@ -10,6 +12,10 @@ namespace kestrova::modValueChecks {
 //! without, it repairs the value (cut, oversize value, "0", nearest bound) and gives true.
 bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale,
                           const QString &dataType, const QString &tooLargeCode, bool messages);
+//! The same for a data type already looked up (its name is for the messages).
+bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale,
+                          modGenerateData::DataType type, const QString &dataType, const QString &tooLargeCode,
+                          bool messages);
 
 //! gStartDate moved on by gRangeCounter years ("Y"), months ("M") or days ("D"), in the
 //! output format's form; any other code gives the form of an empty date.

@@ -3,4 +3,10 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/generation/modColumnValues.cpp
     ${KESTROVA_SRC}/generation/modValueChecks.cpp
     ${KESTROVA_SRC}/generation/modSQLWriters.cpp
+    ${KESTROVA_SRC}/generation/modValueSources.cpp
+    ${KESTROVA_SRC}/generation/modCategoryValueSource.cpp
+    ${KESTROVA_SRC}/generation/modInputConversion.cpp
+    ${KESTROVA_SRC}/generation/modTextFileValueSource.cpp
+    ${KESTROVA_SRC}/generation/modSpreadsheetValueSource.cpp
+    ${KESTROVA_SRC}/generation/modOtherDatabaseValueSource.cpp
 )

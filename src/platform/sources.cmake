@@ -11,4 +11,5 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/platform/SqliteSupport.cpp
     ${KESTROVA_SRC}/platform/SqlText.cpp
     ${KESTROVA_SRC}/platform/UiService.cpp
+    ${KESTROVA_SRC}/platform/Workbook.cpp
 )

@@ -1,7 +1,9 @@
 #include "shell/frmMainCommands.h"
 
+#include "definitions/DefinitionLifecycle.h"
 #include "platform/Process.h"
 #include "platform/UiService.h"
+#include "scenarios/modTestScenarioMaintenance.h"
 #include "shell/BrellisEABAbout.h"
 #include "shell/frmMain.h"
 #include "shell/frmTechSupport.h"
@@ -60,19 +62,32 @@ QVector<Tool> buildTools()
     return {
         {u"ID_NewDB"_s, u"Read &New Schema from Database Connection..."_s, notAvailable},
         {u"ID_Open"_s, u"&Open Database Schema..."_s, notAvailable},
-        {u"ID_Close"_s, u"&Close Database Schema"_s, notAvailable},
+        {u"ID_Close"_s, u"&Close Database Schema"_s,
+         [](frmMain &) {
+             modDatabaseMaintenance::CloseDatabaseDefinition();
+             return true;
+         }},
         {u"ID_Exit"_s, u"E&xit"_s,
          [](frmMain &) {
              ui().endProgram(0);
              return false;
          }},
-        {u"ID_NewTS"_s, u"&New Scenario..."_s, notAvailable},
+        {u"ID_NewTS"_s, u"&New Scenario..."_s,
+         [](frmMain &) {
+             QString name;
+             modTestScenarioMaintenance::CreateTestScenario(name, true);
+             return true;
+         }},
         {u"ID_TbtEdit"_s, u"&Edit Scenario..."_s,
          [](frmMain &) {
              modRefreshForms::ShowTTR();
              return true;
          }},
-        {u"ID_SaveTSAs"_s, u"&Save As..."_s, notAvailable},
+        {u"ID_SaveTSAs"_s, u"&Save As..."_s,
+         [](frmMain &) {
+             modTestScenarioMaintenance::SaveTestScenarioAs();
+             return true;
+         }},
         {u"ID_VersionControl"_s, u"&Version Control..."_s, notAvailable},
         {u"ID_btnIcon"_s, u"Icon View"_s, [](frmMain &main) { return setView(main, ListView::Icon); }},
         {u"ID_btnSmallIcon"_s, u"Small Icon View"_s, [](frmMain &main) { return setView(main, ListView::SmallIcon); }},
@@ -124,7 +139,11 @@ QVector<Tool> buildTools()
         {u"ID_LoadTable"_s, u"&Load Jet Table"_s, notAvailable},
         {u"ID_WebHome"_s, u"Brellis EAB on the Web..."_s, [](frmMain &) { return openWebLink(u"WEB_HOME"_s); }},
         {u"ID_RepTable"_s, u"List Tables Report..."_s, notAvailable},
-        {u"ID_TSORename"_s, u"&Rename Scenario..."_s, notAvailable},
+        {u"ID_TSORename"_s, u"&Rename Scenario..."_s,
+         [](frmMain &) {
+             modTestScenarioMaintenance::RenameTestScenario();
+             return true;
+         }},
         {u"ID_CNVMaint"_s, u"&Conversion Codes..."_s, notAvailable},
         {u"ID_DBSConnect"_s, u"Connect to Target Database"_s, notAvailable},
         {u"ID_DBSDisconnect"_s, u"Disconnect from Target Database"_s,

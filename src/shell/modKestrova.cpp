@@ -58,8 +58,8 @@ long gValueCONId = 0;
 db::Recordset gCONRecordset;
 Array2D gTableList;
 QVector<long> gVSConnectionIds(VSConnectionSlots + 1, 0);
-QVector<DatabasePtr *> gVSADOConnections(VSConnectionSlots + 1, nullptr);
-QVector<DatabasePtr *> gVSDAODatabases(VSConnectionSlots + 1, nullptr);
+QVector<SharedDatabase> gVSADOConnections(VSConnectionSlots + 1);
+QVector<SharedDatabase> gVSDAODatabases(VSConnectionSlots + 1);
 
 QString gSQL;
 QString gSQL2;

@@ -83,8 +83,10 @@ extern db::Recordset gCONRecordset;
 extern Array2D gTableList;
 constexpr int VSConnectionSlots = 1000;
 extern QVector<long> gVSConnectionIds;           //!< slots 1..1000; Id 0 = free
-extern QVector<DatabasePtr *> gVSADOConnections;  //!< not owning: see the generation run's cache
-extern QVector<DatabasePtr *> gVSDAODatabases;
+//! The slots' connections, owned by the cache: dropping a slot's reference closes its connection.
+using SharedDatabase = std::shared_ptr<db::Database>;
+extern QVector<SharedDatabase> gVSADOConnections;
+extern QVector<SharedDatabase> gVSDAODatabases;
 
 // Scratch variables of the repository convention
 extern QString gSQL;

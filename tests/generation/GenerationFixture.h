@@ -79,10 +79,12 @@ public:
     QString folder() const { return m_repository.folder(); }
     ScriptedUi &ui() { return m_repository.ui(); }
 
+    //! Runs a statement on the repository, which stays open until a run closes it: opening it
+    //! is slow, since its key is stretched.
     static void execute(const QString &sql, const QVariantList &params = {})
     {
-        modKestrova::RepositoryScope repository;
-        repository.db().execute(sql, params);
+        modKestrova::OpenRepository();
+        modKestrova::gRepository->execute(sql, params);
     }
 
     static void setOption(const QString &field, const QVariant &value)
@@ -119,14 +121,15 @@ public:
                                "[Retry Count Data Unique], [Status]) values (?, ?, 1, ?, 1, ?, ?, 1, ?, 1000, '')"),
                 {qlonglong(id), qlonglong(id), qlonglong(tableId), qlonglong(start), qlonglong(end),
                  qlonglong(quantity)});
-        modKestrova::RepositoryScope repository;
-        const db::Recordset columns = repository.db().openRecordset(
+        modKestrova::OpenRepository();
+        db::Database &repository = *modKestrova::gRepository;
+        const db::Recordset columns = repository.openRecordset(
             QStringLiteral("select * from [Column] where [FK DBS Id] = 1 and [FK TAB Id] = ? order by [Sort Order]"),
             {qlonglong(tableId)});
         for (db::Recordset rs = columns; !rs.eof(); rs.moveNext()) {
             const QString type = rs.text(QStringLiteral("Kestrova Data Type"));
             const bool dated = type == QStringLiteral("Time") || type == QStringLiteral("TimeStamp");
-            repository.db().execute(
+            repository.execute(
                 QStringLiteral("insert into [TSO Insert Column Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], "
                                "[FK DBS Id], [FK TTR Id], [FK COL Id], [Status], [Code Generate Data Type], "
                                "[Flag Exclude], [Flag Column Unique], [Flag Compound Column Unique], "

@@ -240,6 +240,9 @@ void tst_GenerateRun::delimitedQuotingOptions()
     f.setColumnRule(rule, plain[0], u"Constant Value"_s, u"say \"hi\""_s);
     f.setColumnRule(rule, ruleQuoted[0], u"Constant Value"_s, u"a|b"_s);
     f.setColumnRule(rule, ruleUnquoted[0], u"Constant Value"_s, u"abc"_s);
+    f.setColumnRule(rule, plain[2], u"Constant Value"_s, u"yes"_s);
+    f.setColumnRule(rule, ruleQuoted[2], u"Constant Value"_s, u"TRUE"_s);
+    f.setColumnRule(rule, ruleUnquoted[2], u"Constant Value"_s, u"no"_s);
     f.setColumnRule(rule, hostile, u"Constant Value"_s, u"x;y\"z"_s);
     f.setColumnRule(rule, hostile, u"Code Output Textfile In Quotes"_s, u"N"_s);
     f.setColumnRule(rule, blob, u"Constant Value"_s, u"it's"_s);
@@ -588,8 +591,12 @@ void tst_GenerateRun::databaseOutputIntoAnEmbeddedTarget()
     QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from PEOPLE where ACTIVE not in (0, -1)"_s).toInt(),
              0);
     QCOMPARE(modKestrova::gDAODatabase->scalar(u"pragma journal_mode"_s).toString(), u"wal"_s);
-    // The target connection belongs to its owner: the run leaves it open.
+    // The target connection belongs to its owner: the run leaves it open, and lets others at the file.
     QVERIFY(modKestrova::gDAODatabase->isOpen());
+    auto other = db::Database::openFile(path);
+    other->execute(u"insert into PEOPLE (ID, NAME) values (100, 'other')"_s);
+    QCOMPARE(other->scalar(u"select count(*) from PEOPLE"_s).toInt(), 26);
+    other->close();
     modKestrova::gDAODatabase.reset();
 }
 

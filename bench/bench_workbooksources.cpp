@@ -1,0 +1,208 @@
+// Times an insert run into a script of one table whose column reads a spreadsheet of 100,000 rows
+// (case "spreadsheet") or a column of 100,000 rows of another database, an embedded file
+// (case "otherdb"), sequentially with loop-back. Prints one line per case:
+// case=<name> rows=<n> rows_per_s=<r> peak_mb=<m>.
+//
+// Usage: bench_workbooksources [spreadsheet|otherdb] [rows]   (both cases, 1,000,000 rows when none are given)
+
+#include "generation/modGenerateData.h"
+#include "platform/Database.h"
+#include "platform/ScriptedUi.h"
+#include "shell/RepositorySetup.h"
+#include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kestrova;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SourceRows = 100000;
+
+class BenchWindow : public modGenerateData::RunWindow {
+public:
+    QString path;
+    bool optTextFile() const override { return true; }
+    bool optDatabase() const override { return false; }
+    QString txtTextFile() const override { return path; }
+    void setStatusText(const QString &) override {}
+    void addOneToQtyNumber() override { ++rows; }
+    void fProgress_Increment() override {}
+    void showRunError(const std::exception &error) override
+    {
+        std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
+    }
+    long rows = 0;
+};
+
+//! An .xlsx whose first sheet holds "Street 1" to "Street 100000" in column A.
+bool writeWorkbook(const QString &path)
+{
+    QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    for (int i = 1; i <= SourceRows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Street " + n + "</t></is></c></row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const QList<QPair<const char *, QByteArray>> parts{
+        {"_rels/.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Streets" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/worksheets/sheet1.xml", sheet}};
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr) {
+        return false;
+    }
+    for (const auto &part : parts) {
+        zip_source_t *source = zip_source_buffer(zip, part.second.constData(), zip_uint64_t(part.second.size()), 0);
+        if (source == nullptr || zip_file_add(zip, part.first, source, 0) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+//! An embedded database file whose table Street holds "Street 1" to "Street 100000" in Name.
+void writeSourceDatabase(const QString &path)
+{
+    auto db = db::Database::createFile(path);
+    db->execute(u"create table [Street] ([Name] TEXT(40))"_s);
+    db::Transaction transaction(*db);
+    auto insert = db->prepare(u"insert into [Street] ([Name]) values (?)"_s);
+    for (int i = 1; i <= SourceRows; ++i) {
+        insert->execute({u"Street %1"_s.arg(i)});
+    }
+    transaction.commit();
+    insert.reset();
+    db->close();
+}
+
+//! A program folder with one table rule of `rows` rows whose column reads the source.
+void prepareRepository(const QString &folder, const QString &kind, const QString &source, long rows)
+{
+    RepositorySetup::CreateProgramFolder(folder);
+    modKestrova::SplitCommandLine(QDir(folder).filePath(u"Kestrova.INI"_s));
+    modKestrova::ReadIniSettings();
+    modOptionsMaintenance::LoadOptions();
+    using namespace modKestrova;
+    gVersion = u"1.00.0001"_s;
+    gDBSId = 1;
+    gDBSSource = u"M"_s;
+    gTSOId = 1;
+    gTSOType = u"I"_s;
+    gCodeDatabaseOwner = u"N"_s;
+
+    OpenRepository();
+    db::Database &r = *gRepository;
+    r.execute(u"insert into [Database] ([Id], [Name], [Source], [FK CON Id Target]) values (1, 'BENCH', 'M', 1)"_s);
+    r.execute(u"insert into [Database Connection] ([Id], [Description], [Type], [VB Data Access Objects], "
+              "[Access Method], [Connection String], [Table], [Column]) "
+              "values (2, 'Streets', 'Jet', 'D', 'M', ?, 'Street', 'Name')"_s,
+              {source});
+    r.execute(u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (1, 'ADDRESS', '', 1)"_s);
+    r.execute(u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Character Maximum Length], "
+              "[Kestrova Numeric Precision], [Kestrova Numeric Scale], [Sort Order], [FK TAB Id], [FK DBS Id]) "
+              "values (1, 'STREET', 'Character', 40, 10, 0, 1, 1, 1)"_s);
+    r.execute(u"insert into [TSO Insert Column Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+              "[FK TTR Id], [FK COL Id], [Code Generate Data Type], [Flag Exclude], [Fill The Column], "
+              "[Concat Value with Id], [Generated Value Too Large], [Date Time Increment], "
+              "[Code Output Textfile In Quotes], [Range order]) "
+              "values (1, 1, 1, 1, 1, 1, 1, 'V', 0, 'N', 'N', 'B', 'D', 'D', 'S')"_s);
+    r.execute(u"insert into [Value Source] ([FK TCR Id], [FK TTR Id], [FK COL Id], [FK TAB Id], [FK DBS Id], "
+              "[FK TSO Id], [Type], [FK CON Id], [Name and Path], [Sheet], [Start from Row], [End at Row], "
+              "[Start from Column], [End at Column], [Read File Order], [File Read Interval], "
+              "[File Read Hold Frequency], [If End of File], [Code Input Value In Quotes]) "
+              "values (1, 1, 1, 1, 1, 1, ?, 2, ?, 'Streets', 1, 999999999, 1, 1, 'S', 1, 1, 'L', 'N')"_s,
+              {kind == u"spreadsheet"_s ? u"X"_s : u"O"_s, source});
+    r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+              "[Start Range], [End Range], [Flag Use Generated Data], [Quantity], [Retry Count Data Unique]) "
+              "values (1, 1, 1, 1, 1, 1, ?, 1, ?, 1000)"_s,
+              {qlonglong(rows), qlonglong(rows)});
+    CloseRepository();
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+int runCase(const QString &kind, long rows)
+{
+    ScriptedUiScope boxes;
+    QTemporaryDir work;
+    QString source;
+    if (kind == u"spreadsheet"_s) {
+        source = QDir(work.path()).filePath(u"streets.xlsx"_s);
+        if (!writeWorkbook(source)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+            return 1;
+        }
+    } else {
+        source = QDir(work.path()).filePath(u"streets.mdb"_s);
+        writeSourceDatabase(source);
+    }
+    modKestrova::ResetSharedState();
+    prepareRepository(QDir(work.path()).filePath(u"program"_s), kind, source, rows);
+
+    BenchWindow window;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    window.path = QDir(work.path()).filePath(u"out.sql"_s);
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = modGenerateData::TestDataGenerateAll(window);
+    const qint64 elapsed = timer.elapsed();
+    for (const ScriptedUi::Message &message : boxes->messages) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+    }
+    if (!ok || window.rows != rows || !boxes->messages.isEmpty()) {
+        std::fprintf(stderr, "the %s run failed after %ld rows\n", qPrintable(kind), window.rows);
+        return 1;
+    }
+    const double seconds = double(std::max<qint64>(elapsed, 1)) / 1000.0;
+    std::printf("case=%s-script rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", qPrintable(kind), rows,
+                double(rows) / seconds, peakMegabytes());
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QStringList kinds{u"spreadsheet"_s, u"otherdb"_s};
+    if (!args.isEmpty() && kinds.contains(args.first())) {
+        kinds = QStringList{args.takeFirst()};
+    }
+    const long rows = args.isEmpty() ? 1000000 : args.first().toLong();
+    if (rows < 1) {
+        std::fprintf(stderr, "usage: bench_workbooksources [spreadsheet|otherdb] [ROWS]\n");
+        return 2;
+    }
+    int status = 0;
+    for (const QString &kind : kinds) {
+        status = std::max(status, runCase(kind, rows));
+    }
+    return status;
+}

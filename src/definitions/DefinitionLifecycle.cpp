@@ -1,0 +1,211 @@
+#include "definitions/DefinitionLifecycle.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "scenarios/RuleRows.h"
+#include "scenarios/modTestScenarioMaintenance.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace kestrova::modDatabaseMaintenance {
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using ruleRows::key;
+
+namespace {
+
+void cannotOpen(long id)
+{
+    ui().msgBox(u"Cannot open the Database identifier "_s + QString::number(id), MsgButtons::OK, MsgIcon::Exclamation,
+                u"Kestrova"_s);
+}
+
+} // namespace
+
+bool OpenDatabaseDefinition()
+{
+    CloseDatabaseDefinition();
+    frmMain *main = frmMain::instance();
+    const long idToOpen = gDBSIdToOpen;
+    try {
+        {
+            RepositoryScope repository;
+            db::Database &db = repository.db();
+            const db::Recordset definition =
+                db.openRecordset(u"SELECT [Id], [Name], [Description], [Source], [COOLGen Model Name] FROM [Database] "
+                                 "WHERE [Id] = ?"_s,
+                                 {key(idToOpen)});
+            if (definition.eof()) {
+                cannotOpen(idToOpen);
+                gDBSIdToOpen = 0;
+                return false;
+            }
+            main->lblDBNameVal()->setText(definition.text(u"Name"_s));
+            main->lblDBDescriptionVal()->setText(definition.text(u"Description"_s));
+            main->lblModelVal()->setText(definition.text(u"COOLGen Model Name"_s));
+            gDBSId = static_cast<long>(definition.number(u"Id"_s));
+            gDBSName = definition.text(u"Name"_s);
+            gDBSDirectory = gDatabasesFolder + u"/"_s + gDBSName + u".dbs"_s;
+            gDBSSource = definition.text(u"Source"_s);
+
+            if (!QFileInfo::exists(gDBSDirectory)) {
+                ui().msgBox(u"Cannot find Database directory '"_s + gDBSDirectory + u"'"_s, MsgButtons::OK,
+                            MsgIcon::Critical, u"Kestrova"_s);
+                CloseDatabaseDefinition();
+                gDBSIdToOpen = 0;
+                gMainState = NotOpen;
+                return false;
+            }
+
+            db::Recordset scenarios = db.openRecordset(u"SELECT [Id], [Name], [Type] FROM [Test Scenario] "
+                                                       "WHERE [FK DBS Id] = ? AND [Id] > 0 ORDER BY [Id]"_s,
+                                                       {key(gDBSId)});
+            for (; !scenarios.eof(); scenarios.moveNext()) {
+                const QString type = scenarios.text(u"Type"_s);
+                QTreeWidget *list = type == u"I"_s ? main->lvwInsertTSO()
+                                    : type == u"D"_s ? main->lvwDeleteTSO()
+                                                     : nullptr;
+                if (list != nullptr) {
+                    frmMain::addScenarioItem(list, scenarios.text(u"Name"_s),
+                                             static_cast<long>(scenarios.number(u"Id"_s)), QDateTime());
+                }
+            }
+            gDBSIdToOpen = 0;
+        }
+
+        main->vstTSOList()->setCurrentIndex(0);
+        gTSOId = 0;
+        gTSOName.clear();
+        QTreeWidget *inserts = main->lvwInsertTSO();
+        if (inserts->topLevelItemCount() > 0) {
+            QTreeWidgetItem *first = inserts->topLevelItem(0);
+            inserts->clearSelection();
+            inserts->setCurrentItem(first);
+            first->setSelected(true);
+            main->lvwInsertTSO_Click();
+        } else {
+            gMainState = OpenNoTSO;
+        }
+        return true;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        CloseDatabaseDefinition();
+        gDBSIdToOpen = 0;
+        ShowUnexpectedError(u"Unexpected error occurred opening the Database definition"_s, e);
+        return false;
+    }
+}
+
+void CloseDatabaseDefinition()
+{
+    frmMain *main = frmMain::instance();
+    main->lblDBDescriptionVal()->clear();
+    main->lblDBNameVal()->clear();
+    main->lblModelVal()->clear();
+    main->lvwInsertTSO()->clear();
+    main->lvwDeleteTSO()->clear();
+    gDBSId = 0;
+    gDBSName.clear();
+    gDBSDirectory.clear();
+    if (gTargetState == u"C"_s) {
+        if (gDataAccess == u"A"_s) {
+            closeConnection(gADOConnection);
+        } else if (gDataAccess == u"D"_s) {
+            closeConnection(gDAODatabase);
+        }
+        gTargetState = u"D"_s;
+        ShowTargetConnectionState();
+    }
+    gMainState = NotOpen;
+}
+
+bool fDeleteDatabaseDefinition(bool silent)
+{
+    try {
+        RepositoryScope repository;
+        db::Database &db = repository.db();
+        const db::Recordset definition = db.openRecordset(
+            u"SELECT [Id], [Name], [FK CON Id Source], [FK CON Id Target] FROM [Database] WHERE [Id] = ?"_s,
+            {key(gDBSId)});
+        if (definition.eof()) {
+            cannotOpen(gDBSId);
+            return false;
+        }
+        const QString name = definition.text(u"Name"_s);
+        if (!silent && ui().msgBox(u"Do you really want to delete the selected Database: "_s + name + u"?"_s,
+                                   MsgButtons::YesNo, MsgIcon::None, u"Kestrova"_s) != MsgAnswer::Yes) {
+            return false;
+        }
+        const QString folder = gDatabasesFolder + u"/"_s + name + u".dbs"_s;
+        const QVariantList definitionKey = {key(gDBSId)};
+        QStringList scenarioFolders;
+        {
+            BusyCursor busy;
+            db::Transaction transaction(db);
+            db::Recordset scenarios = db.openRecordset(
+                u"SELECT [Id], [Name], [Type] FROM [Test Scenario] WHERE [FK DBS Id] = ? ORDER BY [Id]"_s,
+                definitionKey);
+            for (; !scenarios.eof(); scenarios.moveNext()) {
+                gTSOId = static_cast<long>(scenarios.number(u"Id"_s));
+                gTSODirectory = folder + u"/"_s + scenarios.text(u"Name"_s) + u".tso"_s;
+                gTSOType = scenarios.text(u"Type"_s);
+                // The folders go once every row is gone, so a failure leaves the definition whole.
+                modTestScenarioMaintenance::deleteScenarioRows(gTSOId);
+                scenarioFolders << gTSODirectory;
+            }
+            // Rule rows that no scenario row holds (those of scenario 0 among them) go too.
+            ruleRows::deleteValueSourceConnections(db, u"[FK DBS Id] = ?"_s, definitionKey);
+            for (const QString &table :
+                 {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s,
+                  u"TSO Insert Table Rule"_s, u"TSO Delete Table Rule"_s, u"resolver Test Scenario Table"_s,
+                  u"Column"_s, u"Table"_s}) {
+                db.execute(u"DELETE FROM ["_s + table + u"] WHERE [FK DBS Id] = ?"_s, definitionKey);
+            }
+            for (const QString &connection : {u"FK CON Id Source"_s, u"FK CON Id Target"_s}) {
+                const long connectionId = static_cast<long>(definition.number(connection));
+                if (connectionId > 0) {
+                    db.execute(u"DELETE FROM [Database Connection] WHERE [Id] = ?"_s, {key(connectionId)});
+                }
+            }
+            db.execute(u"DELETE FROM [Database] WHERE [Id] = ?"_s, definitionKey);
+            transaction.commit();
+        }
+
+        for (const QString &scenarioFolder : scenarioFolders) {
+            modTestScenarioMaintenance::removeScenarioFolder(scenarioFolder);
+        }
+        // Without a databases folder the path would point at the root of the file system.
+        if (!gDatabasesFolder.isEmpty() && QFileInfo(folder).isDir()) {
+            try {
+                QString path = folder;
+                modSequentialFileServices::EmptyFolder(path);
+            } catch (const Error &) {
+                // A file that cannot go keeps the folder, which the message below reports.
+            }
+            if (!QDir().rmdir(folder)) {
+                ui().msgBox(u"Cannot remove Database directory '"_s + folder + u"'"_s, MsgButtons::OK,
+                            MsgIcon::Exclamation, u"Kestrova"_s);
+            }
+        }
+        gMainState = NotOpen;
+        return true;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred deleting the Database definition"_s, e);
+        return false;
+    }
+}
+
+} // namespace kestrova::modDatabaseMaintenance

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "generation/modGenerateData.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class frmGenerateData;
+}
+
+namespace kestrova {
+
+//! The run window "Generate SQL": chooses the target format and the output (the target database
+//! or a file), starts the current scenario's run and follows its progress.
+class frmGenerateData : public QDialog, public modGenerateData::RunWindow {
+    Q_OBJECT
+
+public:
+    explicit frmGenerateData(QWidget *parent = nullptr);
+    ~frmGenerateData() override;
+
+    //! Enables the controls for the chosen output kind and scenario type.
+    void Enable_Disable();
+    //! Selects the target format of the definition's target connection.
+    void setcboDatabase();
+    //! Names, pictures and comment for the scenario type and the definition's source.
+    void fUpdateGenerateData();
+    //! Counts the rows and tables of an insert run and sets the progress up.
+    void fInitProgressInsertSQL();
+    //! Sets the progress up for a total of rows; a total below 1 becomes 1.
+    void fInit_ProgressVariables(long &total);
+    //! Counts the delete statements and tables of a delete run and sets the progress up.
+    void fInitProgressDeleteSQL();
+
+    // What a run asks of its window.
+    bool optTextFile() const override;
+    bool optDatabase() const override;
+    QString txtTextFile() const override;
+    void setStatusText(const QString &text) override;
+    void addOneToQtyNumber() override;
+    void fProgress_Increment() override;
+    void showRunError(const std::exception &error) override;
+
+    //! Form_Unload: the window forgets the current table rule.
+    void done(int result) override;
+
+private slots:
+    void cmdGenerateData_Click();
+    void cmdBrowseDBConnection_Click();
+    void cmdBrowseTextFile_Click();
+    void cmdViewData_Click();
+    void cmdViewFile_Click();
+    void cmdClose_Click();
+    void optDatabase_Click();
+    void optTextFile_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void txtTextFile_GotFocus();
+    //! The formats offered: "Text File - Delimited" only for a file.
+    void showTargetFormats();
+    bool selectFormat(const QString &format);
+    //! Step 7 of a run: pointer, status, progress bar and run picture back to rest.
+    void resetAfterRun();
+    //! The definition row of gDBSId, with the message when it is missing.
+    bool readDefinitionRow(db::Recordset &definition);
+    bool exportFileDefinition() const;
+    void handOverFile(const QString &path);
+    void showQtyNumber();
+
+    std::unique_ptr<Ui::frmGenerateData> ui;
+    bool mTargetIsOther = false;
+    QString mReportStyle;
+    long mTotalRows = 1;
+    long mNextStepAt = 1;
+    long mRowsDone = 0;
+    long mQtyNumber = 0;
+};
+
+} // namespace kestrova

@@ -1,0 +1,327 @@
+#include "generation/modInputConversion.h"
+
+#include "generation/modGenerateData.h"
+#include "generation/modSQLWriters.h"
+#include "generation/modValueSources.h"
+#include "platform/Errors.h"
+#include "shell/modCommonHelpers.h"
+#include "shell/modConsistencyCheck.h"
+#include "shell/modKestrova.h"
+
+#include <QHash>
+
+#include <map>
+
+namespace kestrova::modInputConversion {
+
+using namespace Qt::StringLiterals;
+using modGenerateData::DataType;
+
+namespace {
+
+constexpr long ObjectNotSet = 91;
+
+//! The value kinds of the options' input settings; None has no quote handling.
+enum class Kind { None, C, I, B, D, T, S };
+
+Kind kindOf(DataType type)
+{
+    switch (type) {
+    case DataType::Character:
+        return Kind::C;
+    case DataType::Date:
+        return Kind::D;
+    case DataType::Time:
+        return Kind::T;
+    case DataType::TimeStamp:
+        return Kind::S;
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+    case DataType::BigInteger:
+    case DataType::TinyInteger:
+    case DataType::Variant:
+        return Kind::I;
+    case DataType::Boolean:
+        return Kind::B;
+    case DataType::Blob:
+    case DataType::Unknown:
+        break;
+    }
+    return Kind::None;
+}
+
+bool optionQuoted(Kind kind)
+{
+    using namespace modGenerateData;
+    switch (kind) {
+    case Kind::C:
+        return gInQuotesC;
+    case Kind::I:
+        return gInQuotesI;
+    case Kind::B:
+        return gInQuotesB;
+    case Kind::D:
+        return gInQuotesD;
+    case Kind::T:
+        return gInQuotesT;
+    case Kind::S:
+        return gInQuotesS;
+    case Kind::None:
+        break;
+    }
+    return false;
+}
+
+Kind currentKind()
+{
+    return modGenerateData::gColumnRule != nullptr ? kindOf(modGenerateData::gColumnRule->dataType) : Kind::None;
+}
+
+//! The number that a text's leading digits form, blanks skipped; 0 when no digit leads.
+int leadingDigits(const QString &text)
+{
+    int number = 0;
+    for (const QChar c : text) {
+        if (c == u' ') {
+            continue;
+        }
+        if (c < u'0' || c > u'9') {
+            break;
+        }
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+//! A piece cut to its part's width or padded on the right with blanks.
+QString fitted(const QString &piece, qsizetype width)
+{
+    return piece.size() >= width ? piece.left(width) : piece + QString(width - piece.size(), u' ');
+}
+
+//! C001 to C009: a separator, whatever character stands there.
+bool isSeparatorCode(QStringView code)
+{
+    return code.size() == 4 && code[0] == u'C' && code[1] == u'0' && code[2] == u'0' && code[3] >= u'1' &&
+           code[3] <= u'9';
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+//! The case folding of the values database's comparison: ASCII letters only.
+QString asciiFolded(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return folded;
+}
+
+//! One conversion code's pairs, first pair first, as the values database finds them.
+struct ConversionTable {
+    QHash<QString, QString> byAsciiFolded;
+    QHash<QString, QString> byCaseFolded;
+};
+
+std::map<long, ConversionTable> s_conversionCodes;
+
+const ConversionTable &conversionTable(long conversionCodeId)
+{
+    const auto known = s_conversionCodes.find(conversionCodeId);
+    if (known != s_conversionCodes.end()) {
+        return known->second;
+    }
+    if (!modKestrova::gValuesDB || !modKestrova::gValuesDB->isOpen()) {
+        throw Error(ObjectNotSet, u"Object variable or With block variable not set"_s);
+    }
+    ConversionTable table;
+    db::Recordset rs = modKestrova::gValuesDB->openRecordset(
+        u"select [Code], [Value] from [Conversion Code Value] where [FK CNV Id] = ?"_s, {qlonglong(conversionCodeId)});
+    for (; !rs.eof(); rs.moveNext()) {
+        const QVariant code = rs.value(0);
+        if (code.isNull()) {
+            continue;
+        }
+        // The first pair found answers, as the lookup query would.
+        const QString text = code.toString();
+        const QString ascii = asciiFolded(text);
+        if (!table.byAsciiFolded.contains(ascii)) {
+            table.byAsciiFolded.insert(ascii, rs.text(u"Value"_s));
+        }
+        const QString folded = text.toCaseFolded();
+        if (!table.byCaseFolded.contains(folded)) {
+            table.byCaseFolded.insert(folded, rs.text(u"Value"_s));
+        }
+    }
+    return s_conversionCodes.emplace(conversionCodeId, std::move(table)).first->second;
+}
+
+} // namespace
+
+bool inputValuesQuoted()
+{
+    const Kind kind = currentKind();
+    if (kind == Kind::None) {
+        return false;
+    }
+    const modValueSources::ValueSourceSettings &settings = modValueSources::currentSettings();
+    if (settings.inputValueInQuotes == u"Q") {
+        return true;
+    }
+    if (settings.inputValueInQuotesNull || settings.inputValueInQuotes == u"D") {
+        return optionQuoted(kind);
+    }
+    return false;
+}
+
+void ConvertInputValue(QString &value)
+{
+    using namespace modGenerateData;
+    if (inputValuesQuoted()) {
+        value = modCommonHelpers::fStripOuterCharacters(value);
+    }
+    const modValueSources::ValueSourceSettings &settings = modValueSources::currentSettings();
+    const Kind kind = currentKind();
+    if (kind == Kind::D || kind == Kind::T || kind == Kind::S) {
+        QString pattern = settings.inputDatetimeEditPattern;
+        if (pattern.isEmpty()) {
+            pattern = kind == Kind::D ? gInDatePattern : kind == Kind::T ? gInTimePattern : gInTimestampPattern;
+        }
+        if (kind == Kind::D) {
+            value = modSQLWriters::fOutputDate(fParseInputEditPattern(u"D"_s, value, pattern));
+        } else if (kind == Kind::T) {
+            value = modSQLWriters::fOutputTime(fParseInputEditPattern(u"T"_s, value, pattern));
+        } else {
+            value = modSQLWriters::fOutputTimestamp(fParseInputEditPattern(u"S"_s, value, pattern));
+        }
+    }
+    if (settings.conversionCodeId > 0) {
+        value = conversionCodeValue(settings.conversionCodeId, value);
+    }
+}
+
+QString fParseInputEditPattern(const QString &kind, QString &value, const QString &pattern)
+{
+    QString defaultText;
+    if (kind == u"D") {
+        defaultText = u"2000-01-01"_s;
+    } else if (kind == u"T") {
+        defaultText = u"00:00:00"_s;
+    } else if (kind == u"S") {
+        defaultText = u"2000-01-01 00:00:00.000000"_s;
+    } else {
+        return {};
+    }
+    QString year = u"2000"_s;
+    QString month = u"01"_s;
+    QString day = u"01"_s;
+    QString hour = u"00"_s;
+    QString minute = u"00"_s;
+    QString second = u"00"_s;
+    QString fraction = u"000000"_s;
+    if (pattern.isEmpty()) {
+        return u""_s;
+    }
+
+    // Takes count characters from the front of the value; false when fewer are left.
+    const auto take = [&value](qsizetype count, QString &piece) {
+        if (value.size() < count) {
+            return false;
+        }
+        piece = value.left(count);
+        value.remove(0, count);
+        return true;
+    };
+    for (qsizetype at = 0; at + 4 <= pattern.size(); at += 4) {
+        const QStringView code = QStringView(pattern).mid(at, 4);
+        QString piece;
+        bool ok = true;
+        if (code == u"Y001") {
+            ok = take(4, piece);
+            year = fitted(piece, 4);
+        } else if (code == u"Y002") {
+            ok = take(2, piece);
+            const QString yy = fitted(piece, 2);
+            year = (leadingDigits(yy) <= modGenerateData::gYY2000Pivot ? u"20"_s : u"19"_s) + yy;
+        } else if (code == u"M001") {
+            ok = take(2, piece);
+            month = fitted(piece, 2);
+        } else if (code == u"D001") {
+            ok = take(2, piece);
+            day = fitted(piece, 2);
+        } else if (code == u"H001") {
+            ok = take(2, piece);
+            hour = fitted(piece, 2);
+        } else if (code == u"I001") {
+            ok = take(2, piece);
+            minute = fitted(piece, 2);
+        } else if (code == u"S001") {
+            ok = take(2, piece);
+            second = fitted(piece, 2);
+        } else if (code == u"N001") {
+            ok = take(6, piece);
+            fraction = fitted(piece, 6);
+        } else if (isSeparatorCode(code)) {
+            ok = take(1, piece);
+        }
+        if (!ok) {
+            return defaultText;
+        }
+    }
+
+    QString text;
+    bool accepted = false;
+    if (kind == u"D") {
+        text = year + u'-' + month + u'-' + day;
+        accepted = modConsistencyCheck::fValidDate(text, false);
+    } else if (kind == u"T") {
+        text = hour + u':' + minute + u':' + second;
+        accepted = modConsistencyCheck::fValidTime(text, false);
+    } else {
+        text = year + u'-' + month + u'-' + day + u' ' + hour + u':' + minute + u':' + second + u'.' + fraction;
+        accepted = modConsistencyCheck::fValidTimestamp(text, false);
+    }
+    return accepted ? text : defaultText;
+}
+
+QString conversionCodeValue(long conversionCodeId, const QString &code)
+{
+    const ConversionTable &table = conversionTable(conversionCodeId);
+    const auto ascii = table.byAsciiFolded.constFind(asciiFolded(code));
+    if (ascii != table.byAsciiFolded.constEnd()) {
+        return ascii.value();
+    }
+    if (!isAscii(code)) {
+        const auto folded = table.byCaseFolded.constFind(code.toCaseFolded());
+        if (folded != table.byCaseFolded.constEnd()) {
+            return folded.value();
+        }
+    }
+    return code;
+}
+
+void forgetConversionCode(long conversionCodeId)
+{
+    s_conversionCodes.erase(conversionCodeId);
+}
+
+void forgetConversionCodes()
+{
+    s_conversionCodes.clear();
+}
+
+} // namespace kestrova::modInputConversion

@@ -1,0 +1,210 @@
+#include "generation/modOtherDatabaseValueSource.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "generation/modValueSources.h"
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "platform/Workbook.h"
+#include "shell/modKestrova.h"
+
+#include <QRegularExpression>
+
+namespace kestrova::modOtherDatabaseValueSource {
+
+using namespace Qt::StringLiterals;
+using namespace modValueSources;
+using namespace modKestrova;
+
+namespace {
+
+constexpr long SubscriptOutOfRange = 9;
+constexpr long InvalidUseOfNull = 94;
+
+//! The column a source reads, kept for the rest of its table rule so that a value costs a lookup.
+class ColumnData : public SourceData {
+public:
+    QVector<QVariant> values;
+};
+
+//! The open connection of a slot, or null.
+db::Database *slotConnection(int slot)
+{
+    if (slot < 1 || slot > VSConnectionSlots) {
+        return nullptr;
+    }
+    if (gVSADOConnections.at(slot)) {
+        return gVSADOConnections.at(slot).get();
+    }
+    return gVSDAODatabases.at(slot).get();
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_$#@]*(\\.[A-Za-z_][A-Za-z0-9_$#@]*)*$"_s);
+    return plain.match(name).hasMatch();
+}
+
+//! A name quoted so that the source reads it as one name and nothing else.
+QString quoted(const db::Database &source, const QString &name)
+{
+    if (source.backend() == db::Backend::EmbeddedFile) {
+        // The embedded engine takes a double-quoted name that names nothing for a text value;
+        // a back-quoted one is always a name.
+        QString inner = name;
+        inner.replace(u'`', u"``"_s);
+        return u'`' + inner + u'`';
+    }
+    return source.quoteIdentifier(name);
+}
+
+//! A stored table or column name as the source database must read it. Plain names (also
+//! owner.table) are written as stored, in brackets for a Jet source; anything else is quoted in
+//! the source's own way, so that the name cannot become part of the statement.
+QString sourceName(const db::Database &source, const QString &name, bool jet)
+{
+    if (jet) {
+        return name.contains(u']') ? quoted(source, name) : u"["_s + name + u"]"_s;
+    }
+    return isPlainName(name) ? name : quoted(source, name);
+}
+
+void showErrorNo(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const Error *>(&e);
+    const QString number = QString::number(error != nullptr ? error->number() : ErrorNumber::Generic);
+    const QString description = error != nullptr ? error->description() : QString::fromLocal8Bit(e.what());
+    ui().msgBox(u"Error no: "_s + number + u" "_s + redactSecrets(description), MsgButtons::OK, MsgIcon::Critical,
+                u"Kestrova"_s);
+}
+
+QString connectionDescription()
+{
+    return gCONRecordset.eof() ? QString() : gCONRecordset.text(u"Description"_s);
+}
+
+//! The source's column, read through its cached connection (opened when the run has none for
+//! its Id yet); null after a failure that has been reported.
+std::unique_ptr<ColumnData> readColumn(const ValueSourceSettings &settings)
+{
+    gValueCONId = settings.connectionId;
+    gConnectCaller = u"Get_Value"_s;
+    QString protocol;
+    if (!modDatabaseMaintenance::fOpenDatabaseConnection(protocol, true)) {
+        showSourceMessage(u"Cannot connect to Input Value Database: "_s + connectionDescription());
+        return nullptr;
+    }
+    const QString description = connectionDescription();
+    const bool jet = gCONRecordset.text(u"Type"_s) == u"Jet"_s;
+    const QString table = gCONRecordset.text(u"Table"_s);
+    const QString column = gCONRecordset.text(u"Column"_s);
+
+    try {
+        // One connection per stored connection for the whole run, whichever rule opened it.
+        int slot = fFindValueSourceConnection();
+        db::Database *source = slotConnection(slot);
+        if (source == nullptr) {
+            gConnectCaller = u"Get_Value"_s;
+            if (!modDatabaseMaintenance::fOpenDatabaseConnection(protocol, false)) {
+                showSourceMessage(u"Cannot connect to Input Value Database: "_s + description);
+                return nullptr;
+            }
+            slot = fAddValueSourceConnection(protocol);
+            if (slot == 0) {
+                modDatabaseMaintenance::closeConnection(protocol == u"A"_s ? gValueADOConnection : gValueDAODatabase);
+                throw Error(SubscriptOutOfRange, u"Subscript out of range"_s);
+            }
+            source = slotConnection(slot);
+        }
+        gSQL2 = u"select "_s + sourceName(*source, column, jet) + u" from"_s + u" "_s + sourceName(*source, table, jet);
+        db::Recordset rows = source->openRecordset(gSQL2);
+        auto data = std::make_unique<ColumnData>();
+        data->values.reserve(rows.recordCount());
+        for (; !rows.eof(); rows.moveNext()) {
+            data->values.append(rows.value(0));
+        }
+        return data;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        showErrorNo(e);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool fGetOtherDatabaseValue(QString &value)
+{
+    const ValueSourceSettings &settings = currentSettings();
+    auto *data = static_cast<ColumnData *>(sourceData());
+    if (data == nullptr) {
+        std::unique_ptr<ColumnData> read = readColumn(settings);
+        if (!read) {
+            return false;
+        }
+        data = read.get();
+        setSourceData(std::move(read));
+        setTotalRows(long(data->values.size()));
+    }
+    // An empty table, or a start past its rows, ends the values here.
+    const long row = chooseSourceRow(settings.startFromRow, settings.endAtRow, long(data->values.size()));
+    if (row == 0) {
+        return false;
+    }
+    const QVariant &field = data->values.at(row - 1);
+    if (field.isNull()) {
+        throw GenerationError(InvalidUseOfNull, u"Invalid use of Null"_s);
+    }
+    value = regionalText(field);
+    holdValueRead(value);
+    return true;
+}
+
+int fAddValueSourceConnection(const QString &protocol)
+{
+    for (int slot = 1; slot <= VSConnectionSlots; ++slot) {
+        if (gVSConnectionIds.at(slot) == 0) {
+            gVSConnectionIds[slot] = gValueCONId;
+            if (protocol == u"A"_s) {
+                gVSADOConnections[slot] = std::move(gValueADOConnection);
+            } else {
+                gVSDAODatabases[slot] = std::move(gValueDAODatabase);
+            }
+            return slot;
+        }
+    }
+    return 0;
+}
+
+int fFindValueSourceConnection()
+{
+    for (int slot = 1; slot <= VSConnectionSlots; ++slot) {
+        if (gVSConnectionIds.at(slot) == gValueCONId) {
+            return slot;
+        }
+    }
+    return 0;
+}
+
+void CloseValueSourceConnections() noexcept
+{
+    auto close = [](SharedDatabase &connection) {
+        if (!connection) {
+            return;
+        }
+        try {
+            connection->close();
+        } catch (const std::exception &) {
+            // The reference is dropped either way; a failing close leaves nothing more to do.
+        }
+        connection.reset();
+    };
+    for (int slot = 1; slot <= VSConnectionSlots; ++slot) {
+        if (gVSConnectionIds.at(slot) > 0) {
+            close(gVSADOConnections[slot]);
+            close(gVSDAODatabases[slot]);
+        }
+    }
+}
+
+} // namespace kestrova::modOtherDatabaseValueSource

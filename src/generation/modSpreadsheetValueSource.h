@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+//! Spreadsheet value sources (kind "X"): a block of cells of one worksheet of a workbook.
+namespace kestrova::modSpreadsheetValueSource {
+
+//! The next value of the spreadsheet value source being read (modValueSources): the text of the
+//! chosen cell as the sheet shows it. False at the end of the block (gEndOfValues becomes "EOF")
+//! or when the workbook or its sheet cannot be read (reported here, gEndOfValues unchanged).
+//! The sheet is read at the first row of a table rule and kept until that rule ends.
+bool fGetSpreadsheetValue(QString &value);
+
+} // namespace kestrova::modSpreadsheetValueSource

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova::test
+{
+
+inline QString flagText(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+//! The [Table] rows of a definition, one line each: Id|Owner|Name|COOLGen Entity Name.
+inline QStringList tableRows(db::Database &repository, long dbsId)
+{
+    QStringList out;
+    db::Recordset rs = repository.openRecordset(
+        QStringLiteral("select * from [Table] where [FK DBS Id] = ? order by [Id]"), {qlonglong(dbsId)});
+    for (; !rs.eof(); rs.moveNext()) {
+        out << QStringList{rs.text(QStringLiteral("Id")), rs.text(QStringLiteral("Owner")),
+                           rs.text(QStringLiteral("Name")), rs.text(QStringLiteral("COOLGen Entity Name"))}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+//! The [Column] rows of a definition, one line each:
+//! TAB|Id|Name|ADO type|ADO len|ADO prec|ADO scale|K type|K len|K prec|K scale|K size|Ident|Opt|Sort|Role|FK TAB.FK COL
+inline QStringList columnRows(db::Database &repository, long dbsId)
+{
+    QStringList out;
+    db::Recordset rs = repository.openRecordset(
+        QStringLiteral("select * from [Column] where [FK DBS Id] = ? order by [FK TAB Id], [Id]"), {qlonglong(dbsId)});
+    const auto t = [&rs](const char *name) { return rs.text(QString::fromLatin1(name)); };
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString fk = rs.value(QStringLiteral("FK COL Id")).isNull()
+                               ? QString()
+                               : t("FK COL TAB Id") + QLatin1Char('.') + t("FK COL Id");
+        out << QStringList{t("FK TAB Id"),
+                           t("Id"),
+                           t("Name"),
+                           t("ADO Data Type"),
+                           t("ADO Character Maximum Length"),
+                           t("ADO Numeric Precision"),
+                           t("ADO Numeric Scale"),
+                           t("Kestrova Data Type"),
+                           t("Kestrova Character Maximum Length"),
+                           t("Kestrova Numeric Precision"),
+                           t("Kestrova Numeric Scale"),
+                           t("Kestrova Size"),
+                           flagText(rs.value(QStringLiteral("Flag Identifier"))),
+                           flagText(rs.value(QStringLiteral("Flag Optional"))),
+                           t("Sort Order"),
+                           t("Role"),
+                           fk}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+//! Compares line by line, so a failure names the first row that differs.
+#define KESTROVA_COMPARE_ROWS(actual, expected)                                                                        \
+    do {                                                                                                               \
+        const QStringList a_ = (actual);                                                                               \
+        const QStringList e_ = (expected);                                                                             \
+        for (qsizetype i_ = 0; i_ < qMin(a_.size(), e_.size()); ++i_) {                                                \
+            QCOMPARE(a_.at(i_), e_.at(i_));                                                                            \
+        }                                                                                                              \
+        QCOMPARE(a_.size(), e_.size());                                                                                \
+    } while (false)
+
+} // namespace kestrova::test

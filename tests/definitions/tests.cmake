@@ -1,0 +1,7 @@
+kestrova_add_test(definitions tst_connectionstrings)
+kestrova_add_test(definitions tst_connectiondialog)
+kestrova_add_test(definitions tst_connectroutine)
+kestrova_add_test(definitions tst_typemaps)
+kestrova_add_test(definitions tst_schemareaders)
+kestrova_add_test(definitions tst_schemareaders_live)
+kestrova_add_test(definitions tst_definitionlifecycle)

@@ -1,0 +1,230 @@
+#include "LiveDb.h"
+#include "SchemaReaderSupport.h"
+#include "TestSupport.h"
+
+#include "definitions/SchemaReaders.h"
+#include "definitions/frmDatabaseConnection.h"
+#include "shell/modKestrova.h"
+
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modDatabaseMaintenance;
+using namespace kestrova::modKestrova;
+
+namespace
+{
+
+constexpr long DbsId = 3;
+const QString DatabaseName = QStringLiteral("kestrova_schemareaders");
+
+// Two owners with tables of the same names, a view, the common column types, a primary key,
+// a unique index and a composite foreign key.
+const char *const Ddl[] = {
+    "CREATE SCHEMA kv_east",
+    "CREATE SCHEMA kv_west",
+    "CREATE TABLE kv_east.item (id integer PRIMARY KEY, label varchar(20))",
+    "CREATE TABLE kv_east.line (line_no integer PRIMARY KEY, item_id integer REFERENCES kv_east.item (id))",
+    "CREATE TABLE kv_west.item (region char(4) NOT NULL, item_no integer NOT NULL, code varchar(12) NOT NULL, "
+    "c_smallint smallint, c_bigint bigint, c_numeric numeric(10,2), c_real real, c_double double precision, "
+    "c_bool boolean, c_date date, c_time time, c_timestamp timestamp, c_text text, c_bytea bytea, c_uuid uuid, "
+    "PRIMARY KEY (region, item_no))",
+    "CREATE UNIQUE INDEX item_code ON kv_west.item (code)",
+    "CREATE TABLE kv_west.line (line_no integer PRIMARY KEY, region char(4) NOT NULL, item_no integer NOT NULL, "
+    "qty integer, FOREIGN KEY (region, item_no) REFERENCES kv_west.item (region, item_no))",
+    "CREATE VIEW kv_west.v_line AS SELECT * FROM kv_west.line",
+};
+
+const QStringList EastTables{QStringLiteral("1|kv_east|item|"), QStringLiteral("2|kv_east|line|")};
+const QStringList WestTables{QStringLiteral("1|kv_west|item|"), QStringLiteral("2|kv_west|line|")};
+
+// TAB|Id|Name|ADO type|ADO len|ADO prec|ADO scale|K type|K len|K prec|K scale|K size|Ident|Opt|Sort|Role|FK
+// with the table Ids of a read of both owners (east 1 and 2, west 3 and 4).
+const QStringList EastColumns{
+    QStringLiteral("1|1|id|adInteger|0|10|0|Long Integer|0|10|0|4|Y|N|1|Data|"),
+    QStringLiteral("1|2|label|adVarChar|20|0|0|Character|20|0|0|20|N|Y|2|Data|"),
+    QStringLiteral("2|1|line_no|adInteger|0|10|0|Long Integer|0|10|0|4|Y|N|1|Data|"),
+    QStringLiteral("2|2|item_id|adInteger|0|10|0|Long Integer|0|10|0|4|N|Y|2|Foreign Key|1.1"),
+};
+const QStringList WestColumns{
+    QStringLiteral("3|1|region|adChar|4|0|0|Character|4|0|0|4|Y|N|1|Data|"),
+    QStringLiteral("3|2|item_no|adInteger|0|10|0|Long Integer|0|10|0|4|Y|N|2|Data|"),
+    QStringLiteral("3|3|code|adVarChar|12|0|0|Character|12|0|0|12|Y|N|3|Data|"),
+    QStringLiteral("3|4|c_smallint|adSmallInt|0|5|0|Integer|0|5|0|2|N|Y|4|Data|"),
+    QStringLiteral("3|5|c_bigint|adBigInt|0|19|0|Big Integer|0|19|0|8|N|Y|5|Data|"),
+    QStringLiteral("3|6|c_numeric|adNumeric|0|10|2|Double|0|10|2|8|N|Y|6|Data|"),
+    QStringLiteral("3|7|c_real|adSingle|0|9|0|Single|0|9|0|4|N|Y|7|Data|"),
+    QStringLiteral("3|8|c_double|adDouble|0|17|0|Double|0|17|0|8|N|Y|8|Data|"),
+    QStringLiteral("3|9|c_bool|adVarChar|5|0|0|Character|5|0|0|5|N|Y|9|Data|"),
+    QStringLiteral("3|10|c_date|adDBDate|0|0|0|Date|0|0|0|8|N|Y|10|Data|"),
+    QStringLiteral("3|11|c_time|adDBTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
+    QStringLiteral("3|12|c_timestamp|adDBTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
+    QStringLiteral("3|13|c_text|adLongVarChar|8190|0|0|Character|8190|0|0|8190|N|Y|13|Data|"),
+    QStringLiteral("3|14|c_bytea|adLongVarBinary|0|0|0|Blob|0|0|0|4096|N|Y|14|Data|"),
+    QStringLiteral("3|15|c_uuid|adGUID|0|0|0|Blob|0|0|0|1024|N|Y|15|Data|"),
+    QStringLiteral("4|1|line_no|adInteger|0|10|0|Long Integer|0|10|0|4|Y|N|1|Data|"),
+    QStringLiteral("4|2|region|adChar|4|0|0|Character|4|0|0|4|N|N|2|Foreign Key|3.1"),
+    QStringLiteral("4|3|item_no|adInteger|0|10|0|Long Integer|0|10|0|4|N|N|3|Foreign Key|3.2"),
+    QStringLiteral("4|4|qty|adInteger|0|10|0|Long Integer|0|10|0|4|N|Y|4|Data|"),
+};
+
+//! Rows of a read of one owner: its tables numbered from 1.
+QStringList renumbered(const QStringList &rows, int firstTableId)
+{
+    QStringList out;
+    for (const QString &row : rows) {
+        QStringList parts = row.split(QLatin1Char('|'));
+        parts[0] = QString::number(parts[0].toInt() - firstTableId + 1);
+        if (!parts[16].isEmpty()) {
+            const int dot = int(parts[16].indexOf(QLatin1Char('.')));
+            parts[16] = QString::number(parts[16].left(dot).toInt() - firstTableId + 1) + parts[16].mid(dot);
+        }
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_SchemaReadersLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void adoReadKeepsEachOwnersTablesApart();
+    void adoReadWithAnOwnerFilter();
+    void daoReadOverOdbc();
+    void fReadSchemaADOThroughTheConnectRoutine();
+
+private:
+    db::Database &repo() { return *gRepository; }
+
+    QString m_connect; //!< the private database of this test
+    std::unique_ptr<test::RepositoryFixture> m_fixture;
+};
+
+void tst_SchemaReadersLive::initTestCase()
+{
+    KESTROVA_REQUIRE_PG();
+    {
+        auto admin = db::Database::openOdbc(*test::pgConnectionString());
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + DatabaseName);
+        admin->execute(QStringLiteral("CREATE DATABASE ") + DatabaseName);
+    }
+    m_connect = *test::pgConnectionString();
+    m_connect.replace(QRegularExpression(QStringLiteral("Database=[^;]*")), QStringLiteral("Database=") + DatabaseName);
+    auto db = db::Database::openOdbc(m_connect);
+    for (const char *statement : Ddl) {
+        db->execute(QString::fromUtf8(statement));
+    }
+}
+
+void tst_SchemaReadersLive::cleanupTestCase()
+{
+    if (m_connect.isEmpty()) {
+        return;
+    }
+    auto admin = db::Database::openOdbc(*test::pgConnectionString());
+    admin->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + DatabaseName);
+}
+
+void tst_SchemaReadersLive::init()
+{
+    m_fixture = std::make_unique<test::RepositoryFixture>();
+    QVERIFY(m_fixture->isValid());
+    OpenRepository();
+}
+
+void tst_SchemaReadersLive::cleanup()
+{
+    gADOConnection.reset();
+    gDAODatabase.reset();
+    CloseRepository();
+    m_fixture.reset();
+}
+
+void tst_SchemaReadersLive::adoReadKeepsEachOwnersTablesApart()
+{
+    auto source = db::Database::openOdbc(m_connect);
+    readSchemaADO(*source, repo(), DbsId, {});
+    KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId),
+                          EastTables +
+                              (QStringList{QStringLiteral("3|kv_west|item|"), QStringLiteral("4|kv_west|line|")}));
+    KESTROVA_COMPARE_ROWS(test::columnRows(repo(), DbsId), EastColumns + WestColumns);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_SchemaReadersLive::adoReadWithAnOwnerFilter()
+{
+    auto source = db::Database::openOdbc(m_connect);
+    SchemaReadOptions options;
+    options.ownerFilter = QStringLiteral("KV_WEST");
+    readSchemaADO(*source, repo(), DbsId, options);
+    KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId), WestTables);
+    KESTROVA_COMPARE_ROWS(test::columnRows(repo(), DbsId), renumbered(WestColumns, 3));
+}
+
+void tst_SchemaReadersLive::daoReadOverOdbc()
+{
+    // DAO over ODBC: the DAO map, no identifiers, no relations.
+    auto source = db::Database::openOdbc(m_connect);
+    SchemaReadOptions options;
+    options.odbc = true;
+    options.ownerFilter = QStringLiteral("kv_west");
+    readSchemaDAO(*source, repo(), DbsId, options);
+    KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId), WestTables);
+    KESTROVA_COMPARE_ROWS(test::columnRows(repo(), DbsId),
+                          (QStringList{
+                              QStringLiteral("1|1|region|dbChar|0|0|0|Character|4|0|0|4|N|N|1|Data|"),
+                              QStringLiteral("1|2|item_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|2|Data|"),
+                              QStringLiteral("1|3|code|dbText|0|0|0|Character|12|0|0|12|N|N|3|Data|"),
+                              QStringLiteral("1|4|c_smallint|dbInteger|0|0|0|Integer|0|5|0|2|N|Y|4|Data|"),
+                              QStringLiteral("1|5|c_bigint|dbBigInt|0|0|0|Long Integer|0|10|0|4|N|Y|5|Data|"),
+                              QStringLiteral("1|6|c_numeric|dbNumeric|0|0|0|Double|0|15|0|8|N|Y|6|Data|"),
+                              QStringLiteral("1|7|c_real|dbSingle|0|0|0|Single|0|7|0|4|N|Y|7|Data|"),
+                              QStringLiteral("1|8|c_double|dbFloat|0|0|0|Double|0|15|0|8|N|Y|8|Data|"),
+                              QStringLiteral("1|9|c_bool|dbText|0|0|0|Character|5|0|0|5|N|Y|9|Data|"),
+                              QStringLiteral("1|10|c_date|dbDate|0|0|0|TimeStamp|0|0|0|8|N|Y|10|Data|"),
+                              QStringLiteral("1|11|c_time|dbTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
+                              QStringLiteral("1|12|c_timestamp|dbTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
+                              QStringLiteral("1|13|c_text|dbMemo|0|0|0|Character|1024|0|0|1024|N|Y|13|Data|"),
+                              QStringLiteral("1|14|c_bytea|dbLongBinary|0|0|0|Blob|0|0|0|1024|N|Y|14|Data|"),
+                              QStringLiteral("1|15|c_uuid|dbGUID|0|0|0|Blob|0|0|0|16|N|Y|15|Data|"),
+                              QStringLiteral("2|1|line_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|1|Data|"),
+                              QStringLiteral("2|2|region|dbChar|0|0|0|Character|4|0|0|4|N|N|2|Data|"),
+                              QStringLiteral("2|3|item_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|3|Data|"),
+                              QStringLiteral("2|4|qty|dbLong|0|0|0|Long Integer|0|10|0|4|N|Y|4|Data|"),
+                          }));
+}
+
+void tst_SchemaReadersLive::fReadSchemaADOThroughTheConnectRoutine()
+{
+    repo().execute(QStringLiteral("insert into [Database] ([Id], [Name], [FK CON Id Source], [FK CON Id Target]) "
+                                  "values (?, 'Live', 1, 2)"),
+                   {qlonglong(DbsId)});
+    repo().execute(QStringLiteral("insert into [Database Connection] ([Id], [Type], [Access Method], "
+                                  "[VB Data Access Objects], [Connection String], [Owner]) "
+                                  "values (1, 'Other', 'O', 'A', ?, 'kv_east')"),
+                   {m_connect});
+    gDBSId = DbsId;
+    gConnectionMode = QStringLiteral("New");
+    frmDatabaseConnection form;
+    form.optADO()->setChecked(true);
+    QVERIFY(fReadSchemaADO());
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QVERIFY(!gADOConnection);
+    QCOMPARE(gTargetState, QStringLiteral("D"));
+    OpenRepository();
+    KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId), EastTables);
+    KESTROVA_COMPARE_ROWS(test::columnRows(repo(), DbsId), EastColumns);
+}
+
+QTEST_MAIN(tst_SchemaReadersLive)
+#include "tst_schemareaders_live.moc"

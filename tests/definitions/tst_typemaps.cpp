@@ -1,0 +1,436 @@
+#include "definitions/DataTypeMaps.h"
+
+#include <QtTest>
+
+#include <sql.h>
+#include <sqlext.h>
+
+using namespace kestrova;
+using namespace kestrova::modDatabaseMaintenance;
+
+Q_DECLARE_METATYPE(kestrova::modDatabaseMaintenance::TypeQuestion)
+
+class tst_TypeMaps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void daoMap_data();
+    void daoMap();
+    void daoQuestions_data();
+    void daoQuestions();
+    void questionTexts();
+    void daoOptional_data();
+    void daoOptional();
+    void daoFieldSizes_data();
+    void daoFieldSizes();
+    void adoMap_data();
+    void adoMap();
+    void odbcTypesBecomeAdoTypes_data();
+    void odbcTypesBecomeAdoTypes();
+    void adoColumnFactsFromCatalog_data();
+    void adoColumnFactsFromCatalog();
+};
+
+void tst_TypeMaps::daoMap_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("isCharacter");
+    QTest::addColumn<QString>("adoType");
+    QTest::addColumn<QString>("kestrovaType");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<qint64>("mappedSize");
+
+    // code, size, answer | [ADO Data Type], [Kestrova Data Type], length, precision, size
+    QTest::newRow("Boolean") << 1 << qint64(1) << true << "dbBoolean"
+                             << "Boolean" << qint64(0) << 0 << qint64(1);
+    QTest::newRow("Byte") << 2 << qint64(1) << true << "dbByte"
+                          << "Tiny Integer" << qint64(0) << 3 << qint64(1);
+    QTest::newRow("Integer") << 3 << qint64(2) << true << "dbInteger"
+                             << "Integer" << qint64(0) << 5 << qint64(2);
+    QTest::newRow("Long") << 4 << qint64(4) << true << "dbLong"
+                          << "Long Integer" << qint64(0) << 10 << qint64(4);
+    QTest::newRow("BigInt is a Long Integer") << 16 << qint64(8) << true << "dbBigInt"
+                                              << "Long Integer" << qint64(0) << 10 << qint64(4);
+    QTest::newRow("Currency") << 5 << qint64(8) << true << "dbCurrency"
+                              << "Double" << qint64(0) << 15 << qint64(8);
+    QTest::newRow("Double") << 7 << qint64(8) << true << "dbDouble"
+                            << "Double" << qint64(0) << 15 << qint64(8);
+    QTest::newRow("Numeric") << 19 << qint64(16) << true << "dbNumeric"
+                             << "Double" << qint64(0) << 15 << qint64(8);
+    QTest::newRow("Decimal") << 20 << qint64(16) << true << "dbDecimal"
+                             << "Double" << qint64(0) << 15 << qint64(8);
+    QTest::newRow("Float") << 21 << qint64(8) << true << "dbFloat"
+                           << "Double" << qint64(0) << 15 << qint64(8);
+    QTest::newRow("Single") << 6 << qint64(4) << true << "dbSingle"
+                            << "Single" << qint64(0) << 7 << qint64(4);
+    QTest::newRow("Date is a TimeStamp") << 8 << qint64(8) << true << "dbDate"
+                                         << "TimeStamp" << qint64(0) << 0 << qint64(8);
+    QTest::newRow("Time") << 22 << qint64(8) << true << "dbTime"
+                          << "Time" << qint64(0) << 0 << qint64(8);
+    QTest::newRow("TimeStamp") << 23 << qint64(8) << true << "dbTimeStamp"
+                               << "TimeStamp" << qint64(0) << 0 << qint64(8);
+    QTest::newRow("Text") << 10 << qint64(30) << true << "dbText"
+                          << "Character" << qint64(30) << 0 << qint64(30);
+    QTest::newRow("Text of 8 answered Yes") << 10 << qint64(8) << true << "dbText"
+                                            << "Character" << qint64(8) << 0 << qint64(8);
+    QTest::newRow("Text of 8 answered No") << 10 << qint64(8) << false << "dbText"
+                                           << "Big Integer" << qint64(0) << 15 << qint64(8);
+    QTest::newRow("Char") << 18 << qint64(4) << true << "dbChar"
+                          << "Character" << qint64(4) << 0 << qint64(4);
+    QTest::newRow("Memo") << 12 << qint64(500) << true << "dbMemo"
+                          << "Character" << qint64(500) << 0 << qint64(500);
+    QTest::newRow("Memo of size 0") << 12 << qint64(0) << true << "dbMemo"
+                                    << "Character" << qint64(1024) << 0 << qint64(1024);
+    QTest::newRow("Memo answered No") << 12 << qint64(500) << false << "dbMemo"
+                                      << "Blob" << qint64(0) << 0 << qint64(500);
+    QTest::newRow("Memo of size 0 answered No") << 12 << qint64(0) << false << "dbMemo"
+                                                << "Blob" << qint64(0) << 0 << qint64(1024);
+    QTest::newRow("Binary") << 9 << qint64(16) << true << "dbBinary"
+                            << "Blob" << qint64(0) << 0 << qint64(16);
+    QTest::newRow("GUID") << 15 << qint64(16) << true << "dbGUID"
+                          << "Blob" << qint64(0) << 0 << qint64(16);
+    QTest::newRow("VarBinary") << 17 << qint64(50) << true << "dbVarBinary"
+                               << "Blob" << qint64(0) << 0 << qint64(50);
+    QTest::newRow("LongBinary") << 11 << qint64(0) << true << "dbLongBinary"
+                                << "Blob" << qint64(0) << 0 << qint64(1024);
+    QTest::newRow("LongBinary with a size") << 11 << qint64(64) << true << "dbLongBinary"
+                                            << "Blob" << qint64(0) << 0 << qint64(64);
+    QTest::newRow("unknown code") << 0 << qint64(0) << true << "db... Unknown-0"
+                                  << "Blob" << qint64(0) << 0 << qint64(1024);
+    QTest::newRow("unknown code with a size") << 13 << qint64(20) << true << "db... Unknown-13"
+                                              << "Blob" << qint64(0) << 0 << qint64(20);
+    QTest::newRow("the answer counts only for text and memo") << 4 << qint64(4) << false << "dbLong"
+                                                              << "Long Integer" << qint64(0) << 10 << qint64(4);
+}
+
+void tst_TypeMaps::daoMap()
+{
+    QFETCH(int, code);
+    QFETCH(qint64, size);
+    QFETCH(bool, isCharacter);
+    const DaoTypeMapping m = mapDaoType(code, size, isCharacter);
+    QTEST(m.adoDataType, "adoType");
+    QTEST(m.kestrovaDataType, "kestrovaType");
+    QTEST(m.length, "length");
+    QTEST(m.precision, "precision");
+    QTEST(m.size, "mappedSize");
+}
+
+void tst_TypeMaps::daoQuestions_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("db2");
+    QTest::addColumn<bool>("msSql");
+    QTest::addColumn<TypeQuestion>("question");
+
+    QTest::newRow("DB2 text of 8") << 10 << qint64(8) << true << false << TypeQuestion::CharacterOrBigInteger;
+    QTest::newRow("DB2 text of 7") << 10 << qint64(7) << true << false << TypeQuestion::None;
+    QTest::newRow("DB2 char of 8") << 18 << qint64(8) << true << false << TypeQuestion::None;
+    QTest::newRow("text of 8 elsewhere") << 10 << qint64(8) << false << false << TypeQuestion::None;
+    QTest::newRow("MS/SQL memo") << 12 << qint64(0) << false << true << TypeQuestion::CharacterOrBinary;
+    QTest::newRow("MS/SQL memo of any size") << 12 << qint64(4000) << false << true << TypeQuestion::CharacterOrBinary;
+    QTest::newRow("MS/SQL text") << 10 << qint64(8) << false << true << TypeQuestion::None;
+    QTest::newRow("memo elsewhere") << 12 << qint64(0) << true << false << TypeQuestion::None;
+}
+
+void tst_TypeMaps::daoQuestions()
+{
+    QFETCH(int, code);
+    QFETCH(qint64, size);
+    QFETCH(bool, db2);
+    QFETCH(bool, msSql);
+    QTEST(daoTypeQuestion(code, size, db2, msSql), "question");
+}
+
+void tst_TypeMaps::questionTexts()
+{
+    QCOMPARE(typeQuestionText(TypeQuestion::CharacterOrBigInteger, QStringLiteral("DB2ADMIN.ORDERS"),
+                              QStringLiteral("ORDER_NO")),
+             QStringLiteral("Cannot determine if the data type for the following is a Character or a Big Integer."
+                            "\r\rTable: DB2ADMIN.ORDERS\rColumn: ORDER_NO\r\rIs it a Character column?"));
+    QCOMPARE(typeQuestionText(TypeQuestion::CharacterOrBinary, QStringLiteral("dbo.Notes"), QStringLiteral("Body")),
+             QStringLiteral("Cannot determine if the data type for the following is a Character or a Binary."
+                            "\r\rTable: dbo.Notes\rColumn: Body\r\rIs it a Character column?"));
+}
+
+void tst_TypeMaps::daoOptional_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<bool>("allowZeroLength");
+    QTest::addColumn<bool>("optional");
+
+    QTest::newRow("text, not required") << 10 << false << true << true;
+    QTest::newRow("text, required") << 10 << true << true << false;
+    QTest::newRow("text refusing empty text") << 10 << false << false << false;
+    QTest::newRow("memo refusing empty text") << 12 << false << false << false;
+    QTest::newRow("char refusing empty text") << 18 << false << false << false;
+    QTest::newRow("long: zero length does not count") << 4 << false << false << true;
+    QTest::newRow("long, required") << 4 << true << true << false;
+}
+
+void tst_TypeMaps::daoOptional()
+{
+    QFETCH(int, code);
+    QFETCH(bool, required);
+    QFETCH(bool, allowZeroLength);
+    QTEST(daoFieldOptional(code, required, allowZeroLength), "optional");
+}
+
+void tst_TypeMaps::daoFieldSizes_data()
+{
+    QTest::addColumn<int>("daoType");
+    QTest::addColumn<qint64>("catalogSize");
+    QTest::addColumn<qint64>("daoSize");
+
+    QTest::newRow("text keeps its length") << int(db::DaoType::Text) << qint64(40) << qint64(40);
+    QTest::newRow("char keeps its length") << int(db::DaoType::Char) << qint64(3) << qint64(3);
+    QTest::newRow("varbinary keeps its length") << int(db::DaoType::VarBinary) << qint64(12) << qint64(12);
+    QTest::newRow("memo is 0") << int(db::DaoType::Memo) << qint64(8190) << qint64(0);
+    QTest::newRow("long binary is 0") << int(db::DaoType::LongBinary) << qint64(255) << qint64(0);
+    QTest::newRow("long is 4 bytes, not 10 digits") << int(db::DaoType::Long) << qint64(10) << qint64(4);
+    QTest::newRow("boolean is 1") << int(db::DaoType::Boolean) << qint64(1) << qint64(1);
+    QTest::newRow("timestamp is 8") << int(db::DaoType::TimeStamp) << qint64(26) << qint64(8);
+    QTest::newRow("guid is 16") << int(db::DaoType::Guid) << qint64(36) << qint64(16);
+}
+
+void tst_TypeMaps::daoFieldSizes()
+{
+    QFETCH(int, daoType);
+    QFETCH(qint64, catalogSize);
+    db::FieldInfo f;
+    f.daoType = db::DaoType(daoType);
+    f.size = catalogSize;
+    QTEST(daoFieldSize(f), "daoSize");
+}
+
+void tst_TypeMaps::adoMap_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("length"); // null: CHARACTER_MAXIMUM_LENGTH is null
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<QString>("adoType");
+    QTest::addColumn<QString>("kestrovaType");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("precisionWritten");
+
+    const QVariant null;
+    const auto n = [](qint64 v) { return QVariant(v); };
+
+    // code, length, precision | [ADO Data Type], [Kestrova Data Type], size, precision written
+    QTest::newRow("adBigInt") << 20 << null << 19 << "adBigInt"
+                              << "Big Integer" << qint64(8) << 19;
+    QTest::newRow("adUnsignedBigInt") << 21 << null << 20 << "adUnsignedBigInt"
+                                      << "Big Integer" << qint64(8) << 20;
+    QTest::newRow("adChar of 12") << 129 << n(12) << 0 << "adChar"
+                                  << "Character" << qint64(12) << 0;
+    QTest::newRow("adChar of 0") << 129 << n(0) << 0 << "adChar"
+                                 << "Big Integer" << qint64(8) << 15;
+    QTest::newRow("adChar of null") << 129 << null << 0 << "adChar"
+                                    << "Big Integer" << qint64(8) << 15;
+    QTest::newRow("adBoolean") << 11 << null << 0 << "adBoolean"
+                               << "Boolean" << qint64(2) << 0;
+    QTest::newRow("adDate") << 7 << null << 0 << "adDate"
+                            << "Date" << qint64(8) << 0;
+    QTest::newRow("adDBDate") << 133 << null << 0 << "adDBDate"
+                              << "Date" << qint64(8) << 0;
+    QTest::newRow("adDBTime") << 134 << null << 0 << "adDBTime"
+                              << "Time" << qint64(8) << 0;
+    QTest::newRow("adDBFileTime") << 137 << null << 0 << "adDBFileTime"
+                                  << "Time" << qint64(8) << 0;
+    QTest::newRow("adFileTime") << 64 << null << 0 << "adFileTime"
+                                << "Time" << qint64(8) << 0;
+    QTest::newRow("adDBTimeStamp") << 135 << null << 0 << "adDBTimeStamp"
+                                   << "TimeStamp" << qint64(8) << 0;
+    QTest::newRow("adCurrency") << 6 << null << 19 << "adCurrency"
+                                << "Double" << qint64(8) << 19;
+    QTest::newRow("adDecimal") << 14 << null << 12 << "adDecimal"
+                               << "Double" << qint64(8) << 12;
+    QTest::newRow("adNumeric") << 131 << null << 10 << "adNumeric"
+                               << "Double" << qint64(8) << 10;
+    QTest::newRow("adVarNumeric") << 139 << null << 38 << "adVarNumeric"
+                                  << "Double" << qint64(8) << 38;
+    QTest::newRow("adDouble of 0") << 5 << null << 0 << "adDouble"
+                                   << "Double" << qint64(8) << 15;
+    QTest::newRow("adDouble of 17") << 5 << null << 17 << "adDouble"
+                                    << "Double" << qint64(8) << 17;
+    QTest::newRow("adSingle of 0") << 4 << null << 0 << "adSingle"
+                                   << "Single" << qint64(4) << 7;
+    QTest::newRow("adSingle of 24") << 4 << null << 24 << "adSingle"
+                                    << "Single" << qint64(4) << 24;
+    QTest::newRow("adInteger of 5") << 3 << null << 5 << "adInteger"
+                                    << "Integer" << qint64(2) << 5;
+    QTest::newRow("adInteger of 10") << 3 << null << 10 << "adInteger"
+                                     << "Long Integer" << qint64(4) << 10;
+    QTest::newRow("adSmallInt") << 2 << null << 5 << "adSmallInt"
+                                << "Integer" << qint64(2) << 5;
+    QTest::newRow("adUnsignedSmallInt") << 18 << null << 5 << "adUnsignedSmallInt"
+                                        << "Integer" << qint64(2) << 5;
+    QTest::newRow("adUnsignedInt") << 19 << null << 10 << "adUnsignedInt"
+                                   << "Integer" << qint64(2) << 10;
+    QTest::newRow("adTinyInt") << 16 << null << 3 << "adTinyInt"
+                               << "Tiny Integer" << qint64(2) << 3;
+    QTest::newRow("adUnsignedTinyInt") << 17 << null << 3 << "adUnsignedTinyInt"
+                                       << "Tiny Integer" << qint64(2) << 3;
+    QTest::newRow("adGUID") << 72 << null << 0 << "adGUID"
+                            << "Blob" << qint64(1024) << 0;
+    QTest::newRow("adBinary of 16") << 128 << n(16) << 0 << "adBinary"
+                                    << "Blob" << qint64(16) << 0;
+    QTest::newRow("adBSTR of 0") << 8 << n(0) << 0 << "adBSTR"
+                                 << "Blob" << qint64(4096) << 0;
+    QTest::newRow("adVarBinary of null") << 204 << null << 0 << "adVarBinary"
+                                         << "Blob" << qint64(4096) << 0;
+    QTest::newRow("adLongVarBinary of 0") << 205 << n(0) << 0 << "adLongVarBinary"
+                                          << "Blob" << qint64(4096) << 0;
+    QTest::newRow("adVariant") << 12 << null << 0 << "adVariant"
+                               << "Variant" << qint64(16) << 0;
+    QTest::newRow("adPropVariant") << 138 << null << 0 << "adPropVariant"
+                                   << "Variant" << qint64(16) << 0;
+    QTest::newRow("adVarChar of 40") << 200 << n(40) << 0 << "adVarChar"
+                                     << "Character" << qint64(40) << 0;
+    QTest::newRow("adVarChar of null") << 200 << null << 0 << "adVarChar"
+                                       << "Character" << qint64(80) << 0;
+    QTest::newRow("adVarChar of 0") << 200 << n(0) << 0 << "adVarChar"
+                                    << "Character" << qint64(0) << 0;
+    QTest::newRow("adLongVarChar") << 201 << n(8190) << 0 << "adLongVarChar"
+                                   << "Character" << qint64(8190) << 0;
+    QTest::newRow("adLongVarWChar of null") << 203 << null << 0 << "adLongVarWChar"
+                                            << "Character" << qint64(80) << 0;
+    QTest::newRow("adVarWChar of 0") << 202 << n(0) << 0 << "adVarWChar"
+                                     << "Character" << qint64(80) << 0;
+    QTest::newRow("adVarWChar of 25") << 202 << n(25) << 0 << "adVarWChar"
+                                      << "Character" << qint64(25) << 0;
+    QTest::newRow("adWChar of 3") << 130 << n(3) << 0 << "adWChar"
+                                  << "Character" << qint64(3) << 0;
+    QTest::newRow("adChapter") << 136 << null << 0 << "adChapter"
+                               << "Character" << qint64(80) << 0;
+    QTest::newRow("adError") << 10 << null << 0 << "adError"
+                             << "Character" << qint64(80) << 0;
+    QTest::newRow("adIDispatch") << 9 << null << 0 << "adIDispatch"
+                                 << "Character" << qint64(80) << 0;
+    QTest::newRow("adIUnknown") << 13 << null << 0 << "adIUnknown"
+                                << "Character" << qint64(80) << 0;
+    QTest::newRow("adUserDefined") << 132 << n(9) << 0 << "adUserDefined"
+                                   << "Character" << qint64(9) << 0;
+    QTest::newRow("adEmpty") << 0 << n(30) << 0 << "adEmpty"
+                             << "Character" << qint64(80) << 0;
+    QTest::newRow("any other code") << 999 << n(30) << 4 << "? : 999"
+                                    << "Character" << qint64(80) << 4;
+    QTest::newRow("an ODBC-only code") << -150 << null << 0 << "? : -150"
+                                       << "Character" << qint64(80) << 0;
+}
+
+void tst_TypeMaps::adoMap()
+{
+    QFETCH(int, code);
+    QFETCH(QVariant, length);
+    QFETCH(int, precision);
+    const std::optional<qint64> cml = length.isNull() ? std::nullopt : std::optional<qint64>(length.toLongLong());
+    const AdoTypeMapping m = mapAdoType(code, cml, precision);
+    QTEST(m.adoDataType, "adoType");
+    QTEST(m.kestrovaDataType, "kestrovaType");
+    QTEST(m.size, "size");
+    QTEST(m.precision, "precisionWritten");
+}
+
+void tst_TypeMaps::odbcTypesBecomeAdoTypes_data()
+{
+    QTest::addColumn<int>("odbcType");
+    QTest::addColumn<int>("adoType");
+
+    QTest::newRow("CHAR") << SQL_CHAR << 129;
+    QTest::newRow("VARCHAR") << SQL_VARCHAR << 200;
+    QTest::newRow("LONGVARCHAR") << SQL_LONGVARCHAR << 201;
+    QTest::newRow("WCHAR") << SQL_WCHAR << 130;
+    QTest::newRow("WVARCHAR") << SQL_WVARCHAR << 202;
+    QTest::newRow("WLONGVARCHAR") << SQL_WLONGVARCHAR << 203;
+    QTest::newRow("DECIMAL") << SQL_DECIMAL << 14;
+    QTest::newRow("NUMERIC") << SQL_NUMERIC << 131;
+    QTest::newRow("SMALLINT") << SQL_SMALLINT << 2;
+    QTest::newRow("INTEGER") << SQL_INTEGER << 3;
+    QTest::newRow("REAL") << SQL_REAL << 4;
+    QTest::newRow("FLOAT") << SQL_FLOAT << 5;
+    QTest::newRow("DOUBLE") << SQL_DOUBLE << 5;
+    QTest::newRow("BIT") << SQL_BIT << 11;
+    QTest::newRow("TINYINT") << SQL_TINYINT << 16;
+    QTest::newRow("BIGINT") << SQL_BIGINT << 20;
+    QTest::newRow("BINARY") << SQL_BINARY << 128;
+    QTest::newRow("VARBINARY") << SQL_VARBINARY << 204;
+    QTest::newRow("LONGVARBINARY") << SQL_LONGVARBINARY << 205;
+    QTest::newRow("TYPE_DATE") << SQL_TYPE_DATE << 133;
+    QTest::newRow("DATE (ODBC 2)") << SQL_DATE << 133;
+    QTest::newRow("TYPE_TIME") << SQL_TYPE_TIME << 134;
+    QTest::newRow("TYPE_TIMESTAMP") << SQL_TYPE_TIMESTAMP << 135;
+    QTest::newRow("TIMESTAMP (ODBC 2)") << SQL_TIMESTAMP << 135;
+    QTest::newRow("GUID") << SQL_GUID << 72;
+    QTest::newRow("an interval keeps its number") << SQL_INTERVAL_DAY << SQL_INTERVAL_DAY;
+}
+
+void tst_TypeMaps::odbcTypesBecomeAdoTypes()
+{
+    QFETCH(int, odbcType);
+    QTEST(adoTypeFromOdbc(odbcType), "adoType");
+}
+
+void tst_TypeMaps::adoColumnFactsFromCatalog_data()
+{
+    QTest::addColumn<int>("odbcType");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QVariant>("length");
+    QTest::addColumn<QVariant>("numericPrecision");
+    QTest::addColumn<QVariant>("numericScale");
+
+    const QVariant null;
+    QTest::newRow("varchar: length only")
+        << SQL_WVARCHAR << qint64(40) << 0 << 0 << QVariant(qint64(40)) << null << null;
+    QTest::newRow("long text without a length") << SQL_LONGVARCHAR << qint64(0) << 0 << 0 << null << null << null;
+    QTest::newRow("varbinary: length in bytes")
+        << SQL_VARBINARY << qint64(16) << 0 << 0 << QVariant(qint64(16)) << null << null;
+    QTest::newRow("integer: precision, no scale")
+        << SQL_INTEGER << qint64(10) << 10 << 0 << null << QVariant(10) << null;
+    QTest::newRow("numeric: precision and scale")
+        << SQL_NUMERIC << qint64(12) << 12 << 2 << null << QVariant(12) << QVariant(2);
+    QTest::newRow("timestamp: none") << SQL_TYPE_TIMESTAMP << qint64(26) << 0 << 6 << null << null << null;
+    QTest::newRow("bit: none") << SQL_BIT << qint64(1) << 0 << 0 << null << null << null;
+}
+
+void tst_TypeMaps::adoColumnFactsFromCatalog()
+{
+    QFETCH(int, odbcType);
+    QFETCH(qint64, size);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(QVariant, length);
+    QFETCH(QVariant, numericPrecision);
+    QFETCH(QVariant, numericScale);
+    db::FieldInfo f;
+    f.odbcType = odbcType;
+    f.size = size;
+    f.precision = precision;
+    f.scale = scale;
+    f.nullable = false;
+    const AdoColumnFacts facts = adoColumnFacts(f);
+    QCOMPARE(facts.dataType, adoTypeFromOdbc(odbcType));
+    QCOMPARE(facts.characterMaximumLength.has_value(), !length.isNull());
+    if (!length.isNull()) {
+        QCOMPARE(*facts.characterMaximumLength, length.toLongLong());
+    }
+    QCOMPARE(facts.numericPrecision.has_value(), !numericPrecision.isNull());
+    if (!numericPrecision.isNull()) {
+        QCOMPARE(*facts.numericPrecision, numericPrecision.toInt());
+    }
+    QCOMPARE(facts.numericScale.has_value(), !numericScale.isNull());
+    if (!numericScale.isNull()) {
+        QCOMPARE(*facts.numericScale, numericScale.toInt());
+    }
+    QVERIFY(!facts.isNullable);
+}
+
+QTEST_GUILESS_MAIN(tst_TypeMaps)
+#include "tst_typemaps.moc"

@@ -1,0 +1,310 @@
+#include "ValueSourceFixture.h"
+
+#include "generation/modGenerateData.h"
+#include "generation/modTextFileValueSource.h"
+#include "platform/Errors.h"
+#include "shell/modKestrova.h"
+
+#include <QSet>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray numberedLines(int count, const QByteArray &lineEnd = "\n")
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i) {
+        bytes += "line " + QByteArray::number(i) + ",field " + QByteArray::number(i) + lineEnd;
+    }
+    return bytes;
+}
+
+//! A table rule whose Character column TEXT reads the file through a value source of the kind.
+struct FileRule {
+    FileRule(ValueSourceFixture &f, const QString &kind, const QString &path, const QVariantMap &fields = {})
+    {
+        column = f.addColumn(f.table(), u"TEXT"_s, u"Character"_s, 50);
+        rule = f.addTableRule(f.table(), 1, 0, 1);
+        QVariantMap all{{u"Name and Path"_s, path},
+                        {u"Delimiter"_s, u","_s},
+                        {u"Delimited Field Number"_s, 1},
+                        {u"Start from Column"_s, 1},
+                        {u"End at Column"_s, 50},
+                        {u"Code Input Value In Quotes"_s, u"N"_s}};
+        all.insert(fields);
+        ValueSourceFixture::addValueSource(rule, f.table(), column, kind, all);
+        f.startRule(rule, column, u"TEXT"_s, u"Character"_s);
+    }
+    long column = 0;
+    long rule = 0;
+};
+
+} // namespace
+
+class tst_TextFileSource : public QObject {
+    Q_OBJECT
+
+private slots:
+    void delimitedFields_data();
+    void delimitedFields();
+    void positionalFields_data();
+    void positionalFields();
+    void linesReadFromAFile_data();
+    void linesReadFromAFile();
+    void theDelimiter_data();
+    void theDelimiter();
+    void aQuotedFieldKeepsItsDelimiter();
+    void aMissingFileSaysSo();
+    void anEmptyFileEndsTheValues_data();
+    void anEmptyFileEndsTheValues();
+    void randomLinesStayInTheRange();
+    void holdBookkeeping_data();
+    void holdBookkeeping();
+    void aFileEditedBetweenTableRulesIsCountedAfresh();
+    void aFieldNumberBelowOneEndsTheRun();
+};
+
+void tst_TextFileSource::delimitedFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<bool>("quoted");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first") << u"a,b,,d"_s << u","_s << 1 << false << u"a"_s;
+    QTest::newRow("an empty field") << u"a,b,,d"_s << u","_s << 3 << false << QString();
+    QTest::newRow("the last") << u"a,b,,d"_s << u","_s << 4 << false << u"d"_s;
+    QTest::newRow("past the last") << u"a,b,,d"_s << u","_s << 5 << false << QString();
+    QTest::newRow("after a final delimiter") << u"a,b,"_s << u","_s << 3 << false << QString();
+    QTest::newRow("an empty line") << QString() << u","_s << 1 << false << QString();
+    QTest::newRow("blanks are kept") << u" a ; b "_s << u";"_s << 2 << false << u" b "_s;
+    QTest::newRow("quotes do not count unless quoted") << u"\"x,y\",z"_s << u","_s << 1 << false << u"\"x"_s;
+    QTest::newRow("the rest of the split field") << u"\"x,y\",z"_s << u","_s << 2 << false << u"y\""_s;
+    QTest::newRow("a quoted field") << u"\"x,y\",z"_s << u","_s << 1 << true << u"\"x,y\""_s;
+    QTest::newRow("the field after it") << u"\"x,y\",z"_s << u","_s << 2 << true << u"z"_s;
+    QTest::newRow("apostrophes") << u"1;'x;y';z"_s << u";"_s << 2 << true << u"'x;y'"_s;
+    QTest::newRow("a quote inside the field") << u"\"a\"b,c"_s << u","_s << 1 << true << u"\"a\"b"_s;
+    QTest::newRow("a quote that never closes") << u"\"open,x"_s << u","_s << 2 << true << u"x"_s;
+    QTest::newRow("a quoted last field") << u"a,\"b,c\""_s << u","_s << 2 << true << u"\"b,c\""_s;
+}
+
+void tst_TextFileSource::delimitedFields()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, delimiter);
+    QFETCH(int, field);
+    QFETCH(bool, quoted);
+    QFETCH(QString, expected);
+    QCOMPARE(modTextFileValueSource::delimitedField(line, delimiter.front(), field, quoted), expected);
+}
+
+void tst_TextFileSource::positionalFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("within the line") << u"ABCDEFG"_s << 3 << 5 << u"CDE"_s;
+    QTest::newRow("the line ends earlier") << u"ABCD"_s << 3 << 5 << u"CD"_s;
+    QTest::newRow("the line is shorter than the start") << u"AB"_s << 3 << 5 << QString();
+    QTest::newRow("no blanks are trimmed") << u"  X  "_s << 1 << 5 << u"  X  "_s;
+    QTest::newRow("an end just before the start") << u"ABCDEFG"_s << 3 << 2 << QString();
+}
+
+void tst_TextFileSource::positionalFields()
+{
+    QFETCH(QString, line);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, expected);
+    QCOMPARE(modTextFileValueSource::positionalField(line, start, end), expected);
+}
+
+void tst_TextFileSource::linesReadFromAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList tenLines;
+    for (int i = 1; i <= 10; ++i) {
+        tenLines << u"line %1"_s.arg(i);
+    }
+    QTest::newRow("rows 1 to past the end") << u"D"_s << numberedLines(10) << QVariantMap{} << 12
+                                            << (QStringList(tenLines) << u"<EOF>"_s);
+    QTest::newRow("rows 3 to 12") << u"D"_s << numberedLines(10)
+                                  << QVariantMap{{u"Start from Row"_s, 3}, {u"End at Row"_s, 12}} << 12
+                                  << (tenLines.mid(2) << u"<EOF>"_s);
+    QTest::newRow("the second field, CR LF") << u"D"_s << numberedLines(2, "\r\n")
+                                             << QVariantMap{{u"Delimited Field Number"_s, 2}} << 3
+                                             << QStringList{u"field 1"_s, u"field 2"_s, u"<EOF>"_s};
+    QTest::newRow("a last line without a line end")
+        << u"D"_s << QByteArray("a\nb") << QVariantMap{} << 3 << QStringList{u"a"_s, u"b"_s, u"<EOF>"_s};
+    QTest::newRow("empty lines count") << u"D"_s << QByteArray("a\n\nc\n") << QVariantMap{} << 4
+                                       << QStringList{u"a"_s, QString(), u"c"_s, u"<EOF>"_s};
+    QTest::newRow("a Windows file") << u"D"_s << QByteArray("caf\xe9,1\n") << QVariantMap{} << 1
+                                    << QStringList{u"café"_s};
+    QTest::newRow("UTF-8") << u"D"_s << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9,1\n") << QVariantMap{} << 1
+                           << QStringList{u"café"_s};
+    QTest::newRow("positional") << u"P"_s << QByteArray("ABCDEFG\nABCD\nAB\n")
+                                << QVariantMap{{u"Start from Column"_s, 3}, {u"End at Column"_s, 5},
+                                               {u"If End of File"_s, u"L"_s}}
+                                << 4 << QStringList{u"CDE"_s, u"CD"_s, QString(), u"CDE"_s};
+}
+
+void tst_TextFileSource::linesReadFromAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(QVariantMap, fields);
+    QFETCH(int, rows);
+    QFETCH(QStringList, expected);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(f, kind, f.writeFile(u"values.txt"_s, content), fields);
+    QCOMPARE(f.read(rows), expected);
+}
+
+void tst_TextFileSource::theDelimiter_data()
+{
+    QTest::addColumn<QVariant>("delimiter");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("its own") << QVariant(u"|"_s) << u";"_s << u"b;c"_s;
+    QTest::newRow("only its first character") << QVariant(u"|;"_s) << u","_s << u"b;c"_s;
+    QTest::newRow("empty: the option") << QVariant(u""_s) << u";"_s << u"c|b w x"_s;
+    QTest::newRow("null: the option") << QVariant() << u";"_s << u"c|b w x"_s;
+    QTest::newRow("neither: a blank") << QVariant(u""_s) << QString() << u"w"_s;
+}
+
+void tst_TextFileSource::theDelimiter()
+{
+    QFETCH(QVariant, delimiter);
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    ValueSourceFixture::setOption(u"Input File Delimiter"_s, option);
+    FileRule source(f, u"D"_s, f.writeFile(u"values.txt"_s, "a|b;c|b w x\n"),
+                    {{u"Delimiter"_s, delimiter}, {u"Delimited Field Number"_s, 2}});
+    QCOMPARE(f.next(), expected);
+}
+
+void tst_TextFileSource::aQuotedFieldKeepsItsDelimiter()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(f, u"D"_s, f.writeFile(u"names.txt"_s, "\"Smith, John\",42\n\"Doe, Jane\",7\n"),
+                    {{u"Code Input Value In Quotes"_s, u"Q"_s}});
+    QCOMPARE(f.read(2), (QStringList{u"Smith, John"_s, u"Doe, Jane"_s}));
+}
+
+void tst_TextFileSource::aMissingFileSaysSo()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.folder() + u"/no such file.txt"_s;
+    FileRule source(f, u"D"_s, path);
+    QCOMPARE(f.next(), u"<false>"_s);
+    QCOMPARE(f.ui().messages.size(), 2);
+    QCOMPARE(f.ui().messages.at(0).text, u"Cannot open the Input Value text file: "_s + path);
+    QCOMPARE(f.ui().messages.at(0).icon, MsgIcon::Exclamation);
+    QCOMPARE(f.ui().messages.at(1).text,
+             u"Error occurred reading values from a Delimited Text File for \r\rTable: ITEM\rColumn: TEXT"_s);
+    QCOMPARE(f.ui().messages.at(1).icon, MsgIcon::Critical);
+}
+
+void tst_TextFileSource::anEmptyFileEndsTheValues_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("delimited") << u"D"_s << u"End of File occurred reading values from a Delimited Text File for "_s;
+    QTest::newRow("positional") << u"P"_s
+                                << u"End Of File occurred reading values from a Positional Text File for "_s;
+}
+
+void tst_TextFileSource::anEmptyFileEndsTheValues()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(f, kind, f.writeFile(u"empty.txt"_s, {}), {{u"If End of File"_s, u"L"_s}});
+    QCOMPARE(f.next(), u"<EOF>"_s);
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text, message + u"\r\rTable: ITEM\rColumn: TEXT"_s);
+    QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Total Rows"_s).toLongLong(), 0);
+}
+
+void tst_TextFileSource::randomLinesStayInTheRange()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(f, u"D"_s, f.writeFile(u"hundred.txt"_s, numberedLines(100)),
+                    {{u"Read File Order"_s, u"R"_s}, {u"Start from Row"_s, 4}, {u"End at Row"_s, 6}});
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        seen.insert(f.next());
+    }
+    QCOMPARE(seen, (QSet<QString>{u"line 4"_s, u"line 5"_s, u"line 6"_s}));
+}
+
+void tst_TextFileSource::holdBookkeeping_data()
+{
+    QTest::addColumn<int>("hold");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QString>("lastValue");
+
+    QTest::newRow("hold 3") << 3 << QStringList{u"a"_s, u"a"_s, u"a"_s, u"b"_s} << 1 << u"b"_s;
+    QTest::newRow("hold 1") << 1 << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << 0 << QString();
+    QTest::newRow("hold 0") << 0 << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << 0 << QString();
+}
+
+void tst_TextFileSource::holdBookkeeping()
+{
+    QFETCH(int, hold);
+    QFETCH(QStringList, expected);
+    QFETCH(int, counter);
+    QFETCH(QString, lastValue);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(f, u"D"_s, f.writeFile(u"letters.txt"_s, "a\nb\nc\nd\n"), {{u"File Read Hold Frequency"_s, hold}});
+    QCOMPARE(f.read(4), expected);
+    QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Hold Counter"_s).toInt(), counter);
+    QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Last Value"_s).toString(), lastValue);
+}
+
+void tst_TextFileSource::aFileEditedBetweenTableRulesIsCountedAfresh()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.writeFile(u"grows.txt"_s, "a\nb\n");
+    FileRule source(f, u"D"_s, path);
+    QCOMPARE(f.read(3), (QStringList{u"a"_s, u"b"_s, u"<EOF>"_s}));
+    f.writeFile(u"grows.txt"_s, "c\nd\ne\n");
+    modGenerateData::gStagingRowId = 0;
+    modKestrova::gEndOfValues.clear();
+    QCOMPARE(f.read(4), (QStringList{u"c"_s, u"d"_s, u"e"_s, u"<EOF>"_s}));
+    QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Total Rows"_s).toLongLong(), 3);
+}
+
+void tst_TextFileSource::aFieldNumberBelowOneEndsTheRun()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(f, u"D"_s, f.writeFile(u"values.txt"_s, "a,b\n"), {{u"Delimited Field Number"_s, 0}});
+    QVERIFY_THROWS_EXCEPTION(GenerationError, f.next());
+}
+
+QTEST_MAIN(tst_TextFileSource)
+#include "tst_textfilesource.moc"

@@ -1,0 +1,373 @@
+#include "platform/Errors.h"
+#include "platform/Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <zip.h>
+
+using namespace kestrova;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("KESTROVA_FIXTURES") + QStringLiteral("/workbooks/") + name;
+}
+
+using Parts = QList<QPair<QString, QByteArray>>;
+
+//! Writes a zip archive of the given parts (stored deflated, as spreadsheet programs do).
+bool writeZip(const QString &path, const Parts &parts)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr) {
+        return false;
+    }
+    for (const auto &part : parts) {
+        zip_source_t *source = zip_source_buffer(zip, part.second.constData(), zip_uint64_t(part.second.size()), 0);
+        if (source == nullptr || zip_file_add(zip, part.first.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+const QByteArray RootRels =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const QByteArray WorkbookRels =
+    R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/><Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)";
+const QByteArray WorkbookXml =
+    R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><workbookPr date1904="%1"/><sheets><sheet name="Only" sheetId="1" r:id="rId1"/><sheet name="Chart" sheetId="2" r:id="rId2"/></sheets></workbook>)";
+const QByteArray SharedStrings =
+    R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>plain</t></si><si><r><t>rich </t></r><r><t>text</t></r><rPh><t>PHONETIC</t></rPh></si></sst>)";
+const QByteArray Styles =
+    R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts><numFmt numFmtId="164" formatCode="dd&quot;. day&quot;\ mmm yyyy"/><numFmt numFmtId="165" formatCode="[Red]0.00"/></numFmts><cellStyleXfs><xf numFmtId="14"/></cellStyleXfs><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="21"/></cellXfs></styleSheet>)";
+
+//! A hand-made .xlsx with one worksheet holding the given sheetData content.
+Parts xlsxParts(const QByteArray &sheetData, bool mode1904 = false)
+{
+    const QByteArray sheet =
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+        sheetData + "</sheetData></worksheet>";
+    return {{QStringLiteral("_rels/.rels"), RootRels},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"), WorkbookRels},
+            {QStringLiteral("xl/workbook.xml"), QByteArray(WorkbookXml).replace("%1", mode1904 ? "1" : "0")},
+            {QStringLiteral("xl/sharedStrings.xml"), SharedStrings},
+            {QStringLiteral("xl/styles.xml"), Styles},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
+}
+
+//! A hand-made .ods whose one sheet holds the given rows.
+Parts odsParts(const QByteArray &rows)
+{
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet><table:table table:name="Made">)" +
+        rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+    return {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+            {QStringLiteral("content.xml"), content}};
+}
+
+QString describe(const QVariant &v)
+{
+    return v.isValid() ? QString::fromLatin1(v.typeName()) + QLatin1Char(':') + v.toString() : QStringLiteral("empty");
+}
+
+} // namespace
+
+class tst_Workbook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void sameCellsInEveryFormat_data();
+    void sameCellsInEveryFormat();
+    void formatIsToldByContent();
+    void xlsxCellKinds();
+    void xlsxDateSerials_data();
+    void xlsxDateSerials();
+    void odsRepeatsAndText();
+    void regionalText_data();
+    void regionalText();
+    void refusesUnsafeOrBrokenFiles_data();
+    void refusesUnsafeOrBrokenFiles();
+    void capsCellsOfASheet_data();
+    void capsCellsOfASheet();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void tst_Workbook::sameCellsInEveryFormat_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("format");
+    QTest::newRow("xlsx") << QStringLiteral("values.xlsx") << int(Workbook::Format::Xlsx);
+    QTest::newRow("ods") << QStringLiteral("values.ods") << int(Workbook::Format::Ods);
+    QTest::newRow("xls") << QStringLiteral("values.xls") << int(Workbook::Format::Xls);
+}
+
+void tst_Workbook::sameCellsInEveryFormat()
+{
+    QFETCH(QString, file);
+    QFETCH(int, format);
+    const auto book = Workbook::open(fixture(file));
+    QCOMPARE(int(book->format()), format);
+    QCOMPARE(book->sheetNames(), (QStringList{QStringLiteral("Data"), QStringLiteral("Second")}));
+    QCOMPARE(book->sheetIndex(QStringLiteral("Second")), 1);
+    QCOMPARE(book->sheetIndex(QStringLiteral("second")), -1);
+
+    const Workbook::Sheet &data = book->sheet(0);
+    QCOMPARE(data.name(), QStringLiteral("Data"));
+    QCOMPARE(data.rowCount(), 7);
+    QCOMPARE(data.columnCount(), 4);
+    QCOMPARE(describe(data.cell(2, 1).value), QStringLiteral("QString:Alpha"));
+    QCOMPARE(data.cell(2, 2).value, QVariant(1.5));
+    QCOMPARE(data.cell(3, 2).value, QVariant(42.0));
+    QCOMPARE(data.cell(4, 2).value, QVariant(-3.25));
+    QCOMPARE(data.cell(2, 3).value, QVariant(QDate(2020, 1, 15)));
+    QCOMPARE(data.cell(3, 3).value, QVariant(QDate(1999, 12, 31)));
+    QCOMPARE(data.cell(4, 3).value, QVariant(QDateTime(QDate(2021, 6, 30), QTime(10, 30))));
+    QCOMPARE(data.cell(5, 3).value, QVariant(QTime(14, 5, 9)));
+    QCOMPARE(data.cell(4, 4).value, QVariant(QStringLiteral("x y")));
+    QVERIFY(data.cell(3, 4).isEmpty());
+    QVERIFY(data.cell(5, 2).isEmpty());
+    QVERIFY(data.cell(100, 100).isEmpty());
+    QVERIFY(data.cell(0, 1).isEmpty());
+    QCOMPARE(data.cell(6, 1).value, QVariant(QStringLiteral("END")));
+    QCOMPARE(data.cell(7, 1).value, QVariant(QStringLiteral("tail")));
+
+    const Workbook::Sheet &second = book->sheet(1);
+    QCOMPARE(second.rowCount(), 3);
+    QCOMPARE(second.columnCount(), 2);
+    QCOMPARE(second.cell(3, 1).value, QVariant(QStringLiteral("three")));
+    QCOMPARE(second.cell(3, 2).value, QVariant(30.0));
+}
+
+void tst_Workbook::formatIsToldByContent()
+{
+    const QString renamed = path(QStringLiteral("values.dat"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("values.ods")), renamed));
+    QCOMPARE(int(Workbook::open(renamed)->format()), int(Workbook::Format::Ods));
+    const QString misnamed = path(QStringLiteral("really-xls.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("values.xls")), misnamed));
+    QCOMPARE(int(Workbook::open(misnamed)->format()), int(Workbook::Format::Xls));
+}
+
+void tst_Workbook::xlsxCellKinds()
+{
+    const QString file = path(QStringLiteral("kinds.xlsx"));
+    // Cells without a reference follow the one before; a row without a number follows the last.
+    QVERIFY(writeZip(file, xlsxParts(R"(<row r="2"><c r="B2" t="s"><v>0</v></c><c t="s"><v>1</v></c>)"
+                                     R"(<c t="inlineStr"><is><t>inline</t></is></c><c t="b"><v>1</v></c>)"
+                                     R"(<c t="e"><v>#DIV/0!</v></c><c t="str"><f>A1</f><v>formula</v></c></row>)"
+                                     R"(<row><c r="A3" s="1"><v>43845</v></c><c s="2"><v>7.25</v></c>)"
+                                     R"(<c s="3"><v>0.5</v></c><c><v></v></c><c r="Z3" t="n"/></row>)")));
+    const auto book = Workbook::open(file);
+    QCOMPARE(book->sheetNames(), QStringList{QStringLiteral("Only")});
+    const Workbook::Sheet &sheet = book->sheet(0);
+    QCOMPARE(sheet.cell(2, 2).value, QVariant(QStringLiteral("plain")));
+    QCOMPARE(sheet.cell(2, 3).value, QVariant(QStringLiteral("rich text")));
+    QCOMPARE(sheet.cell(2, 4).value, QVariant(QStringLiteral("inline")));
+    QCOMPARE(sheet.cell(2, 5).value, QVariant(true));
+    QCOMPARE(sheet.cell(2, 6).value, QVariant(QStringLiteral("#DIV/0!")));
+    QVERIFY(sheet.cell(2, 6).error);
+    QCOMPARE(sheet.cell(2, 7).value, QVariant(QStringLiteral("formula")));
+    QCOMPARE(sheet.cell(3, 1).value, QVariant(QDate(2020, 1, 15)));
+    QCOMPARE(sheet.cell(3, 2).value, QVariant(7.25));
+    QCOMPARE(sheet.cell(3, 3).value, QVariant(QTime(12, 0)));
+    QVERIFY(sheet.cell(3, 4).isEmpty());
+    QCOMPARE(sheet.rowCount(), 3);
+    QCOMPARE(sheet.columnCount(), 7);
+}
+
+void tst_Workbook::xlsxDateSerials_data()
+{
+    QTest::addColumn<QByteArray>("serial");
+    QTest::addColumn<bool>("mode1904");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("1900 mode") << QByteArray("43845") << false << QVariant(QDate(2020, 1, 15));
+    QTest::newRow("before the leap day that never was") << QByteArray("1") << false << QVariant(QDate(1900, 1, 1));
+    QTest::newRow("after it") << QByteArray("61") << false << QVariant(QDate(1900, 3, 1));
+    QTest::newRow("date and time") << QByteArray("43845.75") << false
+                                   << QVariant(QDateTime(QDate(2020, 1, 15), QTime(18, 0)));
+    QTest::newRow("1904 mode") << QByteArray("42383") << true << QVariant(QDate(2020, 1, 15));
+}
+
+void tst_Workbook::xlsxDateSerials()
+{
+    QFETCH(QByteArray, serial);
+    QFETCH(bool, mode1904);
+    QFETCH(QVariant, expected);
+    const QString file = path(QStringLiteral("dates.xlsx"));
+    QVERIFY(writeZip(file, xlsxParts(R"(<row r="1"><c r="A1" s="1"><v>)" + serial + "</v></c></row>", mode1904)));
+    QCOMPARE(Workbook::open(file)->sheet(0).cell(1, 1).value, expected);
+}
+
+void tst_Workbook::odsRepeatsAndText()
+{
+    const QString file = path(QStringLiteral("made.ods"));
+    QVERIFY(writeZip(file, odsParts(
+        R"(<table:table-row table:number-rows-repeated="2"><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>)"
+        R"(<table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"
+        R"(<table:table-row><table:table-cell office:value-type="string"><text:p>a<text:s text:c="3"/>b</text:p><text:p>c<text:tab/>d</text:p><office:annotation><text:p>note</text:p></office:annotation></table:table-cell><table:covered-table-cell/><table:table-cell office:value-type="boolean" office:boolean-value="false"/><table:table-cell office:value-type="percentage" office:value="0.25"/><table:table-cell office:value-type="time" office:time-value="PT36H00M00S"/></table:table-row>)")));
+    const auto book = Workbook::open(file);
+    const Workbook::Sheet &sheet = book->sheet(0);
+    QCOMPARE(sheet.name(), QStringLiteral("Made"));
+    QCOMPARE(sheet.cell(1, 1).value, QVariant(7.0));
+    QCOMPARE(sheet.cell(2, 2).value, QVariant(7.0));
+    QCOMPARE(sheet.rowCount(), 1048003);
+    QCOMPARE(sheet.cellCount(), qint64(4 + 4));
+    const int last = 1048003;
+    QCOMPARE(sheet.cell(last, 1).value, QVariant(QStringLiteral("a   b\nc\td")));
+    QVERIFY(sheet.cell(last, 2).isEmpty());
+    QCOMPARE(sheet.cell(last, 3).value, QVariant(false));
+    QCOMPARE(sheet.cell(last, 4).value, QVariant(0.25));
+    QCOMPARE(sheet.cell(last, 5).value, QVariant(QDateTime(QDate(1899, 12, 31), QTime(12, 0))));
+}
+
+void tst_Workbook::regionalText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    const QString us = QStringLiteral("en_US");
+    const QString de = QStringLiteral("de_DE");
+    QTest::newRow("decimal") << us << QVariant(1.5) << QStringLiteral("1.5");
+    QTest::newRow("whole double") << us << QVariant(42.0) << QStringLiteral("42");
+    QTest::newRow("negative") << us << QVariant(-3.25) << QStringLiteral("-3.25");
+    QTest::newRow("no grouping") << us << QVariant(1234567.0) << QStringLiteral("1234567");
+    QTest::newRow("15 digits") << us << QVariant(0.1 + 0.2) << QStringLiteral("0.3");
+    QTest::newRow("integer") << us << QVariant(qlonglong(1234567)) << QStringLiteral("1234567");
+    QTest::newRow("date") << us << QVariant(QDate(2020, 1, 15)) << QStringLiteral("1/15/2020");
+    QTest::newRow("date and time") << us << QVariant(QDateTime(QDate(2021, 6, 30), QTime(10, 30)))
+                                   << QStringLiteral("6/30/2021 10:30:00 AM");
+    QTest::newRow("midnight is a date") << us << QVariant(QDateTime(QDate(2021, 6, 30), QTime(0, 0)))
+                                        << QStringLiteral("6/30/2021");
+    QTest::newRow("time") << us << QVariant(QTime(14, 5, 9)) << QStringLiteral("2:05:09 PM");
+    QTest::newRow("true") << us << QVariant(true) << QStringLiteral("True");
+    QTest::newRow("false") << us << QVariant(false) << QStringLiteral("False");
+    QTest::newRow("text") << us << QVariant(QStringLiteral(" as is ")) << QStringLiteral(" as is ");
+    QTest::newRow("null") << us << QVariant(QMetaType::fromType<QString>()) << QString();
+    QTest::newRow("empty") << us << QVariant() << QString();
+    QTest::newRow("German decimal") << de << QVariant(1234567.5) << QStringLiteral("1234567,5");
+    QTest::newRow("German date") << de << QVariant(QDate(2020, 1, 15)) << QStringLiteral("15.01.2020");
+}
+
+void tst_Workbook::regionalText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(kestrova::regionalText(value, QLocale(locale)), text);
+}
+
+void tst_Workbook::refusesUnsafeOrBrokenFiles_data()
+{
+    QTest::addColumn<Parts>("parts");
+    QTest::addColumn<QByteArray>("rawFile");
+    QTest::addColumn<qint64>("maxEntryCount");
+    QTest::addColumn<qint64>("maxEntrySize");
+    QTest::addColumn<long>("number");
+    QTest::addColumn<QString>("why");
+
+    const Parts plain = xlsxParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    const qint64 many = 10000;
+    const qint64 big = qint64(1) << 30;
+    QTest::newRow("missing file") << Parts() << QByteArray() << many << big << 53L << QStringLiteral("not found");
+    QTest::newRow("not a workbook") << Parts() << QByteArray("Name,Amount\nAlpha,1.5\n") << many << big << 1004L
+                                    << QStringLiteral("no .xlsx, .ods or .xls");
+    QTest::newRow("broken xls") << Parts() << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing else")
+                                << many << big << 1004L << QStringLiteral("library");
+    QTest::newRow("archive of something else")
+        << Parts{{QStringLiteral("readme.txt"), "hello"}} << QByteArray() << many << big << 1004L
+        << QStringLiteral("no workbook");
+
+    Parts dtd = plain;
+    dtd[2].second = R"(<?xml version="1.0"?><!DOCTYPE workbook [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
+                    R"(<workbook><sheets><sheet name="&x;" r:id="rId1"/></sheets></workbook>)";
+    QTest::newRow("document type") << dtd << QByteArray() << many << big << 1004L
+                                   << QStringLiteral("document type");
+    Parts laughs = plain;
+    laughs[4].second = R"(<?xml version="1.0"?><!DOCTYPE s [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;">]>)"
+                       R"(<styleSheet>&b;</styleSheet>)";
+    QTest::newRow("entities") << laughs << QByteArray() << many << big << 1004L << QStringLiteral("document type");
+    QTest::newRow("too many entries") << plain << QByteArray() << qint64(3) << big << 1004L
+                                      << QStringLiteral("too many entries");
+    Parts bomb = plain;
+    bomb[5].second = R"(<worksheet><sheetData>)" + QByteArray(4 << 20, ' ') + "</sheetData></worksheet>";
+    QTest::newRow("inflates past the cap") << bomb << QByteArray() << many << qint64(1 << 20) << 1004L
+                                           << QStringLiteral("larger than allowed");
+    QTest::newRow("shared string that is not there")
+        << xlsxParts(R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)") << QByteArray() << many << big << 1004L
+        << QStringLiteral("shared string");
+    QTest::newRow("reference out of any sheet")
+        << xlsxParts(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)") << QByteArray() << many << big << 1004L
+        << QStringLiteral("XFE1");
+    QTest::newRow("broken XML") << xlsxParts(R"(<row r="1"><c r="A1"><v>1</v></row>)") << QByteArray() << many << big
+                                << 1004L << QStringLiteral("sheet1.xml");
+}
+
+void tst_Workbook::refusesUnsafeOrBrokenFiles()
+{
+    QFETCH(Parts, parts);
+    QFETCH(QByteArray, rawFile);
+    QFETCH(qint64, maxEntryCount);
+    QFETCH(qint64, maxEntrySize);
+    QFETCH(long, number);
+    QFETCH(QString, why);
+
+    const QString file = path(QStringLiteral("refused.xlsx"));
+    QFile::remove(file);
+    if (!parts.isEmpty()) {
+        QVERIFY(writeZip(file, parts));
+    } else if (!rawFile.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(rawFile);
+    }
+    Workbook::Limits limits;
+    limits.maxEntryCount = maxEntryCount;
+    limits.maxEntrySize = maxEntrySize;
+    try {
+        auto book = Workbook::open(file, limits);
+        book->sheet(0);
+        QFAIL("the file was read");
+    } catch (const Error &e) {
+        QCOMPARE(e.number(), number);
+        QVERIFY2(e.description().contains(why), qPrintable(e.description()));
+    }
+}
+
+void tst_Workbook::capsCellsOfASheet_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << fixture(QStringLiteral("values.xlsx"));
+    QTest::newRow("ods") << fixture(QStringLiteral("values.ods"));
+    QTest::newRow("xls") << fixture(QStringLiteral("values.xls"));
+}
+
+void tst_Workbook::capsCellsOfASheet()
+{
+    QFETCH(QString, file);
+    Workbook::Limits limits;
+    limits.maxCells = 19; // one less than the first sheet holds
+    try {
+        Workbook::open(file, limits)->sheet(0);
+        QFAIL("the sheet was read");
+    } catch (const Error &e) {
+        QCOMPARE(e.number(), 1004L);
+        QVERIFY2(e.description().contains(QStringLiteral("more than 19 cells")), qPrintable(e.description()));
+    }
+    limits.maxCells = 20;
+    QCOMPARE(Workbook::open(file, limits)->sheet(0).cellCount(), qint64(20));
+}
+
+QTEST_GUILESS_MAIN(tst_Workbook)
+#include "tst_workbook.moc"

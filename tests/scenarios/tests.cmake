@@ -1,0 +1,4 @@
+kestrova_add_test(scenarios tst_rulerecords)
+kestrova_add_test(scenarios tst_rulemarks)
+kestrova_add_test(scenarios tst_scenariomaintenance)
+kestrova_add_test(scenarios tst_scenariocopy)
