@@ -50,7 +50,8 @@ public:
 //! An .xlsx whose first sheet holds "Street 1" to "Street 100000" in column A.
 bool writeWorkbook(const QString &path)
 {
-    QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    QByteArray sheet =
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
     for (int i = 1; i <= SourceRows; ++i) {
         const QByteArray n = QByteArray::number(i);
         sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Street " + n + "</t></is></c></row>";

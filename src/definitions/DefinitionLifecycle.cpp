@@ -16,13 +16,15 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using ruleRows::key;
 
-namespace {
+namespace
+{
 
 void cannotOpen(long id)
 {
@@ -58,7 +60,8 @@ bool OpenDatabaseDefinition()
             gDBSDirectory = gDatabasesFolder + u"/"_s + gDBSName + u".dbs"_s;
             gDBSSource = definition.text(u"Source"_s);
 
-            if (!QFileInfo::exists(gDBSDirectory)) {
+            // Without a databases folder the path would name a folder at the root of the file system.
+            if (gDatabasesFolder.isEmpty() || !QFileInfo::exists(gDBSDirectory)) {
                 ui().msgBox(u"Cannot find Database directory '"_s + gDBSDirectory + u"'"_s, MsgButtons::OK,
                             MsgIcon::Critical, u"Kestrova"_s);
                 CloseDatabaseDefinition();
@@ -72,7 +75,7 @@ bool OpenDatabaseDefinition()
                                                        {key(gDBSId)});
             for (; !scenarios.eof(); scenarios.moveNext()) {
                 const QString type = scenarios.text(u"Type"_s);
-                QTreeWidget *list = type == u"I"_s ? main->lvwInsertTSO()
+                QTreeWidget *list = type == u"I"_s   ? main->lvwInsertTSO()
                                     : type == u"D"_s ? main->lvwDeleteTSO()
                                                      : nullptr;
                 if (list != nullptr) {
@@ -166,10 +169,9 @@ bool fDeleteDatabaseDefinition(bool silent)
             }
             // Rule rows that no scenario row holds (those of scenario 0 among them) go too.
             ruleRows::deleteValueSourceConnections(db, u"[FK DBS Id] = ?"_s, definitionKey);
-            for (const QString &table :
-                 {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s,
-                  u"TSO Insert Table Rule"_s, u"TSO Delete Table Rule"_s, u"resolver Test Scenario Table"_s,
-                  u"Column"_s, u"Table"_s}) {
+            for (const QString &table : {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s,
+                                         u"TSO Insert Table Rule"_s, u"TSO Delete Table Rule"_s,
+                                         u"resolver Test Scenario Table"_s, u"Column"_s, u"Table"_s}) {
                 db.execute(u"DELETE FROM ["_s + table + u"] WHERE [FK DBS Id] = ?"_s, definitionKey);
             }
             for (const QString &connection : {u"FK CON Id Source"_s, u"FK CON Id Target"_s}) {
@@ -182,20 +184,22 @@ bool fDeleteDatabaseDefinition(bool silent)
             transaction.commit();
         }
 
-        for (const QString &scenarioFolder : scenarioFolders) {
-            modTestScenarioMaintenance::removeScenarioFolder(scenarioFolder);
-        }
-        // Without a databases folder the path would point at the root of the file system.
-        if (!gDatabasesFolder.isEmpty() && QFileInfo(folder).isDir()) {
-            try {
-                QString path = folder;
-                modSequentialFileServices::EmptyFolder(path);
-            } catch (const Error &) {
-                // A file that cannot go keeps the folder, which the message below reports.
+        // Without a databases folder the paths would point at the root of the file system.
+        if (!gDatabasesFolder.isEmpty()) {
+            for (const QString &scenarioFolder : scenarioFolders) {
+                modTestScenarioMaintenance::removeScenarioFolder(scenarioFolder);
             }
-            if (!QDir().rmdir(folder)) {
-                ui().msgBox(u"Cannot remove Database directory '"_s + folder + u"'"_s, MsgButtons::OK,
-                            MsgIcon::Exclamation, u"Kestrova"_s);
+            if (QFileInfo(folder).isDir()) {
+                try {
+                    QString path = folder;
+                    modSequentialFileServices::EmptyFolder(path);
+                } catch (const Error &) {
+                    // A file that cannot go keeps the folder, which the message below reports.
+                }
+                if (!QDir().rmdir(folder)) {
+                    ui().msgBox(u"Cannot remove Database directory '"_s + folder + u"'"_s, MsgButtons::OK,
+                                MsgIcon::Exclamation, u"Kestrova"_s);
+                }
             }
         }
         gMainState = NotOpen;

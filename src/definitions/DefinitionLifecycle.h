@@ -1,7 +1,8 @@
 #pragma once
 
 //! Opening, closing and deleting database definitions.
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! Opens the definition whose Id is in gDBSIdToOpen (and clears it): the current-definition
 //! record, the main window's labels and scenario lists, and the first insert scenario as the

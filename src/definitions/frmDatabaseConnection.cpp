@@ -3,6 +3,9 @@
 
 #include "definitions/ConnectionStrings.h"
 #include "definitions/DatabaseConnections.h"
+#include "definitions/DefinitionCreation.h"
+#include "definitions/ValueSourceTables.h"
+#include "definitions/frmCONList.h"
 #include "platform/UiService.h"
 #include "shell/frmDSNList.h"
 #include "shell/frmMain.h"
@@ -118,6 +121,9 @@ frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
     connect(ui->cmdBrowseMDB, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseMDB_Click);
     connect(ui->cmdConnectionString, &QPushButton::clicked, this, &frmDatabaseConnection::cmdConnectionString_Click);
     connect(ui->cmdViewData, &QPushButton::clicked, this, &frmDatabaseConnection::cmdViewData_Click);
+    connect(ui->cmdRefresh, &QPushButton::clicked, this, &frmDatabaseConnection::cmdRefresh_Click);
+    // A table chosen by the user or in code lists its columns.
+    connect(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmDatabaseConnection::cboTable_Click);
 
     try {
         Form_Load();
@@ -173,11 +179,13 @@ void frmDatabaseConnection::Form_Load()
             setReadOnlyFromMain(ui->txtName, nameLabel);
             setReadOnlyFromMain(ui->txtDescription, descriptionLabel);
             LoadConnectionIntoForm(mode);
-            // The lists of a stored connection are read from its database by the value-source
-            // table lists (issue 8); until the user refreshes they offer the placeholder.
-            ui->cboTable->clear();
-            ui->cboTable->addItem(RefreshPlaceholder);
-            ui->cboTable->setCurrentIndex(0);
+            if (gCONRecordset.recordCount() != 0) {
+                reselectStoredTable(*this);
+            } else {
+                ui->cboTable->clear();
+                ui->cboTable->addItem(RefreshPlaceholder);
+                ui->cboTable->setCurrentIndex(0);
+            }
             SetHelpContext(134);
         }
         ui->lblInstructions->setText(labelText(instructionsFor(mode)));
@@ -429,9 +437,14 @@ void frmDatabaseConnection::okNew()
         return;
     }
     gDBSCreateKind = u"Connection"_s;
-    // The creation driver that reads the schema comes with issue 8; until then the dialog stays
-    // open with everything typed.
-    modRefreshForms::ShowNotAvailable();
+    if (!fCreateDatabaseDefinition()) {
+        return;
+    }
+    if (frmMain::isLoaded()) {
+        frmMain::instance()->lblDBNameVal()->setText(ui->txtName->text());
+        frmMain::instance()->lblDBDescriptionVal()->setText(ui->txtDescription->text());
+    }
+    accept();
 }
 
 void frmDatabaseConnection::okTarget()
@@ -494,8 +507,18 @@ void frmDatabaseConnection::cmdCancel_Click()
 void frmDatabaseConnection::cmdBrowseDBS_Click()
 {
     gDBSListMode = u"Select"_s;
-    // The stored-connection list comes with issue 8.
-    modRefreshForms::ShowNotAvailable();
+    frmCONList list(this);
+    kestrova::ui().execDialog(list);
+}
+
+void frmDatabaseConnection::cmdRefresh_Click()
+{
+    refreshTableList(*this);
+}
+
+void frmDatabaseConnection::cboTable_Click()
+{
+    chooseTable(*this);
 }
 
 void frmDatabaseConnection::cmdBrowseDSN_Click()

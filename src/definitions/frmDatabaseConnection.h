@@ -100,6 +100,8 @@ private slots:
     void cmdBrowseMDB_Click();
     void cmdConnectionString_Click();
     void cmdViewData_Click();
+    void cmdRefresh_Click();
+    void cboTable_Click();
 
 private:
     void Form_Load();

@@ -3,6 +3,7 @@
 #include "generation/modGenerateData.h"
 #include "generation/modSQLWriters.h"
 #include "generation/modValueChecks.h"
+#include "generation/modValueSources.h"
 #include "platform/UiService.h"
 #include "shell/modConsistencyCheck.h"
 #include "shell/modKestrova.h"
@@ -149,15 +150,6 @@ QString generatedValue(const ColumnRule &rule, long n)
     return u"?"_s;
 }
 
-//! Until value sources can be read, a column that needs one stops the run plainly.
-bool valueSourcesNotAvailable(const ColumnRule &rule)
-{
-    ui().msgBox(u"Value sources cannot be read in this version of Kestrova."_s + u"\r\r"_s + u"Table: "_s +
-                    modKestrova::gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + rule.name,
-                MsgButtons::OK, MsgIcon::Critical, u"Kestrova"_s);
-    return false;
-}
-
 } // namespace
 
 bool fGenerateColumnValue()
@@ -183,7 +175,10 @@ bool fGenerateColumnValue()
         gValue = constantInOutputForm(rule);
         concatenate = true;
     } else if (isCode(rule.codeGenerateDataType, u'V')) {
-        return valueSourcesNotAvailable(rule);
+        if (!modValueSources::fGetValueSourceValue(gValue)) {
+            return false;
+        }
+        concatenate = true;
     } else if (isCode(rule.codeGenerateDataType, u'D')) {
         gValue = generatedValue(rule, n);
     }

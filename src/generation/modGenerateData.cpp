@@ -2,8 +2,10 @@
 
 #include "generation/modColumnValues.h"
 #include "generation/modSQLWriters.h"
+#include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
 #include <QDir>
@@ -472,6 +474,7 @@ void closeRunDatabases()
         gStagingDB->close();
         gStagingDB.reset();
     }
+    modValueSources::endValueSourceRun();
     CloseRepository();
     CloseValuesDatabase();
 }
@@ -697,6 +700,7 @@ bool TestDataGenerateAll(RunWindow &window)
         fLoadTableRuleArray();
         ClearValueSourceConnections();
         OpenValuesDatabase();
+        modTTRandRTDmaintenance::ResetRuleStatus();
         DecideStagingDatabase();
         if (gUseStaging) {
             window.setStatusText(u"Creating empty temporary database"_s);

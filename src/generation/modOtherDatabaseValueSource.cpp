@@ -88,6 +88,7 @@ std::unique_ptr<ColumnData> readColumn(const ValueSourceSettings &settings)
 {
     gValueCONId = settings.connectionId;
     gConnectCaller = u"Get_Value"_s;
+    gCONRecordset = db::Recordset(); // so that a failed load names no other connection
     QString protocol;
     if (!modDatabaseMaintenance::fOpenDatabaseConnection(protocol, true)) {
         showSourceMessage(u"Cannot connect to Input Value Database: "_s + connectionDescription());

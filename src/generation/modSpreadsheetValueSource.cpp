@@ -64,8 +64,7 @@ std::unique_ptr<SheetData> openSheet(const ValueSourceSettings &settings)
 //! Cells from the start down (or right) while they differ from the end marker, at most to the
 //! last one of the range. Past the sheet's used range every cell is empty, so a marker that is
 //! not found ends the count there rather than at a far end of the range.
-long countToMarker(const Workbook::Sheet &sheet, long start, long last, const QString &marker, bool down,
-                   long fixed)
+long countToMarker(const Workbook::Sheet &sheet, long start, long last, const QString &marker, bool down, long fixed)
 {
     const long used = down ? sheet.rowCount() : sheet.columnCount();
     long count = 0;

@@ -3,6 +3,7 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/generation/modColumnValues.cpp
     ${KESTROVA_SRC}/generation/modValueChecks.cpp
     ${KESTROVA_SRC}/generation/modSQLWriters.cpp
+    ${KESTROVA_SRC}/generation/frmGenerateData.cpp
     ${KESTROVA_SRC}/generation/modValueSources.cpp
     ${KESTROVA_SRC}/generation/modCategoryValueSource.cpp
     ${KESTROVA_SRC}/generation/modInputConversion.cpp

@@ -17,11 +17,11 @@ class WorkbookReader;
 //! Caps on what a file may make us read. The defaults suit any workbook a person keeps.
 struct WorkbookLimits {
     qint64 maxFileSize = qint64(256) << 20;  //!< bytes of the file itself
-    qint64 maxEntryCount = 10000;             //!< entries of a zip archive
+    qint64 maxEntryCount = 10000;            //!< entries of a zip archive
     qint64 maxEntrySize = qint64(256) << 20; //!< uncompressed bytes of one XML part
     qint64 maxTotalSize = qint64(512) << 20; //!< uncompressed bytes read from one archive
-    qint64 maxCells = 5'000'000;              //!< non-empty cells kept for one sheet
-    qint64 maxStrings = 5'000'000;            //!< shared strings of an .xlsx
+    qint64 maxCells = 5'000'000;             //!< non-empty cells kept for one sheet
+    qint64 maxStrings = 5'000'000;           //!< shared strings of an .xlsx
 };
 
 //! A spreadsheet file read without any spreadsheet application: .xlsx and .ods (zip archives of

@@ -12,4 +12,6 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/platform/SqlText.cpp
     ${KESTROVA_SRC}/platform/UiService.cpp
     ${KESTROVA_SRC}/platform/Workbook.cpp
+    ${KESTROVA_SRC}/platform/WorkbookZip.cpp
+    ${KESTROVA_SRC}/platform/RecordsetModel.cpp
 )

@@ -3,11 +3,13 @@
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
 
-namespace kestrova::ruleRows {
+namespace kestrova::ruleRows
+{
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QStringList &connectionFields()
 {

@@ -10,7 +10,8 @@
 #include <utility>
 
 //! Row writing that the scenario, rule and definition procedures share.
-namespace kestrova::ruleRows {
+namespace kestrova::ruleRows
+{
 
 using Fields = QVector<std::pair<QString, QVariant>>;
 

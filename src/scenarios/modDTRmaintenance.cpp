@@ -3,7 +3,8 @@
 #include "scenarios/RuleRows.h"
 #include "shell/modKestrova.h"
 
-namespace kestrova::modDTRmaintenance {
+namespace kestrova::modDTRmaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;

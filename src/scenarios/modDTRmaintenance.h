@@ -3,7 +3,8 @@
 #include <QString>
 
 //! The delete rules of a scenario.
-namespace kestrova::modDTRmaintenance {
+namespace kestrova::modDTRmaintenance
+{
 
 //! Adds a delete table rule of the current scenario (gDBSId, gTSOId) for the table and gives
 //! back its Id, the highest of the scenario plus 1. The where clause is the text that follows

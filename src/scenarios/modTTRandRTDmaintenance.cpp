@@ -7,14 +7,16 @@
 #include <algorithm>
 #include <limits>
 
-namespace kestrova::modTTRandRTDmaintenance {
+namespace kestrova::modTTRandRTDmaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using ruleRows::Fields;
 using ruleRows::key;
 
-namespace {
+namespace
+{
 
 constexpr long OverflowError = 6;
 
@@ -148,12 +150,8 @@ long fCreateInsertTableRule(long tableId, long start, long end, bool useGenerate
     for (; !columns.eof(); columns.moveNext()) {
         const long columnId = static_cast<long>(columns.number(u"Id"_s));
         const QVariant columnTable = columns.value(u"FK TAB Id"_s);
-        Fields rule = {{u"Id"_s, key(columnId)},
-                       {u"Status"_s, u""_s},
-                       {u"FK TSO Id"_s, key(gTSOId)},
-                       {u"FK TAB Id"_s, columnTable},
-                       {u"FK DBS Id"_s, key(gDBSId)},
-                       {u"FK COL Id"_s, key(columnId)},
+        Fields rule = {{u"Id"_s, key(columnId)},      {u"Status"_s, u""_s},          {u"FK TSO Id"_s, key(gTSOId)},
+                       {u"FK TAB Id"_s, columnTable}, {u"FK DBS Id"_s, key(gDBSId)}, {u"FK COL Id"_s, key(columnId)},
                        {u"FK TTR Id"_s, key(id)}};
 
         db::Recordset templateRule;
@@ -211,10 +209,10 @@ long fChildQuantity(long tableRuleId, long start, long end)
 {
     RepositoryScope repository;
     db::Database &db = repository.db();
-    db::Recordset dependencies = db.openRecordset(
-        u"SELECT [FK Parent TTR Id], [Quantity children per parent] FROM [resolver TTR dependency] "
-        "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK Child TTR Id] = ?"_s,
-        {key(gDBSId), key(gTSOId), key(tableRuleId)});
+    db::Recordset dependencies =
+        db.openRecordset(u"SELECT [FK Parent TTR Id], [Quantity children per parent] FROM [resolver TTR dependency] "
+                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK Child TTR Id] = ?"_s,
+                         {key(gDBSId), key(gTSOId), key(tableRuleId)});
     if (dependencies.eof()) {
         return fRangeQuantity(start, end);
     }
@@ -320,9 +318,8 @@ void ClearAllFKSettings()
     const QVariantList scenario = {key(gDBSId), key(gTSOId)};
     db.execute(u"DELETE FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s, scenario);
     const QString parentOnly = u"[FK DBS Id] = ? AND [FK TSO Id] = ? AND COALESCE([Flag Use Generated Data], 0) = 0"_s;
-    db::Recordset rules =
-        db.openRecordset(u"SELECT [Id] FROM [TSO Insert Table Rule] WHERE "_s + parentOnly + u" ORDER BY [Id]"_s,
-                         scenario);
+    db::Recordset rules = db.openRecordset(
+        u"SELECT [Id] FROM [TSO Insert Table Rule] WHERE "_s + parentOnly + u" ORDER BY [Id]"_s, scenario);
     for (; !rules.eof(); rules.moveNext()) {
         DeleteColumnRules(static_cast<long>(rules.number(u"Id"_s)));
     }
@@ -350,10 +347,10 @@ void ClearOneFKSetting()
         if (parentRule == gTTRId && parentTable == gFKChildTABId) {
             continue; // a table that refers to itself: the parent is the rule being edited
         }
-        const QVariant stillNamed = db.scalar(
-            u"SELECT COUNT(*) FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
-            "AND [FK Parent TTR Id] = ? AND [FK Parent TAB Id] = ?"_s,
-            {key(gDBSId), key(gTSOId), key(parentRule), key(parentTable)});
+        const QVariant stillNamed =
+            db.scalar(u"SELECT COUNT(*) FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                      "AND [FK Parent TTR Id] = ? AND [FK Parent TAB Id] = ?"_s,
+                      {key(gDBSId), key(gTSOId), key(parentRule), key(parentTable)});
         if (stillNamed.toLongLong() == 0) {
             deleteTableRule(db, parentRule, parentTable);
         }

@@ -6,7 +6,8 @@
 //! and labels the rule editor shows, the marks of a generation run and the clearing of
 //! foreign-key dependencies. Every procedure works on the current definition and scenario
 //! (gDBSId, gTSOId) and on the caller's repository when it is open.
-namespace kestrova::modTTRandRTDmaintenance {
+namespace kestrova::modTTRandRTDmaintenance
+{
 
 //! Adds an insert table rule for the table with one column rule per column and gives back its
 //! Id. In scenario 0 the column rules get the defaults of their data type; elsewhere they copy

@@ -18,13 +18,15 @@
 
 #include <algorithm>
 
-namespace kestrova::modTestScenarioMaintenance {
+namespace kestrova::modTestScenarioMaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using ruleRows::key;
 
-namespace {
+namespace
+{
 
 constexpr long PathFileAccessError = 75;
 constexpr int MaxNameLength = 50;
@@ -75,8 +77,7 @@ bool nameTaken(db::Database &db, const QString &name)
     if (name.compare(SystemName, Qt::CaseInsensitive) == 0) {
         return true;
     }
-    db::Recordset rs =
-        db.openRecordset(u"SELECT [Name] FROM [Test Scenario] WHERE [FK DBS Id] = ?"_s, {key(gDBSId)});
+    db::Recordset rs = db.openRecordset(u"SELECT [Name] FROM [Test Scenario] WHERE [FK DBS Id] = ?"_s, {key(gDBSId)});
     for (; !rs.eof(); rs.moveNext()) {
         if (rs.text(u"Name"_s).compare(name, Qt::CaseInsensitive) == 0) {
             return true;
@@ -336,9 +337,9 @@ void deleteScenarioRows(long tsoId)
     const QString where = u"[FK DBS Id] = ? AND [FK TSO Id] = ?"_s;
     const QVariantList keys = {key(gDBSId), key(tsoId)};
     ruleRows::deleteValueSourceConnections(db, where, keys);
-    for (const QString &table : {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s,
-                                 u"TSO Insert Table Rule"_s, u"TSO Delete Table Rule"_s,
-                                 u"resolver Test Scenario Table"_s}) {
+    for (const QString &table :
+         {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s, u"TSO Insert Table Rule"_s,
+          u"TSO Delete Table Rule"_s, u"resolver Test Scenario Table"_s}) {
         db.execute(u"DELETE FROM ["_s + table + u"] WHERE "_s + where, keys);
     }
     db.execute(u"DELETE FROM [Test Scenario] WHERE [Id] = ? AND [FK DBS Id] = ?"_s, {key(tsoId), key(gDBSId)});
@@ -446,11 +447,9 @@ void SaveTestScenarioAs()
                 throw nameExists(*name);
             }
             gTSOType = tab == 0 ? u"I"_s : u"D"_s;
-            ruleRows::insertRow(db, u"Test Scenario"_s,
-                                {{u"Id"_s, key(newId)},
-                                 {u"Name"_s, *name},
-                                 {u"FK DBS Id"_s, key(gDBSId)},
-                                 {u"Type"_s, gTSOType}});
+            ruleRows::insertRow(
+                db, u"Test Scenario"_s,
+                {{u"Id"_s, key(newId)}, {u"Name"_s, *name}, {u"FK DBS Id"_s, key(gDBSId)}, {u"Type"_s, gTSOType}});
             CopyScenarioRules(gTSOId, newId);
             makeScenarioFolder(folder);
             folderMade = true;
@@ -473,6 +472,7 @@ void SaveTestScenarioAs()
 
 void CopyScenarioRules(long fromTSOId, long toTSOId)
 {
+    ruleRows::requireOpenDefinition();
     RepositoryScope repository;
     db::Database &db = repository.db();
     db::Transaction transaction(db);
@@ -522,8 +522,8 @@ void CopyScenarioRules(long fromTSOId, long toTSOId)
              {u"Id"_s, u"Flag Use Generated Data"_s, u"Quantity"_s, u"Retry Count Data Unique"_s, u"Start Range"_s,
               u"End Range"_s, u"Range order"_s, u"Status"_s, u"Sort Order"_s, u"FK TAB Id"_s},
              fromTSOId, toTSOId);
-    copyRows(db, u"TSO Delete Table Rule"_s,
-             {u"Id"_s, u"Where Clause"_s, u"Sort Order"_s, u"Status"_s, u"FK TAB Id"_s}, fromTSOId, toTSOId);
+    copyRows(db, u"TSO Delete Table Rule"_s, {u"Id"_s, u"Where Clause"_s, u"Sort Order"_s, u"Status"_s, u"FK TAB Id"_s},
+             fromTSOId, toTSOId);
     copyRows(db, u"resolver Test Scenario Table"_s, {u"FK TAB Id"_s}, fromTSOId, toTSOId);
     transaction.commit();
 }

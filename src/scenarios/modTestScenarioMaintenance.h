@@ -7,7 +7,8 @@
 //! Test scenarios of the open definition: their rows, their folders (gDBSDirectory + "/" + name
 //! + ".tso") and their items in the main window's scenario lists. The shown tab of vstTSOList
 //! decides the type of a new scenario: tab 0 insert ("I"), tab 1 delete ("D").
-namespace kestrova::modTestScenarioMaintenance {
+namespace kestrova::modTestScenarioMaintenance
+{
 
 //! Asks for a scenario name under the given title until one is acceptable: at most 50
 //! characters, no "/" or "\", no folder of that name in any letter case, and no scenario of the

@@ -1,4 +1,6 @@
 #include "shell/frmMain.h"
+
+#include "scenarios/modTestScenarioMaintenance.h"
 #include "ui_frmMain.h"
 
 #include "platform/Errors.h"
@@ -69,13 +71,6 @@ void selectScenarioByName(const QTreeWidgetItem *item, bool insertList)
         gTSOId = static_cast<long>(id.toLongLong());
         gTSOType = insertList ? u"I"_s : u"D"_s;
     }
-}
-
-// Stand-in for the scenario procedures' deletion; false while they are not in this version.
-bool deleteTestScenario()
-{
-    modRefreshForms::ShowNotAvailable();
-    return false;
 }
 
 //! The item a list click works on: the selected one, else the current one, else the first.
@@ -460,9 +455,7 @@ bool frmMain::deleteScenario()
     QTreeWidget *list = insertTab ? ui->lvwInsertTSO : ui->lvwDeleteTSO;
     {
         RepositoryScope repository;
-        if (!deleteTestScenario()) {
-            return true;
-        }
+        modTestScenarioMaintenance::DeleteTestScenario();
         if (QTreeWidgetItem *item = selectedItem(list)) {
             delete list->takeTopLevelItem(list->indexOfTopLevelItem(item));
         }

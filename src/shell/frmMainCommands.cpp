@@ -1,8 +1,12 @@
 #include "shell/frmMainCommands.h"
 
+#include "definitions/DatabaseConnections.h"
+#include "definitions/DefinitionCreation.h"
 #include "definitions/DefinitionLifecycle.h"
+#include "definitions/frmDatabaseOpen.h"
 #include "platform/Process.h"
 #include "platform/UiService.h"
+#include "scenarios/frmTSOSelectTables.h"
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "shell/BrellisEABAbout.h"
 #include "shell/frmMain.h"
@@ -60,8 +64,18 @@ QVector<Tool> buildTools()
 {
     // Compared in this order; the first exact match runs.
     return {
-        {u"ID_NewDB"_s, u"Read &New Schema from Database Connection..."_s, notAvailable},
-        {u"ID_Open"_s, u"&Open Database Schema..."_s, notAvailable},
+        {u"ID_NewDB"_s, u"Read &New Schema from Database Connection..."_s,
+         [](frmMain &) {
+             gConnectionMode = u"New"_s;
+             modRefreshForms::ShowDatabaseConnection();
+             return true;
+         }},
+        {u"ID_Open"_s, u"&Open Database Schema..."_s,
+         [](frmMain &main) {
+             gDBSListMode = u"Open"_s;
+             frmDatabaseOpen::Show(&main);
+             return true;
+         }},
         {u"ID_Close"_s, u"&Close Database Schema"_s,
          [](frmMain &) {
              modDatabaseMaintenance::CloseDatabaseDefinition();
@@ -107,7 +121,7 @@ QVector<Tool> buildTools()
         {u"ID_TechnicalSupport"_s, u"Technical Support..."_s, showModal<frmTechSupport>},
         {u"ID_Options"_s, u"&Options..."_s, notAvailable},
         {u"ID_DBTree"_s, u"&Tree View..."_s, notAvailable},
-        {u"ID_TSOSelectTables"_s, u"Select Database &Tables..."_s, notAvailable},
+        {u"ID_TSOSelectTables"_s, u"Select Database &Tables..."_s, showModal<frmTSOSelectTables>},
         {u"ID_GenData"_s, u"&Generate SQL..."_s,
          [](frmMain &) {
              modRefreshForms::ShowGenerateData();
@@ -115,7 +129,11 @@ QVector<Tool> buildTools()
          }},
         {u"ID_ValMaint"_s, u"&Generic Values..."_s, notAvailable},
         {u"ID_DBReport"_s, u"&Database Definition Report..."_s, notAvailable},
-        {u"ID_DBDelete"_s, u"&Delete Database Schema..."_s, notAvailable},
+        {u"ID_DBDelete"_s, u"&Delete Database Schema..."_s,
+         [](frmMain &main) {
+             repeatDefinitionDeletes([&main] { frmDatabaseOpen::Show(&main); });
+             return true;
+         }},
         {u"ID_TableStats"_s, u"Table &Statistics..."_s, notAvailable},
         {u"ID_ParentChildDiagram"_s, u"Set &Foreign Keys..."_s,
          [](frmMain &) {
@@ -132,7 +150,11 @@ QVector<Tool> buildTools()
              modRefreshForms::ShowDatabaseConnection();
              return true;
          }},
-        {u"ID_DBSNew"_s, u"&Manually create a New Database Schema..."_s, notAvailable},
+        {u"ID_DBSNew"_s, u"&Manually create a New Database Schema..."_s,
+         [](frmMain &) {
+             modDatabaseMaintenance::createDefinitionByHand();
+             return true;
+         }},
         {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, notAvailable},
         {u"ID_Probewick"_s, u"Read &Probewick File..."_s, notAvailable},
         {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, notAvailable},
@@ -145,7 +167,11 @@ QVector<Tool> buildTools()
              return true;
          }},
         {u"ID_CNVMaint"_s, u"&Conversion Codes..."_s, notAvailable},
-        {u"ID_DBSConnect"_s, u"Connect to Target Database"_s, notAvailable},
+        {u"ID_DBSConnect"_s, u"Connect to Target Database"_s,
+         [](frmMain &) {
+             modDatabaseMaintenance::ConnectTargetDatabase();
+             return true;
+         }},
         {u"ID_DBSDisconnect"_s, u"Disconnect from Target Database"_s,
          [](frmMain &main) {
              main.disconnectTarget();

@@ -1,8 +1,10 @@
 #include "shell/modRefreshForms.h"
 
 #include "definitions/frmDatabaseConnection.h"
+#include "generation/frmGenerateData.h"
 #include "platform/UiService.h"
 #include "shell/frmMain.h"
+#include "shell/modKestrova.h"
 
 namespace kestrova::modRefreshForms
 {
@@ -28,7 +30,9 @@ void ShowTTR()
 
 void ShowGenerateData()
 {
-    ShowNotAvailable();
+    frmGenerateData form(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(form);
+    modKestrova::gTTRId = 0;
 }
 
 void ShowNotAvailable()

@@ -19,7 +19,8 @@ using namespace kestrova::modDatabaseMaintenance;
 using namespace Qt::StringLiterals;
 using test::ScenarioFixture;
 
-namespace {
+namespace
+{
 
 using Changes = QMap<QString, qint64>;
 
@@ -48,7 +49,8 @@ Changes everyRowOf(long dbsId, const QMap<QString, qint64> &counts, qint64 conne
 
 } // namespace
 
-class tst_DefinitionLifecycle : public QObject {
+class tst_DefinitionLifecycle : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -63,6 +65,7 @@ private slots:
 
     void closeEmptiesTheWindowAndLeavesADisconnectedTargetAlone();
     void closeDisconnectsAConnectedTarget();
+    void closeCommandClosesAndRefreshesTheTools();
 
     void deleteRemovesEveryRowOfTheDefinitionAndItsFolder();
     void deleteOfAHandMadeDefinitionRemovesOnlyItsTargetConnection();
@@ -211,6 +214,19 @@ void tst_DefinitionLifecycle::closeDisconnectsAConnectedTarget()
     QVERIFY(!gADOConnection);
     QCOMPARE(gTargetState, u"D"_s);
     QCOMPARE(main()->sbStatusBarPanel(1)->text(), u"Target Database: Disconnected"_s);
+}
+
+void tst_DefinitionLifecycle::closeCommandClosesAndRefreshesTheTools()
+{
+    gDBSIdToOpen = ScenarioFixture::Sales;
+    QVERIFY(OpenDatabaseDefinition());
+    main()->SSActiveToolBars1_ToolClick(u"ID_Close"_s);
+    QVERIFY(m_fx->ui().messages.isEmpty());
+    QCOMPARE(gMainState, NotOpen);
+    QCOMPARE(main()->lblDBNameVal()->text(), u""_s);
+    QVERIFY(!main()->tool(u"ID_Close"_s)->isEnabled());
+    QVERIFY(!main()->tool(u"ID_NewTS"_s)->isEnabled());
+    QVERIFY(!main()->lvwInsertTSO()->isEnabled());
 }
 
 void tst_DefinitionLifecycle::deleteRemovesEveryRowOfTheDefinitionAndItsFolder()

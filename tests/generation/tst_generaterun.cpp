@@ -62,7 +62,7 @@ private slots:
     void anUnknownFormatStopsBeforeTheRun();
     void aRangeEndingBeforeItsStartIsRefused();
     void aScenarioThatNeedsStagingStopsWithAMessage();
-    void aValueSourceStopsTheRunAndTheFileIsClosed();
+    void aFailedColumnValueStopsTheRunAndTheFileIsClosed();
     void hostileValuesRoundTripThroughAJetScript();
     void databaseOutputIntoAnEmbeddedTarget();
     void aTargetErrorShowsTheQuestionBoxWithTheStatementSent();
@@ -495,7 +495,7 @@ void tst_GenerateRun::aScenarioThatNeedsStagingStopsWithAMessage()
     QVERIFY(!modKestrova::gValuesDB);
 }
 
-void tst_GenerateRun::aValueSourceStopsTheRunAndTheFileIsClosed()
+void tst_GenerateRun::aFailedColumnValueStopsTheRunAndTheFileIsClosed()
 {
     GenerationFixture f;
     QVERIFY(f.isValid());
@@ -503,14 +503,15 @@ void tst_GenerateRun::aValueSourceStopsTheRunAndTheFileIsClosed()
     f.addColumn(table, u"ID"_s, u"Integer"_s);
     const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
     const long rule = f.addTableRule(table, 1, 3, 3);
+    // A value source that does not exist gives no value.
     f.setColumnRule(rule, name, u"Code Generate Data Type"_s, u"V"_s);
 
     QString text;
     QVERIFY(!f.runToFile(u"Oracle"_s, u"v.sql"_s, &text));
-    QCOMPARE(f.ui().lastMessage().text,
-             u"Value sources cannot be read in this version of Kestrova.\r\rTable: CITIES\rColumn: NAME"_s);
+    QCOMPARE(f.ui().messages.size(), 1);
     QVERIFY(!gOutFile.isOpen());
     QVERIFY(modKestrova::gEndOfValues.isEmpty());
+    QVERIFY(!modKestrova::gRepository);
     // What was written before the stop is in the file: the header.
     QCOMPARE(lines(text).size(), 2);
 }

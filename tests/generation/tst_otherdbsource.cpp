@@ -85,8 +85,8 @@ private slots:
     void runThatFailsHalfWayLeavesNoConnectionOpen();
 
 private:
-    void addConnection(long id, const QString &type, const QString &protocol, const QString &access,
-                       const QString &dsn, const QString &connectString, const QString &table, const QString &column);
+    void addConnection(long id, const QString &type, const QString &protocol, const QString &access, const QString &dsn,
+                       const QString &connectString, const QString &table, const QString &column);
     //! A Character column of a new table rule on ITEM reading the given value source.
     void source(const QVariantMap &fields);
     bool requirePg(long connection);
@@ -167,10 +167,12 @@ void tst_OtherDatabaseSource::addConnection(long id, const QString &type, const 
                                             const QString &table, const QString &column)
 {
     GenerationFixture::execute(
-        QStringLiteral("insert into [Database Connection] ([Id], [Description], [Type], [VB Data Access Objects], "
-                       "[Access Method], [DSN], [Connection String], [Table], [Column]) values (?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?)"),
-        {qlonglong(id), QStringLiteral("Source %1").arg(id), type, protocol, access, dsn, connectString, table, column});
+        QStringLiteral(
+            "insert into [Database Connection] ([Id], [Description], [Type], [VB Data Access Objects], "
+            "[Access Method], [DSN], [Connection String], [Table], [Column]) values (?, ?, ?, ?, ?, ?, ?, ?, "
+            "?)"),
+        {qlonglong(id), QStringLiteral("Source %1").arg(id), type, protocol, access, dsn, connectString, table,
+         column});
 }
 
 void tst_OtherDatabaseSource::source(const QVariantMap &fields)
@@ -194,12 +196,12 @@ void tst_OtherDatabaseSource::readsAColumn_data()
     const QList<QPair<const char *, long>> sources{
         {"embedded file", JetConnection}, {"PostgreSQL ADO", PgAdoConnection}, {"PostgreSQL DAO", PgDaoConnection}};
     for (const auto &[name, connection] : sources) {
-        QTest::addRow("%s: every row", name) << connection << range(connection, 1, 999999999)
-                                             << (customers(1, 25) << QStringLiteral("<EOF>"));
-        QTest::addRow("%s: range past the end", name) << connection << range(connection, 5, 30)
-                                                      << (customers(5, 25) << QStringLiteral("<EOF>"));
-        QTest::addRow("%s: start past the end", name) << connection << range(connection, 26, 30)
-                                                      << QStringList{QStringLiteral("<EOF>")};
+        QTest::addRow("%s: every row", name)
+            << connection << range(connection, 1, 999999999) << (customers(1, 25) << QStringLiteral("<EOF>"));
+        QTest::addRow("%s: range past the end", name)
+            << connection << range(connection, 5, 30) << (customers(5, 25) << QStringLiteral("<EOF>"));
+        QTest::addRow("%s: start past the end", name)
+            << connection << range(connection, 26, 30) << QStringList{QStringLiteral("<EOF>")};
         QTest::addRow("%s: loop", name) << connection
                                         << range(connection, 2, 3, QStringLiteral("S"), QStringLiteral("L"))
                                         << (customers(2, 3) << customers(2, 3) << customer(2));
@@ -259,14 +261,14 @@ void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("Jet") << JetConnection << QStringLiteral("Customer") << QStringLiteral("Name")
                          << QStringLiteral("select [Name] from [Customer]") << customer(1);
-    QTest::newRow("Jet, a bracket in the name") << JetConnection << QStringLiteral("Customer")
-                                                << QStringLiteral("Full]Name")
-                                                << QStringLiteral("select `Full]Name` from [Customer]") << QString();
+    QTest::newRow("Jet, a bracket in the name")
+        << JetConnection << QStringLiteral("Customer") << QStringLiteral("Full]Name")
+        << QStringLiteral("select `Full]Name` from [Customer]") << QString();
     QTest::newRow("Other, plain") << PgAdoConnection << PgTable << QStringLiteral("name")
                                   << QStringLiteral("select name from ") + PgTable << customer(1);
-    QTest::newRow("Other, owner and table") << PgAdoConnection << QStringLiteral("public.") + PgTable
-                                            << QStringLiteral("name")
-                                            << QStringLiteral("select name from public.") + PgTable << customer(1);
+    QTest::newRow("Other, owner and table")
+        << PgAdoConnection << QStringLiteral("public.") + PgTable << QStringLiteral("name")
+        << QStringLiteral("select name from public.") + PgTable << customer(1);
     QTest::newRow("Other, blanks in the names")
         << PgAdoConnection << PgOddTable << QStringLiteral("Full Name")
         << QStringLiteral("select \"Full Name\" from \"Kestrova VS Odd\"") << QStringLiteral("odd one");
@@ -282,8 +284,9 @@ void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt()
     if (!requirePg(connection)) {
         KESTROVA_REQUIRE_PG();
     }
-    GenerationFixture::execute(QStringLiteral("update [Database Connection] set [Table] = ?, [Column] = ? where [Id] = ?"),
-                               {table, column, qlonglong(connection)});
+    GenerationFixture::execute(
+        QStringLiteral("update [Database Connection] set [Table] = ?, [Column] = ? where [Id] = ?"),
+        {table, column, qlonglong(connection)});
     source(range(connection, 1, 1));
     const QString got = m_fixture->next();
     QCOMPARE(modKestrova::gSQL2, statement);
@@ -300,8 +303,9 @@ void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt()
 void tst_OtherDatabaseSource::storedNameCannotChangeTheQuery()
 {
     KESTROVA_REQUIRE_PG();
-    GenerationFixture::execute(QStringLiteral("update [Database Connection] set [Table] = ? where [Id] = ?"),
-                               {QString(PgTable + QStringLiteral("; drop table ") + PgTable), qlonglong(PgAdoConnection)});
+    GenerationFixture::execute(
+        QStringLiteral("update [Database Connection] set [Table] = ? where [Id] = ?"),
+        {QString(PgTable + QStringLiteral("; drop table ") + PgTable), qlonglong(PgAdoConnection)});
     source(range(PgAdoConnection, 1, 1));
     QCOMPARE(m_fixture->next(), QStringLiteral("<false>"));
     const ScriptedUi::Message &message = m_fixture->ui().messages.at(0);
@@ -410,8 +414,9 @@ void tst_OtherDatabaseSource::runThatFailsHalfWayLeavesNoConnectionOpen()
     const long second = fixture.addTable(QStringLiteral("ITEM2"));
     const long street = fixture.addColumn(second, QStringLiteral("STREET"), QStringLiteral("Character"), 40);
     const long rule = fixture.addTableRule(second, 1, 2, 2);
-    ValueSourceFixture::addValueSource(rule, second, street, QStringLiteral("D"),
-                                       {{QStringLiteral("Name and Path"), QString(fixture.folder() + QStringLiteral("/none.txt"))}});
+    ValueSourceFixture::addValueSource(
+        rule, second, street, QStringLiteral("D"),
+        {{QStringLiteral("Name and Path"), QString(fixture.folder() + QStringLiteral("/none.txt"))}});
 
     auto server = db::Database::openOdbc(*pgConnectionString());
     const QString others = QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "

@@ -107,8 +107,9 @@ void tst_SpreadsheetSource::sameValuesFromEveryFormat_data()
                        QStringLiteral("Delta"), QStringLiteral("<EOF>")};
     QTest::newRow("numbers then dates, column by column, to the first empty cells")
         << block(QStringLiteral("Data"), 2, 999999999, 2, 3)
-        << QStringList{QStringLiteral("1.5"),       QStringLiteral("42"),         QStringLiteral("-3.25"),
-                       QStringLiteral("1/15/2020"), QStringLiteral("12/31/1999"), QStringLiteral("6/30/2021 10:30:00 AM"),
+        << QStringList{QStringLiteral("1.5"),        QStringLiteral("42"),
+                       QStringLiteral("-3.25"),      QStringLiteral("1/15/2020"),
+                       QStringLiteral("12/31/1999"), QStringLiteral("6/30/2021 10:30:00 AM"),
                        QStringLiteral("<EOF>")};
     QTest::newRow("empty cells inside the block")
         << block(QStringLiteral("Data"), 2, 5, 4, 4, QStringLiteral("END"))
@@ -122,14 +123,14 @@ void tst_SpreadsheetSource::sameValuesFromEveryFormat_data()
     QTest::newRow("marker compared exactly")
         << block(QStringLiteral("Data"), 5, 7, 1, 1, QStringLiteral("end"))
         << QStringList{QStringLiteral("Delta"), QStringLiteral("END"), QStringLiteral("tail"), QStringLiteral("<EOF>")};
-    QTest::newRow("second sheet")
-        << block(QStringLiteral("Second"), 1, 999999999, 1, 999)
-        << QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("10"),
-                       QStringLiteral("20"),  QStringLiteral("30"),  QStringLiteral("<EOF>")};
-    QTest::newRow("interval 2")
-        << with(block(QStringLiteral("Data"), 2, 999999999, 1, 1, QStringLiteral("END")),
-                {{QStringLiteral("File Read Interval"), 2}})
-        << QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma"), QStringLiteral("<EOF>")};
+    QTest::newRow("second sheet") << block(QStringLiteral("Second"), 1, 999999999, 1, 999)
+                                  << QStringList{QStringLiteral("one"),  QStringLiteral("two"), QStringLiteral("three"),
+                                                 QStringLiteral("10"),   QStringLiteral("20"),  QStringLiteral("30"),
+                                                 QStringLiteral("<EOF>")};
+    QTest::newRow("interval 2") << with(block(QStringLiteral("Data"), 2, 999999999, 1, 1, QStringLiteral("END")),
+                                        {{QStringLiteral("File Read Interval"), 2}})
+                                << QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma"),
+                                               QStringLiteral("<EOF>")};
 }
 
 void tst_SpreadsheetSource::sameValuesFromEveryFormat()
@@ -152,11 +153,11 @@ void tst_SpreadsheetSource::endOfSheetActions_data()
     QTest::addColumn<QString>("ifEnd");
     QTest::addColumn<QStringList>("values");
     QTest::newRow("loop") << QStringLiteral("L")
-                          << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("1.5"),
-                                         QStringLiteral("42"), QStringLiteral("Alpha"), QStringLiteral("Beta")};
+                          << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"),  QStringLiteral("1.5"),
+                                         QStringLiteral("42"),    QStringLiteral("Alpha"), QStringLiteral("Beta")};
     QTest::newRow("hold") << QStringLiteral("H")
                           << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("1.5"),
-                                         QStringLiteral("42"), QStringLiteral("42"), QStringLiteral("42")};
+                                         QStringLiteral("42"),    QStringLiteral("42"),   QStringLiteral("42")};
     QTest::newRow("stop") << QStringLiteral("S")
                           << QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("1.5"),
                                          QStringLiteral("42"), QStringLiteral("<EOF>")};
@@ -192,7 +193,8 @@ void tst_SpreadsheetSource::randomOrderStaysInTheBlock()
 
 void tst_SpreadsheetSource::countsAreStoredInTheSourceRow()
 {
-    source(workbook(QStringLiteral("values.xls")), block(QStringLiteral("Data"), 2, 999999999, 1, 999, QStringLiteral("END")));
+    source(workbook(QStringLiteral("values.xls")),
+           block(QStringLiteral("Data"), 2, 999999999, 1, 999, QStringLiteral("END")));
     QCOMPARE(m_fixture->next(), QStringLiteral("Alpha"));
     QCOMPARE(m_fixture->next(), QStringLiteral("Beta"));
     modValueSources::endValueSourceRun();
@@ -243,7 +245,8 @@ void tst_SpreadsheetSource::workbookThatCannotBeOpened()
     const QString missing = m_fixture->folder() + QStringLiteral("/missing.xlsx");
     source(missing, block(QStringLiteral("Data"), 1, 3, 1, 1));
     QCOMPARE(m_fixture->next(), QStringLiteral("<false>"));
-    QCOMPARE(m_fixture->ui().messages.at(0).text, QStringLiteral("Cannot open the Input Value Excel Spreadsheet: ") + missing);
+    QCOMPARE(m_fixture->ui().messages.at(0).text,
+             QStringLiteral("Cannot open the Input Value Excel Spreadsheet: ") + missing);
     QCOMPARE(m_fixture->ui().messages.at(0).title, QStringLiteral("Kestrova"));
 
     const QString notABook = m_fixture->writeFile(QStringLiteral("notes.xlsx"), "just text\n");
@@ -255,7 +258,8 @@ void tst_SpreadsheetSource::workbookThatCannotBeOpened()
     m_fixture->startRule(rule, m_column, QStringLiteral("NAME"), QStringLiteral("Character"));
     QCOMPARE(m_fixture->next(), QStringLiteral("<false>"));
     QVERIFY(m_fixture->ui().messages.at(0).text.startsWith(QStringLiteral("Cannot open the Input Value Excel "
-                                                                          "Spreadsheet: ") + notABook + u"\r\r"));
+                                                                          "Spreadsheet: ") +
+                                                           notABook + u"\r\r"));
     QCOMPARE(modKestrova::gEndOfValues, QString());
 }
 

@@ -213,10 +213,12 @@ void tst_Workbook::xlsxDateSerials()
 void tst_Workbook::odsRepeatsAndText()
 {
     const QString file = path(QStringLiteral("made.ods"));
-    QVERIFY(writeZip(file, odsParts(
-        R"(<table:table-row table:number-rows-repeated="2"><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>)"
-        R"(<table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"
-        R"(<table:table-row><table:table-cell office:value-type="string"><text:p>a<text:s text:c="3"/>b</text:p><text:p>c<text:tab/>d</text:p><office:annotation><text:p>note</text:p></office:annotation></table:table-cell><table:covered-table-cell/><table:table-cell office:value-type="boolean" office:boolean-value="false"/><table:table-cell office:value-type="percentage" office:value="0.25"/><table:table-cell office:value-type="time" office:time-value="PT36H00M00S"/></table:table-row>)")));
+    QVERIFY(writeZip(
+        file,
+        odsParts(
+            R"(<table:table-row table:number-rows-repeated="2"><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell></table:table-row>)"
+            R"(<table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"
+            R"(<table:table-row><table:table-cell office:value-type="string"><text:p>a<text:s text:c="3"/>b</text:p><text:p>c<text:tab/>d</text:p><office:annotation><text:p>note</text:p></office:annotation></table:table-cell><table:covered-table-cell/><table:table-cell office:value-type="boolean" office:boolean-value="false"/><table:table-cell office:value-type="percentage" office:value="0.25"/><table:table-cell office:value-type="time" office:time-value="PT36H00M00S"/></table:table-row>)")));
     const auto book = Workbook::open(file);
     const Workbook::Sheet &sheet = book->sheet(0);
     QCOMPARE(sheet.name(), QStringLiteral("Made"));
@@ -283,17 +285,15 @@ void tst_Workbook::refusesUnsafeOrBrokenFiles_data()
     QTest::newRow("missing file") << Parts() << QByteArray() << many << big << 53L << QStringLiteral("not found");
     QTest::newRow("not a workbook") << Parts() << QByteArray("Name,Amount\nAlpha,1.5\n") << many << big << 1004L
                                     << QStringLiteral("no .xlsx, .ods or .xls");
-    QTest::newRow("broken xls") << Parts() << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing else")
-                                << many << big << 1004L << QStringLiteral("library");
-    QTest::newRow("archive of something else")
-        << Parts{{QStringLiteral("readme.txt"), "hello"}} << QByteArray() << many << big << 1004L
-        << QStringLiteral("no workbook");
+    QTest::newRow("broken xls") << Parts() << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing else") << many
+                                << big << 1004L << QStringLiteral("library");
+    QTest::newRow("archive of something else") << Parts{{QStringLiteral("readme.txt"), "hello"}} << QByteArray() << many
+                                               << big << 1004L << QStringLiteral("no workbook");
 
     Parts dtd = plain;
     dtd[2].second = R"(<?xml version="1.0"?><!DOCTYPE workbook [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
                     R"(<workbook><sheets><sheet name="&x;" r:id="rId1"/></sheets></workbook>)";
-    QTest::newRow("document type") << dtd << QByteArray() << many << big << 1004L
-                                   << QStringLiteral("document type");
+    QTest::newRow("document type") << dtd << QByteArray() << many << big << 1004L << QStringLiteral("document type");
     Parts laughs = plain;
     laughs[4].second = R"(<?xml version="1.0"?><!DOCTYPE s [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;">]>)"
                        R"(<styleSheet>&b;</styleSheet>)";
@@ -302,14 +302,13 @@ void tst_Workbook::refusesUnsafeOrBrokenFiles_data()
                                       << QStringLiteral("too many entries");
     Parts bomb = plain;
     bomb[5].second = R"(<worksheet><sheetData>)" + QByteArray(4 << 20, ' ') + "</sheetData></worksheet>";
-    QTest::newRow("inflates past the cap") << bomb << QByteArray() << many << qint64(1 << 20) << 1004L
-                                           << QStringLiteral("larger than allowed");
+    QTest::newRow("inflates past the cap")
+        << bomb << QByteArray() << many << qint64(1 << 20) << 1004L << QStringLiteral("larger than allowed");
     QTest::newRow("shared string that is not there")
         << xlsxParts(R"(<row r="1"><c r="A1" t="s"><v>7</v></c></row>)") << QByteArray() << many << big << 1004L
         << QStringLiteral("shared string");
-    QTest::newRow("reference out of any sheet")
-        << xlsxParts(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)") << QByteArray() << many << big << 1004L
-        << QStringLiteral("XFE1");
+    QTest::newRow("reference out of any sheet") << xlsxParts(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")
+                                                << QByteArray() << many << big << 1004L << QStringLiteral("XFE1");
     QTest::newRow("broken XML") << xlsxParts(R"(<row r="1"><c r="A1"><v>1</v></row>)") << QByteArray() << many << big
                                 << 1004L << QStringLiteral("sheet1.xml");
 }

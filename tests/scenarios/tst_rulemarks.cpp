@@ -11,13 +11,15 @@ using namespace kestrova::modTTRandRTDmaintenance;
 using namespace Qt::StringLiterals;
 using test::ScenarioFixture;
 
-namespace {
+namespace
+{
 
 using Changes = QMap<QString, qint64>;
 
 } // namespace
 
-class tst_RuleMarks : public QObject {
+class tst_RuleMarks : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -89,8 +91,9 @@ void tst_RuleMarks::markTrackedColumnsMarksKeysAndUniquesAndTheirTableRules()
     // Parent CUSTOMER.CUST_ID in both CUSTOMER rules (1 and the parent-only 3), children ORDERS.CUST_ID
     // and SHIP_CUST_ID, the unique NAME of rule 1 and the compound ORDER_DATE of rule 2; then all
     // three table rules. The other definition and the default rules keep what they had.
-    QCOMPARE(marks(), (QStringList{u"1/0/1/2"_s, u"1/1/1"_s, u"1/1/1/1"_s, u"1/1/1/2"_s, u"1/1/2"_s, u"1/1/2/2"_s,
-                                   u"1/1/2/3"_s, u"1/1/2/4"_s, u"1/1/3"_s, u"1/1/3/1"_s, u"2/0/1/2"_s, u"2/1/1"_s, u"2/1/1/1"_s}));
+    QCOMPARE(marks(),
+             (QStringList{u"1/0/1/2"_s, u"1/1/1"_s, u"1/1/1/1"_s, u"1/1/1/2"_s, u"1/1/2"_s, u"1/1/2/2"_s, u"1/1/2/3"_s,
+                          u"1/1/2/4"_s, u"1/1/3"_s, u"1/1/3/1"_s, u"2/0/1/2"_s, u"2/1/1"_s, u"2/1/1/1"_s}));
     ResetRuleStatus();
     QCOMPARE(marks(), (QStringList{u"1/0/1/2"_s, u"2/0/1/2"_s, u"2/1/1"_s, u"2/1/1/1"_s}));
 }
@@ -177,8 +180,7 @@ void tst_RuleMarks::clearOneNeverFollowsAStaleParentRuleId()
     gFKChildCOLId = 4;
     ClearOneFKSetting();
     QCOMPARE(m_fx->count(u"TSO Insert Table Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = 1"_s), 1);
-    QCOMPARE(m_fx->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [FK TTR Id] = 1"_s),
-             3);
+    QCOMPARE(m_fx->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [FK TTR Id] = 1"_s), 3);
     QCOMPARE(m_fx->count(u"TSO Insert Table Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = 3"_s), 0);
 }
 
@@ -211,9 +213,9 @@ void tst_RuleMarks::deleteColumnRulesDeletesTheConnectionsOfItsValueSources()
 {
     const auto before = m_fx->rowCounts();
     DeleteColumnRules(1);
-    QCOMPARE(ScenarioFixture::changes(before, m_fx->rowCounts()), (Changes{{u"Database Connection"_s, -1},
-                                                                           {u"TSO Insert Column Rule 1/1"_s, -3},
-                                                                           {u"Value Source 1/1"_s, -1}}));
+    QCOMPARE(
+        ScenarioFixture::changes(before, m_fx->rowCounts()),
+        (Changes{{u"Database Connection"_s, -1}, {u"TSO Insert Column Rule 1/1"_s, -3}, {u"Value Source 1/1"_s, -1}}));
     QCOMPARE(m_fx->count(u"Database Connection"_s, u"[Id] = 4"_s), 0);
 }
 

@@ -14,7 +14,8 @@ using namespace kestrova::modTTRandRTDmaintenance;
 using namespace Qt::StringLiterals;
 using test::ScenarioFixture;
 
-namespace {
+namespace
+{
 
 QVariant n(long value)
 {
@@ -34,7 +35,8 @@ template <typename F> std::optional<Error> errorOf(F &&call)
 
 } // namespace
 
-class tst_RuleRecords : public QObject {
+class tst_RuleRecords : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -86,7 +88,8 @@ void tst_RuleRecords::cleanup()
 
 void tst_RuleRecords::addTable(long dbsId, const QList<std::pair<QString, QString>> &columns)
 {
-    m_fx->execute(u"INSERT INTO [Table] ([Id], [Name], [FK DBS Id], [Status]) VALUES (3, 'EXTRA', ?, '')"_s, {n(dbsId)});
+    m_fx->execute(u"INSERT INTO [Table] ([Id], [Name], [FK DBS Id], [Status]) VALUES (3, 'EXTRA', ?, '')"_s,
+                  {n(dbsId)});
     long id = 0;
     for (const auto &[name, type] : columns) {
         ++id;
@@ -188,8 +191,8 @@ void tst_RuleRecords::defaultColumnRules_data()
     QTest::newRow("group view, Probewick") << u"Character"_s << group << u"T"_s << false << drill << none << none;
     QTest::newRow("group view, Tallyvane") << u"Character"_s << group << u"R"_s << false << none << none << none;
     QTest::newRow("group view, database") << u"Character"_s << group << u"D"_s << false << none << none << none;
-    QTest::newRow("group view in lower case") << u"Character"_s << u"(group_view) ADDRESS"_s << u"T"_s << false
-                                              << none << none << none;
+    QTest::newRow("group view in lower case")
+        << u"Character"_s << u"(group_view) ADDRESS"_s << u"T"_s << false << none << none << none;
     QTest::newRow("group view Blob, Probewick") << u"Blob"_s << group << u"T"_s << true << drill << none << none;
     QTest::newRow("group view Date, Probewick") << u"Date"_s << group << u"T"_s << false << drill << days << date;
 }

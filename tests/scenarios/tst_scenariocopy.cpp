@@ -17,7 +17,8 @@ using namespace kestrova::modTestScenarioMaintenance;
 using namespace Qt::StringLiterals;
 using test::ScenarioFixture;
 
-namespace {
+namespace
+{
 
 using Changes = QMap<QString, qint64>;
 
@@ -34,9 +35,9 @@ QStringList itemTexts(const QTreeWidget *list)
 QStringList rowsOf(const QString &table, long tsoId, const QStringList &leftOut)
 {
     RepositoryScope repository;
-    db::Recordset rs = repository.db().openRecordset(u"SELECT * FROM ["_s + table +
-                                                         u"] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = ?"_s,
-                                                     {QVariant(static_cast<qlonglong>(tsoId))});
+    db::Recordset rs =
+        repository.db().openRecordset(u"SELECT * FROM ["_s + table + u"] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = ?"_s,
+                                      {QVariant(static_cast<qlonglong>(tsoId))});
     QStringList rows;
     for (; !rs.eof(); rs.moveNext()) {
         QStringList fields;
@@ -55,7 +56,8 @@ QStringList rowsOf(const QString &table, long tsoId, const QStringList &leftOut)
 
 } // namespace
 
-class tst_ScenarioCopy : public QObject {
+class tst_ScenarioCopy : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -140,10 +142,11 @@ void tst_ScenarioCopy::saveAsCopiesEveryRuleRowUnderANewScenario()
                                  u"temp Total Rows"_s,
                                  u"temp Total Columns"_s};
     QCOMPARE(rowsOf(u"Value Source"_s, 3, runTime), rowsOf(u"Value Source"_s, 1, runTime));
-    QCOMPARE(m_fx->count(u"Value Source"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 3 AND ([temp Last Value] IS NOT NULL "
-                                            "OR [temp Hold Counter] IS NOT NULL OR [temp Last Row Processed] IS NOT NULL "
-                                            "OR [temp Last Column Processed] IS NOT NULL OR [temp Total Rows] IS NOT NULL "
-                                            "OR [temp Total Columns] IS NOT NULL)"_s),
+    QCOMPARE(m_fx->count(u"Value Source"_s,
+                         u"[FK DBS Id] = 1 AND [FK TSO Id] = 3 AND ([temp Last Value] IS NOT NULL "
+                         "OR [temp Hold Counter] IS NOT NULL OR [temp Last Row Processed] IS NOT NULL "
+                         "OR [temp Last Column Processed] IS NOT NULL OR [temp Total Rows] IS NOT NULL "
+                         "OR [temp Total Columns] IS NOT NULL)"_s),
              0);
 
     QVERIFY(QFileInfo(gDBSDirectory + u"/Copy of orders.tso"_s).isDir());
@@ -199,8 +202,8 @@ void tst_ScenarioCopy::copiedValueSourcesGetConnectionsOfTheirOwn()
                                 u"Table"_s,
                                 u"Column"_s};
     for (const auto &[source, copy] : {std::pair{4, 10}, std::pair{5, 11}}) {
-        const db::Recordset a = repository.db().openRecordset(
-            u"SELECT * FROM [Database Connection] WHERE [Id] = ?"_s, {source});
+        const db::Recordset a =
+            repository.db().openRecordset(u"SELECT * FROM [Database Connection] WHERE [Id] = ?"_s, {source});
         const db::Recordset b =
             repository.db().openRecordset(u"SELECT * FROM [Database Connection] WHERE [Id] = ?"_s, {copy});
         QCOMPARE(b.recordCount(), 1);
@@ -225,7 +228,8 @@ void tst_ScenarioCopy::deletingTheCopyLeavesTheSourceWhole()
     QCOMPARE(m_fx->count(u"Database Connection"_s, u"[Id] IN (10, 11)"_s), 0);
     const auto changes = ScenarioFixture::changes(before, m_fx->rowCounts());
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        QVERIFY2(it.key().endsWith(u" 1/3"_s) || it.key() == u"Database Connection"_s || it.key() == u"Test Scenario 1"_s,
+        QVERIFY2(it.key().endsWith(u" 1/3"_s) || it.key() == u"Database Connection"_s ||
+                     it.key() == u"Test Scenario 1"_s,
                  qPrintable(it.key()));
     }
 }

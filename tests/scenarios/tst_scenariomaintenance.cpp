@@ -19,7 +19,8 @@ using namespace kestrova::modTestScenarioMaintenance;
 using namespace Qt::StringLiterals;
 using test::ScenarioFixture;
 
-namespace {
+namespace
+{
 
 using Changes = QMap<QString, qint64>;
 const QString Cancel = u"<cancel>"_s;
@@ -41,7 +42,8 @@ QStringList itemTexts(const QTreeWidget *list)
 
 } // namespace
 
-class tst_ScenarioMaintenance : public QObject {
+class tst_ScenarioMaintenance : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -77,6 +79,9 @@ private slots:
     void defaultScenarioRules_data();
     void defaultScenarioRules();
 
+    void scenarioCommands_data();
+    void scenarioCommands();
+
 private:
     //! Shows the definition's user scenarios in the main window's lists, as opening it would.
     void showScenarios(long dbsId);
@@ -107,8 +112,7 @@ void tst_ScenarioMaintenance::showScenarios(long dbsId)
 {
     m_fx->makeCurrent(dbsId, ScenarioFixture::InsertScenario);
     QTreeWidgetItem *item = frmMain::addScenarioItem(insertList(), gTSOName, 1, QDateTime());
-    frmMain::addScenarioItem(deleteList(), m_fx->scenarioName(dbsId, ScenarioFixture::DeleteScenario), 2,
-                             QDateTime());
+    frmMain::addScenarioItem(deleteList(), m_fx->scenarioName(dbsId, ScenarioFixture::DeleteScenario), 2, QDateTime());
     insertList()->setCurrentItem(item);
     item->setSelected(true);
 }
@@ -156,9 +160,8 @@ void tst_ScenarioMaintenance::namePrompt_data()
     QTest::newRow("50 characters") << QStringList{fifty} << fifty << QStringList{};
     QTest::newRow("51 characters") << QStringList{fiftyOne, Cancel} << u""_s << QStringList{tooLong};
     QTest::newRow("51, then 50") << QStringList{fiftyOne, fifty} << fifty << QStringList{tooLong};
-    QTest::newRow("an existing folder")
-        << QStringList{u"Create orders"_s, u"Monthly"_s} << u"Monthly"_s
-        << QStringList{u"Scenario path '%1/Create orders.tso' already exists."_s};
+    QTest::newRow("an existing folder") << QStringList{u"Create orders"_s, u"Monthly"_s} << u"Monthly"_s
+                                        << QStringList{u"Scenario path '%1/Create orders.tso' already exists."_s};
     QTest::newRow("a folder in another case") << QStringList{u"CREATE ORDERS"_s, Cancel} << u""_s
                                               << QStringList{u"Scenario path '%1/CREATE ORDERS.tso' already exists."_s};
     QTest::newRow("a scenario differing only in case")
@@ -169,8 +172,8 @@ void tst_ScenarioMaintenance::namePrompt_data()
                             << QStringList{u"Scenario name 'system' already exists."_s};
     QTest::newRow("a folder separator") << QStringList{u"../Monthly"_s, Cancel} << u""_s
                                         << QStringList{u"Scenario name may not contain '/' or '\\'."_s};
-    QTest::newRow("a scenario of the other definition") << QStringList{u"Fill stock"_s} << u"Fill stock"_s
-                                                        << QStringList{};
+    QTest::newRow("a scenario of the other definition")
+        << QStringList{u"Fill stock"_s} << u"Fill stock"_s << QStringList{};
 }
 
 void tst_ScenarioMaintenance::namePrompt()
@@ -566,6 +569,30 @@ void tst_ScenarioMaintenance::defaultScenarioRules()
                          {n(start), n(end), n(end - start + 1)}),
              tables);
     QCOMPARE(m_fx->count(u"TSO Delete Table Rule"_s, u"[FK DBS Id] = 3 AND [Where Clause] = ''"_s), tables);
+}
+
+void tst_ScenarioMaintenance::scenarioCommands_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("promptTitle");
+    QTest::addColumn<QStringList>("insertItems");
+    QTest::newRow("new scenario") << u"ID_NewTS"_s << u"Kestrova"_s << QStringList{u"Create orders"_s, u"Monthly"_s};
+    QTest::newRow("rename scenario") << u"ID_TSORename"_s << u"Kestrova - Rename Scenario"_s
+                                     << QStringList{u"Monthly"_s};
+    QTest::newRow("save as") << u"ID_SaveTSAs"_s << u"Kestrova - Scenario Save As"_s
+                             << QStringList{u"Create orders"_s, u"Monthly"_s};
+}
+
+void tst_ScenarioMaintenance::scenarioCommands()
+{
+    QFETCH(QString, id);
+    showScenarios(ScenarioFixture::Sales);
+    script({u"Monthly"_s});
+    frmMain::instance()->SSActiveToolBars1_ToolClick(id);
+    QCOMPARE(m_fx->ui().prompts.size(), 1);
+    QTEST(m_fx->ui().prompts.first().title, "promptTitle");
+    QTEST(itemTexts(insertList()), "insertItems");
+    QVERIFY(QFileInfo(gDBSDirectory + u"/Monthly.tso"_s).isDir());
 }
 
 QTEST_MAIN(tst_ScenarioMaintenance)

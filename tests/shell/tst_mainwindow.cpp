@@ -416,8 +416,8 @@ void tst_MainWindow::commandNotInThisVersionShowsOneBox_data()
 {
     QTest::addColumn<QString>("id");
     QTest::newRow("options") << u"ID_Options"_s;
-    QTest::newRow("open definition") << u"ID_Open"_s;
-    QTest::newRow("definition delete") << u"ID_DBDelete"_s;
+    QTest::newRow("edit definition") << u"ID_DBSEdit"_s;
+    QTest::newRow("load table") << u"ID_LoadTable"_s;
     QTest::newRow("edit scenario") << u"ID_TbtEdit"_s;
 }
 

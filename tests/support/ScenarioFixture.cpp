@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 using namespace Qt::StringLiterals;
 using modKestrova::RepositoryScope;
 
-namespace {
+namespace
+{
 
 QVariant n(long value)
 {
@@ -50,8 +52,8 @@ struct ColumnDef {
 };
 
 const ColumnDef Columns[] = {
-    {1, 1, "CUST_ID", "Integer"},    {1, 2, "NAME", "Character"},     {1, 3, "PHOTO", "Blob"},
-    {2, 1, "ORDER_ID", "Integer"},   {2, 2, "CUST_ID", "Integer"},    {2, 3, "ORDER_DATE", "Date"},
+    {1, 1, "CUST_ID", "Integer"},      {1, 2, "NAME", "Character"},  {1, 3, "PHOTO", "Blob"},
+    {2, 1, "ORDER_ID", "Integer"},     {2, 2, "CUST_ID", "Integer"}, {2, 3, "ORDER_DATE", "Date"},
     {2, 4, "SHIP_CUST_ID", "Integer"},
 };
 
@@ -140,8 +142,8 @@ QMap<QString, qint64> ScenarioFixture::rowCounts() const
                               rs.number(u"n"_s));
             }
         } else if (perDefinition) {
-            db::Recordset rs = db.openRecordset(u"SELECT [FK DBS Id], COUNT(*) AS n FROM "_s + quoted +
-                                                u" GROUP BY [FK DBS Id]"_s);
+            db::Recordset rs =
+                db.openRecordset(u"SELECT [FK DBS Id], COUNT(*) AS n FROM "_s + quoted + u" GROUP BY [FK DBS Id]"_s);
             for (; !rs.eof(); rs.moveNext()) {
                 counts.insert(table + u" "_s + rs.text(u"FK DBS Id"_s), rs.number(u"n"_s));
             }
@@ -277,9 +279,10 @@ void ScenarioFixture::build()
         db.execute(u"UPDATE [TSO Insert Column Rule] SET [Flag Compound Column Unique] = 1 "
                    "WHERE [FK DBS Id] = ? AND [FK TSO Id] = 1 AND [FK TTR Id] = 2 AND [Id] = 3"_s,
                    {n(d)});
-        db.execute(u"UPDATE [TSO Insert Column Rule] SET [Code Generate Data Type] = 'V' WHERE [FK DBS Id] = ? "
-                   "AND [FK TSO Id] = 1 AND (([FK TTR Id] IN (1, 3) AND [Id] = 2) OR ([FK TTR Id] = 2 AND [Id] IN (1, 3)))"_s,
-                   {n(d)});
+        db.execute(
+            u"UPDATE [TSO Insert Column Rule] SET [Code Generate Data Type] = 'V' WHERE [FK DBS Id] = ? "
+            "AND [FK TSO Id] = 1 AND (([FK TTR Id] IN (1, 3) AND [Id] = 2) OR ([FK TTR Id] = 2 AND [Id] IN (1, 3)))"_s,
+            {n(d)});
 
         auto valueSource = [&db, d](long s, long ttr, long table, long col, const QString &kind, const QVariant &con) {
             db.execute(u"INSERT INTO [Value Source] ([Type], [FK CAT Id], [FK CNV Id], [FK CON Id], [Name and Path], "

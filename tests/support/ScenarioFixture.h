@@ -11,7 +11,8 @@
 
 #include <optional>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 //! A repository with two definitions, "Sales" (Id 1, read from a database, source and target
 //! connections 1 and 2) and "Stock" (Id 2, made by hand, target connection 3), laid out alike:
@@ -35,7 +36,8 @@ namespace kestrova::test {
 //! The rows are written with plain SQL, independent of the procedures under test. The fixture
 //! holds the repository open while it lives, as an operation of the caller would, so that each
 //! step does not pay for opening the encrypted file again.
-class ScenarioFixture : public RepositoryFixture {
+class ScenarioFixture : public RepositoryFixture
+{
 public:
     static constexpr long Sales = 1;
     static constexpr long Stock = 2;

@@ -1,0 +1,200 @@
+#include "definitions/frmCONList.h"
+#include "ui_frmCONList.h"
+
+#include "definitions/frmDatabaseConnection.h"
+#include "platform/RecordsetModel.h"
+#include "platform/UiService.h"
+#include "shell/modKestrova.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace kestrova {
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void exclaim(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+//! Why the connection must stay: the refusal's text, or "" when nothing uses it. Every user
+//! counts, not only the first one found.
+QString connectionUse(db::Database &db, const QVariant &id)
+{
+    gSQL = u"SELECT [Name] FROM [Database] WHERE [FK CON Id Source] = ? OR [FK CON Id Target] = ? ORDER BY [Id]"_s;
+    gRS = db.openRecordset(gSQL, {id, id});
+    if (!gRS.eof()) {
+        return u"Unable to delete this connection"_s + u"\r\r"_s + u"It is being used by database "_s +
+               gRS.text(u"Name"_s);
+    }
+    gSQL2 = u"SELECT COUNT(*) FROM [Value Source] AS vs JOIN [TSO Insert Column Rule] AS r "
+            "ON r.[FK DBS Id] = vs.[FK DBS Id] AND r.[FK TSO Id] = vs.[FK TSO Id] AND r.[FK TAB Id] = vs.[FK TAB Id] "
+            "AND r.[FK COL Id] = vs.[FK COL Id] AND r.[FK TTR Id] = vs.[FK TTR Id] AND r.[Id] = vs.[FK TCR Id] "
+            "WHERE vs.[FK CON Id] = ? AND r.[Code Generate Data Type] = 'V'"_s;
+    if (db.scalar(gSQL2, {id}).toLongLong() > 0) {
+        return u"Unable to delete this connection"_s + u"\r\r"_s + u"It has been selected for use in data generation."_s;
+    }
+    return {};
+}
+
+} // namespace
+
+frmCONList::frmCONList(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmCONList>())
+{
+    ui->setupUi(this);
+    datCON = new RecordsetModel({{u"Description"_s, u"Description"_s},
+                                 {u"Type"_s, u"Type"_s},
+                                 {u"Database"_s, u"Database"_s},
+                                 {u"DSN"_s, u"DSN"_s},
+                                 {u"MDB File"_s, u"MDB File"_s},
+                                 {u"Server"_s, u"Server"_s},
+                                 {u"Owner"_s, u"Owner"_s},
+                                 {u"Table"_s, u"Table"_s},
+                                 {u"Column"_s, u"Column"_s},
+                                 {u"Id"_s, u"Id"_s}},
+                                this);
+    datCON->setObjectName(u"datCON"_s);
+    ui->grdCON->setModel(datCON);
+    ui->grdCON->installEventFilter(this);
+
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmCONList::cmdOK_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmCONList::cmdCancel_Click);
+    connect(ui->grdCON, &QTableView::doubleClicked, this, &frmCONList::grdCON_DblClick);
+    Form_Load();
+}
+
+frmCONList::~frmCONList() = default;
+
+void frmCONList::Form_Load()
+{
+    gDeleteAgain = false;
+    try {
+        RepositoryScope repository;
+        datCON->setRecordset(repository.db().openRecordset(u"SELECT * FROM [Database Connection] ORDER BY [Id]"_s));
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred reading the Database Connections"_s, e);
+    }
+    const bool any = datCON->rowCount() > 0;
+    ui->cmdOK->setEnabled(any);
+    ui->grdCON->setEnabled(any);
+    if (any) {
+        ui->grdCON->setCurrentIndex(datCON->index(0, 0));
+    }
+    if (gDBSListMode == u"Select"_s) {
+        ui->cmdOK->setText(u"Select"_s);
+        setWindowTitle(u"Select a Database Connection"_s);
+    }
+    ui->grdCON->setColumnHidden(datCON->columnOf(u"Id"_s), true);
+}
+
+void frmCONList::cmdOK_Click()
+{
+    const int row = ui->grdCON->currentIndex().row();
+    // After the last row has been deleted there is nothing to copy.
+    if (gDBSListMode != u"Select"_s || row < 0 || row >= datCON->rowCount()) {
+        return;
+    }
+    copyIntoConnectionDialog(row);
+    accept();
+}
+
+void frmCONList::copyIntoConnectionDialog(int row)
+{
+    frmDatabaseConnection *dialog = frmDatabaseConnection::instance();
+    if (dialog == nullptr) {
+        return;
+    }
+    const auto text = [this, row](const QString &field) { return datCON->value(row, field).toString(); };
+
+    // The order matters: each selection runs the dialog's click handling, so the protocol and
+    // the prefixes are set after the DBMS choice has preset them.
+    dialog->selectDBMS(text(u"Type"_s));
+    const QString access = text(u"Access Method"_s);
+    if (access == u"O"_s) {
+        dialog->optODBC()->setChecked(true);
+    } else if (access == u"D"_s) {
+        dialog->optDirect()->setChecked(true);
+    }
+    dialog->txtDatabase()->setText(text(u"Database"_s));
+    dialog->txtDSN()->setText(text(u"DSN"_s));
+    dialog->txtMDB()->setText(text(u"MDB File"_s));
+    dialog->txtPassword()->setText(text(u"Password"_s));
+    dialog->txtUserId()->setText(text(u"UserId"_s));
+    dialog->txtServer()->setText(text(u"Server"_s));
+    dialog->txtOwner()->setText(text(u"Owner"_s));
+    dialog->txtConnectString()->setText(text(u"Connection String"_s));
+    if (datCON->value(row, u"Flag KV Connection String"_s).toBool()) {
+        dialog->optKVConnect()->setChecked(true);
+    } else {
+        dialog->optUserConnect()->setChecked(true);
+    }
+    if (text(u"VB Data Access Objects"_s) == u"A"_s) {
+        dialog->optADO()->setChecked(true);
+    } else {
+        dialog->optDAO()->setChecked(true);
+    }
+    dialog->txtIgnoreTable()->setText(text(u"Ignore Table Prefix"_s));
+    dialog->txtIgnoreOwner()->setText(text(u"Ignore Owner Prefix"_s));
+}
+
+void frmCONList::cmdCancel_Click()
+{
+    reject();
+}
+
+void frmCONList::grdCON_DblClick()
+{
+    if (ui->cmdOK->isEnabled()) {
+        cmdOK_Click();
+    }
+}
+
+void frmCONList::grdCON_BeforeDelete()
+{
+    const int row = ui->grdCON->currentIndex().row();
+    if (row < 0 || row >= datCON->rowCount()) {
+        return;
+    }
+    const QVariant id = datCON->value(row, u"Id"_s);
+    try {
+        RepositoryScope repository;
+        const QString refusal = connectionUse(repository.db(), id);
+        if (!refusal.isEmpty()) {
+            exclaim(refusal);
+            return;
+        }
+        if (kestrova::ui().msgBox(u"Do you really want to delete this Connection?"_s, MsgButtons::YesNo,
+                                  MsgIcon::None, u"Kestrova"_s) != MsgAnswer::Yes) {
+            return;
+        }
+        repository.db().execute(u"DELETE FROM [Database Connection] WHERE [Id] = ?"_s, {id});
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred deleting the Database Connection"_s, e);
+        return;
+    }
+    datCON->removeShownRow(row);
+    if (datCON->rowCount() > 0) {
+        ui->grdCON->setCurrentIndex(datCON->index(std::min(row, datCON->rowCount() - 1), 0));
+    }
+}
+
+bool frmCONList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->grdCON && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        grdCON_BeforeDelete();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kestrova

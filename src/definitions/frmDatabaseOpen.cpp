@@ -1,0 +1,204 @@
+#include "definitions/frmDatabaseOpen.h"
+#include "ui_frmDatabaseOpen.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "definitions/DefinitionLifecycle.h"
+#include "platform/RecordsetModel.h"
+#include "platform/UiService.h"
+#include "shell/modKestrova.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+
+namespace kestrova {
+
+using namespace modKestrova;
+using namespace modDatabaseMaintenance;
+using namespace Qt::StringLiterals;
+
+frmDatabaseOpen::frmDatabaseOpen(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmDatabaseOpen>())
+{
+    ui->setupUi(this);
+    datKestrova = new RecordsetModel({{u"Name"_s, u"Name"_s},
+                                      {u"Description"_s, u"Description"_s},
+                                      {u"Last Accessed"_s, u"DateTime Last Accessed"_s}},
+                                     this);
+    datKestrova->setObjectName(u"datKestrova"_s);
+    ui->grdDatabase->setModel(datKestrova);
+
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmDatabaseOpen::cmdOK_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseOpen::cmdCancel_Click);
+    connect(ui->cmdRefresh, &QPushButton::clicked, this, &frmDatabaseOpen::cmdRefresh_Click);
+    connect(ui->grdDatabase, &QTableView::doubleClicked, this, &frmDatabaseOpen::grdDatabase_DblClick);
+    Form_Load();
+}
+
+frmDatabaseOpen::~frmDatabaseOpen() = default;
+
+void frmDatabaseOpen::Show(QWidget *parent)
+{
+    frmDatabaseOpen list(parent);
+    if (!list.isUnloaded()) {
+        kestrova::ui().execDialog(list);
+    }
+}
+
+void frmDatabaseOpen::Form_Load()
+{
+    gDeleteAgain = false;
+    readRows();
+    const bool any = datKestrova->rowCount() > 0;
+    ui->cmdOK->setEnabled(any);
+    ui->grdDatabase->setEnabled(any);
+    // A preset is an Id to open; in the other modes it would act on whichever row is first.
+    if (gDBSIdToOpen > 0 && gDBSListMode == u"Open"_s) {
+        cmdOK_Click();
+    }
+
+    const QString mode = gDBSListMode;
+    int helpContextId = 0;
+    if (mode == u"Open"_s) {
+        setWindowTitle(u"Open Database Schema"_s);
+        ui->cmdOK->setText(u"Open"_s);
+        helpContextId = 197;
+    } else if (mode == u"Delete"_s) {
+        setWindowTitle(u"Delete Database Schema"_s);
+        ui->cmdOK->setText(u"Delete"_s);
+        ui->cmdCancel->setText(u"Close"_s);
+        helpContextId = 164;
+    } else if (mode == u"VersionControl"_s) {
+        setWindowTitle(u"Select Target Database Schema"_s);
+        ui->cmdOK->setText(u"Select"_s);
+        ui->cmdCancel->setText(u"Cancel"_s);
+    }
+    if (helpContextId != 0) {
+        for (QWidget *w : std::initializer_list<QWidget *>{this, ui->grdDatabase, ui->cmdOK, ui->cmdCancel}) {
+            w->setProperty("helpContextId", helpContextId);
+        }
+    }
+}
+
+void frmDatabaseOpen::readRows()
+{
+    try {
+        RepositoryScope repository;
+        datKestrova->setRecordset(repository.db().openRecordset(
+            u"SELECT * FROM [Database] ORDER BY [DateTime Last Accessed] DESC"_s));
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        datKestrova->setRecordset({});
+        ShowUnexpectedError(u"Unexpected error occurred reading the Database definitions"_s, e);
+    }
+    if (datKestrova->rowCount() > 0) {
+        ui->grdDatabase->setCurrentIndex(datKestrova->index(0, 0));
+    }
+}
+
+long frmDatabaseOpen::currentId() const
+{
+    return static_cast<long>(datKestrova->value(ui->grdDatabase->currentIndex().row(), u"Id"_s).toLongLong());
+}
+
+void frmDatabaseOpen::unload(DialogCode result)
+{
+    m_unloaded = true;
+    done(result);
+}
+
+void frmDatabaseOpen::cmdOK_Click()
+{
+    const QString mode = gDBSListMode;
+    if (mode == u"Open"_s) {
+        okOpen();
+    } else if (mode == u"Delete"_s) {
+        okDelete();
+    } else if (mode == u"VersionControl"_s) {
+        okVersionControl();
+    }
+}
+
+void frmDatabaseOpen::okOpen()
+{
+    try {
+        if (gDBSIdToOpen < 1) {
+            gDBSIdToOpen = currentId();
+            RepositoryScope repository;
+            repository.db().execute(u"UPDATE [Database] SET [DateTime Last Accessed] = ? WHERE [Id] = ?"_s,
+                                    {QDateTime::currentDateTime(), qlonglong(gDBSIdToOpen)});
+        } else {
+            int row = std::max(0, ui->grdDatabase->currentIndex().row());
+            while (row < datKestrova->rowCount() && datKestrova->value(row, u"Id"_s).toLongLong() != gDBSIdToOpen) {
+                ++row;
+            }
+            if (row >= datKestrova->rowCount()) {
+                kestrova::ui().msgBox(u"Cannot open the Database identifier "_s + QString::number(gDBSIdToOpen),
+                                      MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+                gDBSIdToOpen = 0;
+                return;
+            }
+            ui->grdDatabase->setCurrentIndex(datKestrova->index(row, 0));
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        gDBSIdToOpen = 0;
+        ShowUnexpectedError(u"Unexpected error occurred opening the Database definition"_s, e);
+        return;
+    }
+    // A definition that could not be opened is not connected to.
+    if (OpenDatabaseDefinition() && gAutoConnect) {
+        BusyCursor busy;
+        ConnectTargetDatabase();
+    }
+    unload(Accepted);
+}
+
+void frmDatabaseOpen::okDelete()
+{
+    CloseDatabaseDefinition();
+    gDBSId = currentId();
+    const bool deleted = fDeleteDatabaseDefinition(false);
+    gDBSId = 0;
+    if (deleted) {
+        gDeleteAgain = true;
+        unload(Accepted);
+    }
+}
+
+void frmDatabaseOpen::okVersionControl()
+{
+    const int row = ui->grdDatabase->currentIndex().row();
+    gTargetDBSId = static_cast<long>(datKestrova->value(row, u"Id"_s).toLongLong());
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"frmVersionControl"_s) {
+            if (auto *name = window->findChild<QLabel *>(u"lblTargetName"_s)) {
+                name->setText(datKestrova->value(row, u"Name"_s).toString());
+            }
+            if (auto *description = window->findChild<QLabel *>(u"lblTargetDesc"_s)) {
+                description->setText(datKestrova->value(row, u"Description"_s).toString());
+            }
+        }
+    }
+    unload(Accepted);
+}
+
+void frmDatabaseOpen::cmdCancel_Click()
+{
+    unload(Rejected);
+}
+
+void frmDatabaseOpen::cmdRefresh_Click()
+{
+    readRows();
+}
+
+void frmDatabaseOpen::grdDatabase_DblClick()
+{
+    if (ui->cmdOK->isEnabled()) {
+        cmdOK_Click();
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,541 @@
+#include "generation/frmGenerateData.h"
+#include "ui_frmGenerateData.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "shell/ShellPictures.h"
+#include "shell/frmQuestion.h"
+#include "shell/modComboHelpers.h"
+#include "shell/modCommonHelpers.h"
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+#include "shell/modSequentialFileServices.h"
+
+#include <QEvent>
+#include <QSet>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace kestrova {
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString TextFileFormat = u"Text File - Delimited"_s;
+
+//! A folder of the options and a file name: the folder loses one trailing separator and the two
+//! are joined by "/", whatever the option holds.
+QString joinPath(QString folder, const QString &fileName)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\')) {
+        folder.chop(1);
+    }
+    return folder.isEmpty() ? fileName : folder + u'/' + fileName;
+}
+
+QVariant idValue(long id)
+{
+    return QVariant(qlonglong(id));
+}
+
+void showExclamation(const QString &text)
+{
+    kestrova::ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+//! Errors that a command lets through are shown with the system's text; the window goes on.
+template <typename Command>
+void guarded(Command command)
+{
+    try {
+        command();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred in the Generate SQL window."_s, e);
+    }
+}
+
+} // namespace
+
+frmGenerateData::frmGenerateData(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmGenerateData>())
+{
+    ui->setupUi(this);
+    ui->picInsert->setPixmap(shellPictures::toolIcon(u"ID_GenData"_s).pixmap(32, 32));
+    ui->picDelete->setPixmap(shellPictures::toolIcon(u"ID_Delete"_s).pixmap(32, 32));
+    ui->picGen->setPixmap(shellPictures::toolIcon(u"ID_GenData"_s).pixmap(24, 24));
+    ui->picDB->setIcon(shellPictures::toolIcon(u"ID_GenData"_s));
+    ui->picBrowseDBConnection->setIcon(shellPictures::toolIcon(u"ID_CONTarget"_s));
+    ui->Picture1->setIcon(shellPictures::toolIcon(u"ID_ViewData"_s));
+    ui->Picture2->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    connect(ui->cmdGenerateData, &QPushButton::clicked, this, &frmGenerateData::cmdGenerateData_Click);
+    connect(ui->cmdBrowseDBConnection, &QPushButton::clicked, this, &frmGenerateData::cmdBrowseDBConnection_Click);
+    connect(ui->cmdBrowseTextFile, &QPushButton::clicked, this, &frmGenerateData::cmdBrowseTextFile_Click);
+    connect(ui->cmdViewData, &QPushButton::clicked, this, &frmGenerateData::cmdViewData_Click);
+    connect(ui->cmdViewFile, &QPushButton::clicked, this, &frmGenerateData::cmdViewFile_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmGenerateData::cmdClose_Click);
+    connect(ui->picDB, &QToolButton::clicked, this, &frmGenerateData::cmdGenerateData_Click);
+    connect(ui->picBrowseDBConnection, &QToolButton::clicked, this, &frmGenerateData::cmdBrowseDBConnection_Click);
+    connect(ui->Picture1, &QToolButton::clicked, this, &frmGenerateData::cmdViewData_Click);
+    connect(ui->Picture2, &QToolButton::clicked, this, &frmGenerateData::cmdViewFile_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmGenerateData::cmdClose_Click);
+    connect(ui->optDatabase, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            optDatabase_Click();
+        }
+    });
+    connect(ui->optTextFile, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked) {
+            optTextFile_Click();
+        }
+    });
+    ui->txtTextFile->installEventFilter(this);
+    Form_Load();
+}
+
+frmGenerateData::~frmGenerateData() = default;
+
+void frmGenerateData::Form_Load()
+{
+    modComboHelpers::FillDBMSCombo(*ui->cboDatabase, gTSOType == u"D" ? u"DeleteSQL"_s : u"All"_s);
+    QString sqlFolder;
+    QString textFolder;
+    {
+        RepositoryScope repository;
+        const db::Recordset options = repository.db().openRecordset(u"select * from [Options]"_s);
+        if (!options.eof()) {
+            gTargetDBMS = options.text(u"Target DataBase"_s);
+            gDatabaseOwner = options.text(u"DataBase Owner"_s);
+            gCodeDatabaseOwner = options.text(u"Code DataBase Owner"_s).left(1);
+            sqlFolder = options.text(u"Dir SQL"_s);
+            textFolder = options.text(u"Dir Output Text Files"_s);
+        }
+    }
+    if (ui->cboDatabase->count() > 0) {
+        ui->cboDatabase->setCurrentIndex(0);
+        selectFormat(gTargetDBMS);
+    }
+    ui->txtTextFile->setText(ui->cboDatabase->currentText() == TextFileFormat
+                                 ? joinPath(textFolder, u"DataFile1.txt"_s)
+                                 : joinPath(sqlFolder, u"DataFile1.sql"_s));
+    fUpdateGenerateData();
+    ui->sbr->clearMessage();
+    // A definition read from an export file only ever makes a delimited file, which no database takes.
+    const bool exportSource = gTSOType != u"D" && (gDBSSource == u"T" || gDBSSource == u"R");
+    (exportSource ? ui->optTextFile : ui->optDatabase)->setChecked(true);
+}
+
+void frmGenerateData::done(int result)
+{
+    gTTRId = 0;
+    QDialog::done(result);
+}
+
+bool frmGenerateData::selectFormat(const QString &format)
+{
+    const int index = ui->cboDatabase->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        return false;
+    }
+    ui->cboDatabase->setCurrentIndex(index);
+    return true;
+}
+
+void frmGenerateData::showTargetFormats()
+{
+    const bool offerTextFile = ui->optTextFile->isChecked() && gTSOType != u"D";
+    const int index = ui->cboDatabase->findText(TextFileFormat, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (offerTextFile && index < 0) {
+        ui->cboDatabase->addItem(TextFileFormat);
+    } else if (!offerTextFile && index >= 0) {
+        const bool wasCurrent = ui->cboDatabase->currentIndex() == index;
+        ui->cboDatabase->removeItem(index);
+        if (wasCurrent && ui->cboDatabase->count() > 0) {
+            ui->cboDatabase->setCurrentIndex(0);
+        }
+    }
+}
+
+bool frmGenerateData::readDefinitionRow(db::Recordset &definition)
+{
+    definition =
+        gRepository->openRecordset(u"select * from [Database] where [Id] = ?"_s, {idValue(gDBSId)});
+    if (definition.eof()) {
+        showExclamation(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
+        return false;
+    }
+    return true;
+}
+
+void frmGenerateData::fUpdateGenerateData()
+{
+    ui->txtDB->setText(gDBSName);
+    ui->txtTSO->setText(gTSOName);
+    if (gTSOType == u"D") {
+        ui->lblComment->setText(u"Generate SQL statements to permanently DELETE data from the target database"_s);
+        ui->picInsert->setVisible(false);
+        ui->picDelete->setVisible(true);
+        Enable_Disable();
+        return;
+    }
+    ui->lblComment->setText(u"Generate SQL statements to INSERT data on the target database"_s);
+    ui->picInsert->setVisible(true);
+    ui->picDelete->setVisible(false);
+    if (gDBSSource == u"T") {
+        ui->lblComment->setText(u"Generate a delimited text file to load on to a Probewick Test Cases table"_s);
+        selectFormat(TextFileFormat);
+    } else if (gDBSSource == u"R") {
+        RepositoryScope repository;
+        db::Recordset definition;
+        if (!readDefinitionRow(definition)) {
+            return;
+        }
+        mReportStyle = definition.text(u"Tallyvane Style"_s);
+        ui->lblComment->setText(mReportStyle == u"GUI Report"
+                                    ? u"Generate a delimited text file for a Tallyvane EAB"_s
+                                    : u"Generate a delimited text file to load on to Tallyvane table"_s);
+        selectFormat(TextFileFormat);
+    }
+    Enable_Disable();
+}
+
+void frmGenerateData::Enable_Disable()
+{
+    const bool textFile = ui->optTextFile->isChecked();
+    const bool insert = gTSOType != u"D";
+    const bool exportSource = insert && (gDBSSource == u"T" || gDBSSource == u"R");
+    ui->cmdViewData->setEnabled(true);
+    ui->txtTextFile->setEnabled(textFile);
+    QPalette palette = ui->txtTextFile->palette();
+    palette.setColor(QPalette::Base, textFile ? QColor(Qt::white) : this->palette().color(QPalette::Window));
+    ui->txtTextFile->setPalette(palette);
+    ui->cmdBrowseTextFile->setEnabled(textFile);
+    ui->cmdBrowseDBConnection->setEnabled(!textFile);
+    ui->picBrowseDBConnection->setEnabled(!textFile);
+    if (textFile) {
+        ui->cboDatabase->setEnabled(!exportSource);
+        if (exportSource) {
+            ui->optDatabase->setEnabled(false);
+        }
+    } else {
+        ui->cboDatabase->setEnabled(mTargetIsOther);
+    }
+    ui->lblQtyCaption->setVisible(insert);
+    ui->lblQtyNumber->setVisible(insert);
+}
+
+void frmGenerateData::setcboDatabase()
+{
+    RepositoryScope repository;
+    db::Recordset definition;
+    if (!readDefinitionRow(definition)) {
+        return;
+    }
+    const db::Recordset connection =
+        repository.db().openRecordset(u"select * from [Database Connection] where [Id] = ?"_s,
+                                      {definition.value(u"FK CON Id Target"_s)});
+    if (connection.eof()) {
+        return;
+    }
+    const QString type = connection.text(u"Type"_s);
+    mTargetIsOther = type == u"Other";
+    if (!mTargetIsOther) {
+        // A type that is no format of the list leaves the list as it is.
+        selectFormat(type);
+    }
+}
+
+void frmGenerateData::fInitProgressInsertSQL()
+{
+    long total = 0;
+    QSet<qlonglong> tables;
+    {
+        RepositoryScope repository;
+        // Rules produce whole cycles of their range, so the total counts the rows they will make.
+        for (db::Recordset rules = repository.db().openRecordset(
+                 u"select [Start Range], [End Range], [Quantity], [FK TAB Id] from [TSO Insert Table Rule]"
+                 " where [FK DBS Id] = ? and [FK TSO Id] = ? and [Flag Use Generated Data] <> 0"_s,
+                 {idValue(gDBSId), idValue(gTSOId)});
+             !rules.eof(); rules.moveNext()) {
+            total += modGenerateData::fRowsOfTableRule(long(rules.number(u"Start Range"_s)),
+                                                       long(rules.number(u"End Range"_s)),
+                                                       long(rules.number(u"Quantity"_s)));
+            tables.insert(rules.number(u"FK TAB Id"_s));
+        }
+    }
+    ui->lblTABNumber->setText(QString::number(tables.size()));
+    mQtyNumber = 0;
+    ui->lblQtyNumber->setText(u"0"_s);
+    fInit_ProgressVariables(total);
+}
+
+void frmGenerateData::fInitProgressDeleteSQL()
+{
+    long total = 0;
+    long tables = 0;
+    {
+        RepositoryScope repository;
+        const QVariantList scenario{idValue(gDBSId), idValue(gTSOId)};
+        total = long(repository.db()
+                         .scalar(u"select count([Id]) from [TSO Delete Table Rule] where [FK DBS Id] = ? and "
+                                 "[FK TSO Id] = ?"_s,
+                                 scenario)
+                         .toLongLong());
+        tables = repository.db()
+                     .openRecordset(u"select distinct [FK TAB Id] from [TSO Delete Table Rule] where [FK DBS Id] = ? "
+                                    "and [FK TSO Id] = ?"_s,
+                                    scenario)
+                     .recordCount();
+    }
+    ui->lblTABNumber->setText(QString::number(tables));
+    fInit_ProgressVariables(total);
+}
+
+void frmGenerateData::fInit_ProgressVariables(long &total)
+{
+    mRowsDone = 0;
+    if (total < 1) {
+        total = 1;
+    }
+    mTotalRows = total;
+    // The bar stands at rows * 100 / total, so it reaches 100 with the last row and not before.
+    mNextStepAt = (mTotalRows + 99) / 100;
+}
+
+void frmGenerateData::fProgress_Increment()
+{
+    if (ui->ProgressBar1->value() >= 100) {
+        return;
+    }
+    ++mRowsDone;
+    if (mRowsDone < mNextStepAt) {
+        return;
+    }
+    const int value = int(std::min<qint64>(100, qint64(mRowsDone) * 100 / mTotalRows));
+    showQtyNumber();
+    ui->ProgressBar1->setValue(value);
+    mNextStepAt = long((qint64(value + 1) * mTotalRows + 99) / 100);
+    // The only redraw while a run holds the window.
+    repaint();
+}
+
+void frmGenerateData::showQtyNumber()
+{
+    ui->lblQtyNumber->setText(QString::number(mQtyNumber));
+}
+
+bool frmGenerateData::optTextFile() const
+{
+    return ui->optTextFile->isChecked();
+}
+
+bool frmGenerateData::optDatabase() const
+{
+    return ui->optDatabase->isChecked();
+}
+
+QString frmGenerateData::txtTextFile() const
+{
+    return ui->txtTextFile->text();
+}
+
+void frmGenerateData::setStatusText(const QString &text)
+{
+    ui->sbr->showMessage(text);
+    ui->sbr->repaint();
+}
+
+void frmGenerateData::addOneToQtyNumber()
+{
+    // The label follows the progress steps, and shows the last row when it comes.
+    ++mQtyNumber;
+    if (mQtyNumber >= mTotalRows) {
+        showQtyNumber();
+    }
+}
+
+void frmGenerateData::showRunError(const std::exception &error)
+{
+    gQuestionKind = u"Insert SQL"_s;
+    frmQuestion box(this, redactSecrets(errorLine(error)));
+    // "Show SQL" shows the statement being built and leaves the box open.
+    if (auto *showSql = box.findChild<QPushButton *>(u"cmd2"_s)) {
+        disconnect(showSql, &QPushButton::clicked, &box, nullptr);
+        connect(showSql, &QPushButton::clicked, &box, [] {
+            gQuestionAnswer = 2;
+            modGenerateData::ShowCurrentInsertSQL();
+        });
+    }
+    kestrova::ui().execDialog(box);
+}
+
+bool frmGenerateData::exportFileDefinition() const
+{
+    return gDBSSource == u"T" || (gDBSSource == u"R" && mReportStyle == u"GUI Report");
+}
+
+void frmGenerateData::handOverFile(const QString &path)
+{
+    if (exportFileDefinition()) {
+        // The table loader belongs to the data tools.
+        modRefreshForms::ShowNotAvailable();
+        return;
+    }
+    modCommonHelpers::OpenFileWithEditor(path, false);
+}
+
+void frmGenerateData::resetAfterRun()
+{
+    kestrova::ui().setBusy(false);
+    ui->sbr->clearMessage();
+    ui->ProgressBar1->setValue(0);
+    ui->picGen->setVisible(false);
+}
+
+void frmGenerateData::cmdGenerateData_Click()
+{
+    bool running = false;
+    try {
+        gTargetDBMS = ui->cboDatabase->currentText();
+        const QString path = ui->txtTextFile->text();
+        if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
+            return;
+        }
+        if (ui->optDatabase->isChecked()) {
+            if (gTSOType == u"D" &&
+                kestrova::ui().msgBox(u"Do you really want to permanently delete data from the target database?"_s,
+                                      MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) != MsgAnswer::Yes) {
+                return;
+            }
+            if (gTargetState != u"C") {
+                if (!gAutoConnect) {
+                    showExclamation(u"Please connect to the target database."_s);
+                    return;
+                }
+                RepositoryScope repository;
+                gConnectCaller = u"Target"_s;
+                QString access = gDataAccess;
+                const bool connected = modDatabaseMaintenance::fOpenDatabaseConnection(access, false);
+                gDataAccess = access;
+                if (!connected) {
+                    showExclamation(u"Cannot connect to target database."_s);
+                    return;
+                }
+            }
+        }
+        kestrova::ui().setBusy(true);
+        ui->picGen->setVisible(true);
+        running = true;
+        if (gTSOType == u"D") {
+            fInitProgressDeleteSQL();
+            repaint();
+            // The delete run belongs to a later version.
+            modRefreshForms::ShowNotAvailable();
+        } else {
+            fInitProgressInsertSQL();
+            repaint();
+            const bool finished = modGenerateData::TestDataGenerateAll(*this);
+            showQtyNumber();
+            if (ui->optTextFile->isChecked() && (finished || gEndOfValues == u"EOF")) {
+                handOverFile(path);
+            }
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred in the Generate SQL window."_s, e);
+    }
+    if (running) {
+        resetAfterRun();
+    }
+}
+
+void frmGenerateData::cmdBrowseDBConnection_Click()
+{
+    guarded([this] {
+        gConnectionMode = u"Target"_s;
+        modRefreshForms::ShowDatabaseConnection();
+        setcboDatabase();
+        Enable_Disable();
+    });
+}
+
+void frmGenerateData::cmdBrowseTextFile_Click()
+{
+    guarded([this] {
+        const bool textFormat = ui->cboDatabase->currentText() == TextFileFormat;
+        QString folder;
+        const QString current = ui->txtTextFile->text();
+        if (!current.isEmpty()) {
+            QString fileName;
+            modSequentialFileServices::fSplitPath(current, folder, fileName);
+        } else {
+            RepositoryScope repository;
+            const db::Recordset options = repository.db().openRecordset(u"select * from [Options]"_s);
+            if (!options.eof()) {
+                folder = options.text(textFormat ? u"Dir Output Text Files"_s : u"Dir SQL"_s);
+            }
+        }
+        const QString name =
+            textFormat ? kestrova::ui().openFileName(u"Select text file"_s, folder,
+                                                     u"txt (*.txt);;sql (*.sql);;All files (*.*)"_s)
+                       : kestrova::ui().openFileName(u"Select SQL file"_s, folder,
+                                                     u"sql (*.sql);;txt (*.txt);;All files (*.*)"_s);
+        if (!name.isEmpty()) {
+            ui->txtTextFile->setText(name);
+        }
+    });
+}
+
+void frmGenerateData::cmdViewData_Click()
+{
+    gViewDataMode = u"Target"_s;
+    // The data viewer belongs to the data tools.
+    modRefreshForms::ShowNotAvailable();
+}
+
+void frmGenerateData::cmdViewFile_Click()
+{
+    guarded([this] { modCommonHelpers::OpenFileWithEditor(ui->txtTextFile->text(), true); });
+}
+
+void frmGenerateData::cmdClose_Click()
+{
+    reject();
+}
+
+void frmGenerateData::optDatabase_Click()
+{
+    guarded([this] {
+        showTargetFormats();
+        setcboDatabase();
+        Enable_Disable();
+    });
+}
+
+void frmGenerateData::optTextFile_Click()
+{
+    showTargetFormats();
+    Enable_Disable();
+}
+
+void frmGenerateData::txtTextFile_GotFocus()
+{
+    ui->txtTextFile->selectAll();
+}
+
+bool frmGenerateData::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txtTextFile && event->type() == QEvent::FocusIn) {
+        txtTextFile_GotFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kestrova

@@ -1,0 +1,62 @@
+#pragma once
+
+// What the workbook readers of each file format share; not for use outside Workbook*.cpp.
+
+#include "platform/Workbook.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace kestrova {
+
+//! Reads the sheets of one file format.
+class WorkbookReader {
+public:
+    virtual ~WorkbookReader() = default;
+    virtual std::unique_ptr<Workbook::Sheet> readSheet(int index) = 0;
+};
+
+//! Gives the readers the right to fill a sheet.
+class SheetBuilder {
+public:
+    static std::unique_ptr<Workbook::Sheet> make(const QString &name, qint64 maxCells)
+    {
+        auto sheet = std::make_unique<Workbook::Sheet>();
+        sheet->m_name = name;
+        sheet->m_maxCells = maxCells;
+        return sheet;
+    }
+    static void put(Workbook::Sheet &sheet, int row, int column, Workbook::Cell cell)
+    {
+        sheet.put(row, column, std::move(cell));
+    }
+};
+
+namespace workbook {
+
+constexpr long NotAWorkbook = 1004;
+constexpr int MaxRow = 1 << 24;    // the most rows any spreadsheet program keeps
+constexpr int MaxColumn = 1 << 14; // column XFD
+
+//! Throws the error of a file that cannot be read as a workbook, saying why.
+[[noreturn]] void refuse(const QString &path, const QString &why);
+
+//! How a workbook counts its date serials.
+enum class DateSystem {
+    Excel1900, //!< days from 1899-12-30, with a 29 February 1900 that never was before serial 61
+    Excel1904, //!< days from 1904-01-01
+    Plain,     //!< days from 1899-12-30, no exceptions (ODF)
+};
+
+//! A date serial as the value it stands for: a time (serials below 1), a date, or both.
+QVariant dateFromSerial(double serial, DateSystem system);
+
+//! The reader of a zip archive that holds an .xlsx or an .ods workbook; format tells which.
+std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, const WorkbookLimits &limits,
+                                                QStringList &sheetNames, Workbook::Format &format);
+
+} // namespace workbook
+} // namespace kestrova

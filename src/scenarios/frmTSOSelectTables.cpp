@@ -1,0 +1,303 @@
+#include "scenarios/frmTSOSelectTables.h"
+#include "ui_frmTSOSelectTables.h"
+
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "scenarios/RuleRows.h"
+#include "shell/modCommonHelpers.h"
+#include "shell/modKestrova.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <cmath>
+
+namespace kestrova {
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using ruleRows::key;
+
+namespace {
+
+//! How far, in twips, the pointer must move with the button down before a drag starts.
+constexpr double DragThresholdTwips = 50.0;
+
+void showErrorText(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const Error *>(&e);
+    ui().msgBox(error != nullptr ? error->description() : QString::fromLocal8Bit(e.what()), MsgButtons::OK,
+                MsgIcon::None, u"Kestrova"_s);
+}
+
+QString tableLabel(const db::Recordset &table)
+{
+    const QString entity = table.text(u"COOLGen Entity Name"_s);
+    const QString name = table.text(u"Name"_s);
+    return entity.isEmpty() ? name : name + u" ("_s + entity.toLower() + u")"_s;
+}
+
+QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &label, long id, const QPixmap &picture)
+{
+    auto *node = new QTreeWidgetItem(parent, {label});
+    node->setData(0, Qt::UserRole, qlonglong(id));
+    node->setIcon(0, QIcon(picture));
+    return node;
+}
+
+} // namespace
+
+frmTSOSelectTables::frmTSOSelectTables(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmTSOSelectTables>())
+{
+    ui->setupUi(this);
+    for (QTreeWidget *tree : {ui->TListDBS, ui->TListTSO}) {
+        // Drags are ours (below): the trees neither start their own nor take drops.
+        tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+        tree->viewport()->installEventFilter(this);
+    }
+    connect(ui->cmdToggleName, &QPushButton::clicked, this, &frmTSOSelectTables::cmdToggleName_Click);
+    connect(ui->cmdSortDBSAsc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortDBSAsc_Click);
+    connect(ui->cmdSortDBSDesc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortDBSDesc_Click);
+    connect(ui->cmdSortTSOAsc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortTSOAsc_Click);
+    connect(ui->cmdSortTSODesc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortTSODesc_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmTSOSelectTables::cmdClose_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmTSOSelectTables::cmdClose_Click);
+    Form_Load();
+}
+
+frmTSOSelectTables::~frmTSOSelectTables() = default;
+
+void frmTSOSelectTables::Form_Load()
+{
+    const auto picture = [this](QLabel *box, QStyle::StandardPixmap standard) {
+        box->setPixmap(style()->standardIcon(standard).pixmap(16, 16));
+    };
+    picture(ui->picDBSTop, QStyle::SP_DriveHDIcon);
+    picture(ui->picDBSTable, QStyle::SP_FileIcon);
+    picture(ui->picDBSColumn, QStyle::SP_FileLinkIcon);
+    picture(ui->picTSOTop, QStyle::SP_DialogApplyButton);
+    picture(ui->picDTRTop, QStyle::SP_TrashIcon);
+    picture(ui->picTSOTable, QStyle::SP_FileIcon);
+    picture(ui->picTSOColumn, QStyle::SP_FileLinkIcon);
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    ui->TListDBS->clear();
+    ui->TListTSO->clear();
+    // The roots stand for the definition and the scenario: they are never selected or moved.
+    const auto addRoot = [](QTreeWidget *tree, const QString &name, long id, const QPixmap &picture) {
+        auto *node = new QTreeWidgetItem(tree, {name});
+        node->setData(0, Qt::UserRole, qlonglong(id));
+        node->setIcon(0, QIcon(picture));
+        node->setFlags(Qt::ItemIsEnabled);
+        return node;
+    };
+    QTreeWidgetItem *definition = addRoot(ui->TListDBS, gDBSName, gDBSId, ui->picDBSTop->pixmap());
+    QTreeWidgetItem *scenario = addRoot(ui->TListTSO, gTSOName, gTSOId,
+                                        gTSOType == u"D"_s ? ui->picDTRTop->pixmap() : ui->picTSOTop->pixmap());
+    try {
+        RepositoryScope repository;
+        db::Database &db = repository.db();
+        db::Recordset outside = db.openRecordset(
+            u"SELECT [Id], [Name], [COOLGen Entity Name] FROM [Table] WHERE [FK DBS Id] = ? AND [Id] NOT IN "
+            "(SELECT [FK TAB Id] FROM [resolver Test Scenario Table] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?) "
+            "ORDER BY [Id]"_s,
+            {key(gDBSId), key(gDBSId), key(gTSOId)});
+        for (; !outside.eof(); outside.moveNext()) {
+            addNode(definition, tableLabel(outside), static_cast<long>(outside.number(u"Id"_s)),
+                    ui->picDBSTable->pixmap());
+        }
+        // A set row whose table is gone cannot be shown and is passed over.
+        db::Recordset inside = db.openRecordset(
+            u"SELECT t.[Id], t.[Name], t.[COOLGen Entity Name] FROM [resolver Test Scenario Table] AS r "
+            "JOIN [Table] AS t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] "
+            "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? ORDER BY r.[FK TAB Id]"_s,
+            {key(gDBSId), key(gTSOId)});
+        for (; !inside.eof(); inside.moveNext()) {
+            addNode(scenario, tableLabel(inside), static_cast<long>(inside.number(u"Id"_s)),
+                    ui->picTSOTable->pixmap());
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        showErrorText(e);
+    }
+    definition->setExpanded(true);
+    scenario->setExpanded(true);
+}
+
+QTreeWidgetItem *frmTSOSelectTables::root(QTreeWidget *tree) const
+{
+    return tree->topLevelItem(0);
+}
+
+QTreeWidget *frmTSOSelectTables::treeAt(const QPoint &globalPos) const
+{
+    for (QTreeWidget *tree : {ui->TListDBS, ui->TListTSO}) {
+        if (tree->viewport()->rect().contains(tree->viewport()->mapFromGlobal(globalPos))) {
+            return tree;
+        }
+    }
+    return nullptr;
+}
+
+bool frmTSOSelectTables::eventFilter(QObject *watched, QEvent *event)
+{
+    QTreeWidget *tree = watched == ui->TListDBS->viewport()   ? ui->TListDBS
+                        : watched == ui->TListTSO->viewport() ? ui->TListTSO
+                                                              : nullptr;
+    if (tree == nullptr) {
+        return QDialog::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_downPoint = static_cast<QMouseEvent *>(event)->position().toPoint();
+        break;
+    case QEvent::MouseMove: {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        if (!(move->buttons() & Qt::LeftButton)) {
+            break;
+        }
+        if (m_dragging) {
+            QTreeWidget *over = treeAt(move->globalPosition().toPoint());
+            const bool accepted = over != nullptr && over != tree;
+            tree->viewport()->setCursor(accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+            return true;
+        }
+        const double twipsPerPixel = 1440.0 / tree->logicalDpiX();
+        const QPoint delta = move->position().toPoint() - m_downPoint;
+        if (m_downPoint.x() > 0 && m_downPoint.y() > 0 &&
+            (std::abs(delta.x()) * twipsPerPixel > DragThresholdTwips ||
+             std::abs(delta.y()) * twipsPerPixel > DragThresholdTwips)) {
+            m_downPoint = {};
+            m_dragSource = tree == ui->TListDBS ? u"DBS"_s : u"TSO"_s;
+            m_dragging = true;
+            tree->viewport()->setCursor(Qt::ForbiddenCursor);
+        }
+        // A held button never drag-selects here: the selection is what gets moved.
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_dragging) {
+            break;
+        }
+        m_dragging = false;
+        tree->viewport()->unsetCursor();
+        QTreeWidget *target = treeAt(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        if (target == ui->TListTSO) {
+            TListTSO_OLEDragDrop();
+        } else if (target == ui->TListDBS) {
+            TListDBS_OLEDragDrop();
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmTSOSelectTables::TListTSO_OLEDragDrop()
+{
+    if (m_dragSource == u"DBS"_s) {
+        moveSelectedTables(ui->TListDBS, ui->TListTSO, true);
+    }
+}
+
+void frmTSOSelectTables::TListDBS_OLEDragDrop()
+{
+    if (m_dragSource == u"TSO"_s) {
+        moveSelectedTables(ui->TListTSO, ui->TListDBS, false);
+    }
+}
+
+void frmTSOSelectTables::moveSelectedTables(QTreeWidget *from, QTreeWidget *to, bool intoSet)
+{
+    // The selection is taken once: a node that cannot move stays where it is, selected or not.
+    QList<QTreeWidgetItem *> tables;
+    for (QTreeWidgetItem *node : from->selectedItems()) {
+        if (node->parent() != nullptr) {
+            tables << node;
+        }
+    }
+    if (tables.isEmpty()) {
+        return;
+    }
+    const QPixmap picture = intoSet ? ui->picTSOTable->pixmap() : ui->picDBSTable->pixmap();
+    bool reload = false;
+    try {
+        RepositoryScope repository;
+        db::Database &db = repository.db();
+        db::Transaction transaction(db);
+        for (QTreeWidgetItem *node : tables) {
+            const long tableId = static_cast<long>(node->data(0, Qt::UserRole).toLongLong());
+            try {
+                if (intoSet) {
+                    db.execute(u"INSERT INTO [resolver Test Scenario Table] ([FK DBS Id], [FK TSO Id], [FK TAB Id]) "
+                               "VALUES (?, ?, ?)"_s,
+                               {key(gDBSId), key(gTSOId), key(tableId)});
+                } else {
+                    db.execute(u"DELETE FROM [resolver Test Scenario Table] WHERE [FK TSO Id] = ? AND "
+                               "[FK DBS Id] = ? AND [FK TAB Id] = ?"_s,
+                               {key(gTSOId), key(gDBSId), key(tableId)});
+                }
+            } catch (const ProgramEnded &) {
+                throw;
+            } catch (const std::exception &e) {
+                showErrorText(e);
+                continue;
+            }
+            addNode(root(to), node->text(0), tableId, picture);
+            delete node;
+        }
+        reload = true;
+        transaction.commit();
+        reload = false;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        showErrorText(e);
+    }
+    if (reload) {
+        // Nothing was kept: the trees show the set as it is stored.
+        Form_Load();
+    }
+}
+
+void frmTSOSelectTables::cmdToggleName_Click()
+{
+    for (QTreeWidget *tree : {ui->TListTSO, ui->TListDBS}) {
+        QTreeWidgetItem *top = root(tree);
+        for (int i = 0; top != nullptr && i < top->childCount(); ++i) {
+            QTreeWidgetItem *node = top->child(i);
+            node->setText(0, modCommonHelpers::fSwapParenthesisPart(node->text(0)));
+        }
+    }
+}
+
+void frmTSOSelectTables::cmdSortDBSAsc_Click()
+{
+    root(ui->TListDBS)->sortChildren(0, Qt::AscendingOrder);
+}
+
+void frmTSOSelectTables::cmdSortDBSDesc_Click()
+{
+    root(ui->TListDBS)->sortChildren(0, Qt::DescendingOrder);
+}
+
+void frmTSOSelectTables::cmdSortTSOAsc_Click()
+{
+    root(ui->TListTSO)->sortChildren(0, Qt::AscendingOrder);
+}
+
+void frmTSOSelectTables::cmdSortTSODesc_Click()
+{
+    root(ui->TListTSO)->sortChildren(0, Qt::DescendingOrder);
+}
+
+void frmTSOSelectTables::cmdClose_Click()
+{
+    accept();
+}
+
+} // namespace kestrova

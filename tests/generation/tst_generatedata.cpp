@@ -1,0 +1,362 @@
+#include "GenerationFixture.h"
+
+#include "generation/frmGenerateData.h"
+#include "platform/Process.h"
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T>
+T *control(QWidget &form, const QString &name)
+{
+    T *widget = form.findChild<T *>(name);
+    if (widget == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return widget;
+}
+
+QStringList comboItems(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
+}
+
+//! Installs a recording document opener for the lifetime of the object.
+class OpenerScope {
+public:
+    OpenerScope()
+    {
+        auto opener = std::make_unique<RecordingDocumentOpener>();
+        recorder = opener.get();
+        m_previous = DocumentOpener::install(std::move(opener));
+    }
+    ~OpenerScope() { DocumentOpener::install(std::move(m_previous)); }
+    RecordingDocumentOpener *recorder;
+
+private:
+    std::unique_ptr<DocumentOpener> m_previous;
+};
+
+} // namespace
+
+class tst_GenerateData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadShowsTheScenarioAndTheDefaultFile();
+    void theConnectionTypeFixesTheFormatForADatabaseRun();
+    void enableDisable_data();
+    void enableDisable();
+    void exportFileDefinitionsMakeADelimitedFile();
+    void progressReachesOneHundredExactlyAtTheEnd_data();
+    void progressReachesOneHundredExactlyAtTheEnd();
+    void aFileRunHandsTheFileToTheEditor();
+    void aDatabaseRunNeedsAConnectedTarget();
+    void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
+    void browseForAFile();
+    void closingForgetsTheCurrentTableRule();
+    void generateSqlCommandShowsTheWindow();
+};
+
+void tst_GenerateData::loadShowsTheScenarioAndTheDefaultFile()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    // The folder option without a trailing separator still gives a path in that folder.
+    f.setOption(u"Dir SQL"_s, u"/data/scripts"_s);
+    f.setOption(u"Target DataBase"_s, u"Oracle"_s);
+    frmGenerateData form;
+    QCOMPARE(control<QLineEdit>(form, u"txtDB"_s)->text(), u"GENTEST"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtTSO"_s)->text(), u"Run"_s);
+    QCOMPARE(control<QLabel>(form, u"lblComment"_s)->text(),
+             u"Generate SQL statements to INSERT data on the target database"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtTextFile"_s)->text(), u"/data/scripts/DataFile1.sql"_s);
+    QVERIFY(control<QRadioButton>(form, u"optDatabase"_s)->isChecked());
+    auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
+    QCOMPARE(formats->currentText(), u"Oracle"_s);
+    // A delimited file is no statement a database can take.
+    QVERIFY(!comboItems(formats).contains(u"Text File - Delimited"_s));
+    QCOMPARE(modKestrova::gTargetDBMS, u"Oracle"_s);
+
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    QCOMPARE(comboItems(formats),
+             (QStringList{u"DB2 Universal Database"_s, u"Jet"_s, u"NonStop SQL"_s, u"NonStop SQL (with define)"_s,
+                          u"MS/SQL Server"_s, u"Oracle"_s, u"Sybase"_s, u"Text File - Delimited"_s}));
+    QCOMPARE(formats->currentText(), u"Oracle"_s);
+}
+
+void tst_GenerateData::theConnectionTypeFixesTheFormatForADatabaseRun()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    f.execute(u"update [Database Connection] set [Type] = 'Sybase'"_s);
+    {
+        frmGenerateData form;
+        auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
+        QCOMPARE(formats->currentText(), u"Sybase"_s);
+        QVERIFY(!formats->isEnabled());
+    }
+    f.execute(u"update [Database Connection] set [Type] = 'Other'"_s);
+    frmGenerateData form;
+    QVERIFY(control<QComboBox>(form, u"cboDatabase"_s)->isEnabled());
+}
+
+void tst_GenerateData::enableDisable_data()
+{
+    QTest::addColumn<bool>("textFile");
+    QTest::addColumn<QString>("scenarioType");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    QTest::addColumn<bool>("quantityShown");
+    QTest::newRow("insert, file") << true << u"I"_s
+                                  << QStringList{u"txtTextFile"_s, u"cmdBrowseTextFile"_s, u"cboDatabase"_s,
+                                                 u"cmdViewData"_s}
+                                  << QStringList{u"cmdBrowseDBConnection"_s, u"picBrowseDBConnection"_s} << true;
+    QTest::newRow("insert, database") << false << u"I"_s
+                                      << QStringList{u"cmdBrowseDBConnection"_s, u"picBrowseDBConnection"_s,
+                                                     u"cboDatabase"_s, u"cmdViewData"_s}
+                                      << QStringList{u"txtTextFile"_s, u"cmdBrowseTextFile"_s} << true;
+    QTest::newRow("delete, file") << true << u"D"_s << QStringList{u"txtTextFile"_s, u"cboDatabase"_s}
+                                  << QStringList{u"cmdBrowseDBConnection"_s} << false;
+}
+
+void tst_GenerateData::enableDisable()
+{
+    QFETCH(bool, textFile);
+    QFETCH(QString, scenarioType);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    QFETCH(bool, quantityShown);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTSOType = scenarioType;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, textFile ? u"optTextFile"_s : u"optDatabase"_s)->setChecked(true);
+    for (const QString &name : enabled) {
+        QVERIFY2(control<QWidget>(form, name)->isEnabled(), qPrintable(name));
+    }
+    for (const QString &name : disabled) {
+        QVERIFY2(!control<QWidget>(form, name)->isEnabled(), qPrintable(name));
+    }
+    QCOMPARE(control<QLabel>(form, u"lblQtyNumber"_s)->isVisible(), quantityShown);
+    QCOMPARE(control<QLabel>(form, u"lblQtyCaption"_s)->isVisible(), quantityShown);
+}
+
+void tst_GenerateData::exportFileDefinitionsMakeADelimitedFile()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gDBSSource = u"T"_s;
+    frmGenerateData form;
+    QCOMPARE(control<QLabel>(form, u"lblComment"_s)->text(),
+             u"Generate a delimited text file to load on to a Probewick Test Cases table"_s);
+    QVERIFY(control<QRadioButton>(form, u"optTextFile"_s)->isChecked());
+    QVERIFY(!control<QRadioButton>(form, u"optDatabase"_s)->isEnabled());
+    auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
+    QCOMPARE(formats->currentText(), u"Text File - Delimited"_s);
+    QVERIFY(!formats->isEnabled());
+
+    f.execute(u"update [Database] set [Tallyvane Style] = 'GUI Report'"_s);
+    modKestrova::gDBSSource = u"R"_s;
+    frmGenerateData report;
+    QCOMPARE(control<QLabel>(report, u"lblComment"_s)->text(), u"Generate a delimited text file for a Tallyvane EAB"_s);
+
+    // A definition row that is missing is named.
+    modKestrova::gDBSId = 42;
+    frmGenerateData missing;
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot open the Database identifier 42"_s);
+}
+
+void tst_GenerateData::progressReachesOneHundredExactlyAtTheEnd_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("3 rows") << 3 << 3;
+    QTest::newRow("150 rows") << 150 << 100;
+    QTest::newRow("250 rows") << 250 << 100;
+    QTest::newRow("range cycles beyond the quantity") << 15 << 15;
+}
+
+void tst_GenerateData::progressReachesOneHundredExactlyAtTheEnd()
+{
+    QFETCH(int, rows);
+    QFETCH(int, changes);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    if (QTest::currentDataTag() == QLatin1String("range cycles beyond the quantity")) {
+        // Range 1 to 5 with a quantity of 12 gives three whole cycles: 15 rows.
+        f.addTableRule(table, 1, 5, 12);
+    } else {
+        f.addTableRule(table, 1, rows, rows);
+    }
+    frmGenerateData form;
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(QDir(f.folder()).filePath(u"rows.sql"_s));
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+
+    auto *bar = control<QProgressBar>(form, u"ProgressBar1"_s);
+    QList<int> values;
+    QList<int> rowsAtChange;
+    int rowsWritten = 0;
+    connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        values << value;
+        rowsAtChange << control<QLabel>(form, u"lblQtyNumber"_s)->text().toInt();
+    });
+    form.fInitProgressInsertSQL();
+    QVERIFY(modGenerateData::TestDataGenerateAll(form));
+    rowsWritten = control<QLabel>(form, u"lblQtyNumber"_s)->text().toInt();
+    QCOMPARE(rowsWritten, rows);
+    QCOMPARE(values.size(), changes);
+    QCOMPARE(values.last(), 100);
+    QVERIFY(std::is_sorted(values.cbegin(), values.cend()));
+    // The bar came to 100 with the last row, not before.
+    QCOMPARE(rowsAtChange.last(), rows - 1);
+    QCOMPARE(control<QLabel>(form, u"lblTABNumber"_s)->text(), u"1"_s);
+}
+
+void tst_GenerateData::aFileRunHandsTheFileToTheEditor()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 4, 4);
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Text File - Delimited"_s);
+    const QString path = QDir(f.folder()).filePath(u"out.txt"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(opener.recorder->opened, QStringList{path});
+    QCOMPARE(GenerationFixture::readText(path).count(u'\n'), 2 + 4);
+    QCOMPARE(control<QLabel>(form, u"lblQtyNumber"_s)->text(), u"4"_s);
+    // The window is at rest again.
+    QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 0);
+    QVERIFY(control<QStatusBar>(form, u"sbr"_s)->currentMessage().isEmpty());
+    QVERIFY(!control<QLabel>(form, u"picGen"_s)->isVisible());
+    QCOMPARE(f.ui().busyDepth, 0);
+
+    // An existing file is replaced only when the user agrees.
+    f.ui().answer(MsgAnswer::No);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(f.ui().lastMessage().text, path + u" already exists. Do you want to replace it?"_s);
+    QCOMPARE(opener.recorder->opened.size(), 1);
+}
+
+void tst_GenerateData::aDatabaseRunNeedsAConnectedTarget()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTargetState = u"D"_s;
+    modKestrova::gAutoConnect = false;
+    frmGenerateData form;
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(f.ui().lastMessage().text, u"Please connect to the target database."_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+}
+
+void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ABSENT"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    f.addTableRule(table, 1, 0, 1);
+    modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetState = u"C"_s;
+
+    frmGenerateData form;
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
+    QString question;
+    bool openAfterShowSql = false;
+    f.ui().dialog([&](QDialog &box) {
+        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
+        QTest::mouseClick(box.findChild<QPushButton *>(u"cmd2"_s), Qt::LeftButton);
+        openAfterShowSql = box.isVisible();
+        QTest::mouseClick(box.findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
+        return box.result();
+    });
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+
+    QCOMPARE(f.ui().dialogsShown, QStringList{u"frmQuestion"_s});
+    QVERIFY(question.startsWith(u"Unexpected error occurred during the data generation.\n\nError: "_s));
+    QVERIFY(question.contains(u"ABSENT"_s));
+    QVERIFY(openAfterShowSql);
+    QCOMPARE(modKestrova::gQuestionAnswer, 0);
+    QCOMPARE(f.ui().lastMessage().text, u"insert into ABSENT\n(\nID,\nNAME\n) values (\n1,\n'NAME1'\n)"_s);
+    QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 0);
+    modKestrova::gDAODatabase.reset();
+}
+
+void tst_GenerateData::browseForAFile()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    frmGenerateData form;
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    auto *path = control<QLineEdit>(form, u"txtTextFile"_s);
+    const QString before = path->text();
+    QTest::mouseClick(control<QPushButton>(form, u"cmdBrowseTextFile"_s), Qt::LeftButton);
+    QCOMPARE(path->text(), before);
+    f.ui().file(u"/tmp/chosen.sql"_s);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdBrowseTextFile"_s), Qt::LeftButton);
+    QCOMPARE(path->text(), u"/tmp/chosen.sql"_s);
+}
+
+void tst_GenerateData::closingForgetsTheCurrentTableRule()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTTRId = 7;
+    frmGenerateData form;
+    form.show();
+    QTest::mouseClick(control<QPushButton>(form, u"cmdClose"_s), Qt::LeftButton);
+    QCOMPARE(modKestrova::gTTRId, 0L);
+    QVERIFY(!form.isVisible());
+}
+
+void tst_GenerateData::generateSqlCommandShowsTheWindow()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTTRId = 3;
+    QString caption;
+    f.ui().dialog([&](QDialog &dialog) {
+        caption = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    modRefreshForms::ShowGenerateData();
+    QCOMPARE(f.ui().dialogsShown, QStringList{u"frmGenerateData"_s});
+    QCOMPARE(caption, u"Generate SQL"_s);
+    QCOMPARE(modKestrova::gTTRId, 0L);
+}
+
+QTEST_MAIN(tst_GenerateData)
+#include "tst_generatedata.moc"
