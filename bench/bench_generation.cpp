@@ -1,9 +1,11 @@
 // Times an insert run of one 10-column table (every common type) into each kind of output and
 // prints one line per case: case=<name> rows=<n> rows_per_s=<r> peak_mb=<m>.
 //
-// Usage: bench_generation <case> <rows>
+// Usage: bench_generation [<case> <rows>]
 //   case: script | delimited | embedded | postgres | postgres-baseline
-// The PostgreSQL cases read the server from KESTROVA_PG_HOST, _PORT, _USER, _PASSWORD, _DATABASE.
+// Without arguments every case runs for 100,000 and 1,000,000 rows, each in a process of its own
+// so that its peak memory is its own. The PostgreSQL cases read the server from KESTROVA_PG_HOST,
+// _PORT, _USER, _PASSWORD and _DATABASE, and are left out without them.
 
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
@@ -28,9 +30,11 @@
 using namespace kestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
-class BenchWindow : public modGenerateData::RunWindow {
+class BenchWindow : public modGenerateData::RunWindow
+{
 public:
     bool textFile = true;
     QString path;
@@ -88,11 +92,11 @@ void prepareRepository(const QString &folder, long rows)
         const char16_t *increment;
     };
     const Column columns[] = {
-        {u"ID", u"Long Integer", 0, 10, 0, u"D"},      {u"QTY", u"Integer", 0, 5, 0, u"D"},
-        {u"AMOUNT", u"Double", 0, 15, 0, u"D"},        {u"PRICE", u"Currency", 0, 15, 2, u"D"},
-        {u"NAME", u"Character", 40, 0, 0, u"D"},       {u"NOTE", u"Character", 200, 0, 0, u"D"},
-        {u"ACTIVE", u"Boolean", 0, 0, 0, u"D"},        {u"BORN", u"Date", 0, 0, 0, u"D"},
-        {u"START_TIME", u"Time", 0, 0, 0, u"S"},       {u"CREATED", u"TimeStamp", 0, 0, 0, u"S"},
+        {u"ID", u"Long Integer", 0, 10, 0, u"D"}, {u"QTY", u"Integer", 0, 5, 0, u"D"},
+        {u"AMOUNT", u"Double", 0, 15, 0, u"D"},   {u"PRICE", u"Currency", 0, 15, 2, u"D"},
+        {u"NAME", u"Character", 40, 0, 0, u"D"},  {u"NOTE", u"Character", 200, 0, 0, u"D"},
+        {u"ACTIVE", u"Boolean", 0, 0, 0, u"D"},   {u"BORN", u"Date", 0, 0, 0, u"D"},
+        {u"START_TIME", u"Time", 0, 0, 0, u"S"},  {u"CREATED", u"TimeStamp", 0, 0, 0, u"S"},
     };
     int id = 0;
     for (const Column &c : columns) {
@@ -221,11 +225,10 @@ int runBaseline(long rows, const QString &work)
     psql.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
-    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s,
-                           qEnvironmentVariable("KESTROVA_PG_HOST"), u"-p"_s, qEnvironmentVariable("KESTROVA_PG_PORT"),
-                           u"-U"_s, qEnvironmentVariable("KESTROVA_PG_USER"), u"-d"_s,
-                           qEnvironmentVariable("KESTROVA_PG_DATABASE"), u"-o"_s, u"/dev/null"_s, u"-f"_s,
-                           window.path});
+    psql.start(u"psql"_s,
+               {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-h"_s, qEnvironmentVariable("KESTROVA_PG_HOST"),
+                u"-p"_s, qEnvironmentVariable("KESTROVA_PG_PORT"), u"-U"_s, qEnvironmentVariable("KESTROVA_PG_USER"),
+                u"-d"_s, qEnvironmentVariable("KESTROVA_PG_DATABASE"), u"-o"_s, u"/dev/null"_s, u"-f"_s, window.path});
     psql.waitForFinished(-1);
     const qint64 elapsed = timer.elapsed();
     if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0) {
@@ -238,10 +241,38 @@ int runBaseline(long rows, const QString &work)
 
 } // namespace
 
+//! Every case at both sizes, each in a child process; its report line is passed on.
+int runAll(const QString &program)
+{
+    QStringList cases{u"script"_s, u"delimited"_s, u"embedded"_s};
+    if (pgConnectionString()) {
+        cases << u"postgres-baseline"_s << u"postgres"_s;
+    } else {
+        std::fprintf(stderr, "bench_generation: no PostgreSQL server (KESTROVA_PG_HOST), its cases are left out\n");
+    }
+    int status = 0;
+    for (const long rows : {100000L, 1000000L}) {
+        for (const QString &name : cases) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(program, {name, QString::number(rows)});
+            child.waitForFinished(-1);
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+                std::fprintf(stderr, "bench_generation: case %s failed\n", qPrintable(name));
+                status = 1;
+            }
+        }
+    }
+    return status;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 1) {
+        return runAll(app.applicationFilePath());
+    }
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: bench_generation script|delimited|embedded|postgres|postgres-baseline ROWS\n");
         return 2;
@@ -251,7 +282,8 @@ int main(int argc, char **argv)
     ScriptedUiScope boxes;
     QTemporaryDir work;
     prepareRepository(QDir(work.path()).filePath(u"program"_s), rows);
-    const int status = name == u"postgres-baseline" ? runBaseline(rows, work.path()) : runGeneration(name, rows, work.path());
+    const int status =
+        name == u"postgres-baseline" ? runBaseline(rows, work.path()) : runGeneration(name, rows, work.path());
     for (const ScriptedUi::Message &message : boxes->messages) {
         std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
     }

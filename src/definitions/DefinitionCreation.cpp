@@ -147,25 +147,20 @@ void addConnectionRows(db::Database &db, const frmDatabaseConnection &dialog, co
                {key(sourceId + 1), QString(name + u" (Target) -"_s + text), key(sourceId)});
 }
 
-bool scenarioExists(db::Database &db, const QVariant &nameOrId, bool byId)
-{
-    return !db.scalar(byId ? u"SELECT [Id] FROM [Test Scenario] WHERE [FK DBS Id] = ? AND [Id] = ?"_s
-                           : u"SELECT [Id] FROM [Test Scenario] WHERE [FK DBS Id] = ? AND [Name] = ?"_s,
-                      {key(gDBSId), nameOrId})
-                .isNull();
-}
-
 //! One of the two user scenarios; false when it could not be made (its error has been shown).
+//! Under the creation's transaction a failed scenario may leave rows behind, so success is read
+//! from the current scenario it makes, and the creation's rollback takes the rest.
 bool createUserScenario(CreationScope &creation, const QString &name)
 {
     const QString folder = gDBSDirectory + u"/"_s + name + u".tso"_s;
     const bool existed = QFileInfo::exists(folder);
     QString scenarioName = name;
+    gTSOName.clear();
     modTestScenarioMaintenance::CreateTestScenario(scenarioName, false);
     if (!existed && QFileInfo(folder).isDir()) {
         creation.madeFolder(folder);
     }
-    return scenarioExists(creation.db(), name, false);
+    return gTSOName == name && gTSODirectory == folder && gTSOId >= 1;
 }
 
 //! Steps 7 to 12 for a definition just read: open it and give it its scenarios.
@@ -375,8 +370,11 @@ bool CreateSystemScenario()
     try {
         CreationScope creation;
         QString name = u"System"_s;
+        // Made, the default scenario is the current one with Id 0; a failure restores this.
+        gTSOId = -1;
         modTestScenarioMaintenance::CreateTestScenario(name, false);
-        if (!scenarioExists(creation.db(), key(0), true)) {
+        if (gTSOId != 0) {
+            gTSOId = 0;
             return false;
         }
         gTSOType = u"I"_s;

@@ -18,12 +18,14 @@
 
 #include <algorithm>
 
-namespace kestrova {
+namespace kestrova
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString TextFileFormat = u"Text File - Delimited"_s;
 
@@ -48,8 +50,7 @@ void showExclamation(const QString &text)
 }
 
 //! Errors that a command lets through are shown with the system's text; the window goes on.
-template <typename Command>
-void guarded(Command command)
+template <typename Command> void guarded(Command command)
 {
     try {
         command();
@@ -164,8 +165,7 @@ void frmGenerateData::showTargetFormats()
 
 bool frmGenerateData::readDefinitionRow(db::Recordset &definition)
 {
-    definition =
-        gRepository->openRecordset(u"select * from [Database] where [Id] = ?"_s, {idValue(gDBSId)});
+    definition = gRepository->openRecordset(u"select * from [Database] where [Id] = ?"_s, {idValue(gDBSId)});
     if (definition.eof()) {
         showExclamation(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
         return false;
@@ -237,9 +237,8 @@ void frmGenerateData::setcboDatabase()
     if (!readDefinitionRow(definition)) {
         return;
     }
-    const db::Recordset connection =
-        repository.db().openRecordset(u"select * from [Database Connection] where [Id] = ?"_s,
-                                      {definition.value(u"FK CON Id Target"_s)});
+    const db::Recordset connection = repository.db().openRecordset(
+        u"select * from [Database Connection] where [Id] = ?"_s, {definition.value(u"FK CON Id Target"_s)});
     if (connection.eof()) {
         return;
     }
@@ -482,11 +481,10 @@ void frmGenerateData::cmdBrowseTextFile_Click()
                 folder = options.text(textFormat ? u"Dir Output Text Files"_s : u"Dir SQL"_s);
             }
         }
-        const QString name =
-            textFormat ? kestrova::ui().openFileName(u"Select text file"_s, folder,
-                                                     u"txt (*.txt);;sql (*.sql);;All files (*.*)"_s)
-                       : kestrova::ui().openFileName(u"Select SQL file"_s, folder,
-                                                     u"sql (*.sql);;txt (*.txt);;All files (*.*)"_s);
+        const QString name = textFormat ? kestrova::ui().openFileName(u"Select text file"_s, folder,
+                                                                      u"txt (*.txt);;sql (*.sql);;All files (*.*)"_s)
+                                        : kestrova::ui().openFileName(u"Select SQL file"_s, folder,
+                                                                      u"sql (*.sql);;txt (*.txt);;All files (*.*)"_s);
         if (!name.isEmpty()) {
             ui->txtTextFile->setText(name);
         }

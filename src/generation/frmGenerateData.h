@@ -6,15 +6,18 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmGenerateData;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! The run window "Generate SQL": chooses the target format and the output (the target database
 //! or a file), starts the current scenario's run and follows its progress.
-class frmGenerateData : public QDialog, public modGenerateData::RunWindow {
+class frmGenerateData : public QDialog, public modGenerateData::RunWindow
+{
     Q_OBJECT
 
 public:

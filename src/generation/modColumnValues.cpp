@@ -12,12 +12,14 @@
 #include <cmath>
 #include <string>
 
-namespace kestrova::modColumnValues {
+namespace kestrova::modColumnValues
+{
 
 using namespace modGenerateData;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 //! Columns are filled up to this many characters at most.
 constexpr long FillLimit = 2048;
@@ -36,10 +38,10 @@ constexpr std::array<NumericBounds, 7> Bounds{{
     {DataType::LongInteger, -2147483648.0, 2147483647.0, u"-2147483648", u"2147483647", false},
     {DataType::Currency, -922337203685477.0, 922337203685477.0, u"-922337203685477", u"922337203685477", false},
     {DataType::Single, -3.402823E+38, 3.402823E+38, u"-3.402823E+38", u"3.402823E+38", true},
-    {DataType::Double, -1.79769313486232E+307, 1.79769313486232E+307, u"-1.79769313486232E+307", u"1.79769313486232E+307",
-     false},
-    {DataType::BigInteger, -9.22337203685478E+18, 9.22337203685478E+18, u"-9.22337203685478E+18", u"9.22337203685478E+18",
-     false},
+    {DataType::Double, -1.79769313486232E+307, 1.79769313486232E+307, u"-1.79769313486232E+307",
+     u"1.79769313486232E+307", false},
+    {DataType::BigInteger, -9.22337203685478E+18, 9.22337203685478E+18, u"-9.22337203685478E+18",
+     u"9.22337203685478E+18", false},
     {DataType::TinyInteger, 0.0, 255.0, u"0", u"255", false},
 }};
 
@@ -189,9 +191,8 @@ bool fGenerateColumnValue()
     if (isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E')) {
         gValue = fFillTheColumn(gValue);
     }
-    modValueChecks::fValidateColumnValue(gValue, rule.characterMaximumLength, rule.numericPrecision,
-                                         rule.numericScale, rule.dataType, rule.dataTypeName,
-                                         rule.generatedValueTooLarge, false);
+    modValueChecks::fValidateColumnValue(gValue, rule.characterMaximumLength, rule.numericPrecision, rule.numericScale,
+                                         rule.dataType, rule.dataTypeName, rule.generatedValueTooLarge, false);
     static const QString stagingPass = u"TempDB"_s;
     if (gPass != stagingPass) {
         return true;

@@ -2,6 +2,7 @@
 
 #include "generation/modColumnValues.h"
 #include "generation/modSQLWriters.h"
+#include "generation/modStagingDatabase.h"
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -17,7 +18,8 @@
 #include <random>
 #include <unordered_map>
 
-namespace kestrova::modGenerateData {
+namespace kestrova::modGenerateData
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
@@ -68,7 +70,8 @@ RunWindow *gRunWindow = nullptr;
 QString gOutQuoteCode[6];
 QString gOutQuoteChar[6];
 
-namespace {
+namespace
+{
 
 constexpr qsizetype OutputBufferChars = 1 << 16;
 constexpr long DeviceIOError = 57;
@@ -105,7 +108,8 @@ db::Database *targetDatabase()
 }
 
 //! Sets the run's window for the procedures it calls and forgets it when the run ends.
-class RunScope {
+class RunScope
+{
 public:
     explicit RunScope(RunWindow &window) { gRunWindow = &window; }
     ~RunScope()
@@ -153,8 +157,8 @@ bool runCanStart(const RunWindow &window)
             repository.db().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
                                           {idValue(gDBSId), rules.value(u"FK TAB Id"_s)});
         const QString name = table.eof() ? QString() : table.text(u"Name"_s);
-        showMessage(u"The End Range of the rule for table "_s + name + u" is below its Start Range."_s +
-                        u"\r\r"_s + u"Edit the scenario and correct the range."_s,
+        showMessage(u"The End Range of the rule for table "_s + name + u" is below its Start Range."_s + u"\r\r"_s +
+                        u"Edit the scenario and correct the range."_s,
                     MsgIcon::Exclamation);
         return false;
     }
@@ -259,7 +263,8 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId)
 //! flush per commit keeps that cheap and the file sound if the program stops, and the file's lock
 //! is held for the run instead of being taken again for every statement; it is given back when
 //! the output pass ends.
-class EmbeddedTargetMode {
+class EmbeddedTargetMode
+{
 public:
     explicit EmbeddedTargetMode(db::Database *target)
         : m_target(target != nullptr && target->backend() == db::Backend::EmbeddedFile ? target : nullptr)
@@ -319,10 +324,18 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         if (head) {
             modSQLWriters::InsertColumnName(rule.name);
         }
-        // An end of values counts only for the read that met it.
-        gEndOfValues.clear();
-        if (!modColumnValues::fGenerateColumnValue()) {
-            return gEndOfValues == u"EOF" ? RuleEnd::EndOfValues : RuleEnd::Stop;
+        if (gUseStaging && isCode(rule.status, u'T')) {
+            // A staged column is not generated again; past the last staged row the rule ends,
+            // as its staging did.
+            if (!modStagingDatabase::GetValueFromStaging()) {
+                return RuleEnd::EndOfValues;
+            }
+        } else {
+            // An end of values counts only for the read that met it.
+            gEndOfValues.clear();
+            if (!modColumnValues::fGenerateColumnValue()) {
+                return gEndOfValues == u"EOF" ? RuleEnd::EndOfValues : RuleEnd::Stop;
+            }
         }
         const bool written = !isCode(rule.codeGenerateDataType, u'N')
                                  ? modSQLWriters::InsertValue(rule.dataType, rule.dataTypeName, gValue, pass.delimiter)
@@ -449,10 +462,10 @@ bool outputPass(RunWindow &window, bool &openedFile)
         pass.delimiter = firstCharacterOrBlank(gOptionsRS.text(u"Output File Delimiter"_s));
     }
 
-    gTTRRS = gRepository->openRecordset(
-        u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-        " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
-        {idValue(gDBSId), idValue(gTSOId)});
+    gTTRRS =
+        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                   " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
+                                   {idValue(gDBSId), idValue(gTSOId)});
     if (gTTRRS.eof()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
                         u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
@@ -474,6 +487,7 @@ void closeRunDatabases()
         gStagingDB->close();
         gStagingDB.reset();
     }
+    modStagingDatabase::EndStaging();
     modValueSources::endValueSourceRun();
     CloseRepository();
     CloseValuesDatabase();
@@ -704,18 +718,22 @@ bool TestDataGenerateAll(RunWindow &window)
         DecideStagingDatabase();
         if (gUseStaging) {
             window.setStatusText(u"Creating empty temporary database"_s);
-            showMessage(u"This scenario has dependencies or unique columns, which need the temporary database."_s +
-                            u"\r\r"_s + u"This version of Kestrova cannot create it yet."_s,
-                        MsgIcon::Exclamation);
-            endRun(false);
-            return false;
+            if (!modStagingDatabase::PrepareStaging()) {
+                endRun(false);
+                return false;
+            }
         }
-        gPass = u"InsertSQL"_s;
+        gPass = gUseStaging ? u"TempDB"_s : u"InsertSQL"_s;
         OpenRepository();
         gOptionsRS = gRepository->openRecordset(u"select * from [Options]"_s);
         if (!gOptionsRS.eof()) {
             copyOptions();
         }
+        if (gUseStaging && !modStagingDatabase::StagingPass(window)) {
+            endRun(false);
+            return false;
+        }
+        gPass = u"InsertSQL"_s;
         result = outputPass(window, openedFile);
         endRun(openedFile);
     } catch (const ProgramEnded &) {

@@ -14,11 +14,13 @@
 //! The insert run: a scenario's table rules become rows sent to the target database, statements
 //! of an SQL script or lines of a delimited text file. The module also holds the run state that
 //! the value producers, readers and writers share while a run is under way.
-namespace kestrova::modGenerateData {
+namespace kestrova::modGenerateData
+{
 
 //! What a run needs of the window that started it: the output choice, the status panel, the row
 //! counter, the progress bar and the question box of an unexpected error.
-class RunWindow {
+class RunWindow
+{
 public:
     virtual ~RunWindow() = default;
     //! The output goes to a file (optTextFile) ...
@@ -38,7 +40,8 @@ public:
 };
 
 //! A text file written through a buffer: UTF-8, one LF after every printed line.
-class OutputFile {
+class OutputFile
+{
 public:
     OutputFile() = default;
     ~OutputFile();
@@ -93,7 +96,7 @@ inline bool isCode(const QString &field, char16_t letter)
 struct ColumnRule {
     long id = 0;
     long colId = 0;
-    int tcrRow = 0; //!< its row in gTCRRS
+    int tcrRow = 0;  //!< its row in gTCRRS
     int colRow = -1; //!< its column's row in gColumnRS
     QString status;
     QString codeGenerateDataType;

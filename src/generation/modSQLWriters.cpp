@@ -11,13 +11,15 @@
 
 #include <array>
 
-namespace kestrova::modSQLWriters {
+namespace kestrova::modSQLWriters
+{
 
 using namespace modGenerateData;
 using namespace Qt::StringLiterals;
 using modKestrova::gTargetDBMS;
 
-namespace {
+namespace
+{
 
 // SQL literals are read by the targets, which expect English month names and AM/PM.
 constexpr std::array<const char16_t *, 12> MonthNames{u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
@@ -168,11 +170,11 @@ const CompiledPattern &compiledPattern(const QString &pattern)
         char16_t separator;
     };
     static constexpr Code Codes[] = {
-        {u"Y001", CompiledPattern::Year4, 0},     {u"Y002", CompiledPattern::Year2, 0},
-        {u"M001", CompiledPattern::Month, 0},     {u"M002", CompiledPattern::MonthName, 0},
-        {u"D001", CompiledPattern::Day, 0},       {u"D002", CompiledPattern::DayName, 0},
-        {u"H001", CompiledPattern::Hour, 0},      {u"I001", CompiledPattern::Minute, 0},
-        {u"S001", CompiledPattern::Second, 0},    {u"N001", CompiledPattern::Fraction, 0},
+        {u"Y001", CompiledPattern::Year4, 0},        {u"Y002", CompiledPattern::Year2, 0},
+        {u"M001", CompiledPattern::Month, 0},        {u"M002", CompiledPattern::MonthName, 0},
+        {u"D001", CompiledPattern::Day, 0},          {u"D002", CompiledPattern::DayName, 0},
+        {u"H001", CompiledPattern::Hour, 0},         {u"I001", CompiledPattern::Minute, 0},
+        {u"S001", CompiledPattern::Second, 0},       {u"N001", CompiledPattern::Fraction, 0},
         {u"C001", CompiledPattern::Separator, u'/'}, {u"C002", CompiledPattern::Separator, u'-'},
         {u"C003", CompiledPattern::Separator, u'.'}, {u"C004", CompiledPattern::Separator, u','},
         {u"C005", CompiledPattern::Separator, u';'}, {u"C006", CompiledPattern::Separator, u' '},
@@ -187,8 +189,8 @@ const CompiledPattern &compiledPattern(const QString &pattern)
             if (group == QStringView(code.code)) {
                 compiled.parts.append({code.part, QChar(code.separator)});
                 compiled.usesDate = compiled.usesDate || code.part <= CompiledPattern::DayName;
-                compiled.usesTime = compiled.usesTime || (code.part >= CompiledPattern::Hour &&
-                                                          code.part <= CompiledPattern::Second);
+                compiled.usesTime =
+                    compiled.usesTime || (code.part >= CompiledPattern::Hour && code.part <= CompiledPattern::Second);
                 break;
             }
         }
@@ -247,8 +249,8 @@ QString editPatternFormat(const QString &kind, const QString &value, const QStri
     }
     DateParts date;
     TimeParts time;
-    const bool dateOk = readDate(datePart, date) && QDate::isValid(date.year, date.month, date.day) &&
-                        date.year >= 1000;
+    const bool dateOk =
+        readDate(datePart, date) && QDate::isValid(date.year, date.month, date.day) && date.year >= 1000;
     const bool timeOk = readTime(timePart, time) && time.minute <= 59 && time.second <= 59 &&
                         (time.hour <= 23 || (time.hour == 24 && time.minute == 0 && time.second == 0));
     const bool dateWanted = compiled.usesDate && !datePart.isEmpty();
@@ -286,9 +288,10 @@ QString editPatternFormat(const QString &kind, const QString &value, const QStri
         case CompiledPattern::Minute:
         case CompiledPattern::Second:
             if (timeOk) {
-                appendPadded(out, part == CompiledPattern::Hour     ? time.hour
-                                  : part == CompiledPattern::Minute ? time.minute
-                                                                    : time.second,
+                appendPadded(out,
+                             part == CompiledPattern::Hour     ? time.hour
+                             : part == CompiledPattern::Minute ? time.minute
+                                                               : time.second,
                              2);
             }
             break;
@@ -310,17 +313,17 @@ QString editPatternFormat(const QString &kind, const QString &value, const QStri
 bool isPlainName(const QString &name)
 {
     static const QSet<QString> reserved = {
-        u"ADD"_s,       u"ALL"_s,       u"ALTER"_s,    u"AND"_s,       u"ANY"_s,      u"AS"_s,        u"ASC"_s,
-        u"BETWEEN"_s,   u"BY"_s,        u"CASE"_s,     u"CHECK"_s,     u"COLUMN"_s,   u"COMMIT"_s,    u"CONSTRAINT"_s,
-        u"CREATE"_s,    u"CROSS"_s,     u"CURRENT"_s,  u"DATE"_s,      u"DEFAULT"_s,  u"DELETE"_s,    u"DESC"_s,
-        u"DISTINCT"_s,  u"DROP"_s,      u"ELSE"_s,     u"END"_s,       u"EXISTS"_s,   u"FOR"_s,       u"FOREIGN"_s,
-        u"FROM"_s,      u"FULL"_s,      u"GRANT"_s,    u"GROUP"_s,     u"HAVING"_s,   u"IN"_s,        u"INDEX"_s,
-        u"INNER"_s,     u"INSERT"_s,    u"INTO"_s,     u"IS"_s,        u"JOIN"_s,     u"KEY"_s,       u"LEFT"_s,
-        u"LEVEL"_s,     u"LIKE"_s,      u"NOT"_s,      u"NULL"_s,      u"NUMBER"_s,   u"OF"_s,        u"ON"_s,
-        u"OR"_s,        u"ORDER"_s,     u"OUTER"_s,    u"PRIMARY"_s,   u"REFERENCES"_s, u"RIGHT"_s,   u"ROW"_s,
-        u"ROWS"_s,      u"SELECT"_s,    u"SET"_s,      u"SIZE"_s,      u"TABLE"_s,    u"THEN"_s,      u"TIME"_s,
-        u"TIMESTAMP"_s, u"TO"_s,        u"UNION"_s,    u"UNIQUE"_s,    u"UPDATE"_s,   u"USER"_s,      u"VALUES"_s,
-        u"VIEW"_s,      u"WHEN"_s,      u"WHERE"_s,    u"WITH"_s,
+        u"ADD"_s,       u"ALL"_s,    u"ALTER"_s,   u"AND"_s,     u"ANY"_s,        u"AS"_s,     u"ASC"_s,
+        u"BETWEEN"_s,   u"BY"_s,     u"CASE"_s,    u"CHECK"_s,   u"COLUMN"_s,     u"COMMIT"_s, u"CONSTRAINT"_s,
+        u"CREATE"_s,    u"CROSS"_s,  u"CURRENT"_s, u"DATE"_s,    u"DEFAULT"_s,    u"DELETE"_s, u"DESC"_s,
+        u"DISTINCT"_s,  u"DROP"_s,   u"ELSE"_s,    u"END"_s,     u"EXISTS"_s,     u"FOR"_s,    u"FOREIGN"_s,
+        u"FROM"_s,      u"FULL"_s,   u"GRANT"_s,   u"GROUP"_s,   u"HAVING"_s,     u"IN"_s,     u"INDEX"_s,
+        u"INNER"_s,     u"INSERT"_s, u"INTO"_s,    u"IS"_s,      u"JOIN"_s,       u"KEY"_s,    u"LEFT"_s,
+        u"LEVEL"_s,     u"LIKE"_s,   u"NOT"_s,     u"NULL"_s,    u"NUMBER"_s,     u"OF"_s,     u"ON"_s,
+        u"OR"_s,        u"ORDER"_s,  u"OUTER"_s,   u"PRIMARY"_s, u"REFERENCES"_s, u"RIGHT"_s,  u"ROW"_s,
+        u"ROWS"_s,      u"SELECT"_s, u"SET"_s,     u"SIZE"_s,    u"TABLE"_s,      u"THEN"_s,   u"TIME"_s,
+        u"TIMESTAMP"_s, u"TO"_s,     u"UNION"_s,   u"UNIQUE"_s,  u"UPDATE"_s,     u"USER"_s,   u"VALUES"_s,
+        u"VIEW"_s,      u"WHEN"_s,   u"WHERE"_s,   u"WITH"_s,
     };
     if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_')) {
         return false;
@@ -439,7 +442,8 @@ void CopySQLHeaderFile()
     }
     QFile header(path);
     if (!header.open(QIODevice::ReadOnly)) {
-        ui().msgBox(u"Cannot open the SQL Header File: "_s + path + u"\r\r"_s + u"Please check the settings in Options."_s,
+        ui().msgBox(u"Cannot open the SQL Header File: "_s + path + u"\r\r"_s +
+                        u"Please check the settings in Options."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return;
     }
@@ -497,7 +501,8 @@ bool InsertStart(const QString &owner, const QString &tableName)
     case Format::NonStop:
     case Format::Sybase: {
         const QString chosen = chosenOwner(owner);
-        const QString name = chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
+        const QString name =
+            chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
         head = (format == Format::NonStopDefine ? u"insert into ="_s : u"insert into "_s) + name;
         break;
     }
@@ -539,7 +544,8 @@ bool InsertValue(DataType type, const QString &dataType, QString &value, const Q
     }
     const Format format = currentFormat();
     if (format == Format::Unknown) {
-        notSupported(u"Function 'InsertValue' format '"_s + dataType + u"' "_s + gTargetDBMS + u" not fully supported"_s);
+        notSupported(u"Function 'InsertValue' format '"_s + dataType + u"' "_s + gTargetDBMS +
+                     u" not fully supported"_s);
         return false;
     }
     if (type == DataType::Blob) {

@@ -8,20 +8,11 @@
 //! (gTargetDBMS), lines of a delimited data file, the file's header lines, terminators and
 //! COMMIT lines, and the dialect forms of dates, times and timestamps. The writers work on the
 //! run state of modGenerateData; a format they do not know is shown and refused (false).
-namespace kestrova::modSQLWriters {
+namespace kestrova::modSQLWriters
+{
 
 //! The eight output formats.
-enum class Format {
-    DB2,
-    Jet,
-    NonStop,
-    NonStopDefine,
-    MSSQLServer,
-    Oracle,
-    Sybase,
-    TextDelimited,
-    Unknown
-};
+enum class Format { DB2, Jet, NonStop, NonStopDefine, MSSQLServer, Oracle, Sybase, TextDelimited, Unknown };
 //! The format named by gTargetDBMS (compared case-sensitively).
 Format currentFormat();
 Format formatOf(const QString &targetDBMS);
@@ -41,8 +32,7 @@ bool InsertValue(modGenerateData::DataType type, const QString &dataType, QStrin
 //! The same for the format's null literal.
 bool InsertNull(const QString &separator);
 //! Puts the configured quote characters around a delimited-file value, in place.
-void QuoteForTextFile(QString &value, const QString &optionCode, const QString &optionChar,
-                      const QString &delimiter);
+void QuoteForTextFile(QString &value, const QString &optionCode, const QString &optionChar, const QString &delimiter);
 //! Prints the format's terminator line.
 bool InsertEndofStatement();
 //! Counts one statement; true when a COMMIT is due.

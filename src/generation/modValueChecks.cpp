@@ -10,12 +10,14 @@
 #include <QDate>
 #include <QTime>
 
-namespace kestrova::modValueChecks {
+namespace kestrova::modValueChecks
+{
 
 using namespace modGenerateData;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 constexpr qint64 SecondsPerDay = 86400;
 constexpr int LastYear = 9999;

@@ -6,7 +6,8 @@
 
 //! The check of a value against its column (length, numeric form, digits, range), and the
 //! generated dates, times and timestamps that advance with the run's range counter.
-namespace kestrova::modValueChecks {
+namespace kestrova::modValueChecks
+{
 
 //! Checks the value for a column. With messages it shows the first fault and leaves the value;
 //! without, it repairs the value (cut, oversize value, "0", nearest bound) and gives true.

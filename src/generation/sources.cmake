@@ -10,4 +10,6 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/generation/modTextFileValueSource.cpp
     ${KESTROVA_SRC}/generation/modSpreadsheetValueSource.cpp
     ${KESTROVA_SRC}/generation/modOtherDatabaseValueSource.cpp
+    ${KESTROVA_SRC}/generation/modStagingDatabase.cpp
+    ${KESTROVA_SRC}/generation/modDeleteData.cpp
 )

@@ -8,6 +8,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // The two formats that are zip archives of XML parts: .xlsx and .ods.
@@ -622,6 +624,17 @@ private:
     void start(QXmlStreamReader &x);
     void end(QXmlStreamReader &x);
     void finishCell();
+    //! Adds to the text of the current cell; a few bytes of XML may stand for many blanks, so
+    //! the text is capped.
+    void addText(QStringView text)
+    {
+        if (m_text.size() + text.size() > MaxCellText) {
+            refuse(m_path, u"a cell holds more text than allowed"_s);
+        }
+        m_text += text;
+    }
+
+    static constexpr qsizetype MaxCellText = qsizetype(1) << 20;
 
     QString m_path;
     Workbook::Limits m_limits;
@@ -658,9 +671,8 @@ void OdsReader::start(QXmlStreamReader &x)
     } else if (ns == OdfTable && n == u"table-row"_s) {
         bool ok = false;
         m_rowRepeat = a.value(OdfTable, u"number-rows-repeated"_s).toLongLong(&ok);
-        if (!ok || m_rowRepeat < 1) {
-            m_rowRepeat = 1;
-        }
+        // Past the last row of any sheet a repeat only says "to the end"; the counts stay small.
+        m_rowRepeat = ok ? std::clamp<qint64>(m_rowRepeat, 1, MaxRow) : 1;
         ++m_row;
         m_column = 0;
         m_rowCells.clear();
@@ -668,9 +680,7 @@ void OdsReader::start(QXmlStreamReader &x)
     } else if (ns == OdfTable && (n == u"table-cell"_s || n == u"covered-table-cell"_s)) {
         bool ok = false;
         m_columnRepeat = a.value(OdfTable, u"number-columns-repeated"_s).toLongLong(&ok);
-        if (!ok || m_columnRepeat < 1) {
-            m_columnRepeat = 1;
-        }
+        m_columnRepeat = ok ? std::clamp<qint64>(m_columnRepeat, 1, MaxColumn) : 1;
         ++m_column;
         m_inCell = true;
         m_paragraphs = 0;
@@ -712,7 +722,7 @@ void OdsReader::start(QXmlStreamReader &x)
         } else if (n == u"s"_s) {
             bool ok = false;
             const qint64 c = a.value(OdfText, u"c"_s).toLongLong(&ok);
-            m_text += QString(int(std::clamp<qint64>(ok ? c : 1, 1, 1000)), u' ');
+            addText(QString(int(std::clamp<qint64>(ok ? c : 1, 1, 1000)), u' '));
         } else if (n == u"tab"_s) {
             m_text += u'\t';
         } else if (n == u"line-break"_s) {
@@ -725,7 +735,7 @@ void OdsReader::end(QXmlStreamReader &x)
 {
     if (x.tokenType() == QXmlStreamReader::Characters) {
         if (m_inCell && m_skipDepth == 0) {
-            m_text += x.text();
+            addText(x.text());
         }
         return;
     }

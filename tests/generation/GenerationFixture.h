@@ -15,10 +15,12 @@
 #include <functional>
 #include <map>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 //! A run window without a window: records what a run reports.
-class HeadlessRunWindow : public modGenerateData::RunWindow {
+class HeadlessRunWindow : public modGenerateData::RunWindow
+{
 public:
     bool textFile = true;
     QString path;
@@ -46,9 +48,11 @@ public:
 //! A program folder with one definition ("GENTEST", Id 1) and one insert scenario ("Run", Id 1),
 //! the options' defaults, and helpers that write tables, columns and rules as the repository
 //! holds them.
-class GenerationFixture {
+class GenerationFixture
+{
 public:
-    GenerationFixture()
+    //! Without a scenario the definition has only its connection: tests make their scenarios.
+    explicit GenerationFixture(bool withScenario = true)
     {
         if (!m_repository.isValid()) {
             return;
@@ -62,16 +66,19 @@ public:
         gTSOId = 1;
         gTSOName = QStringLiteral("Run");
         gTSOType = QStringLiteral("I");
-        gTSODirectory = folder() + QStringLiteral("/Databases/GENTEST/Run.tso");
-        QDir().mkpath(gTSODirectory);
+        gDBSDirectory = folder() + QStringLiteral("/Databases/GENTEST");
+        gTSODirectory = gDBSDirectory + QStringLiteral("/Run.tso");
+        QDir().mkpath(withScenario ? gTSODirectory : gDBSDirectory);
         gCodeDatabaseOwner = QStringLiteral("Y");
         gDatabaseOwner.clear();
         execute(QStringLiteral("insert into [Database] ([Id], [Name], [Source], [FK CON Id Target]) values (1, "
                                "'GENTEST', 'M', 1)"));
         execute(QStringLiteral("insert into [Database Connection] ([Id], [Description], [Type], [Access Method]) "
                                "values (1, 'Target', 'Other', 'A')"));
-        execute(QStringLiteral("insert into [Test Scenario] ([Id], [Name], [FK DBS Id], [Type]) values (1, 'Run', 1, "
-                               "'I')"));
+        if (withScenario) {
+            execute(QStringLiteral("insert into [Test Scenario] ([Id], [Name], [FK DBS Id], [Type]) values (1, "
+                                   "'Run', 1, 'I')"));
+        }
         m_valid = true;
     }
 
@@ -104,11 +111,11 @@ public:
                    int scale = 0)
     {
         const long id = ++m_lastColumn[tableId];
-        execute(QStringLiteral("insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Character "
-                               "Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], [Sort Order], "
-                               "[FK TAB Id], [FK DBS Id], [Role]) values (?, ?, ?, ?, ?, ?, ?, ?, 1, 'Data')"),
-                {qlonglong(id), name, dataType, qlonglong(maxLength), precision, scale, qlonglong(id),
-                 qlonglong(tableId)});
+        execute(
+            QStringLiteral("insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Character "
+                           "Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], [Sort Order], "
+                           "[FK TAB Id], [FK DBS Id], [Role]) values (?, ?, ?, ?, ?, ?, ?, ?, 1, 'Data')"),
+            {qlonglong(id), name, dataType, qlonglong(maxLength), precision, scale, qlonglong(id), qlonglong(tableId)});
         return id;
     }
 
@@ -116,11 +123,11 @@ public:
     long addTableRule(long tableId, long start, long end, long quantity)
     {
         const long id = ++m_lastRule;
-        execute(QStringLiteral("insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], "
-                               "[FK DBS Id], [Start Range], [End Range], [Flag Use Generated Data], [Quantity], "
-                               "[Retry Count Data Unique], [Status]) values (?, ?, 1, ?, 1, ?, ?, 1, ?, 1000, '')"),
-                {qlonglong(id), qlonglong(id), qlonglong(tableId), qlonglong(start), qlonglong(end),
-                 qlonglong(quantity)});
+        execute(
+            QStringLiteral("insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], "
+                           "[FK DBS Id], [Start Range], [End Range], [Flag Use Generated Data], [Quantity], "
+                           "[Retry Count Data Unique], [Status]) values (?, ?, 1, ?, 1, ?, ?, 1, ?, 1000, '')"),
+            {qlonglong(id), qlonglong(id), qlonglong(tableId), qlonglong(start), qlonglong(end), qlonglong(quantity)});
         modKestrova::OpenRepository();
         db::Database &repository = *modKestrova::gRepository;
         const db::Recordset columns = repository.openRecordset(

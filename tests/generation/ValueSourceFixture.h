@@ -37,14 +37,14 @@ public:
     static void addCategory(long id, const QStringList &values)
     {
         modKestrova::OpenValuesDatabase();
-        db::Database &values_ = *modKestrova::gValuesDB;
-        values_.execute(QStringLiteral("insert into [Category] ([Id], [Name], [Data Type], [Type]) values (?, ?, 'C', "
-                                       "'T')"),
-                        {qlonglong(id), QStringLiteral("Category %1").arg(id)});
+        db::Database &valuesDb = *modKestrova::gValuesDB;
+        valuesDb.execute(
+            QStringLiteral("insert into [Category] ([Id], [Name], [Data Type], [Type]) values (?, ?, 'C', 'T')"),
+            {qlonglong(id), QStringLiteral("Category %1").arg(id)});
         for (qsizetype i = 0; i < values.size(); ++i) {
-            values_.execute(QStringLiteral("insert into [Value] ([Id], [Value], [Sort Order], [FK CAT Id]) values (?, "
-                                           "?, ?, ?)"),
-                            {qlonglong(i + 1), values.at(i), qlonglong(i + 1), qlonglong(id)});
+            valuesDb.execute(
+                QStringLiteral("insert into [Value] ([Id], [Value], [Sort Order], [FK CAT Id]) values (?, ?, ?, ?)"),
+                {qlonglong(i + 1), values.at(i), qlonglong(i + 1), qlonglong(id)});
         }
     }
 

@@ -10,7 +10,8 @@ using namespace kestrova::modGenerateData;
 using namespace kestrova::modColumnValues;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 ColumnRule columnRule(const QString &name, const QString &dataType, long maxLength = 0)
 {
@@ -28,7 +29,8 @@ ColumnRule columnRule(const QString &name, const QString &dataType, long maxLeng
 
 } // namespace
 
-class tst_ColumnValues : public QObject {
+class tst_ColumnValues : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -210,8 +212,7 @@ void tst_ColumnValues::concatenationAndFill_data()
     QTest::newRow("fill at the beginning")
         << u"Character"_s << 6 << 0 << 0 << u"ab"_s << u"N"_s << u"B"_s << u"####ab"_s;
     QTest::newRow("numeric fill") << u"Double"_s << 0 << 5 << 2 << u"42"_s << u"N"_s << u"B"_s << u"042"_s;
-    QTest::newRow("numeric fill with no room")
-        << u"Double"_s << 0 << 4 << 2 << u"42"_s << u"N"_s << u"B"_s << u"42"_s;
+    QTest::newRow("numeric fill with no room") << u"Double"_s << 0 << 4 << 2 << u"42"_s << u"N"_s << u"B"_s << u"42"_s;
 }
 
 void tst_ColumnValues::concatenationAndFill()
@@ -298,8 +299,7 @@ void tst_ColumnValues::checkNumericRange_data()
                                   << u"-3.402823E+38 to 3.402823E+38"_s;
     QTest::newRow("big integer above") << u"Big Integer"_s << u"1E19"_s << u"9.22337203685478E+18"_s
                                        << u"-9.22337203685478E+18 to 9.22337203685478E+18"_s;
-    QTest::newRow("currency in range") << u"Currency"_s << u"922337203685477"_s << u"922337203685477"_s
-                                       << QString();
+    QTest::newRow("currency in range") << u"Currency"_s << u"922337203685477"_s << u"922337203685477"_s << QString();
     QTest::newRow("empty is 0") << u"Integer"_s << QString() << u"0"_s << QString();
     QTest::newRow("leading number only") << u"Tiny Integer"_s << u"12abc"_s << u"12abc"_s << QString();
     QTest::newRow("no bounds for text") << u"Character"_s << u"9999999"_s << u"9999999"_s << QString();

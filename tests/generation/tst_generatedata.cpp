@@ -19,10 +19,10 @@ using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
-template <typename T>
-T *control(QWidget &form, const QString &name)
+template <typename T> T *control(QWidget &form, const QString &name)
 {
     T *widget = form.findChild<T *>(name);
     if (widget == nullptr) {
@@ -41,7 +41,8 @@ QStringList comboItems(QComboBox *combo)
 }
 
 //! Installs a recording document opener for the lifetime of the object.
-class OpenerScope {
+class OpenerScope
+{
 public:
     OpenerScope()
     {
@@ -58,7 +59,8 @@ private:
 
 } // namespace
 
-class tst_GenerateData : public QObject {
+class tst_GenerateData : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -11,7 +11,8 @@ using namespace kestrova::test;
 using namespace kestrova::modGenerateData;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 //! Compares a generated file with its expected file; a difference leaves the generated text
 //! beside the test for review.
@@ -38,7 +39,8 @@ QStringList lines(const QString &text)
 
 } // namespace
 
-class tst_GenerateRun : public QObject {
+class tst_GenerateRun : public QObject
+{
     Q_OBJECT
 
 private slots:

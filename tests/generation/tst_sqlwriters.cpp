@@ -10,7 +10,8 @@ using namespace kestrova::modGenerateData;
 using namespace kestrova::modSQLWriters;
 using namespace Qt::StringLiterals;
 
-class tst_SqlWriters : public QObject {
+class tst_SqlWriters : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -106,11 +107,10 @@ void tst_SqlWriters::valueLiterals_data()
     QTest::newRow("time, Jet") << u"Jet"_s << u"Time"_s << u"Jan 1 1900 01:30PM"_s << u"'Jan 1 1900 01:30PM',\n"_s;
     QTest::newRow("time, MS/SQL Server") << u"MS/SQL Server"_s << u"Time"_s << u"Jan 1 1900 01:30PM"_s
                                          << u"('Jan 1 1900 01:30PM'),\n"_s;
-    QTest::newRow("double quotes doubled, NonStop") << u"NonStop SQL"_s << u"Date"_s << u"a\"b"_s
-                                                    << u"DATE \"a\"\"b\",\n"_s;
+    QTest::newRow("double quotes doubled, NonStop")
+        << u"NonStop SQL"_s << u"Date"_s << u"a\"b"_s << u"DATE \"a\"\"b\",\n"_s;
     QTest::newRow("number is plain") << u"Sybase"_s << u"Currency"_s << u"12.5"_s << u"12.5,\n"_s;
-    QTest::newRow("blob in a delimited file") << u"Text File - Delimited"_s << u"Blob"_s << u"x'y"_s
-                                              << u"'x''y',"_s;
+    QTest::newRow("blob in a delimited file") << u"Text File - Delimited"_s << u"Blob"_s << u"x'y"_s << u"'x''y',"_s;
 }
 
 void tst_SqlWriters::valueLiterals()
@@ -155,16 +155,16 @@ void tst_SqlWriters::delimitedQuoting_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
     QTest::newRow("rule quotes") << u"Q"_s << u"|"_s << u"N"_s << u"'"_s << u"abc"_s << u"|abc|"_s;
-    QTest::newRow("rule follows options, options quote") << u"D"_s << u"|"_s << u"Q"_s << u"'"_s << u"abc"_s
-                                                         << u"'abc'"_s;
-    QTest::newRow("rule follows options, options do not") << u"D"_s << u"|"_s << u"N"_s << u"'"_s << u"abc"_s
-                                                          << u"abc"_s;
+    QTest::newRow("rule follows options, options quote")
+        << u"D"_s << u"|"_s << u"Q"_s << u"'"_s << u"abc"_s << u"'abc'"_s;
+    QTest::newRow("rule follows options, options do not")
+        << u"D"_s << u"|"_s << u"N"_s << u"'"_s << u"abc"_s << u"abc"_s;
     QTest::newRow("rule says no") << u"N"_s << u"|"_s << u"Q"_s << u"'"_s << u"abc"_s << u"abc"_s;
     QTest::newRow("quote inside is doubled") << u"Q"_s << u"|"_s << u"N"_s << u"'"_s << u"a|b"_s << u"|a||b|"_s;
-    QTest::newRow("delimiter inside an unquoted field") << u"N"_s << QString() << u"N"_s << QString() << u"a,b"_s
-                                                        << u"\"a,b\""_s;
-    QTest::newRow("double quote inside an unquoted field") << u"N"_s << QString() << u"N"_s << QString()
-                                                           << u"say \"x\""_s << u"\"say \"\"x\"\"\""_s;
+    QTest::newRow("delimiter inside an unquoted field")
+        << u"N"_s << QString() << u"N"_s << QString() << u"a,b"_s << u"\"a,b\""_s;
+    QTest::newRow("double quote inside an unquoted field")
+        << u"N"_s << QString() << u"N"_s << QString() << u"say \"x\""_s << u"\"say \"\"x\"\"\""_s;
     QTest::newRow("line break inside") << u"N"_s << QString() << u"N"_s << QString() << u"a\nb"_s << u"\"a\nb\""_s;
     QTest::newRow("codes are exact") << u"q"_s << u"|"_s << u"N"_s << u"'"_s << u"abc"_s << u"abc"_s;
 }

@@ -11,7 +11,8 @@ using namespace kestrova::modGenerateData;
 using namespace kestrova::modValueChecks;
 using namespace Qt::StringLiterals;
 
-class tst_ValueChecks : public QObject {
+class tst_ValueChecks : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -62,20 +63,20 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::addColumn<QString>("message");
 
     const QString twelve = u"ABCDEFGHIJKL"_s;
-    QTest::newRow("too long, keep beginning") << twelve << 10 << 0 << 0 << u"Character"_s << u"B"_s << false << true
-                                              << u"ABCDEFGHIJ"_s << QString();
+    QTest::newRow("too long, keep beginning")
+        << twelve << 10 << 0 << 0 << u"Character"_s << u"B"_s << false << true << u"ABCDEFGHIJ"_s << QString();
     QTest::newRow("too long, keep end") << twelve << 10 << 0 << 0 << u"Character"_s << u"E"_s << false << true
                                         << u"CDEFGHIJKL"_s << QString();
-    QTest::newRow("too long, oversize text") << twelve << 10 << 0 << 0 << u"Character"_s << u"Default"_s << false
-                                             << true << u"TOO LARGE "_s << QString();
-    QTest::newRow("too long, other code") << twelve << 10 << 0 << 0 << u"Character"_s << u"X"_s << false << true
-                                          << twelve << QString();
+    QTest::newRow("too long, oversize text")
+        << twelve << 10 << 0 << 0 << u"Character"_s << u"Default"_s << false << true << u"TOO LARGE "_s << QString();
+    QTest::newRow("too long, other code")
+        << twelve << 10 << 0 << 0 << u"Character"_s << u"X"_s << false << true << twelve << QString();
     QTest::newRow("too long, with messages") << twelve << 10 << 0 << 0 << u"Character"_s << u"B"_s << true << false
                                              << twelve << u"Maximimum valid length is 10 characters."_s;
     QTest::newRow("exactly the length") << u"ABCDEFGHIJ"_s << 10 << 0 << 0 << u"Character"_s << u"B"_s << true << true
                                         << u"ABCDEFGHIJ"_s << QString();
-    QTest::newRow("not numeric, repaired") << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true
-                                           << u"0"_s << QString();
+    QTest::newRow("not numeric, repaired")
+        << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true << u"0"_s << QString();
     QTest::newRow("not numeric, with messages")
         << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << true << false << u"12a"_s
         << u"Data type Integer must be numeric with no digit grouping symbols."_s;
@@ -95,16 +96,16 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::newRow("too many decimals, with messages")
         << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << false << u"1.2345"_s
         << u"Maximimum valid length of number after decimal place is 2 digits."_s;
-    QTest::newRow("range moved to bound") << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << false << true
-                                          << u"255"_s << QString();
+    QTest::newRow("range moved to bound")
+        << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << false << true << u"255"_s << QString();
     QTest::newRow("range with messages") << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << true << false
                                          << u"300"_s << u"Please enter a number within the valid range:\r0 to 255"_s;
-    QTest::newRow("blob is always cut to its beginning") << twelve << 5 << 0 << 0 << u"Blob"_s << u"E"_s << true
-                                                         << true << u"ABCDE"_s << QString();
-    QTest::newRow("boolean passes unchecked") << u"whatever"_s << 1 << 0 << 0 << u"Boolean"_s << u"B"_s << true
-                                              << true << u"whatever"_s << QString();
-    QTest::newRow("date passes unchecked") << u"not a date"_s << 1 << 0 << 0 << u"Date"_s << u"B"_s << true << true
-                                           << u"not a date"_s << QString();
+    QTest::newRow("blob is always cut to its beginning")
+        << twelve << 5 << 0 << 0 << u"Blob"_s << u"E"_s << true << true << u"ABCDE"_s << QString();
+    QTest::newRow("boolean passes unchecked")
+        << u"whatever"_s << 1 << 0 << 0 << u"Boolean"_s << u"B"_s << true << true << u"whatever"_s << QString();
+    QTest::newRow("date passes unchecked")
+        << u"not a date"_s << 1 << 0 << 0 << u"Date"_s << u"B"_s << true << true << u"not a date"_s << QString();
 }
 
 void tst_ValueChecks::validateColumnValue()
@@ -206,8 +207,8 @@ void tst_ValueChecks::generatedTimestamp_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("hours, DB2") << u"DB2 Universal Database"_s << u"H"_s << u"2000-01-02-01.00.00.000000"_s;
-    QTest::newRow("hours, NonStop (with define)") << u"NonStop SQL (with define)"_s << u"H"_s
-                                                  << u"2000-01-02-01.00.00.000000"_s;
+    QTest::newRow("hours, NonStop (with define)")
+        << u"NonStop SQL (with define)"_s << u"H"_s << u"2000-01-02-01.00.00.000000"_s;
     QTest::newRow("hours, Oracle") << u"Oracle"_s << u"H"_s << u"2000-01-0201.00.00"_s;
     QTest::newRow("hours, MS/SQL Server") << u"MS/SQL Server"_s << u"H"_s << u"Jan 2 2000 01:00AM"_s;
     QTest::newRow("days, Sybase") << u"Sybase"_s << u"D"_s << u"Jan 3 2000 11:00PM"_s;

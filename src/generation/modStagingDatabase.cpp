@@ -1,0 +1,813 @@
+#include "generation/modStagingDatabase.h"
+
+#include "generation/modColumnValues.h"
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
+#include "shell/modJetDatabaseServices.h"
+#include "shell/modKestrova.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kestrova::modStagingDatabase {
+
+using namespace modKestrova;
+using namespace modGenerateData;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Kestrova = u"Kestrova"_s;
+const QString FieldId = u"Kestrova Id"_s;
+const QString FieldRule = u"Kestrova FK TTR Id"_s;
+const QString FieldFlag = u"Kestrova flag use generated data"_s;
+const QString EditScenario = u"Edit the scenario and correct its dependencies."_s;
+constexpr long MemoWidth = 1024;
+constexpr long DefaultWidth = 80;
+
+QVariant idValue(long id)
+{
+    return QVariant(qlonglong(id));
+}
+
+void showMessage(const QString &text, MsgIcon icon)
+{
+    ui().msgBox(text, MsgButtons::OK, icon, Kestrova);
+}
+
+//! One table of the staging database: the tracked columns of one table of the definition.
+struct StagingTable {
+    long tableId = 0;
+    QString name; //!< the owner followed by the table's name
+    QStringList fields;
+    std::unordered_map<long, int> fieldOfColumn; //!< column Id -> index in fields
+};
+
+//! The staged rows of one table rule, held by field (column-wise) and numbered from 1.
+struct StagedRule {
+    long ruleId = 0;
+    int table = -1;
+    bool useGeneratedData = false;
+    long rows = 0;
+    std::vector<std::vector<QString>> values; //!< [field][row - 1]
+    std::vector<bool> filled;                 //!< the field holds a value in every row
+    std::vector<std::unordered_set<QString>> unique;
+    std::unordered_set<QString> compound;
+};
+
+struct Store {
+    std::vector<StagingTable> tables;
+    std::unordered_map<long, int> tableOfId;
+    std::map<long, StagedRule> rules;
+    std::vector<long> ruleOrder; //!< table rules in the order they were staged
+
+    StagingTable *table(long tableId)
+    {
+        const auto found = tableOfId.find(tableId);
+        return found == tableOfId.end() ? nullptr : &tables[size_t(found->second)];
+    }
+    StagedRule *rule(long ruleId)
+    {
+        const auto found = rules.find(ruleId);
+        return found == rules.end() ? nullptr : &found->second;
+    }
+};
+
+Store s_store;
+
+//! The context of the staging row being built, for the two uniqueness tests.
+struct CurrentRow {
+    StagedRule *rule = nullptr;
+    const std::vector<ColumnRule> *columns = nullptr;
+    const std::vector<int> *fieldOfRule = nullptr;
+    std::vector<QString> values;
+    int field = -1;
+};
+CurrentRow s_row;
+//! The rule whose staged values the output pass reads back.
+const StagedRule *s_readRule = nullptr;
+
+//! Jet compares text without regard to case; the staging tests keep that.
+QString uniqueKey(const QString &value)
+{
+    return value.toCaseFolded();
+}
+
+QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
+                    const std::vector<QString> &values)
+{
+    QString key;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].flagCompoundColumnUnique) {
+            const QString part = uniqueKey(values[size_t(fieldOfRule[i])]);
+            key += QString::number(part.size()) + u':' + part;
+        }
+    }
+    return key;
+}
+
+//! The field width of a date, time or timestamp column in the output format; 0 when the format
+//! is not known.
+long dateTimeWidth(DataType type)
+{
+    static const std::map<QString, std::array<long, 3>> widths{
+        {u"DB2 Universal Database"_s, {10, 8, 26}}, {u"Oracle"_s, {18, 18, 18}},
+        {u"MS/SQL Server"_s, {19, 19, 19}},         {u"NonStop SQL"_s, {10, 8, 26}},
+        {u"NonStop SQL (with define)"_s, {10, 8, 26}}, {u"Sybase"_s, {11, 7, 19}},
+        {u"Text File - Delimited"_s, {50, 50, 50}}, {u"Jet"_s, {19, 19, 19}},
+    };
+    const auto found = widths.find(gTargetDBMS);
+    if (found == widths.end()) {
+        return 0;
+    }
+    return found->second[type == DataType::Date ? 0 : type == DataType::Time ? 1 : 2];
+}
+
+//! The tracked column rules ("T") of a table rule with their columns, into gTCRRS and gColumnRS.
+std::vector<ColumnRule> loadTrackedColumnRules(long tableId, long tableRuleId)
+{
+    db::Database &repository = *gRepository;
+    gTCRRS = repository.openRecordset(
+        u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK TTR Id] = ?"
+        " and [FK TSO Id] = ? and [Status] = ? order by [Sort Order] asc"_s,
+        {idValue(gDBSId), idValue(tableId), idValue(tableRuleId), idValue(gTSOId), u"T"_s});
+    gColumnRS = repository.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
+                                         {idValue(gDBSId), idValue(tableId)});
+    std::unordered_map<long, int> columnRows;
+    for (int row = 0; row < gColumnRS.recordCount(); ++row) {
+        gColumnRS.move(row);
+        columnRows.emplace(long(gColumnRS.number(u"Id"_s)), row);
+    }
+    std::vector<ColumnRule> rules;
+    for (int row = 0; row < gTCRRS.recordCount(); ++row) {
+        gTCRRS.move(row);
+        const db::Recordset &t = gTCRRS;
+        ColumnRule rule;
+        rule.id = long(t.number(u"Id"_s));
+        rule.colId = long(t.number(u"FK COL Id"_s));
+        rule.tcrRow = row;
+        rule.status = t.text(u"Status"_s);
+        rule.codeGenerateDataType = t.text(u"Code Generate Data Type"_s);
+        const QVariant constant = t.value(u"Constant Value"_s);
+        rule.constantIsNull = constant.isNull();
+        rule.constantValue = constant.toString();
+        rule.flagColumnUnique = t.flag(u"Flag Column Unique"_s);
+        rule.flagCompoundColumnUnique = t.flag(u"Flag Compound Column Unique"_s);
+        rule.fillTheColumn = t.text(u"Fill The Column"_s);
+        rule.concatValueWithId = t.text(u"Concat Value with Id"_s);
+        rule.generatedValueTooLarge = t.text(u"Generated Value Too Large"_s);
+        rule.dateTimeIncrement = t.text(u"Date Time Increment"_s);
+        rule.outputDatetimeEditPattern = t.text(u"Code Output Datetime Edit Pattern"_s);
+        rule.outputTextfileInQuotes = t.text(u"Code Output Textfile In Quotes"_s);
+        rule.charOutputTextfileInQuotes = t.text(u"Char Output Textfile In Quotes"_s);
+        rule.startRange = long(t.number(u"Start Range"_s));
+        rule.endRange = long(t.number(u"End Range"_s));
+        rule.rangeOrder = t.text(u"Range order"_s);
+        const auto column = columnRows.find(rule.colId);
+        if (column == columnRows.end()) {
+            throw DbError(3021, u"No current record."_s,
+                          u"[Column] "_s + QString::number(rule.colId) + u" of table "_s + QString::number(tableId));
+        }
+        rule.colRow = column->second;
+        gColumnRS.move(rule.colRow);
+        const db::Recordset &c = gColumnRS;
+        rule.name = c.text(u"Name"_s);
+        rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
+        rule.dataType = dataTypeOf(rule.dataTypeName);
+        rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
+        rule.numericPrecision = int(c.number(u"Kestrova Numeric Precision"_s));
+        rule.numericScale = int(c.number(u"Kestrova Numeric Scale"_s));
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+enum class RowEnd { Stored, EndOfValues, Stop };
+
+//! Generates one column until its value is unique within the rule (or the retries run out).
+RowEnd stagingColumn(const ColumnRule &column, int field, long retryLimit)
+{
+    gColumnRule = &column;
+    s_row.field = field;
+    long retries = 0;
+    for (;;) {
+        gTCRRS.move(column.tcrRow);
+        gColumnRS.move(column.colRow);
+        // An end of values counts only for the read that met it.
+        gEndOfValues.clear();
+        if (!modColumnValues::fGenerateColumnValue()) {
+            return gEndOfValues == u"EOF" ? RowEnd::EndOfValues : RowEnd::Stop;
+        }
+        if (!column.flagColumnUnique || !fValueExistsInStaging(gValue)) {
+            break;
+        }
+        if (++retries >= retryLimit) {
+            showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
+                            gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
+                            u"Last generated value: "_s + gValue,
+                        MsgIcon::Exclamation);
+            return RowEnd::Stop;
+        }
+    }
+    s_row.values[size_t(field)] = gValue;
+    return RowEnd::Stored;
+}
+
+//! One staging row: every tracked column, again as a whole while its compound key repeats.
+RowEnd stagingRow(StagedRule &rule, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
+                  long retryLimit)
+{
+    gStagingRS.addNew();
+    gStagingRS.setValue(FieldId, idValue(gStagingRowId));
+    gStagingRS.setValue(FieldRule, idValue(rule.ruleId));
+    gStagingRS.setValue(FieldFlag, rule.useGeneratedData);
+    long retries = 0;
+    for (;;) {
+        bool compound = false;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const RowEnd end = stagingColumn(columns[i], fieldOfRule[i], retryLimit);
+            if (end != RowEnd::Stored) {
+                gStagingRS.cancelUpdate();
+                return end;
+            }
+            compound = compound || columns[i].flagCompoundColumnUnique;
+        }
+        if (!compound || !fCompoundValuesExistInStaging()) {
+            break;
+        }
+        if (++retries >= retryLimit) {
+            gStagingRS.cancelUpdate();
+            showMessage(u"Cannot generate another set of compound unique values for "_s + u"\r\r"_s + u"Table: "_s +
+                            gRS2.text(u"Name"_s) + u"\r"_s,
+                        MsgIcon::Exclamation);
+            return RowEnd::Stop;
+        }
+    }
+    // The row is kept here and written with the others once the keys are resolved.
+    gStagingRS.cancelUpdate();
+    if (std::any_of(columns.cbegin(), columns.cend(), [](const ColumnRule &c) { return c.flagCompoundColumnUnique; })) {
+        rule.compound.insert(compoundKey(columns, fieldOfRule, s_row.values));
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const size_t field = size_t(fieldOfRule[i]);
+        QString &value = s_row.values[field];
+        if (columns[i].flagColumnUnique) {
+            rule.unique[field].insert(uniqueKey(value));
+        }
+        rule.values[field].push_back(std::move(value));
+        value = QString();
+    }
+    ++rule.rows;
+    return RowEnd::Stored;
+}
+
+//! Every row of the current table rule of gTTRRS into the staging store.
+RowEnd stageTableRule()
+{
+    const long ruleId = long(gTTRRS.number(u"Id"_s));
+    const long tableId = long(gTTRRS.number(u"FK TAB Id"_s));
+    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                      {idValue(gDBSId), idValue(tableId)});
+    const long startRange = long(gTTRRS.number(u"Start Range"_s));
+    const long endValue = long(gTTRRS.number(u"End Range"_s));
+    const long endRange = endValue > 0 ? endValue : startRange;
+    const long quantity = long(gTTRRS.number(u"Quantity"_s));
+    const long retryLimit = long(gTTRRS.number(u"Retry Count Data Unique"_s));
+    gStagingRowId = 0;
+
+    const int tableIndex = s_store.tableOfId.count(tableId) != 0 ? s_store.tableOfId[tableId] : -1;
+    if (tableIndex < 0) {
+        // A rule of a table without tracked columns has nothing to stage.
+        return RowEnd::Stored;
+    }
+    const StagingTable &table = s_store.tables[size_t(tableIndex)];
+    StagedRule &rule = s_store.rules[ruleId];
+    rule = StagedRule();
+    rule.ruleId = ruleId;
+    rule.table = tableIndex;
+    rule.useGeneratedData = gTTRRS.flag(u"Flag Use Generated Data"_s);
+    rule.values.resize(size_t(table.fields.size()));
+    rule.filled.assign(size_t(table.fields.size()), false);
+    rule.unique.resize(size_t(table.fields.size()));
+    s_store.ruleOrder.push_back(ruleId);
+
+    const std::vector<ColumnRule> columns = loadTrackedColumnRules(tableId, ruleId);
+    std::vector<int> fieldOfRule;
+    for (const ColumnRule &column : columns) {
+        const auto field = table.fieldOfColumn.find(column.colId);
+        if (field == table.fieldOfColumn.end()) {
+            throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
+                                  u"Staging field "_s + column.name + u" of "_s + table.name);
+        }
+        fieldOfRule.push_back(field->second);
+        rule.filled[size_t(field->second)] = true;
+    }
+    s_row.rule = &rule;
+    s_row.columns = &columns;
+    s_row.fieldOfRule = &fieldOfRule;
+    s_row.values.assign(size_t(table.fields.size()), QString());
+    gStagingRS = gStagingDB->openRecordset(u"select * from "_s + gStagingDB->quoteIdentifier(table.name) +
+                                           u" where 1 = 0"_s);
+
+    RowEnd result = RowEnd::Stored;
+    if (endRange >= startRange) {
+        while (gStagingRowId < quantity && result == RowEnd::Stored) {
+            for (gRangeCounter = startRange; gRangeCounter <= endRange; ++gRangeCounter) {
+                ++gStagingRowId;
+                if (columns.empty()) {
+                    // A rule without tracked columns still numbers its rows.
+                    ++rule.rows;
+                    continue;
+                }
+                result = stagingRow(rule, columns, fieldOfRule, retryLimit);
+                if (result != RowEnd::Stored) {
+                    break;
+                }
+            }
+        }
+    }
+    s_row = CurrentRow();
+    gColumnRule = nullptr;
+    gStagingRS = db::Recordset();
+    return result;
+}
+
+//! The staged rows of every rule into their staging tables, in one transaction.
+void writeStagedRows()
+{
+    if (!gStagingDB) {
+        return;
+    }
+    db::Database &staging = *gStagingDB;
+    db::Transaction transaction(staging);
+    for (const long ruleId : s_store.ruleOrder) {
+        const StagedRule &rule = s_store.rules.at(ruleId);
+        const StagingTable &table = s_store.tables[size_t(rule.table)];
+        QString columns = staging.quoteIdentifier(FieldId) + u", "_s + staging.quoteIdentifier(FieldRule) + u", "_s +
+                          staging.quoteIdentifier(FieldFlag);
+        QString markers = u"?, ?, ?"_s;
+        std::vector<size_t> written;
+        for (qsizetype f = 0; f < table.fields.size(); ++f) {
+            if (rule.filled[size_t(f)]) {
+                columns += u", "_s + staging.quoteIdentifier(table.fields[f]);
+                markers += u", ?"_s;
+                written.push_back(size_t(f));
+            }
+        }
+        const auto insert = staging.prepare(u"insert into "_s + staging.quoteIdentifier(table.name) + u" ("_s +
+                                            columns + u") values ("_s + markers + u")"_s);
+        QVariantList params;
+        params.reserve(qsizetype(written.size()) + 3);
+        for (long row = 0; row < rule.rows; ++row) {
+            params.clear();
+            params << idValue(row + 1) << idValue(rule.ruleId) << QVariant(rule.useGeneratedData);
+            for (const size_t f : written) {
+                const QString &value = rule.values[f][size_t(row)];
+                // Every staged value is text, an empty one too.
+                params << QVariant(value.isNull() ? u""_s : value);
+            }
+            insert->execute(params);
+        }
+    }
+    transaction.commit();
+}
+
+QString tableName(long tableId)
+{
+    const QVariant name = gRepository->scalar(u"select [Name] from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                              {idValue(gDBSId), idValue(tableId)});
+    return name.toString();
+}
+
+QString columnName(long tableId, long columnId)
+{
+    const QVariant name = gRepository->scalar(
+        u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"_s,
+        {idValue(gDBSId), idValue(tableId), idValue(columnId)});
+    return name.toString();
+}
+
+//! One dependency row of the scenario whose child rule is generated, and so resolved.
+struct Dependency {
+    long childRule = 0;
+    long childTable = 0;
+    long childColumn = 0;
+    long parentRule = 0;
+    long parentTable = 0;
+    long parentColumn = 0;
+    long increment = 0;
+    int depth = 0;
+};
+
+//! The dependencies that key resolution works on, in the child rules' sort order.
+std::vector<Dependency> resolvedDependencies()
+{
+    std::vector<Dependency> list;
+    const db::Recordset rules = gRepository->openRecordset(
+        u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+        " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
+        {idValue(gDBSId), idValue(gTSOId)});
+    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        const db::Recordset rows = gRepository->openRecordset(
+            u"select * from [resolver TTR dependency] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+            " and [FK Child TTR Id] = ?"_s,
+            {idValue(gDBSId), idValue(gTSOId), rule.value(u"Id"_s)});
+        for (db::Recordset d = rows; !d.eof(); d.moveNext()) {
+            Dependency dep;
+            dep.childRule = long(d.number(u"FK Child TTR Id"_s));
+            dep.childTable = long(d.number(u"FK Child TAB Id"_s));
+            dep.childColumn = long(d.number(u"FK Child COL Id"_s));
+            dep.parentRule = long(d.number(u"FK Parent TTR Id"_s));
+            dep.parentTable = long(d.number(u"FK Parent TAB Id"_s));
+            dep.parentColumn = long(d.number(u"FK Parent COL Id"_s));
+            dep.increment = long(d.number(u"Increment parent count"_s));
+            list.push_back(dep);
+        }
+    }
+    return list;
+}
+
+using ColumnKey = std::pair<long, long>; //!< table rule, column
+
+struct ColumnKeyHash {
+    size_t operator()(const ColumnKey &key) const noexcept
+    {
+        return std::hash<long long>()((static_cast<long long>(key.first) << 32) ^ key.second);
+    }
+};
+
+//! Sets every dependency's depth: 0 for a parent column that is resolved from nothing, one more
+//! for every resolved parent above it. Gives the dependencies of a cycle when there is one.
+std::vector<const Dependency *> orderByDepth(std::vector<Dependency> &list)
+{
+    std::unordered_map<ColumnKey, Dependency *, ColumnKeyHash> byChild;
+    for (Dependency &dep : list) {
+        byChild.emplace(ColumnKey{dep.childRule, dep.childColumn}, &dep);
+    }
+    enum class Mark { None, Walking, Done };
+    std::unordered_map<const Dependency *, Mark> marks;
+    std::vector<const Dependency *> cycle;
+    std::function<int(Dependency *, std::vector<const Dependency *> &)> depthOf =
+        [&](Dependency *dep, std::vector<const Dependency *> &path) -> int {
+        Mark &mark = marks[dep];
+        if (mark == Mark::Done) {
+            return dep->depth;
+        }
+        if (mark == Mark::Walking) {
+            const auto start = std::find(path.cbegin(), path.cend(), dep);
+            cycle.assign(start, path.cend());
+            return -1;
+        }
+        mark = Mark::Walking;
+        path.push_back(dep);
+        int depth = 0;
+        const auto parent = byChild.find(ColumnKey{dep->parentRule, dep->parentColumn});
+        if (parent != byChild.end()) {
+            const int above = depthOf(parent->second, path);
+            if (above < 0) {
+                return -1;
+            }
+            depth = above + 1;
+        }
+        path.pop_back();
+        dep->depth = depth;
+        marks[dep] = Mark::Done;
+        return depth;
+    };
+    for (Dependency &dep : list) {
+        std::vector<const Dependency *> path;
+        if (depthOf(&dep, path) < 0) {
+            return cycle;
+        }
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Dependency &a, const Dependency &b) { return a.depth < b.depth; });
+    return {};
+}
+
+void stagingRowsMissing(const Dependency &dep, long childRow, long parentRow)
+{
+    showMessage(u"Cannot resolve the foreign keys of table "_s + tableName(dep.childTable) + u"."_s + u"\r\r"_s +
+                    u"Row "_s + QString::number(childRow) + u" needs row "_s + QString::number(parentRow) +
+                    u" of table "_s + tableName(dep.parentTable) + u", which was not generated."_s,
+                MsgIcon::Exclamation);
+}
+
+} // namespace
+
+bool fDependenciesValid()
+{
+    RepositoryScope repository;
+    std::vector<Dependency> list = resolvedDependencies();
+    for (const Dependency &dep : list) {
+        const QString child = tableName(dep.childTable) + u"."_s + columnName(dep.childTable, dep.childColumn);
+        if (dep.increment < 1) {
+            showMessage(u"The Increment parent count of the dependency of "_s + child + u" is below 1."_s +
+                            u"\r\r"_s + EditScenario,
+                        MsgIcon::Exclamation);
+            return false;
+        }
+        const QVariant parentRule = repository.db().scalar(
+            u"select count(*) from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+            " and [FK TTR Id] = ? and [FK TAB Id] = ? and [FK COL Id] = ?"_s,
+            {idValue(gDBSId), idValue(gTSOId), idValue(dep.parentRule), idValue(dep.parentTable),
+             idValue(dep.parentColumn)});
+        if (parentRule.toLongLong() < 1) {
+            showMessage(u"The parent of "_s + child + u" is no table rule of this scenario that generates "_s +
+                            tableName(dep.parentTable) + u"."_s + columnName(dep.parentTable, dep.parentColumn) +
+                            u"."_s + u"\r\r"_s + EditScenario,
+                        MsgIcon::Exclamation);
+            return false;
+        }
+    }
+    const std::vector<const Dependency *> cycle = orderByDepth(list);
+    if (!cycle.empty()) {
+        QStringList tables;
+        for (const Dependency *dep : cycle) {
+            tables << tableName(dep->childTable);
+        }
+        tables << tableName(cycle.front()->childTable);
+        showMessage(u"The dependencies of these tables form a cycle: "_s + tables.join(u" -> "_s) + u"."_s +
+                        u"\r\r"_s + EditScenario,
+                    MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+bool fCreateTestDataDB()
+{
+    const QString path = gTSODirectory + u"/TestData.mdb"_s;
+    RepositoryScope repository;
+    EndStaging();
+    if (!modJetDatabaseServices::fCreateJetDatabase(path)) {
+        return false;
+    }
+    gStagingDB = db::Database::openFile(path);
+    const QVariantList scenario{idValue(gDBSId), idValue(gTSOId)};
+
+    // Which columns are tracked, read once for the scenario instead of once per column.
+    QSet<QPair<long, long>> tracked;
+    const db::Recordset deps = repository.db().openRecordset(
+        u"select * from [resolver TTR dependency] where [FK DBS Id] = ? and [FK TSO Id] = ?"_s, scenario);
+    for (db::Recordset d = deps; !d.eof(); d.moveNext()) {
+        tracked.insert({long(d.number(u"FK Parent TAB Id"_s)), long(d.number(u"FK Parent COL Id"_s))});
+        tracked.insert({long(d.number(u"FK Child TAB Id"_s)), long(d.number(u"FK Child COL Id"_s))});
+    }
+    const db::Recordset unique = repository.db().openRecordset(
+        u"select [FK TAB Id], [FK COL Id] from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+        " and ([Flag Column Unique] <> 0 or [Flag Compound Column Unique] <> 0)"_s,
+        scenario);
+    for (db::Recordset u = unique; !u.eof(); u.moveNext()) {
+        tracked.insert({long(u.number(u"FK TAB Id"_s)), long(u.number(u"FK COL Id"_s))});
+    }
+
+    // The rules of one table lie together; the table, not its name, makes a staging table, so
+    // that tables of one name under different owners stay apart.
+    if (gTTRArray.upperBound(1) >= 1) {
+        gTTRArray.sortByText(1, gTTRArray.upperBound(1), 2);
+    }
+    QSet<QString> usedNames;
+    for (int row = 1; row <= gTTRArray.upperBound(1); ++row) {
+        const long tableId = long(gTTRArray.get(row, 1).toLongLong());
+        if (s_store.tableOfId.count(tableId) != 0) {
+            continue;
+        }
+        StagingTable table;
+        table.tableId = tableId;
+        table.name = gTTRArray.get(row, 8).toString() + gTTRArray.get(row, 2).toString();
+        struct Tracked {
+            long id;
+            QString name;
+            long width;
+            QString type;
+        };
+        std::vector<Tracked> columns;
+        const db::Recordset rs = repository.db().openRecordset(
+            u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s, {idValue(gDBSId), idValue(tableId)});
+        for (db::Recordset c = rs; !c.eof(); c.moveNext()) {
+            const long columnId = long(c.number(u"Id"_s));
+            if (!tracked.contains({tableId, columnId})) {
+                continue;
+            }
+            const QString dataTypeName = c.text(u"Kestrova Data Type"_s);
+            const DataType type = dataTypeOf(dataTypeName);
+            long width = 0;
+            if (type == DataType::Date || type == DataType::Time || type == DataType::TimeStamp) {
+                width = dateTimeWidth(type);
+                if (width == 0) {
+                    const QString function = type == DataType::Date   ? u"Function 'fCreateTestDataDB Column date' "_s
+                                             : type == DataType::Time ? u"Function 'fCreateTestDataDB Column time' "_s
+                                                                      : u"Function 'fCreateTestDataDB' Column Timestamp"_s;
+                    showMessage(function + gTargetDBMS + u" not fully supported"_s, MsgIcon::Critical);
+                    return false;
+                }
+            } else {
+                const long length = long(c.number(u"Kestrova Character Maximum Length"_s));
+                const long precision = long(c.number(u"Kestrova Numeric Precision"_s));
+                width = length > 0 ? length : precision > 0 ? precision : DefaultWidth;
+            }
+            columns.push_back({columnId, c.text(u"Name"_s), width, width < MemoWidth ? u"10"_s : u"12"_s});
+        }
+        if (columns.empty()) {
+            continue;
+        }
+        // Owner and name joined can still meet another table's; the later one is numbered.
+        const QString base = table.name;
+        for (int n = 2; usedNames.contains(table.name.toCaseFolded()); ++n) {
+            table.name = base + u"_"_s + QString::number(n);
+        }
+        usedNames.insert(table.name.toCaseFolded());
+
+        modJetDatabaseServices::TableDef def;
+        modJetDatabaseServices::Field field;
+        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, {}, {}, 0, u"Create Table"_s);
+        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldId, u"4"_s, 0, u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldRule, u"4"_s, 0,
+                                             u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldFlag, u"1"_s, 1,
+                                             u"Add Field"_s);
+        for (const Tracked &column : columns) {
+            modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, column.name, column.type,
+                                                 column.width, u"Add Field"_s);
+            table.fieldOfColumn.emplace(column.id, int(table.fields.size()));
+            table.fields << column.name;
+        }
+        s_store.tableOfId.emplace(tableId, int(s_store.tables.size()));
+        s_store.tables.push_back(std::move(table));
+    }
+    gStagingDB->close();
+    gStagingDB.reset();
+    return true;
+}
+
+bool PrepareStaging()
+{
+    if (!fDependenciesValid() || !fCreateTestDataDB()) {
+        return false;
+    }
+    const QString path = gTSODirectory + u"/TestData.mdb"_s;
+    if (!QFileInfo::exists(path)) {
+        showMessage(u"Function 'TestDataGenerateAll' cannot locate "_s + path, MsgIcon::Critical);
+        return false;
+    }
+    modTTRandRTDmaintenance::MarkTrackedColumns();
+    gStagingDB = db::Database::openFile(path);
+    // A scratch file that the next run replaces: no need to wait for the disk.
+    gStagingDB->execute(u"PRAGMA synchronous = OFF"_s);
+    gPass = u"TempDB"_s;
+    return true;
+}
+
+bool StagingPass(RunWindow &window)
+{
+    window.setStatusText(u"Creating data in temporary database"_s);
+    gPass = u"TempDB"_s;
+    gTTRRS = gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                        " and [Status] = ? order by [Sort Order] asc"_s,
+                                        {idValue(gDBSId), idValue(gTSOId), u"T"_s});
+    bool ok = true;
+    if (gTTRRS.eof()) {
+        showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
+                        u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
+                        "them."_s,
+                    MsgIcon::Information);
+    }
+    for (gTTRRS.moveFirst(); ok && !gTTRRS.eof(); gTTRRS.moveNext()) {
+        ok = stageTableRule() != RowEnd::Stop;
+    }
+    if (ok) {
+        ok = ResolveForeignKeys();
+    }
+    // The rows stored so far stay in the file, also when the pass stopped.
+    writeStagedRows();
+    return ok;
+}
+
+bool fValueExistsInStaging(const QString &value)
+{
+    if (s_row.rule == nullptr || s_row.field < 0) {
+        return false;
+    }
+    const auto &seen = s_row.rule->unique[size_t(s_row.field)];
+    return seen.find(uniqueKey(value)) != seen.end();
+}
+
+bool fCompoundValuesExistInStaging()
+{
+    if (s_row.rule == nullptr) {
+        return false;
+    }
+    const QString key = compoundKey(*s_row.columns, *s_row.fieldOfRule, s_row.values);
+    return s_row.rule->compound.find(key) != s_row.rule->compound.end();
+}
+
+bool ResolveForeignKeys()
+{
+    if (gRunWindow != nullptr) {
+        gRunWindow->setStatusText(u"Resolving foreign keys"_s);
+    }
+    std::vector<Dependency> list = resolvedDependencies();
+    if (!orderByDepth(list).empty()) {
+        throw GenerationError(ErrorNumber::Generic, u"The dependencies of this scenario form a cycle."_s);
+    }
+    for (const Dependency &dep : list) {
+        StagedRule *child = s_store.rule(dep.childRule);
+        if (child == nullptr || child->rows == 0 || !child->useGeneratedData) {
+            continue;
+        }
+        const StagingTable &childTable = s_store.tables[size_t(child->table)];
+        const auto childField = childTable.fieldOfColumn.find(dep.childColumn);
+        StagedRule *parent = s_store.rule(dep.parentRule);
+        if (childField == childTable.fieldOfColumn.end()) {
+            continue;
+        }
+        const db::Recordset childRule = gRepository->openRecordset(
+            u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? and [Id] = ?"_s,
+            {idValue(gDBSId), idValue(gTSOId), idValue(dep.childRule)});
+        const db::Recordset parentRule = gRepository->openRecordset(
+            u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? and [Id] = ?"_s,
+            {idValue(gDBSId), idValue(gTSOId), idValue(dep.parentRule)});
+        const long start = long(childRule.number(u"Start Range"_s));
+        long end = long(childRule.number(u"End Range"_s));
+        const long quantity = long(childRule.number(u"Quantity"_s));
+        const long parentQuantity = parentRule.eof() ? 0 : long(parentRule.number(u"Quantity"_s));
+
+        int parentField = -1;
+        if (parent != nullptr) {
+            const StagingTable &parentTable = s_store.tables[size_t(parent->table)];
+            const auto found = parentTable.fieldOfColumn.find(dep.parentColumn);
+            if (found != parentTable.fieldOfColumn.end() && parent->filled[size_t(found->second)]) {
+                parentField = found->second;
+            }
+        }
+        std::vector<QString> &target = child->values[size_t(childField->second)];
+        target.resize(size_t(child->rows));
+        for (long row = 1; row <= child->rows; ++row) {
+            const long p = fParentRowNumber(start, end, quantity, row, dep.increment, parentQuantity);
+            if (parentField < 0 || p < 1 || p > parent->rows) {
+                stagingRowsMissing(dep, row, p);
+                return false;
+            }
+            target[size_t(row - 1)] = parent->values[size_t(parentField)][size_t(p - 1)];
+        }
+        child->filled[size_t(childField->second)] = true;
+    }
+    return true;
+}
+
+long fParentRowNumber(long start, long &end, long quantity, long childRow, long increment, long parentQuantity)
+{
+    if (end < 1) {
+        end = start;
+    }
+    if (quantity < 1 || increment < 1 || childRow < 1 || childRow > fRowsOfTableRule(start, end, quantity)) {
+        return 0;
+    }
+    if (parentQuantity < 1) {
+        return 1;
+    }
+    return (childRow - 1) / increment % parentQuantity + 1;
+}
+
+bool GetValueFromStaging()
+{
+    const long ruleId = long(gTTRRS.number(u"Id"_s));
+    if (s_readRule == nullptr || s_readRule->ruleId != ruleId) {
+        s_readRule = s_store.rule(ruleId);
+    }
+    const StagedRule *rule = s_readRule;
+    const StagingTable *table = rule != nullptr ? &s_store.tables[size_t(rule->table)] : nullptr;
+    const auto field = table != nullptr ? table->fieldOfColumn.find(gColumnRule->colId)
+                                        : std::unordered_map<long, int>::const_iterator();
+    if (table == nullptr || field == table->fieldOfColumn.end() || !rule->filled[size_t(field->second)]) {
+        throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
+                              u"No staged values for column "_s + gColumnRule->name + u" of table rule "_s +
+                                  QString::number(ruleId));
+    }
+    if (gStagingRowId < 1 || gStagingRowId > rule->rows) {
+        return false;
+    }
+    gValue = rule->values[size_t(field->second)][size_t(gStagingRowId - 1)];
+    return true;
+}
+
+void EndStaging()
+{
+    s_readRule = nullptr;
+    s_store = Store();
+    s_row = CurrentRow();
+}
+
+} // namespace kestrova::modStagingDatabase

@@ -1,0 +1,251 @@
+#include "GenerationFixture.h"
+#include "LiveDb.h"
+
+#include "definitions/SchemaReaders.h"
+#include "generation/frmGenerateData.h"
+#include "platform/Process.h"
+#include "scenarios/modTestScenarioMaintenance.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString Schema = u"gen9live"_s;
+
+std::unique_ptr<db::Database> openServer()
+{
+    return db::Database::openOdbc(*pgConnectionString());
+}
+
+//! Runs a script through psql on the test server: its exit code, stderr in errors. The script
+//! commits at its COMMIT lines, so psql does not commit every statement by itself.
+int runPsql(const QString &script, QString *errors)
+{
+    QProcess psql;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"PGPASSWORD"_s, qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+    psql.setProcessEnvironment(environment);
+    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-v"_s, u"AUTOCOMMIT=off"_s, u"-h"_s,
+                           qEnvironmentVariable("KESTROVA_PG_HOST"), u"-p"_s, qEnvironmentVariable("KESTROVA_PG_PORT"),
+                           u"-U"_s, qEnvironmentVariable("KESTROVA_PG_USER"), u"-d"_s,
+                           qEnvironmentVariable("KESTROVA_PG_DATABASE"), u"-f"_s, script});
+    if (!psql.waitForFinished(120000)) {
+        return -1;
+    }
+    *errors = QString::fromUtf8(psql.readAllStandardError());
+    return psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
+}
+
+template <typename T> T *control(QWidget &form, const QString &name)
+{
+    return form.findChild<T *>(name);
+}
+
+//! Installs a recording document opener, so that a finished file run opens no editor.
+class OpenerScope
+{
+public:
+    OpenerScope() { m_previous = DocumentOpener::install(std::make_unique<RecordingDocumentOpener>()); }
+    ~OpenerScope() { DocumentOpener::install(std::move(m_previous)); }
+
+private:
+    std::unique_ptr<DocumentOpener> m_previous;
+};
+
+} // namespace
+
+class tst_GenerateLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void hostileValuesRoundTripIntoPostgreSQL();
+    void formsPostgreSQLAccepts();
+    void aScenarioOfADefinitionReadFromPostgreSQL();
+};
+
+void tst_GenerateLive::cleanup()
+{
+    if (frmMain::isLoaded()) {
+        frmMain::unload();
+    }
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_GenerateLive::hostileValuesRoundTripIntoPostgreSQL()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const QStringList values{
+        u"O'Brien's 'quoted'"_s,
+        u"say \"hi\" \"\""_s,
+        u"[bracket] ]] [["_s,
+        u"semi; colon; --not a comment"_s,
+        u"back\\slash \\' \\\\ \\n"_s,
+        u"Ünïcödé Grüße ÆØÅ ñ 日本語"_s,
+        QString(5000, u'x').replace(1000, 3, u"'\"]"_s),
+    };
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen9live_hostile cascade"_s);
+    server->execute(u"create schema gen9live_hostile"_s);
+    server->execute(u"create table gen9live_hostile.\"Order Lines\" (\"Order\" text, \"Unit Price\" text, c2 text, "
+                    "c3 text, c4 text, c5 text, c6 text)"_s);
+    const long table = f.addTable(u"Order Lines"_s, u"gen9live_hostile"_s);
+    QList<long> columns;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString name = i == 0 ? u"Order"_s : i == 1 ? u"Unit Price"_s : u"c"_s + QString::number(i);
+        columns << f.addColumn(table, name, u"Character"_s, 6000);
+    }
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    for (int i = 0; i < values.size(); ++i) {
+        f.setColumnRule(rule, columns[i], u"Constant Value"_s, values[i]);
+    }
+
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(modGenerateData::TestDataGenerateAll(window));
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+
+    const db::Recordset rs = server->openRecordset(u"select * from gen9live_hostile.\"Order Lines\""_s);
+    QCOMPARE(rs.recordCount(), 1);
+    for (int i = 0; i < values.size(); ++i) {
+        QCOMPARE(rs.value(i).toString(), values[i]);
+    }
+    server->execute(u"drop schema gen9live_hostile cascade"_s);
+}
+
+void tst_GenerateLive::formsPostgreSQLAccepts()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen9live_forms cascade"_s);
+    server->execute(u"create schema gen9live_forms"_s);
+    const QStringList types{u"Character"_s, u"Double"_s, u"Boolean"_s, u"Date"_s, u"Time"_s, u"TimeStamp"_s};
+    const QStringList pgTypes{u"varchar(20)"_s, u"numeric(12,2)"_s, u"boolean"_s, u"date"_s, u"time"_s, u"timestamp"_s};
+    QList<long> rules;
+    for (int t = 0; t < types.size(); ++t) {
+        const QString name = u"t"_s + QString::number(t);
+        server->execute(u"create table gen9live_forms."_s + name + u" (v "_s + pgTypes[t] + u")"_s);
+        const long table = f.addTable(name, u"gen9live_forms"_s);
+        f.addColumn(table, u"v"_s, types[t], 20, types[t] == u"Double"_s ? 12 : 0, types[t] == u"Double"_s ? 2 : 0);
+        rules << f.addTableRule(table, 1, 0, 1);
+    }
+
+    // What PostgreSQL takes of each format's literals, sent as database output.
+    const QMap<QString, QString> accepted{
+        {u"DB2 Universal Database"_s, u"CDBD.."_s}, {u"NonStop SQL"_s, u"CDB..."_s}, {u"Oracle"_s, u"CDBD.S"_s},
+        {u"MS/SQL Server"_s, u"CD.D.S"_s},          {u"Sybase"_s, u"CDBDTS"_s},
+    };
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    for (auto format = accepted.cbegin(); format != accepted.cend(); ++format) {
+        QString taken;
+        for (int t = 0; t < types.size(); ++t) {
+            for (int other = 0; other < types.size(); ++other) {
+                f.setTableRule(rules[other], u"Flag Use Generated Data"_s, other == t);
+            }
+            modKestrova::gTargetDBMS = format.key();
+            HeadlessRunWindow window;
+            window.textFile = false;
+            const bool ok = modGenerateData::TestDataGenerateAll(window);
+            taken += ok ? u"CDBDTS"_s.at(t) : u'.';
+        }
+        QCOMPARE(taken, format.value());
+    }
+    server->execute(u"drop schema gen9live_forms cascade"_s);
+}
+
+void tst_GenerateLive::aScenarioOfADefinitionReadFromPostgreSQL()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen9live cascade"_s);
+    server->execute(u"create schema gen9live"_s);
+    server->execute(u"create table gen9live.customers (id integer primary key, name varchar(40) not null, code "
+                    "char(6), amount numeric(10,2), born date, small_n smallint, big_n bigint, ratio real, score "
+                    "double precision)"_s);
+    server->execute(u"create table gen9live.orders (order_no integer primary key, customer_id integer, note "
+                    "varchar(200), placed date)"_s);
+
+    // The definition: read from the server, then its default scenario and a new insert scenario.
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    modKestrova::OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
+    QString system = u"System"_s;
+    modTestScenarioMaintenance::CreateTestScenario(system, false);
+    QCOMPARE(modKestrova::gTSOId, 0L);
+    modKestrova::gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    QString run = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(run, false);
+    QCOMPARE(modKestrova::gTSOId, 1L);
+    QCOMPARE(modKestrova::gTSOType, u"I"_s);
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    const long quantity = long(
+        modKestrova::gRepository->scalar(u"select min([Quantity]) from [TSO Insert Table Rule] where [FK TSO Id] = 1"_s)
+            .toLongLong());
+    QVERIFY(quantity > 0);
+
+    // Its target connection is the test server, connected when the run starts.
+    f.execute(u"update [Database Connection] set [Connection String] = ?, [VB Data Access Objects] = 'A', "
+              "[Description] = 'Test server'"_s,
+              {*pgConnectionString()});
+    modKestrova::CloseRepository();
+    modKestrova::gTargetState = u"D"_s;
+    modKestrova::gAutoConnect = true;
+
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optDatabase"_s)->setChecked(true);
+    auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
+    QVERIFY(formats->isEnabled());
+    formats->setCurrentText(u"DB2 Universal Database"_s);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QVERIFY2(f.ui().dialogsShown.isEmpty(), "the run showed the question box");
+    QCOMPARE(modKestrova::gTargetState, u"C"_s);
+    for (const QString &table : {u"customers"_s, u"orders"_s}) {
+        QCOMPARE(server->scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
+    }
+
+    // The same scenario as a script that psql runs.
+    server->execute(u"truncate gen9live.customers, gen9live.orders"_s);
+    const QString script = QDir(f.folder()).filePath(u"scenario.sql"_s);
+    OpenerScope opener;
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    formats->setCurrentText(u"DB2 Universal Database"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(script);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QVERIFY(QFile::exists(script));
+    QString errors;
+    QCOMPARE(runPsql(script, &errors), 0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    for (const QString &table : {u"customers"_s, u"orders"_s}) {
+        QCOMPARE(server->scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
+    }
+    server->execute(u"drop schema gen9live cascade"_s);
+}
+
+QTEST_MAIN(tst_GenerateLive)
+#include "tst_generatelive.moc"

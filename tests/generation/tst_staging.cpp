@@ -1,0 +1,411 @@
+#include "GenerationFixture.h"
+
+#include "generation/modGenerateData.h"
+#include "generation/modStagingDatabase.h"
+#include "platform/Database.h"
+#include "shell/modKestrova.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace kestrova::modGenerateData;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+void addDependency(long childRule, long childTable, long childColumn, long parentRule, long parentTable,
+                   long parentColumn, long increment, long childrenPerParent = 1)
+{
+    GenerationFixture::execute(
+        u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], [FK Child TAB Id],"
+        " [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], [Increment parent count],"
+        " [Quantity children per parent]) values (1, 1, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {qlonglong(childRule), qlonglong(childTable), qlonglong(childColumn), qlonglong(parentRule),
+         qlonglong(parentTable), qlonglong(parentColumn), qlonglong(increment), qlonglong(childrenPerParent)});
+}
+
+//! The values of one column in every insert statement of a Jet script for one table.
+QStringList columnValues(const QString &script, const QString &table, const QString &column)
+{
+    QStringList result;
+    const QStringList statements = script.split(u"\n \n"_s);
+    for (const QString &statement : statements) {
+        const qsizetype head = statement.indexOf(u"insert into ["_s + table + u"]\n"_s);
+        if (head < 0) {
+            continue;
+        }
+        const QString body = statement.mid(head);
+        const qsizetype split = body.indexOf(u") values (\n"_s);
+        const QStringList names = body.left(split).split(u'\n').mid(2);
+        QStringList values = body.mid(split + 11).split(u'\n');
+        const qsizetype at = names.indexOf(u"["_s + column + u"],"_s) >= 0 ? names.indexOf(u"["_s + column + u"],"_s)
+                                                                             : names.indexOf(u"["_s + column + u"]"_s);
+        QString value = values.value(at);
+        if (value.endsWith(u',')) {
+            value.chop(1);
+        }
+        result << value;
+    }
+    return result;
+}
+
+//! Runs every statement of a Jet script on a database; the statements end at lines holding one blank.
+void loadScript(db::Database &database, const QString &script)
+{
+    QString statement;
+    for (const QString &line : script.split(u'\n')) {
+        if (line.startsWith(u"--"_s)) {
+            continue;
+        }
+        if (line == u" "_s) {
+            database.execute(statement);
+            statement.clear();
+        } else {
+            statement += line + u'\n';
+        }
+    }
+}
+
+} // namespace
+
+class tst_Staging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parentRowNumber_data();
+    void parentRowNumber();
+    void uniqueRetriesUntilTheLimit();
+    void compoundUniqueValuesAreRetried();
+    void compoundUniqueRetriesUntilTheLimit();
+    void oneToManyKeysComeFromTheParentRows();
+    void compositeForeignKey();
+    void chainSortedChildFirstResolvesParentsFirst();
+    void aCycleIsRefusedBeforeTheRun();
+    void anIncrementBelowOneIsRefused();
+    void aMissingParentRowNamesTheTables();
+    void stagingTablesFieldsAndQuotes();
+    void aTrackedRuleWithoutTrackedColumnsNumbersItsRows();
+};
+
+void tst_Staging::parentRowNumber_data()
+{
+    QTest::addColumn<long>("start");
+    QTest::addColumn<long>("end");
+    QTest::addColumn<long>("quantity");
+    QTest::addColumn<long>("increment");
+    QTest::addColumn<long>("parents");
+    QTest::addColumn<QList<long>>("expected"); // rows 1..n
+
+    QTest::newRow("increment 3, two parents") << 1L << 8L << 8L << 3L << 2L << QList<long>{1, 1, 1, 2, 2, 2, 1, 1};
+    QTest::newRow("increment 1, five parents") << 1L << 6L << 6L << 1L << 5L << QList<long>{1, 2, 3, 4, 5, 1};
+    QTest::newRow("whole cycles: range 1-10, quantity 15")
+        << 1L << 10L << 15L << 3L << 2L
+        << QList<long>{1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 0};
+    QTest::newRow("end 0: quantity rows") << 5L << 0L << 3L << 2L << 4L << QList<long>{1, 1, 2, 0};
+    QTest::newRow("no parent quantity: parent 1") << 1L << 3L << 3L << 1L << 0L << QList<long>{1, 1, 1};
+    QTest::newRow("quantity 0") << 1L << 3L << 0L << 1L << 2L << QList<long>{0, 0};
+    QTest::newRow("increment 0") << 1L << 3L << 3L << 0L << 2L << QList<long>{0, 0, 0};
+}
+
+void tst_Staging::parentRowNumber()
+{
+    QFETCH(long, start);
+    QFETCH(long, end);
+    QFETCH(long, quantity);
+    QFETCH(long, increment);
+    QFETCH(long, parents);
+    QFETCH(QList<long>, expected);
+    QList<long> actual;
+    for (long row = 1; row <= long(expected.size()); ++row) {
+        long e = end;
+        actual << modStagingDatabase::fParentRowNumber(start, e, quantity, row, increment, parents);
+        QCOMPARE(e, end < 1 ? start : end);
+    }
+    QCOMPARE(actual, expected);
+}
+
+void tst_Staging::uniqueRetriesUntilTheLimit()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long t = f.addTable(u"PEOPLE"_s);
+    const long name = f.addColumn(t, u"NAME"_s, u"Character"_s, 20);
+    const long rule = f.addTableRule(t, 1, 3, 3);
+    f.setTableRule(rule, u"Retry Count Data Unique"_s, 5);
+    f.setColumnRule(rule, name, u"Constant Value"_s, u"O'Brien"_s);
+    f.setColumnRule(rule, name, u"Flag Column Unique"_s, true);
+
+    QVERIFY(!f.runToFile(u"Jet"_s, u"unique.sql"_s));
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot generate another unique value for \r\rTable: PEOPLE\rColumn: NAME"
+                                        "\r\rLast generated value: O'Brien"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    // The first row was staged, quote and all.
+    auto staging = db::Database::openFile(modKestrova::gTSODirectory + u"/TestData.mdb"_s);
+    QCOMPARE(staging->scalar(u"select count(*) from PEOPLE"_s).toInt(), 1);
+    QCOMPARE(staging->scalar(u"select NAME from PEOPLE"_s).toString(), u"O'Brien"_s);
+}
+
+void tst_Staging::compoundUniqueValuesAreRetried()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long t = f.addTable(u"PAIRS"_s);
+    const long a = f.addColumn(t, u"A"_s, u"Integer"_s);
+    const long b = f.addColumn(t, u"B"_s, u"Integer"_s);
+    const long rule = f.addTableRule(t, 1, 4, 4);
+    for (const long c : {a, b}) {
+        f.setColumnRule(rule, c, u"Flag Compound Column Unique"_s, true);
+        f.setColumnRule(rule, c, u"Start Range"_s, 1);
+        f.setColumnRule(rule, c, u"End Range"_s, 2);
+        f.setColumnRule(rule, c, u"Range order"_s, u"R"_s);
+    }
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"pairs.sql"_s, &script));
+    const QStringList as = columnValues(script, u"PAIRS"_s, u"A"_s);
+    const QStringList bs = columnValues(script, u"PAIRS"_s, u"B"_s);
+    QCOMPARE(as.size(), 4);
+    QSet<QString> pairs;
+    for (int i = 0; i < 4; ++i) {
+        pairs.insert(as[i] + u'/' + bs[i]);
+    }
+    QCOMPARE(pairs.size(), 4);
+}
+
+void tst_Staging::compoundUniqueRetriesUntilTheLimit()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long t = f.addTable(u"PAIRS"_s);
+    const long a = f.addColumn(t, u"A"_s, u"Integer"_s);
+    const long b = f.addColumn(t, u"B"_s, u"Integer"_s);
+    const long rule = f.addTableRule(t, 1, 3, 3);
+    f.setTableRule(rule, u"Retry Count Data Unique"_s, 1);
+    for (const long c : {a, b}) {
+        f.setColumnRule(rule, c, u"Flag Compound Column Unique"_s, true);
+        f.setColumnRule(rule, c, u"Start Range"_s, 1);
+        f.setColumnRule(rule, c, u"End Range"_s, 2);
+    }
+    // Sequential 1, 2, 1: the third row repeats the first.
+    QVERIFY(!f.runToFile(u"Jet"_s, u"pairs.sql"_s));
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot generate another set of compound unique values for \r\rTable: PAIRS\r"_s);
+}
+
+void tst_Staging::oneToManyKeysComeFromTheParentRows()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long customer = f.addTable(u"CUSTOMER"_s);
+    const long custId = f.addColumn(customer, u"CUST_ID"_s, u"Integer"_s);
+    const long orders = f.addTable(u"ORDERS"_s);
+    f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
+    const long orderCust = f.addColumn(orders, u"CUST_ID"_s, u"Integer"_s);
+    const long parentRule = f.addTableRule(customer, 101, 103, 3);
+    const long childRule = f.addTableRule(orders, 1, 7, 7);
+    addDependency(childRule, orders, orderCust, parentRule, customer, custId, 2, 2);
+
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"orders.sql"_s, &script));
+    QCOMPARE(columnValues(script, u"CUSTOMER"_s, u"CUST_ID"_s), (QStringList{u"101"_s, u"102"_s, u"103"_s}));
+    QCOMPARE(columnValues(script, u"ORDERS"_s, u"CUST_ID"_s),
+             (QStringList{u"101"_s, u"101"_s, u"102"_s, u"102"_s, u"103"_s, u"103"_s, u"101"_s}));
+    QCOMPARE(columnValues(script, u"ORDERS"_s, u"ORDER_ID"_s).size(), 7);
+}
+
+void tst_Staging::compositeForeignKey()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long parent = f.addTable(u"PARENT"_s);
+    const long k1 = f.addColumn(parent, u"K1"_s, u"Integer"_s);
+    const long k2 = f.addColumn(parent, u"K2"_s, u"Character"_s, 10);
+    const long child = f.addTable(u"CHILD"_s);
+    f.addColumn(child, u"ID"_s, u"Integer"_s);
+    const long p1 = f.addColumn(child, u"P1"_s, u"Integer"_s);
+    const long p2 = f.addColumn(child, u"P2"_s, u"Character"_s, 10);
+    const long parentRule = f.addTableRule(parent, 1, 2, 2);
+    const long childRule = f.addTableRule(child, 1, 4, 4);
+    addDependency(childRule, child, p1, parentRule, parent, k1, 1);
+    addDependency(childRule, child, p2, parentRule, parent, k2, 1);
+
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"composite.sql"_s, &script));
+    const QString database = QDir(f.folder()).filePath(u"composite.db"_s);
+    auto check = db::Database::createFile(database);
+    check->execute(u"PRAGMA foreign_keys = ON"_s);
+    check->execute(u"create table PARENT (K1 integer, K2 text, primary key (K1, K2))"_s);
+    check->execute(u"create table CHILD (ID integer primary key, P1 integer, P2 text,"
+                   " foreign key (P1, P2) references PARENT (K1, K2))"_s);
+    loadScript(*check, script);
+    QCOMPARE(check->scalar(u"select count(*) from CHILD"_s).toInt(), 4);
+    QCOMPARE(check->scalar(u"select count(distinct P1 || P2) from CHILD"_s).toInt(), 2);
+}
+
+void tst_Staging::chainSortedChildFirstResolvesParentsFirst()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long grand = f.addTable(u"GRANDCHILD"_s);
+    f.addColumn(grand, u"ID"_s, u"Integer"_s);
+    const long grandRef = f.addColumn(grand, u"CHILD_ID"_s, u"Integer"_s);
+    const long child = f.addTable(u"CHILD"_s);
+    const long childId = f.addColumn(child, u"ID"_s, u"Integer"_s);
+    const long childRef = f.addColumn(child, u"PARENT_ID"_s, u"Integer"_s);
+    const long parent = f.addTable(u"PARENT"_s);
+    const long parentId = f.addColumn(parent, u"ID"_s, u"Integer"_s);
+    // Child first in sort order; the child's key is its parent's key (a one-to-one chain), so a
+    // grandchild that took the child's key before the child was resolved would point nowhere.
+    const long grandRule = f.addTableRule(grand, 1, 8, 8);
+    const long childRule = f.addTableRule(child, 1, 4, 4);
+    const long parentRule = f.addTableRule(parent, 501, 502, 2);
+    addDependency(grandRule, grand, grandRef, childRule, child, childId, 2);
+    addDependency(childRule, child, childRef, parentRule, parent, parentId, 2);
+    addDependency(childRule, child, childId, parentRule, parent, parentId, 2);
+
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"chain.sql"_s, &script));
+    const QString database = QDir(f.folder()).filePath(u"chain.db"_s);
+    auto check = db::Database::createFile(database);
+    check->execute(u"PRAGMA foreign_keys = ON"_s);
+    check->execute(u"create table PARENT (ID integer primary key)"_s);
+    check->execute(u"create table CHILD (ID integer references PARENT (ID), PARENT_ID integer references PARENT (ID))"_s);
+    check->execute(u"create table GRANDCHILD (ID integer, CHILD_ID integer)"_s);
+    // Parents first, as a target with enforced keys needs them.
+    const QStringList parts = script.split(u"\n \n"_s);
+    for (const QString &table : {u"PARENT"_s, u"CHILD"_s, u"GRANDCHILD"_s}) {
+        QString only;
+        for (const QString &part : parts) {
+            if (part.contains(u"insert into ["_s + table + u"]\n"_s)) {
+                only += part.mid(part.indexOf(u"insert into"_s)) + u"\n \n"_s;
+            }
+        }
+        loadScript(*check, only);
+    }
+    QCOMPARE(check->scalar(u"select count(*) from GRANDCHILD"_s).toInt(), 8);
+    QCOMPARE(check->scalar(u"select count(*) from GRANDCHILD where CHILD_ID not in (select ID from CHILD)"_s).toInt(),
+             0);
+    QCOMPARE(check->scalar(u"select count(*) from GRANDCHILD where CHILD_ID not in (501, 502)"_s).toInt(), 0);
+}
+
+void tst_Staging::aCycleIsRefusedBeforeTheRun()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long a = f.addTable(u"ALPHA"_s);
+    const long ax = f.addColumn(a, u"X"_s, u"Integer"_s);
+    const long b = f.addTable(u"BETA"_s);
+    const long by = f.addColumn(b, u"Y"_s, u"Integer"_s);
+    const long ra = f.addTableRule(a, 1, 2, 2);
+    const long rb = f.addTableRule(b, 1, 2, 2);
+    addDependency(ra, a, ax, rb, b, by, 1);
+    addDependency(rb, b, by, ra, a, ax, 1);
+
+    QVERIFY(!f.runToFile(u"Jet"_s, u"cycle.sql"_s));
+    const QString text = f.ui().lastMessage().text;
+    QVERIFY2(text.startsWith(u"The dependencies of these tables form a cycle: "_s), qPrintable(text));
+    QVERIFY(text.contains(u"ALPHA"_s) && text.contains(u"BETA"_s));
+    QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"cycle.sql"_s)));
+}
+
+void tst_Staging::anIncrementBelowOneIsRefused()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long p = f.addTable(u"P"_s);
+    const long pid = f.addColumn(p, u"ID"_s, u"Integer"_s);
+    const long c = f.addTable(u"C"_s);
+    const long cp = f.addColumn(c, u"P_ID"_s, u"Integer"_s);
+    const long rp = f.addTableRule(p, 1, 2, 2);
+    const long rc = f.addTableRule(c, 1, 2, 2);
+    addDependency(rc, c, cp, rp, p, pid, 0);
+
+    QVERIFY(!f.runToFile(u"Jet"_s, u"increment.sql"_s));
+    QCOMPARE(f.ui().lastMessage().text, u"The Increment parent count of the dependency of C.P_ID is below 1.\r\r"
+                                        "Edit the scenario and correct its dependencies."_s);
+}
+
+void tst_Staging::aMissingParentRowNamesTheTables()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long p = f.addTable(u"P"_s);
+    const long pid = f.addColumn(p, u"ID"_s, u"Integer"_s);
+    const long c = f.addTable(u"C"_s);
+    const long cp = f.addColumn(c, u"P_ID"_s, u"Integer"_s);
+    const long rp = f.addTableRule(p, 1, 0, 0);
+    const long rc = f.addTableRule(c, 1, 2, 2);
+    addDependency(rc, c, cp, rp, p, pid, 1);
+
+    f.ui().clearRecord();
+    QVERIFY(!f.runToFile(u"Jet"_s, u"missing.sql"_s));
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot resolve the foreign keys of table C.\r\r"
+                                        "Row 1 needs row 1 of table P, which was not generated."_s);
+}
+
+void tst_Staging::stagingTablesFieldsAndQuotes()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gCodeDatabaseOwner = u"N"_s;
+    const long sales = f.addTable(u"ORDERS"_s, u"SALES"_s);
+    const long salesNote = f.addColumn(sales, u"NOTE"_s, u"Character"_s, 2000);
+    f.addColumn(sales, u"PLAIN"_s, u"Integer"_s);
+    const long hr = f.addTable(u"ORDERS"_s, u"HR"_s);
+    const long hrCode = f.addColumn(hr, u"CODE"_s, u"Integer"_s, 0, 9);
+    const long rs = f.addTableRule(sales, 1, 3, 3);
+    const long rh = f.addTableRule(hr, 1, 2, 2);
+    f.setColumnRule(rs, salesNote, u"Flag Column Unique"_s, true);
+    f.setColumnRule(rs, salesNote, u"Constant Value"_s, u"it's \"quoted\""_s);
+    f.setColumnRule(rs, salesNote, u"Concat Value with Id"_s, u"E"_s);
+    f.setColumnRule(rh, hrCode, u"Flag Column Unique"_s, true);
+
+    QString script;
+    QVERIFY2(f.runToFile(u"Jet"_s, u"owners.sql"_s, &script), qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
+    auto staging = db::Database::openFile(modKestrova::gTSODirectory + u"/TestData.mdb"_s);
+    QStringList tables;
+    for (const auto &t : staging->tables()) {
+        tables << t.name;
+    }
+    QCOMPARE(tables, (QStringList{u"HRORDERS"_s, u"SALESORDERS"_s}));
+    QStringList fields;
+    for (const auto &c : staging->columns({}, u"SALESORDERS"_s)) {
+        fields << c.name + u' ' + QString::number(int(c.daoType));
+    }
+    QCOMPARE(fields, (QStringList{u"Kestrova Id 4"_s, u"Kestrova FK TTR Id 4"_s, u"Kestrova flag use generated data 1"_s,
+                                  u"NOTE 12"_s}));
+    const auto code = staging->columns({}, u"HRORDERS"_s).last();
+    QCOMPARE(code.size, 9);
+    QCOMPARE(staging->scalar(u"select NOTE from SALESORDERS where [Kestrova Id] = 3"_s).toString(),
+             u"it's \"quoted\"3"_s);
+    QCOMPARE(columnValues(script, u"ORDERS"_s, u"NOTE"_s).first(), u"'it''s \"quoted\"1'"_s);
+}
+
+void tst_Staging::aTrackedRuleWithoutTrackedColumnsNumbersItsRows()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long t = f.addTable(u"ITEMS"_s);
+    const long code = f.addColumn(t, u"CODE"_s, u"Integer"_s);
+    const long first = f.addTableRule(t, 1, 2, 2);
+    const long second = f.addTableRule(t, 10, 12, 3);
+    f.setColumnRule(first, code, u"Flag Column Unique"_s, true);
+    modKestrova::OpenRepository();
+    // The second rule's column rule carries no flag: it is not tracked, but its table rule is.
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"items.sql"_s, &script));
+    QCOMPARE(columnValues(script, u"ITEMS"_s, u"CODE"_s),
+             (QStringList{u"1"_s, u"2"_s, u"10"_s, u"11"_s, u"12"_s}));
+    auto staging = db::Database::openFile(modKestrova::gTSODirectory + u"/TestData.mdb"_s);
+    QCOMPARE(staging->scalar(u"select count(*) from ITEMS where [Kestrova FK TTR Id] = ?"_s, {qlonglong(second)}).toInt(),
+             3);
+    QCOMPARE(staging->scalar(u"select max([Kestrova Id]) from ITEMS where [Kestrova FK TTR Id] = ?"_s,
+                             {qlonglong(second)})
+                 .toInt(),
+             3);
+}
+
+QTEST_MAIN(tst_Staging)
+#include "tst_staging.moc"
