@@ -2,6 +2,7 @@
 #include "ui_frmGenerateData.h"
 
 #include "definitions/DatabaseConnections.h"
+#include "generation/modDeleteData.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/ShellPictures.h"
@@ -434,8 +435,18 @@ void frmGenerateData::cmdGenerateData_Click()
         if (gTSOType == u"D") {
             fInitProgressDeleteSQL();
             repaint();
-            // The delete run belongs to a later version.
-            modRefreshForms::ShowNotAvailable();
+            const bool deleted = modDeleteData::fGenerateDeleteSQL(path, *this);
+            if (ui->optDatabase->isChecked()) {
+                if (!deleted) {
+                    kestrova::ui().msgBox(u"Cannot continue deleting data"_s, MsgButtons::OK, MsgIcon::Critical,
+                                          u"Kestrova"_s);
+                }
+            } else if (deleted) {
+                modCommonHelpers::OpenFileWithEditor(path, false);
+            } else {
+                kestrova::ui().msgBox(u"Cannot continue writing Delete data text file"_s, MsgButtons::OK,
+                                      MsgIcon::Critical, u"Kestrova"_s);
+            }
         } else {
             fInitProgressInsertSQL();
             repaint();

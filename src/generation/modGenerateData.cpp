@@ -1,6 +1,7 @@
 #include "generation/modGenerateData.h"
 
 #include "generation/modColumnValues.h"
+#include "generation/modOtherDatabaseValueSource.h"
 #include "generation/modSQLWriters.h"
 #include "generation/modStagingDatabase.h"
 #include "generation/modValueSources.h"
@@ -491,6 +492,7 @@ void closeRunDatabases()
     modValueSources::endValueSourceRun();
     CloseRepository();
     CloseValuesDatabase();
+    modOtherDatabaseValueSource::CloseValueSourceConnections();
 }
 
 //! The way out of every run but the error path: the closing COMMIT, the file, the databases.

@@ -67,15 +67,13 @@ std::unique_ptr<SheetData> openSheet(const ValueSourceSettings &settings)
 long countToMarker(const Workbook::Sheet &sheet, long start, long last, const QString &marker, bool down, long fixed)
 {
     const long used = down ? sheet.rowCount() : sheet.columnCount();
-    long count = 0;
-    long position = start;
     auto text = [&](long p) { return down ? cellText(sheet, p, fixed) : cellText(sheet, fixed, p); };
-    while (text(position) != marker) {
-        ++position;
-        ++count;
-        if (position > last || (position > used && !marker.isEmpty())) {
+    long count = 0;
+    for (long position = start; position <= last && text(position) != marker; ++position) {
+        if (position > used) {
             break;
         }
+        ++count;
     }
     return count;
 }

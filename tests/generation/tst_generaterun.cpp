@@ -63,7 +63,6 @@ private slots:
     void anOutputFileThatCannotBeCreated();
     void anUnknownFormatStopsBeforeTheRun();
     void aRangeEndingBeforeItsStartIsRefused();
-    void aScenarioThatNeedsStagingStopsWithAMessage();
     void aFailedColumnValueStopsTheRunAndTheFileIsClosed();
     void hostileValuesRoundTripThroughAJetScript();
     void databaseOutputIntoAnEmbeddedTarget();
@@ -479,22 +478,6 @@ void tst_GenerateRun::aRangeEndingBeforeItsStartIsRefused()
     QCOMPARE(f.ui().lastMessage().text, u"The End Range of the rule for table ORDERS is below its Start Range.\r\r"
                                         "Edit the scenario and correct the range."_s);
     QVERIFY(!QFile::exists(window.path));
-}
-
-void tst_GenerateRun::aScenarioThatNeedsStagingStopsWithAMessage()
-{
-    GenerationFixture f;
-    QVERIFY(f.isValid());
-    const long table = f.addTable(u"T"_s);
-    const long id = f.addColumn(table, u"ID"_s, u"Integer"_s);
-    const long rule = f.addTableRule(table, 1, 0, 1);
-    f.setColumnRule(rule, id, u"Flag Column Unique"_s, true);
-
-    QVERIFY(!f.runToFile(u"Oracle"_s, u"x.sql"_s));
-    QVERIFY(f.ui().lastMessage().text.startsWith(
-        u"This scenario has dependencies or unique columns, which need the temporary database."_s));
-    QVERIFY(!modKestrova::gRepository);
-    QVERIFY(!modKestrova::gValuesDB);
 }
 
 void tst_GenerateRun::aFailedColumnValueStopsTheRunAndTheFileIsClosed()

@@ -115,6 +115,11 @@ void tst_SpreadsheetSource::sameValuesFromEveryFormat_data()
         << block(QStringLiteral("Data"), 2, 5, 4, 4, QStringLiteral("END"))
         << QStringList{QStringLiteral("first"), QString(), QStringLiteral("x y"), QStringLiteral("last"),
                        QStringLiteral("<EOF>")};
+    QTest::newRow("marker that is not there ends at the last used row")
+        << block(QStringLiteral("Data"), 2, 999999999, 4, 4, QStringLiteral("END"))
+        << QStringList{QStringLiteral("first"), QString(), QStringLiteral("x y"),
+                       QStringLiteral("last"),  QString(), QString(),
+                       QStringLiteral("<EOF>")};
     QTest::newRow("a time") << block(QStringLiteral("Data"), 5, 5, 3, 3)
                             << QStringList{QStringLiteral("2:05:09 PM"), QStringLiteral("<EOF>")};
     QTest::newRow("end row narrows the count")

@@ -38,9 +38,9 @@ QStringList columnValues(const QString &script, const QString &table, const QStr
             continue;
         }
         const QString body = statement.mid(head);
-        const qsizetype split = body.indexOf(u") values (\n"_s);
+        const qsizetype split = body.indexOf(u"\nvalues (\n"_s);
         const QStringList names = body.left(split).split(u'\n').mid(2);
-        QStringList values = body.mid(split + 11).split(u'\n');
+        const QStringList values = body.mid(split + 10).split(u'\n');
         const qsizetype at = names.indexOf(u"["_s + column + u"],"_s) >= 0 ? names.indexOf(u"["_s + column + u"],"_s)
                                                                              : names.indexOf(u"["_s + column + u"]"_s);
         QString value = values.value(at);

@@ -1,0 +1,154 @@
+// Times an insert run that needs the staging database: a parent table with one unique column and
+// a child table with ten times its rows and one foreign key, generated into a script. Prints one
+// line per size: case=staging-script rows=<parent + child rows> rows_per_s=<r> peak_mb=<m>.
+//
+// Usage: bench_staging [staging-script PARENT_ROWS]; without arguments both sizes run (10,000
+// and 100,000 parent rows), each in a child process.
+
+#include "generation/modGenerateData.h"
+#include "platform/Database.h"
+#include "platform/ScriptedUi.h"
+#include "shell/RepositorySetup.h"
+#include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace kestrova;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BenchWindow : public modGenerateData::RunWindow {
+public:
+    QString path;
+    bool optTextFile() const override { return true; }
+    bool optDatabase() const override { return false; }
+    QString txtTextFile() const override { return path; }
+    void setStatusText(const QString &) override {}
+    void addOneToQtyNumber() override { ++rows; }
+    void fProgress_Increment() override {}
+    void showRunError(const std::exception &error) override
+    {
+        std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
+    }
+    long rows = 0;
+};
+
+void addColumn(db::Database &r, long table, long id, const QString &name, const QString &type, long length)
+{
+    r.execute(u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Character Maximum Length], "
+              "[Kestrova Numeric Precision], [Kestrova Numeric Scale], [Sort Order], [FK TAB Id], [FK DBS Id]) "
+              "values (?, ?, ?, ?, 10, 0, ?, ?, 1)"_s,
+              {qlonglong(id), name, type, qlonglong(length), qlonglong(id), qlonglong(table)});
+    r.execute(u"insert into [TSO Insert Column Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+              "[FK TTR Id], [FK COL Id], [Code Generate Data Type], [Flag Exclude], [Fill The Column], "
+              "[Concat Value with Id], [Generated Value Too Large], [Date Time Increment], "
+              "[Code Output Textfile In Quotes], [Range order], [Flag Column Unique]) "
+              "values (?, ?, 1, ?, 1, ?, ?, 'D', 0, 'N', 'N', 'B', 'D', 'D', 'S', 0)"_s,
+              {qlonglong(id), qlonglong(id), qlonglong(table), qlonglong(table), qlonglong(id)});
+}
+
+//! Tables 1 PARENT (ID unique, NAME) and 2 CHILD (ID, PARENT_ID), rules 1 and 2 of the same Ids.
+void prepareRepository(const QString &folder, long parentRows)
+{
+    RepositorySetup::CreateProgramFolder(folder);
+    modKestrova::SplitCommandLine(QDir(folder).filePath(u"Kestrova.INI"_s));
+    modKestrova::ReadIniSettings();
+    modOptionsMaintenance::LoadOptions();
+    using namespace modKestrova;
+    gVersion = u"1.00.0001"_s;
+    gDBSId = 1;
+    gDBSSource = u"M"_s;
+    gTSOId = 1;
+    gTSOType = u"I"_s;
+    gCodeDatabaseOwner = u"N"_s;
+    gTSODirectory = QDir(folder).filePath(u"Run.tso"_s);
+    QDir().mkpath(gTSODirectory);
+    OpenRepository();
+    db::Database &r = *gRepository;
+    r.execute(u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (1, 'PARENT', '', 1), "
+              "(2, 'CHILD', '', 1)"_s);
+    addColumn(r, 1, 1, u"ID"_s, u"Long Integer"_s, 0);
+    addColumn(r, 1, 2, u"NAME"_s, u"Character"_s, 30);
+    addColumn(r, 2, 1, u"ID"_s, u"Long Integer"_s, 0);
+    addColumn(r, 2, 2, u"PARENT_ID"_s, u"Long Integer"_s, 0);
+    r.execute(u"update [TSO Insert Column Rule] set [Flag Column Unique] = 1 where [FK TTR Id] = 1 and [FK COL Id] = 1"_s);
+    for (const long rule : {1L, 2L}) {
+        const long rows = rule == 1 ? parentRows : parentRows * 10;
+        r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+                  "[Start Range], [End Range], [Flag Use Generated Data], [Quantity], [Retry Count Data Unique]) "
+                  "values (?, ?, 1, ?, 1, 1, ?, 1, ?, 1000)"_s,
+                  {qlonglong(rule), qlonglong(rule), qlonglong(rule), qlonglong(rows), qlonglong(rows)});
+    }
+    r.execute(u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], "
+              "[FK Child TAB Id], [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], "
+              "[Increment parent count], [Quantity children per parent]) values (1, 1, 2, 2, 2, 1, 1, 1, 10, 10)"_s);
+    CloseRepository();
+}
+
+int runStaging(long parentRows, const QString &work)
+{
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    BenchWindow window;
+    window.path = QDir(work).filePath(u"out.sql"_s);
+    const long rows = parentRows * 11;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = modGenerateData::TestDataGenerateAll(window);
+    const qint64 elapsed = timer.elapsed();
+    if (!ok || window.rows != rows) {
+        std::fprintf(stderr, "staging-script: the run failed after %ld rows\n", window.rows);
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double seconds = double(std::max<qint64>(elapsed, 1)) / 1000.0;
+    std::printf("case=staging-script rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", rows, double(rows) / seconds,
+                double(usage.ru_maxrss) / 1024.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 1) {
+        int status = 0;
+        for (const long parentRows : {10000L, 100000L}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(app.applicationFilePath(), {u"staging-script"_s, QString::number(parentRows)});
+            child.waitForFinished(-1);
+            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+                status = 1;
+            }
+        }
+        return status;
+    }
+    if (args.size() != 3 || args.at(1) != u"staging-script") {
+        std::fprintf(stderr, "usage: bench_staging staging-script PARENT_ROWS\n");
+        return 2;
+    }
+    const long parentRows = args.at(2).toLong();
+    ScriptedUiScope boxes;
+    QTemporaryDir work;
+    prepareRepository(QDir(work.path()).filePath(u"program"_s), parentRows);
+    const int status = runStaging(parentRows, work.path());
+    for (const ScriptedUi::Message &message : boxes->messages) {
+        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+    }
+    return boxes->messages.isEmpty() ? status : 1;
+}

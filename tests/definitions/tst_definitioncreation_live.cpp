@@ -1,0 +1,187 @@
+#include "DefinitionTestSupport.h"
+#include "LiveDb.h"
+#include "TestSupport.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "definitions/frmDatabaseConnection.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace kestrova::modDatabaseMaintenance;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString Schema = u"kv_defcreate"_s;
+
+QStringList query(const QString &sql)
+{
+    RepositoryScope repository;
+    db::Recordset rs = repository.db().openRecordset(sql);
+    QStringList rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            fields << rs.value(i).toString();
+        }
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
+QStringList itemTexts(const QTreeWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        texts << list->topLevelItem(i)->text(0);
+    }
+    return texts;
+}
+
+} // namespace
+
+//! "Read New Schema from Database Connection" against the test PostgreSQL server.
+class tst_DefinitionCreationLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void readNewSchemaFromTheServer_data();
+    void readNewSchemaFromTheServer();
+
+private:
+    std::unique_ptr<test::RepositoryFixture> m_fx;
+    bool m_created = false;
+};
+
+void tst_DefinitionCreationLive::initTestCase()
+{
+    KESTROVA_REQUIRE_PG();
+    auto db = db::Database::openOdbc(*test::pgConnectionString());
+    db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+    db->execute(u"CREATE SCHEMA "_s + Schema);
+    db->execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY, name varchar(30) NOT NULL)"_s);
+    db->execute(u"CREATE TABLE "_s + Schema + u".orders (id integer PRIMARY KEY, customer_id integer REFERENCES "_s +
+                Schema + u".customer (id), note text)"_s);
+    m_created = true;
+}
+
+void tst_DefinitionCreationLive::cleanupTestCase()
+{
+    if (m_created) {
+        auto db = db::Database::openOdbc(*test::pgConnectionString());
+        db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+    }
+}
+
+void tst_DefinitionCreationLive::init()
+{
+    m_fx = std::make_unique<test::RepositoryFixture>();
+    QVERIFY(m_fx->isValid());
+    frmMain::instance();
+}
+
+void tst_DefinitionCreationLive::cleanup()
+{
+    closeConnection(gADOConnection);
+    closeConnection(gDAODatabase);
+    frmMain::unload();
+    m_fx.reset();
+}
+
+void tst_DefinitionCreationLive::readNewSchemaFromTheServer_data()
+{
+    QTest::addColumn<bool>("dao");
+    QTest::newRow("ADO through the data source") << false;
+    QTest::newRow("DAO with a connection string of its own") << true;
+}
+
+void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
+{
+    QFETCH(bool, dao);
+    ScriptedUi &ui = m_fx->ui();
+    bool accepted = false;
+    ui.dialog([&](QDialog &d) {
+        auto &dialog = static_cast<frmDatabaseConnection &>(d);
+        dialog.txtName()->setText(u"Orders"_s);
+        dialog.txtDescription()->setText(u"Read from the server"_s);
+        if (dao) {
+            dialog.optUserConnect()->setChecked(true);
+            dialog.optOtherDBMS()->setChecked(true);
+            dialog.optDAO()->setChecked(true);
+            dialog.txtConnectString()->setText(*test::pgConnectionString());
+        } else {
+            dialog.optOtherDBMS()->setChecked(true);
+            dialog.optODBC()->setChecked(true);
+            dialog.txtDSN()->setText(test::pgDataSourceName());
+            // The default string names these fields, empty or not.
+            dialog.txtDatabase()->setText(qEnvironmentVariable("KESTROVA_PG_DATABASE"));
+            dialog.txtUserId()->setText(qEnvironmentVariable("KESTROVA_PG_USER"));
+            dialog.txtPassword()->setText(qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+        }
+        dialog.txtOwner()->setText(Schema);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
+        accepted = dialog.result() == QDialog::Accepted;
+        return dialog.result();
+    });
+    frmMain *main = frmMain::instance();
+    main->SSActiveToolBars1_ToolClick(u"ID_NewDB"_s);
+    QVERIFY(accepted);
+    // The one message is the notice that comes with choosing "Other".
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY(ui.messages.at(0).text.startsWith(u"'Other' DBMS selected."_s));
+
+    QCOMPARE(query(u"SELECT [Id], [Owner], [Name] FROM [Table] WHERE [FK DBS Id] = 1 ORDER BY [Id]"_s),
+             (QStringList{u"1|"_s + Schema + u"|customer"_s, u"2|"_s + Schema + u"|orders"_s}));
+    QCOMPARE(query(u"SELECT [FK TAB Id], [Name], [FK COL TAB Id], [FK COL Id] FROM [Column] WHERE [FK DBS Id] = 1 "
+                   "ORDER BY [FK TAB Id], [Id]"_s),
+             (QStringList{u"1|id||"_s, u"1|name||"_s, u"2|id||"_s, u"2|customer_id|1|1"_s, u"2|note||"_s}));
+    QCOMPARE(query(u"SELECT [Id], [Name], [Type] FROM [Test Scenario] ORDER BY [Id]"_s),
+             (QStringList{u"0|System|0"_s, u"1|Scenario to delete data|D"_s, u"2|Scenario to create data|I"_s}));
+    QCOMPARE(query(u"SELECT [FK TSO Id], [FK TAB Id] FROM [TSO Insert Table Rule] ORDER BY 1, 2"_s),
+             (QStringList{u"0|1"_s, u"0|2"_s}));
+    QCOMPARE(query(u"SELECT [FK TSO Id], [FK TAB Id] FROM [TSO Delete Table Rule] ORDER BY 1, 2"_s),
+             (QStringList{u"0|1"_s, u"0|2"_s}));
+    QCOMPARE(query(u"SELECT COUNT(*) FROM [TSO Insert Column Rule] WHERE [FK TSO Id] = 0"_s), QStringList{u"5"_s});
+
+    // The target is the source less its owner: the connect routine takes it as it is.
+    const QString copied = u"[Type], [Access Method], [VB Data Access Objects], [Database], [DSN], [MDB File], "
+                           "[Server], [UserId], [Password], [Connection String], [Flag KV Connection String], "
+                           "[Ignore Table Prefix], [Ignore Owner Prefix]"_s;
+    const QStringList source = query(u"SELECT "_s + copied + u" FROM [Database Connection] WHERE [Id] = 1"_s);
+    QCOMPARE(query(u"SELECT "_s + copied + u" FROM [Database Connection] WHERE [Id] = 2"_s), source);
+    QCOMPARE(query(u"SELECT [Owner] FROM [Database Connection] ORDER BY [Id]"_s),
+             (QStringList{Schema, QString()}));
+    const QString text = dao ? u" DBMS: 'Other'"_s
+                             : u" DBMS: 'Other' DSN: '"_s + test::pgDataSourceName() + u"' Database: '"_s +
+                                   qEnvironmentVariable("KESTROVA_PG_DATABASE") + u"'"_s;
+    QCOMPARE(query(u"SELECT [Description] FROM [Database Connection] ORDER BY [Id]"_s),
+             (QStringList{u"Orders (Source) -"_s + text, u"Orders (Target) -"_s + text}));
+
+    const QString folder = gDatabasesFolder + u"/Orders.dbs"_s;
+    QCOMPARE(test::folderTree(folder),
+             (QStringList{u"/Scenario to create data.tso/"_s, u"/Scenario to delete data.tso/"_s}));
+    QCOMPARE(main->lblDBNameVal()->text(), u"Orders"_s);
+    QCOMPARE(main->lblDBDescriptionVal()->text(), u"Read from the server"_s);
+    QCOMPARE(itemTexts(main->lvwInsertTSO()), QStringList{u"Scenario to create data"_s});
+    QCOMPARE(itemTexts(main->lvwDeleteTSO()), QStringList{u"Scenario to delete data"_s});
+    QCOMPARE(gMainState, OpenWithTSO);
+}
+
+QTEST_MAIN(tst_DefinitionCreationLive)
+#include "tst_definitioncreation_live.moc"

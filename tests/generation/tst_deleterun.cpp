@@ -1,0 +1,291 @@
+#include "GenerationFixture.h"
+#include "LiveDb.h"
+
+#include "generation/frmGenerateData.h"
+#include "generation/modDeleteData.h"
+#include "generation/modGenerateData.h"
+#include "platform/Process.h"
+#include "shell/modKestrova.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString NoTables = u"No tables were selected in this scenario for delete SQL generation!\r\r"
+                         "Edit the scenario and drag and drop the desired tables to the right hand tree to select "
+                         "them."_s;
+
+void addDeleteRule(long id, long sortOrder, long tableId, const QString &where)
+{
+    GenerationFixture::execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id],"
+                               " [FK DBS Id], [Where Clause], [Status]) values (?, ?, 1, ?, 1, ?, '')"_s,
+                               {qlonglong(id), qlonglong(sortOrder), qlonglong(tableId), where});
+}
+
+void addDependency(long childRule, long childTable, long childColumn, long parentRule, long parentTable,
+                   long parentColumn, long increment)
+{
+    GenerationFixture::execute(
+        u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], [FK Child TAB Id],"
+        " [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], [Increment parent count],"
+        " [Quantity children per parent]) values (1, 1, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+        {qlonglong(childRule), qlonglong(childTable), qlonglong(childColumn), qlonglong(parentRule),
+         qlonglong(parentTable), qlonglong(parentColumn), qlonglong(increment)});
+}
+
+QStringList withoutHeader(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    lines.removeLast();
+    return lines.mid(2);
+}
+
+class OpenerScope
+{
+public:
+    OpenerScope() { m_previous = DocumentOpener::install(std::make_unique<RecordingDocumentOpener>()); }
+    ~OpenerScope() { DocumentOpener::install(std::move(m_previous)); }
+
+private:
+    std::unique_ptr<DocumentOpener> m_previous;
+};
+
+} // namespace
+
+class tst_DeleteRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void deleteStatement_data();
+    void deleteStatement();
+    void aScriptHoldsTheRulesInSortOrder_data();
+    void aScriptHoldsTheRulesInSortOrder();
+    void aScenarioWithoutRulesSaysSo();
+    void aFormatWithoutDeleteStatementsStopsTheRun();
+    void databaseOutputStopsAtTheFirstFailure();
+    void theWindowAsksBeforeDeletingFromTheDatabase();
+    void liveParentAndChildInsertedThenDeletedChildFirst();
+};
+
+void tst_DeleteRun::cleanup()
+{
+    modKestrova::gDAODatabase.reset();
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_DeleteRun::deleteStatement_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("ownerMode");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Oracle, option owner") << u"Oracle"_s << u"O"_s << u"where STATUS = 'X'"_s
+                                          << u"delete from SALES.ORDERS where STATUS = 'X'"_s;
+    QTest::newRow("DB2, table owner") << u"DB2 Universal Database"_s << u"Y"_s << QString()
+                                      << u"delete from SHOP.ORDERS"_s;
+    QTest::newRow("NonStop with define") << u"NonStop SQL (with define)"_s << u"N"_s << QString()
+                                         << u"delete from =ORDERS"_s;
+    QTest::newRow("Jet, name alone") << u"Jet"_s << u"N"_s << QString() << u"delete from [ORDERS]"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"N"_s << u"where 1 = 1"_s << u"delete from ORDERS where 1 = 1"_s;
+}
+
+void tst_DeleteRun::deleteStatement()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, ownerMode);
+    QFETCH(QString, where);
+    QFETCH(QString, expected);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTargetDBMS = format;
+    modKestrova::gCodeDatabaseOwner = ownerMode;
+    modKestrova::gDatabaseOwner = u"SALES"_s;
+    QCOMPARE(modDeleteData::fDeleteSQL(u"SHOP"_s, u"ORDERS"_s, where), expected);
+}
+
+void tst_DeleteRun::aScriptHoldsTheRulesInSortOrder_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Oracle") << u"Oracle"_s
+                            << QStringList{u"delete from LINES where QTY > 1"_s, u"/"_s, u"delete from ORDERS"_s,
+                                           u"/"_s};
+    QTest::newRow("Sybase") << u"Sybase"_s
+                            << QStringList{u"delete from LINES where QTY > 1"_s, u"Go"_s, u"delete from ORDERS"_s,
+                                           u"Go"_s};
+}
+
+void tst_DeleteRun::aScriptHoldsTheRulesInSortOrder()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gCodeDatabaseOwner = u"N"_s;
+    modKestrova::gTargetDBMS = format;
+    const long orders = f.addTable(u"ORDERS"_s);
+    const long lines = f.addTable(u"LINES"_s);
+    addDeleteRule(1, 2, orders, {});
+    addDeleteRule(2, 1, lines, u"where QTY > 1"_s);
+    HeadlessRunWindow window;
+    window.path = QDir(f.folder()).filePath(u"delete.sql"_s);
+    QVERIFY(modDeleteData::fGenerateDeleteSQL(window.path, window));
+    const QString text = GenerationFixture::readText(window.path);
+    QVERIFY(text.startsWith(u"-- File generated by Kestrova v"_s));
+    QCOMPARE(withoutHeader(text), expected);
+    QCOMPARE(window.progressCalls, 2L);
+    QCOMPARE(window.statusTexts, QStringList{u"Creating Delete SQL statements"_s});
+}
+
+void tst_DeleteRun::aScenarioWithoutRulesSaysSo()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTargetDBMS = u"Oracle"_s;
+    HeadlessRunWindow window;
+    window.path = QDir(f.folder()).filePath(u"empty.sql"_s);
+    QVERIFY(modDeleteData::fGenerateDeleteSQL(window.path, window));
+    QCOMPARE(f.ui().lastMessage().text, NoTables);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Information);
+    QCOMPARE(GenerationFixture::readText(window.path).count(u'\n'), 2);
+}
+
+void tst_DeleteRun::aFormatWithoutDeleteStatementsStopsTheRun()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTargetDBMS = u"Text File - Delimited"_s;
+    addDeleteRule(1, 1, f.addTable(u"ORDERS"_s), {});
+    HeadlessRunWindow window;
+    window.path = QDir(f.folder()).filePath(u"refused.sql"_s);
+    QVERIFY(!modDeleteData::fGenerateDeleteSQL(window.path, window));
+    QCOMPARE(f.ui().lastMessage().text, u"Function 'fDeleteSQL' Text File - Delimited not fully supported"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+    QCOMPARE(window.progressCalls, 0L);
+    // The file is closed: what was written is there.
+    QCOMPARE(GenerationFixture::readText(window.path).count(u'\n'), 2);
+}
+
+void tst_DeleteRun::databaseOutputStopsAtTheFirstFailure()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTargetDBMS = u"Jet"_s;
+    modKestrova::gCodeDatabaseOwner = u"N"_s;
+    modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+    modKestrova::gDataAccess = u"D"_s;
+    db::Database &target = *modKestrova::gDAODatabase;
+    target.execute(u"create table A (ID integer)"_s);
+    target.execute(u"create table B (ID integer)"_s);
+    target.execute(u"insert into A values (1), (2)"_s);
+    target.execute(u"insert into B values (1), (2)"_s);
+    addDeleteRule(1, 1, f.addTable(u"A"_s), u"where ID = 1"_s);
+    addDeleteRule(2, 2, f.addTable(u"B"_s), {});
+    addDeleteRule(3, 3, f.addTable(u"ABSENT"_s), {});
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modDeleteData::fGenerateDeleteSQL({}, window));
+    QVERIFY2(f.ui().lastMessage().text.startsWith(u"Error no: "_s), qPrintable(f.ui().lastMessage().text));
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+    QCOMPARE(target.scalar(u"select count(*) from A"_s).toInt(), 1);
+    QCOMPARE(target.scalar(u"select count(*) from B"_s).toInt(), 0);
+    QCOMPARE(window.progressCalls, 2L);
+}
+
+void tst_DeleteRun::theWindowAsksBeforeDeletingFromTheDatabase()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTSOType = u"D"_s;
+    modKestrova::gCodeDatabaseOwner = u"N"_s;
+    modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetState = u"C"_s;
+    modKestrova::gDAODatabase->execute(u"create table A (ID integer)"_s);
+    modKestrova::gDAODatabase->execute(u"insert into A values (1), (2)"_s);
+    addDeleteRule(1, 1, f.addTable(u"A"_s), {});
+
+    frmGenerateData form;
+    form.show();
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
+    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
+    auto *generate = form.findChild<QPushButton *>(u"cmdGenerateData"_s);
+
+    f.ui().answer(MsgAnswer::No);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(f.ui().lastMessage().text, u"Do you really want to permanently delete data from the target database?"_s);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from A"_s).toInt(), 2);
+
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from A"_s).toInt(), 0);
+
+    // A failing statement is reported by the window too.
+    modKestrova::gDAODatabase->execute(u"drop table A"_s);
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot continue deleting data"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+}
+
+void tst_DeleteRun::liveParentAndChildInsertedThenDeletedChildFirst()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    auto server = db::Database::openOdbc(*pgConnectionString());
+    server->execute(u"drop schema if exists stage10live cascade"_s);
+    server->execute(u"create schema stage10live"_s);
+    server->execute(u"create table stage10live.customer (cust_id integer primary key, name varchar(20) unique)"_s);
+    server->execute(u"create table stage10live.orders (order_id integer primary key,"
+                    " cust_id integer not null references stage10live.customer (cust_id))"_s);
+
+    modKestrova::gCodeDatabaseOwner = u"Y"_s;
+    const long customer = f.addTable(u"customer"_s, u"stage10live"_s);
+    const long custId = f.addColumn(customer, u"cust_id"_s, u"Integer"_s);
+    const long name = f.addColumn(customer, u"name"_s, u"Character"_s, 20);
+    const long orders = f.addTable(u"orders"_s, u"stage10live"_s);
+    f.addColumn(orders, u"order_id"_s, u"Integer"_s);
+    const long orderCust = f.addColumn(orders, u"cust_id"_s, u"Integer"_s);
+    const long parentRule = f.addTableRule(customer, 11, 15, 5);
+    const long childRule = f.addTableRule(orders, 1, 12, 12);
+    f.setColumnRule(parentRule, name, u"Flag Column Unique"_s, true);
+    addDependency(childRule, orders, orderCust, parentRule, customer, custId, 3);
+
+    modKestrova::gADOConnection = db::Database::openOdbc(*pgConnectionString());
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(modGenerateData::TestDataGenerateAll(window));
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QCOMPARE(server->scalar(u"select count(*) from stage10live.orders"_s).toInt(), 12);
+    QCOMPARE(server->scalar(u"select count(distinct cust_id) from stage10live.orders"_s).toInt(), 4);
+
+    // The delete scenario: the child first, as its sort order says; the other way round the
+    // server would refuse the parent's deletion.
+    modKestrova::gTSOType = u"D"_s;
+    addDeleteRule(1, 2, customer, {});
+    addDeleteRule(2, 1, orders, u"where order_id > 0"_s);
+    HeadlessRunWindow deleting;
+    deleting.textFile = false;
+    QVERIFY(modDeleteData::fGenerateDeleteSQL({}, deleting));
+    QCOMPARE(server->scalar(u"select count(*) from stage10live.orders"_s).toInt(), 0);
+    QCOMPARE(server->scalar(u"select count(*) from stage10live.customer"_s).toInt(), 0);
+    server->execute(u"drop schema stage10live cascade"_s);
+}
+
+QTEST_MAIN(tst_DeleteRun)
+#include "tst_deleterun.moc"
