@@ -26,9 +26,11 @@
 using namespace kestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
-class BenchWindow : public modGenerateData::RunWindow {
+class BenchWindow : public modGenerateData::RunWindow
+{
 public:
     QString path;
     bool optTextFile() const override { return true; }
@@ -82,7 +84,8 @@ void prepareRepository(const QString &folder, long parentRows)
     addColumn(r, 1, 2, u"NAME"_s, u"Character"_s, 30);
     addColumn(r, 2, 1, u"ID"_s, u"Long Integer"_s, 0);
     addColumn(r, 2, 2, u"PARENT_ID"_s, u"Long Integer"_s, 0);
-    r.execute(u"update [TSO Insert Column Rule] set [Flag Column Unique] = 1 where [FK TTR Id] = 1 and [FK COL Id] = 1"_s);
+    r.execute(
+        u"update [TSO Insert Column Rule] set [Flag Column Unique] = 1 where [FK TTR Id] = 1 and [FK COL Id] = 1"_s);
     for (const long rule : {1L, 2L}) {
         const long rows = rule == 1 ? parentRows : parentRows * 10;
         r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "

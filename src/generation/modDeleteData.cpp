@@ -5,14 +5,16 @@
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 
-namespace kestrova::modDeleteData {
+namespace kestrova::modDeleteData
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using modGenerateData::gOutFile;
 using modSQLWriters::Format;
 
-namespace {
+namespace
+{
 
 void showMessage(const QString &text, MsgIcon icon)
 {
@@ -121,12 +123,11 @@ QString fDeleteSQL(const QString &owner, const QString &tableName, const QString
     case Format::NonStopDefine: {
         const QString qualified = modSQLWriters::fQualifiedTableName(owner, tableName);
         // A name that is not plain is quoted part by part, so that it names one table.
-        const QString chosenOwner = qualified.size() > tableName.size()
-                                        ? qualified.left(qualified.size() - tableName.size() - 1)
-                                        : QString();
-        const QString name = chosenOwner.isEmpty()
-                                 ? modSQLWriters::fOutputName(tableName)
-                                 : modSQLWriters::fOutputName(chosenOwner) + u'.' + modSQLWriters::fOutputName(tableName);
+        const QString chosenOwner =
+            qualified.size() > tableName.size() ? qualified.left(qualified.size() - tableName.size() - 1) : QString();
+        const QString name = chosenOwner.isEmpty() ? modSQLWriters::fOutputName(tableName)
+                                                   : modSQLWriters::fOutputName(chosenOwner) + u'.' +
+                                                         modSQLWriters::fOutputName(tableName);
         statement = (format == Format::NonStopDefine ? u"delete from ="_s : u"delete from "_s) + name;
         break;
     }

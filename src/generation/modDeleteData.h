@@ -6,7 +6,8 @@
 
 //! The delete run: a delete scenario's rules become delete statements, written as a script or
 //! executed one by one on the connected target database.
-namespace kestrova::modDeleteData {
+namespace kestrova::modDeleteData
+{
 
 //! The whole delete run into the output path (a script) or onto the target, as the window's
 //! option buttons choose. True when it ended normally, also without delete rules; false after a

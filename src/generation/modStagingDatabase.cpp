@@ -20,13 +20,15 @@
 #include <unordered_set>
 #include <vector>
 
-namespace kestrova::modStagingDatabase {
+namespace kestrova::modStagingDatabase
+{
 
 using namespace modKestrova;
 using namespace modGenerateData;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString Kestrova = u"Kestrova"_s;
 const QString FieldId = u"Kestrova Id"_s;
@@ -122,10 +124,14 @@ QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<in
 long dateTimeWidth(DataType type)
 {
     static const std::map<QString, std::array<long, 3>> widths{
-        {u"DB2 Universal Database"_s, {10, 8, 26}}, {u"Oracle"_s, {18, 18, 18}},
-        {u"MS/SQL Server"_s, {19, 19, 19}},         {u"NonStop SQL"_s, {10, 8, 26}},
-        {u"NonStop SQL (with define)"_s, {10, 8, 26}}, {u"Sybase"_s, {11, 7, 19}},
-        {u"Text File - Delimited"_s, {50, 50, 50}}, {u"Jet"_s, {19, 19, 19}},
+        {u"DB2 Universal Database"_s, {10, 8, 26}},
+        {u"Oracle"_s, {18, 18, 18}},
+        {u"MS/SQL Server"_s, {19, 19, 19}},
+        {u"NonStop SQL"_s, {10, 8, 26}},
+        {u"NonStop SQL (with define)"_s, {10, 8, 26}},
+        {u"Sybase"_s, {11, 7, 19}},
+        {u"Text File - Delimited"_s, {50, 50, 50}},
+        {u"Jet"_s, {19, 19, 19}},
     };
     const auto found = widths.find(gTargetDBMS);
     if (found == widths.end()) {
@@ -317,8 +323,8 @@ RowEnd stageTableRule()
     s_row.columns = &columns;
     s_row.fieldOfRule = &fieldOfRule;
     s_row.values.assign(size_t(table.fields.size()), QString());
-    gStagingRS = gStagingDB->openRecordset(u"select * from "_s + gStagingDB->quoteIdentifier(table.name) +
-                                           u" where 1 = 0"_s);
+    gStagingRS =
+        gStagingDB->openRecordset(u"select * from "_s + gStagingDB->quoteIdentifier(table.name) + u" where 1 = 0"_s);
 
     RowEnd result = RowEnd::Stored;
     if (endRange >= startRange) {
@@ -392,9 +398,9 @@ QString tableName(long tableId)
 
 QString columnName(long tableId, long columnId)
 {
-    const QVariant name = gRepository->scalar(
-        u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"_s,
-        {idValue(gDBSId), idValue(tableId), idValue(columnId)});
+    const QVariant name =
+        gRepository->scalar(u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"_s,
+                            {idValue(gDBSId), idValue(tableId), idValue(columnId)});
     return name.toString();
 }
 
@@ -414,10 +420,10 @@ struct Dependency {
 std::vector<Dependency> resolvedDependencies()
 {
     std::vector<Dependency> list;
-    const db::Recordset rules = gRepository->openRecordset(
-        u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-        " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
-        {idValue(gDBSId), idValue(gTSOId)});
+    const db::Recordset rules =
+        gRepository->openRecordset(u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                   " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
+                                   {idValue(gDBSId), idValue(gTSOId)});
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
         const db::Recordset rows = gRepository->openRecordset(
             u"select * from [resolver TTR dependency] where [FK DBS Id] = ? and [FK TSO Id] = ?"
@@ -513,8 +519,8 @@ bool fDependenciesValid()
     for (const Dependency &dep : list) {
         const QString child = tableName(dep.childTable) + u"."_s + columnName(dep.childTable, dep.childColumn);
         if (dep.increment < 1) {
-            showMessage(u"The Increment parent count of the dependency of "_s + child + u" is below 1."_s +
-                            u"\r\r"_s + EditScenario,
+            showMessage(u"The Increment parent count of the dependency of "_s + child + u" is below 1."_s + u"\r\r"_s +
+                            EditScenario,
                         MsgIcon::Exclamation);
             return false;
         }
@@ -538,8 +544,8 @@ bool fDependenciesValid()
             tables << tableName(dep->childTable);
         }
         tables << tableName(cycle.front()->childTable);
-        showMessage(u"The dependencies of these tables form a cycle: "_s + tables.join(u" -> "_s) + u"."_s +
-                        u"\r\r"_s + EditScenario,
+        showMessage(u"The dependencies of these tables form a cycle: "_s + tables.join(u" -> "_s) + u"."_s + u"\r\r"_s +
+                        EditScenario,
                     MsgIcon::Exclamation);
         return false;
     }
@@ -607,9 +613,10 @@ bool fCreateTestDataDB()
             if (type == DataType::Date || type == DataType::Time || type == DataType::TimeStamp) {
                 width = dateTimeWidth(type);
                 if (width == 0) {
-                    const QString function = type == DataType::Date   ? u"Function 'fCreateTestDataDB Column date' "_s
-                                             : type == DataType::Time ? u"Function 'fCreateTestDataDB Column time' "_s
-                                                                      : u"Function 'fCreateTestDataDB' Column Timestamp"_s;
+                    const QString function = type == DataType::Date ? u"Function 'fCreateTestDataDB Column date' "_s
+                                             : type == DataType::Time
+                                                 ? u"Function 'fCreateTestDataDB Column time' "_s
+                                                 : u"Function 'fCreateTestDataDB' Column Timestamp"_s;
                     showMessage(function + gTargetDBMS + u" not fully supported"_s, MsgIcon::Critical);
                     return false;
                 }
@@ -634,10 +641,8 @@ bool fCreateTestDataDB()
         modJetDatabaseServices::Field field;
         modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, {}, {}, 0, u"Create Table"_s);
         modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldId, u"4"_s, 0, u"Add Field"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldRule, u"4"_s, 0,
-                                             u"Add Field"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldFlag, u"1"_s, 1,
-                                             u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldRule, u"4"_s, 0, u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldFlag, u"1"_s, 1, u"Add Field"_s);
         for (const Tracked &column : columns) {
             modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, column.name, column.type,
                                                  column.width, u"Add Field"_s);
@@ -674,9 +679,10 @@ bool StagingPass(RunWindow &window)
 {
     window.setStatusText(u"Creating data in temporary database"_s);
     gPass = u"TempDB"_s;
-    gTTRRS = gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                        " and [Status] = ? order by [Sort Order] asc"_s,
-                                        {idValue(gDBSId), idValue(gTSOId), u"T"_s});
+    gTTRRS =
+        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                   " and [Status] = ? order by [Sort Order] asc"_s,
+                                   {idValue(gDBSId), idValue(gTSOId), u"T"_s});
     bool ok = true;
     if (gTTRRS.eof()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +

@@ -9,7 +9,8 @@
 //! tested against the earlier rows and child rows can take the keys of their parent rows; the
 //! output pass then reads them back. The staged rows are held in memory for the run and written
 //! to the file once they are final, so every test and every read-back is a lookup, not a query.
-namespace kestrova::modStagingDatabase {
+namespace kestrova::modStagingDatabase
+{
 
 //! The scenario's dependencies can be resolved: no cycle, every increment at least 1, every
 //! parent a table rule of the scenario that generates the parent column. Shows the first

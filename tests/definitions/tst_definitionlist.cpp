@@ -179,8 +179,10 @@ void tst_DefinitionList::aDoubleClickOpensLikeOK()
 {
     frmDatabaseOpen list;
     list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
     auto *grid = list.findChild<QTableView *>(u"grdDatabase"_s);
     const QRect cell = grid->visualRect(grid->model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QVERIFY(list.isUnloaded());
     QCOMPARE(gDBSId, ScenarioFixture::Sales);

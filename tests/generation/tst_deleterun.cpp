@@ -91,8 +91,8 @@ void tst_DeleteRun::deleteStatement_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("Oracle, option owner") << u"Oracle"_s << u"O"_s << u"where STATUS = 'X'"_s
-                                          << u"delete from SALES.ORDERS where STATUS = 'X'"_s;
+    QTest::newRow("Oracle, option owner")
+        << u"Oracle"_s << u"O"_s << u"where STATUS = 'X'"_s << u"delete from SALES.ORDERS where STATUS = 'X'"_s;
     QTest::newRow("DB2, table owner") << u"DB2 Universal Database"_s << u"Y"_s << QString()
                                       << u"delete from SHOP.ORDERS"_s;
     QTest::newRow("NonStop with define") << u"NonStop SQL (with define)"_s << u"N"_s << QString()

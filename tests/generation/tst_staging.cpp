@@ -42,7 +42,7 @@ QStringList columnValues(const QString &script, const QString &table, const QStr
         const QStringList names = body.left(split).split(u'\n').mid(2);
         const QStringList values = body.mid(split + 10).split(u'\n');
         const qsizetype at = names.indexOf(u"["_s + column + u"],"_s) >= 0 ? names.indexOf(u"["_s + column + u"],"_s)
-                                                                             : names.indexOf(u"["_s + column + u"]"_s);
+                                                                           : names.indexOf(u"["_s + column + u"]"_s);
         QString value = values.value(at);
         if (value.endsWith(u',')) {
             value.chop(1);
@@ -103,8 +103,7 @@ void tst_Staging::parentRowNumber_data()
     QTest::newRow("increment 3, two parents") << 1L << 8L << 8L << 3L << 2L << QList<long>{1, 1, 1, 2, 2, 2, 1, 1};
     QTest::newRow("increment 1, five parents") << 1L << 6L << 6L << 1L << 5L << QList<long>{1, 2, 3, 4, 5, 1};
     QTest::newRow("whole cycles: range 1-10, quantity 15")
-        << 1L << 10L << 15L << 3L << 2L
-        << QList<long>{1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 0};
+        << 1L << 10L << 15L << 3L << 2L << QList<long>{1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 2, 1, 1, 0};
     QTest::newRow("end 0: quantity rows") << 5L << 0L << 3L << 2L << 4L << QList<long>{1, 1, 2, 0};
     QTest::newRow("no parent quantity: parent 1") << 1L << 3L << 3L << 1L << 0L << QList<long>{1, 1, 1};
     QTest::newRow("quantity 0") << 1L << 3L << 0L << 1L << 2L << QList<long>{0, 0};
@@ -191,7 +190,8 @@ void tst_Staging::compoundUniqueRetriesUntilTheLimit()
     }
     // Sequential 1, 2, 1: the third row repeats the first.
     QVERIFY(!f.runToFile(u"Jet"_s, u"pairs.sql"_s));
-    QCOMPARE(f.ui().lastMessage().text, u"Cannot generate another set of compound unique values for \r\rTable: PAIRS\r"_s);
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Cannot generate another set of compound unique values for \r\rTable: PAIRS\r"_s);
 }
 
 void tst_Staging::oneToManyKeysComeFromTheParentRows()
@@ -271,7 +271,8 @@ void tst_Staging::chainSortedChildFirstResolvesParentsFirst()
     auto check = db::Database::createFile(database);
     check->execute(u"PRAGMA foreign_keys = ON"_s);
     check->execute(u"create table PARENT (ID integer primary key)"_s);
-    check->execute(u"create table CHILD (ID integer references PARENT (ID), PARENT_ID integer references PARENT (ID))"_s);
+    check->execute(
+        u"create table CHILD (ID integer references PARENT (ID), PARENT_ID integer references PARENT (ID))"_s);
     check->execute(u"create table GRANDCHILD (ID integer, CHILD_ID integer)"_s);
     // Parents first, as a target with enforced keys needs them.
     const QStringList parts = script.split(u"\n \n"_s);
@@ -363,7 +364,8 @@ void tst_Staging::stagingTablesFieldsAndQuotes()
     f.setColumnRule(rh, hrCode, u"Flag Column Unique"_s, true);
 
     QString script;
-    QVERIFY2(f.runToFile(u"Jet"_s, u"owners.sql"_s, &script), qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
+    QVERIFY2(f.runToFile(u"Jet"_s, u"owners.sql"_s, &script),
+             qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
     auto staging = db::Database::openFile(modKestrova::gTSODirectory + u"/TestData.mdb"_s);
     QStringList tables;
     for (const auto &t : staging->tables()) {
@@ -374,8 +376,8 @@ void tst_Staging::stagingTablesFieldsAndQuotes()
     for (const auto &c : staging->columns({}, u"SALESORDERS"_s)) {
         fields << c.name + u' ' + QString::number(int(c.daoType));
     }
-    QCOMPARE(fields, (QStringList{u"Kestrova Id 4"_s, u"Kestrova FK TTR Id 4"_s, u"Kestrova flag use generated data 1"_s,
-                                  u"NOTE 12"_s}));
+    QCOMPARE(fields, (QStringList{u"Kestrova Id 4"_s, u"Kestrova FK TTR Id 4"_s,
+                                  u"Kestrova flag use generated data 1"_s, u"NOTE 12"_s}));
     const auto code = staging->columns({}, u"HRORDERS"_s).last();
     QCOMPARE(code.size, 9);
     QCOMPARE(staging->scalar(u"select NOTE from SALESORDERS where [Kestrova Id] = 3"_s).toString(),
@@ -396,15 +398,15 @@ void tst_Staging::aTrackedRuleWithoutTrackedColumnsNumbersItsRows()
     // The second rule's column rule carries no flag: it is not tracked, but its table rule is.
     QString script;
     QVERIFY(f.runToFile(u"Jet"_s, u"items.sql"_s, &script));
-    QCOMPARE(columnValues(script, u"ITEMS"_s, u"CODE"_s),
-             (QStringList{u"1"_s, u"2"_s, u"10"_s, u"11"_s, u"12"_s}));
+    QCOMPARE(columnValues(script, u"ITEMS"_s, u"CODE"_s), (QStringList{u"1"_s, u"2"_s, u"10"_s, u"11"_s, u"12"_s}));
     auto staging = db::Database::openFile(modKestrova::gTSODirectory + u"/TestData.mdb"_s);
-    QCOMPARE(staging->scalar(u"select count(*) from ITEMS where [Kestrova FK TTR Id] = ?"_s, {qlonglong(second)}).toInt(),
-             3);
-    QCOMPARE(staging->scalar(u"select max([Kestrova Id]) from ITEMS where [Kestrova FK TTR Id] = ?"_s,
-                             {qlonglong(second)})
-                 .toInt(),
-             3);
+    QCOMPARE(
+        staging->scalar(u"select count(*) from ITEMS where [Kestrova FK TTR Id] = ?"_s, {qlonglong(second)}).toInt(),
+        3);
+    QCOMPARE(
+        staging->scalar(u"select max([Kestrova Id]) from ITEMS where [Kestrova FK TTR Id] = ?"_s, {qlonglong(second)})
+            .toInt(),
+        3);
 }
 
 QTEST_MAIN(tst_Staging)
