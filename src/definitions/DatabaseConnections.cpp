@@ -285,11 +285,8 @@ bool fSaveConnectionFromForm(const QString &mode)
     QString table;
     QString column;
     if (!target) {
+        // The owner stays with the name in both protocols: two owners may hold a table of that name.
         table = dialog.cboTable()->currentText();
-        if (dialog.optDAO()->isChecked()) {
-            QString owner;
-            SplitOwnerTable(dialog.cboTable()->currentText(), table, owner);
-        }
         column = dialog.cboColumn()->currentText();
         row.setValue(u"Table"_s, table);
         row.setValue(u"Column"_s, column);

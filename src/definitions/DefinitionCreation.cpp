@@ -22,15 +22,15 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include <algorithm>
-
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using ruleRows::key;
 
-namespace {
+namespace
+{
 
 const QString Connection = u"Connection"_s;
 const QString Manual = u"Manual"_s;
@@ -71,9 +71,8 @@ QStringList missingFolders(const QString &folder)
     return missing;
 }
 
-//! Step 2 of the driver: the name is free, and the definition folder exists or has been made.
-NameCheck checkNameAndFolder(CreationScope &creation, const QString &name, const QString &description,
-                             QString &folder)
+//! The name is free, and the definition folder exists or has been made.
+NameCheck checkNameAndFolder(CreationScope &creation, const QString &name, const QString &description, QString &folder)
 {
     CloseDatabaseDefinition();
     // A name becomes a folder: a separator in it would reach outside the databases folder.
@@ -101,9 +100,9 @@ NameCheck checkNameAndFolder(CreationScope &creation, const QString &name, const
         }
         return made ? NameCheck::Accepted : NameCheck::FolderNotMade;
     }
-    const MsgAnswer answer = ui().msgBox(u"Database directory already exists: "_s + folder + u"\r\r"_s +
-                                             u"Do you want to continue?"_s,
-                                         MsgButtons::YesNo, MsgIcon::None, u"Kestrova"_s);
+    const MsgAnswer answer =
+        ui().msgBox(u"Database directory already exists: "_s + folder + u"\r\r"_s + u"Do you want to continue?"_s,
+                    MsgButtons::YesNo, MsgIcon::None, u"Kestrova"_s);
     return answer == MsgAnswer::Yes ? NameCheck::Accepted : NameCheck::Refused;
 }
 
@@ -163,7 +162,7 @@ bool createUserScenario(CreationScope &creation, const QString &name)
     return gTSOName == name && gTSODirectory == folder && gTSOId >= 1;
 }
 
-//! Steps 7 to 12 for a definition just read: open it and give it its scenarios.
+//! A definition just read is opened and given its scenarios.
 bool openWithScenarios(CreationScope &creation)
 {
     gDBSIdToOpen = gDBSId;

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-namespace kestrova::modKestrova {
+namespace kestrova::modKestrova
+{
 class RepositoryScope;
 }
 
@@ -16,12 +17,14 @@ class RepositoryScope;
 //!
 //! Setting (Kestrova.INI, optional): SUPPORT_ACCESS_CODE, the description that makes a creation
 //! use the definition folder as it lies (default "QIVRODELT").
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! Keeps a creation all or nothing: while the scope lives the repository stays open in one
 //! transaction, and unless commit() is called the rows are rolled back and the folders that the
 //! creation recorded are removed again. Scopes nest; an inner one leaves both to the outermost.
-class CreationScope {
+class CreationScope
+{
 public:
     CreationScope();
     ~CreationScope();

@@ -14,12 +14,14 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString DialogCaller = u"frmDatabaseConnection"_s;
 const QString RefreshPlaceholder = u"Press Refresh to select a table"_s;
@@ -56,8 +58,7 @@ void notFound(frmDatabaseConnection &dialog, const QString &text)
 
 } // namespace
 
-QStringList listTableColumns(db::Database &source, const QString &protocol, const QString &owner,
-                             const QString &table)
+QStringList listTableColumns(db::Database &source, const QString &protocol, const QString &owner, const QString &table)
 {
     QStringList names;
     if (protocol == u"A"_s) {
@@ -149,9 +150,8 @@ void chooseTable(frmDatabaseConnection &dialog)
         closeConnection(connection);
         throw;
     } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred reading the columns of table "_s +
-                                dialog.cboTable()->currentText(),
-                            e);
+        ShowUnexpectedError(
+            u"Unexpected error occurred reading the columns of table "_s + dialog.cboTable()->currentText(), e);
     }
     closeConnection(connection);
     fill(dialog.cboColumn(), columns);

@@ -5,13 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-namespace kestrova {
+namespace kestrova
+{
 class frmDatabaseConnection;
 }
 
 //! The table and column lists of a value-source connection in the connection dialog: listed
 //! from the database the dialog's fields reach, and the stored table and column chosen again.
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! Fills cboTable with the owner-qualified tables of the database the dialog's fields connect
 //! to and chooses the first, which lists its columns. Failures leave both lists empty (the
@@ -27,8 +29,7 @@ void reselectStoredTable(frmDatabaseConnection &dialog);
 //! The columns of a table in field order. Under DAO the table is the first whose owner and
 //! name match exactly, none when none does; under ADO the catalog's columns of that owner's
 //! table.
-QStringList listTableColumns(db::Database &source, const QString &protocol, const QString &owner,
-                             const QString &table);
+QStringList listTableColumns(db::Database &source, const QString &protocol, const QString &owner, const QString &table);
 //! The first entry equal to the stored name without regard to case, -1 when none is. A stored
 //! table without owner (as DAO saved it) matches the first entry whose table part equals it.
 int findStoredEntry(const QStringList &entries, const QString &stored, bool tableEntries);

@@ -10,12 +10,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-namespace kestrova {
+#include <algorithm>
+
+namespace kestrova
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 void exclaim(const QString &text)
 {
@@ -37,7 +41,8 @@ QString connectionUse(db::Database &db, const QVariant &id)
             "AND r.[FK COL Id] = vs.[FK COL Id] AND r.[FK TTR Id] = vs.[FK TTR Id] AND r.[Id] = vs.[FK TCR Id] "
             "WHERE vs.[FK CON Id] = ? AND r.[Code Generate Data Type] = 'V'"_s;
     if (db.scalar(gSQL2, {id}).toLongLong() > 0) {
-        return u"Unable to delete this connection"_s + u"\r\r"_s + u"It has been selected for use in data generation."_s;
+        return u"Unable to delete this connection"_s + u"\r\r"_s +
+               u"It has been selected for use in data generation."_s;
     }
     return {};
 }
@@ -170,8 +175,8 @@ void frmCONList::grdCON_BeforeDelete()
             exclaim(refusal);
             return;
         }
-        if (kestrova::ui().msgBox(u"Do you really want to delete this Connection?"_s, MsgButtons::YesNo,
-                                  MsgIcon::None, u"Kestrova"_s) != MsgAnswer::Yes) {
+        if (kestrova::ui().msgBox(u"Do you really want to delete this Connection?"_s, MsgButtons::YesNo, MsgIcon::None,
+                                  u"Kestrova"_s) != MsgAnswer::Yes) {
             return;
         }
         repository.db().execute(u"DELETE FROM [Database Connection] WHERE [Id] = ?"_s, {id});

@@ -4,17 +4,20 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmCONList;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 class RecordsetModel;
 
 //! The list of every stored connection: Select copies the chosen one into the open connection
 //! dialog; the Delete key deletes a connection that nothing uses any more.
-class frmCONList : public QDialog {
+class frmCONList : public QDialog
+{
     Q_OBJECT
 
 public:

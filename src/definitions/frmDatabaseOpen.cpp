@@ -11,7 +11,10 @@
 #include <QDateTime>
 #include <QLabel>
 
-namespace kestrova {
+#include <algorithm>
+
+namespace kestrova
+{
 
 using namespace modKestrova;
 using namespace modDatabaseMaintenance;
@@ -83,8 +86,8 @@ void frmDatabaseOpen::readRows()
 {
     try {
         RepositoryScope repository;
-        datKestrova->setRecordset(repository.db().openRecordset(
-            u"SELECT * FROM [Database] ORDER BY [DateTime Last Accessed] DESC"_s));
+        datKestrova->setRecordset(
+            repository.db().openRecordset(u"SELECT * FROM [Database] ORDER BY [DateTime Last Accessed] DESC"_s));
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {

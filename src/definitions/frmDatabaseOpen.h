@@ -4,18 +4,21 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmDatabaseOpen;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 class RecordsetModel;
 
 //! The list of all database definitions, most recently used first, in the mode of gDBSListMode:
 //! "Open" opens the chosen one, "Delete" deletes it, "VersionControl" hands it to the
 //! version-control dialog as the target.
-class frmDatabaseOpen : public QDialog {
+class frmDatabaseOpen : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -273,6 +273,7 @@ public:
         if (m_target != nullptr) {
             m_target->execute(u"PRAGMA journal_mode = WAL"_s);
             m_target->execute(u"PRAGMA synchronous = NORMAL"_s);
+            m_target->execute(u"PRAGMA wal_autocheckpoint = 10000"_s);
             // Read once under shared locking, so that the log's index lives in shared memory and
             // the lock can be given back later.
             m_target->scalar(u"select count(*) from sqlite_master"_s);

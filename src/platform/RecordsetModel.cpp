@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <numeric>
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace {
+namespace
+{
 
 constexpr int ChunkSize = 256;
 

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QVector>
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! The rows of a grid: a recordset shown through named columns, handed to the view in chunks
 //! as it scrolls. Null shows as empty, a date and time in the system locale's short form.
-class RecordsetModel : public QAbstractTableModel {
+class RecordsetModel : public QAbstractTableModel
+{
     Q_OBJECT
 
 public:

@@ -12,13 +12,15 @@
 
 #include <cmath>
 
-namespace kestrova {
+namespace kestrova
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using ruleRows::key;
 
-namespace {
+namespace
+{
 
 //! How far, in twips, the pointer must move with the button down before a drag starts.
 constexpr double DragThresholdTwips = 50.0;
@@ -93,8 +95,8 @@ void frmTSOSelectTables::Form_Load()
         return node;
     };
     QTreeWidgetItem *definition = addRoot(ui->TListDBS, gDBSName, gDBSId, ui->picDBSTop->pixmap());
-    QTreeWidgetItem *scenario = addRoot(ui->TListTSO, gTSOName, gTSOId,
-                                        gTSOType == u"D"_s ? ui->picDTRTop->pixmap() : ui->picTSOTop->pixmap());
+    QTreeWidgetItem *scenario =
+        addRoot(ui->TListTSO, gTSOName, gTSOId, gTSOType == u"D"_s ? ui->picDTRTop->pixmap() : ui->picTSOTop->pixmap());
     try {
         RepositoryScope repository;
         db::Database &db = repository.db();
@@ -114,8 +116,7 @@ void frmTSOSelectTables::Form_Load()
             "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? ORDER BY r.[FK TAB Id]"_s,
             {key(gDBSId), key(gTSOId)});
         for (; !inside.eof(); inside.moveNext()) {
-            addNode(scenario, tableLabel(inside), static_cast<long>(inside.number(u"Id"_s)),
-                    ui->picTSOTable->pixmap());
+            addNode(scenario, tableLabel(inside), static_cast<long>(inside.number(u"Id"_s)), ui->picTSOTable->pixmap());
         }
     } catch (const ProgramEnded &) {
         throw;

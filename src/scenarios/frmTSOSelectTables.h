@@ -9,16 +9,19 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace Ui {
+namespace Ui
+{
 class frmTSOSelectTables;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! Chooses the tables of the current scenario's working set: the definition's other tables on
 //! the left, the set on the right, tables moved between them by drag and drop. A move adds or
 //! deletes the set's row and nothing else.
-class frmTSOSelectTables : public QDialog {
+class frmTSOSelectTables : public QDialog
+{
     Q_OBJECT
 
 public:
@@ -51,7 +54,7 @@ private:
 
     std::unique_ptr<Ui::frmTSOSelectTables> ui;
     QString m_dragSource;
-    QPoint m_downPoint;     //!< where the button went down; (0, 0) when none
+    QPoint m_downPoint; //!< where the button went down; (0, 0) when none
     bool m_dragging = false;
 };
 

@@ -22,8 +22,8 @@ inline QMap<QString, qint64> repositoryCounts()
     db::Recordset tables = db.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
     for (; !tables.eof(); tables.moveNext()) {
         const QString table = tables.value(0).toString();
-        counts.insert(table, db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db.quoteIdentifier(table))
-                                 .toLongLong());
+        counts.insert(table,
+                      db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + db.quoteIdentifier(table)).toLongLong());
     }
     return counts;
 }
@@ -37,7 +37,7 @@ inline QStringList folderTree(const QString &folder)
         const QFileInfo info = it.nextFileInfo();
         const QString path = info.filePath().mid(folder.size());
         entries << (info.isDir() ? QString(path + QLatin1Char('/'))
-                                  : QString(path + QLatin1Char(' ') + QString::number(info.size())));
+                                 : QString(path + QLatin1Char(' ') + QString::number(info.size())));
     }
     entries.sort();
     return entries;

@@ -682,7 +682,7 @@ void tst_ConnectionDialog::valueRoundTrip_data()
 {
     QTest::addColumn<bool>("ado");
     QTest::addColumn<QString>("storedTable");
-    QTest::newRow("DAO stores the table part") << false << u"Orders"_s;
+    QTest::newRow("DAO keeps the owner") << false << u"dbo.Orders"_s;
     QTest::newRow("ADO stores the name as shown") << true << u"dbo.Orders"_s;
 }
 

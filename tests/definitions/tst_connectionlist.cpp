@@ -146,23 +146,33 @@ void tst_ConnectionList::selectCopiesTheConnectionIntoTheDialogInOrder_data()
 
     // The ADO click of the DBMS choice clears the prefixes; the copy sets them afterwards.
     QTest::newRow("Other over ODBC, ADO, own string")
-        << StoredConnection{u"Other"_s, u"O"_s,     u"shop"_s, u"ShopDSN"_s, u""_s,      u"pw"_s,    u"tester"_s,
-                            u""_s,      u"dbo"_s,   u"DSN=ShopDSN;Trusted=yes"_s,     false,      u"A"_s,  u"tmp_"_s,
-                            u"sys"_s}
-        << DialogState{u"Other"_s, true, true, false,
+        << StoredConnection{u"Other"_s, u"O"_s,      u"shop"_s, u"ShopDSN"_s, u""_s,
+                            u"pw"_s,    u"tester"_s, u""_s,     u"dbo"_s,     u"DSN=ShopDSN;Trusted=yes"_s,
+                            false,      u"A"_s,      u"tmp_"_s, u"sys"_s}
+        << DialogState{u"Other"_s,
+                       true,
+                       true,
+                       false,
                        {u"shop"_s, u"ShopDSN"_s, u""_s, u"pw"_s, u"tester"_s, u""_s, u"dbo"_s, u"tmp_"_s, u"sys"_s}}
         << true;
     QTest::newRow("Jet direct, DAO, default string")
-        << StoredConnection{u"Jet"_s,  u"D"_s,  QVariant(), QVariant(), u"/data/shop.mdb"_s, QVariant(), u"admin"_s,
-                            QVariant(), QVariant(), u"stale"_s, true,     u"D"_s,              u"msys"_s,  QVariant()}
-        << DialogState{u"Jet"_s, false, false, true,
+        << StoredConnection{u"Jet"_s,   u"D"_s,     QVariant(), QVariant(), u"/data/shop.mdb"_s,
+                            QVariant(), u"admin"_s, QVariant(), QVariant(), u"stale"_s,
+                            true,       u"D"_s,     u"msys"_s,  QVariant()}
+        << DialogState{u"Jet"_s,
+                       false,
+                       false,
+                       true,
                        {u""_s, u""_s, u"/data/shop.mdb"_s, u""_s, u"admin"_s, u""_s, u""_s, u"msys"_s, u""_s}}
         << false;
     QTest::newRow("an unknown DBMS keeps the dialog's choice, no protocol is DAO")
-        << StoredConnection{u"Sybase"_s, u"X"_s,      u"db"_s,    QVariant(), QVariant(), QVariant(), QVariant(),
+        << StoredConnection{u"Sybase"_s, u"X"_s,     u"db"_s,   QVariant(), QVariant(), QVariant(), QVariant(),
                             u"srv"_s,    QVariant(), u"text"_s, QVariant(), QVariant(), QVariant(), QVariant()}
         // Still Jet with direct access, the DAO click clears the copied database again.
-        << DialogState{u"Jet"_s, false, false, false,
+        << DialogState{u"Jet"_s,
+                       false,
+                       false,
+                       false,
                        {u""_s, u""_s, u""_s, u""_s, u""_s, u"srv"_s, u""_s, u""_s, u""_s}}
         << true;
 }
@@ -178,8 +188,8 @@ void tst_ConnectionList::selectCopiesTheConnectionIntoTheDialogInOrder()
                   "[Flag KV Connection String], [VB Data Access Objects], [Ignore Table Prefix], "
                   "[Ignore Owner Prefix], [Table], [Column]) "
                   "VALUES (20, 'copied', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'PEOPLE', 'NAME')"_s,
-                  {s.type, s.access, s.database, s.dsn, s.mdb, s.password, s.userId, s.server, s.owner, s.connect,
-                   s.kv, s.protocol, s.ignoreTable, s.ignoreOwner});
+                  {s.type, s.access, s.database, s.dsn, s.mdb, s.password, s.userId, s.server, s.owner, s.connect, s.kv,
+                   s.protocol, s.ignoreTable, s.ignoreOwner});
 
     gConnectionMode = u"New"_s;
     frmDatabaseConnection dialog;
@@ -237,8 +247,8 @@ void tst_ConnectionList::deleteIsRefusedWhileAnythingUsesTheConnection_data()
     const QString unable = u"Unable to delete this connection\r\r"_s;
     QTest::newRow("source of a definition") << 1L << unable + u"It is being used by database Sales"_s << true << false;
     QTest::newRow("target of a definition") << 3L << unable + u"It is being used by database Stock"_s << true << false;
-    QTest::newRow("value source in use") << 4L << unable + u"It has been selected for use in data generation."_s
-                                         << true << false;
+    QTest::newRow("value source in use") << 4L << unable + u"It has been selected for use in data generation."_s << true
+                                         << false;
     QTest::newRow("any value source counts, not the first alone")
         << 30L << unable + u"It has been selected for use in data generation."_s << true << false;
     QTest::newRow("a value source whose rule has another code, No")

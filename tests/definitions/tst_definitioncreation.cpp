@@ -27,7 +27,8 @@ namespace
 {
 
 const QString NotAvailableText = u"This command is not available in this version."_s;
-const QString NameExistsText = u"Database name already exists in Kestrova.\r\rPlease enter a different Name and try again."_s;
+const QString NameExistsText =
+    u"Database name already exists in Kestrova.\r\rPlease enter a different Name and try again."_s;
 
 QStringList itemTexts(const QTreeWidget *list)
 {
@@ -112,8 +113,7 @@ private:
     //! Fills the connection dialog for a Jet file and presses OK; true when the dialog closed.
     static bool pressOK(frmDatabaseConnection &dialog, const QString &name, const QString &description,
                         const QString &mdb, bool dao);
-    bool createFromShop(const QString &name, const QString &description = u"Orders and customers"_s,
-                        bool dao = false);
+    bool createFromShop(const QString &name, const QString &description = u"Orders and customers"_s, bool dao = false);
 
     std::unique_ptr<test::RepositoryFixture> m_fx;
 };
@@ -293,9 +293,8 @@ void tst_DefinitionCreation::handMadeDefinitionIsOpenWithItsSystemScenarioAndAnU
              (QStringList{u"Id=1"_s, u"Description=Stock (Target) - To Be Configured"_s, u"Type=Other"_s,
                           u"Access Method=D"_s, u"VB Data Access Objects=A"_s, u"Database="_s, u"DSN="_s,
                           u"MDB File="_s, u"Server="_s, u"UserId="_s, u"Password="_s, u"Owner=<null>"_s,
-                          u"Connection String="_s, u"Flag KV Connection String=true"_s,
-                          u"Ignore Table Prefix=<null>"_s, u"Ignore Owner Prefix=<null>"_s, u"Table=<null>"_s,
-                          u"Column=<null>"_s}));
+                          u"Connection String="_s, u"Flag KV Connection String=true"_s, u"Ignore Table Prefix=<null>"_s,
+                          u"Ignore Owner Prefix=<null>"_s, u"Table=<null>"_s, u"Column=<null>"_s}));
     QCOMPARE(scenarioRows(), QStringList{u"0|System|0"_s});
     QVERIFY(QFileInfo(databases() + u"/Stock.dbs"_s).isDir());
     QCOMPARE(main()->lblDBNameVal()->text(), u"Stock"_s);
@@ -407,8 +406,8 @@ void tst_DefinitionCreation::anExistingFolderIsUsedOnlyWhenTheUserSaysYes()
 
     ui().answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
     QCOMPARE(createFromShop(u"Shop"_s), yes);
-    QCOMPARE(ui().messages.at(0).text, u"Database directory already exists: "_s + folder +
-                                           u"\r\rDo you want to continue?"_s);
+    QCOMPARE(ui().messages.at(0).text,
+             u"Database directory already exists: "_s + folder + u"\r\rDo you want to continue?"_s);
     QCOMPARE(ui().messages.at(0).buttons, MsgButtons::YesNo);
     QCOMPARE(ui().messages.at(0).icon, MsgIcon::None);
     QCOMPARE(count(u"SELECT COUNT(*) FROM [Database]"_s), yes ? 1 : 0);
@@ -494,9 +493,9 @@ void tst_DefinitionCreation::aReaderFailingHalfWayLeavesEverythingAsBefore()
 
     QVERIFY(!created);
     QVERIFY(!messages.isEmpty());
-    QVERIFY2(messages.constLast().text.startsWith(
-                 u"Unexpected error occurred reading tables from the physical database."_s),
-             qPrintable(messages.constLast().text));
+    QVERIFY2(
+        messages.constLast().text.startsWith(u"Unexpected error occurred reading tables from the physical database."_s),
+        qPrintable(messages.constLast().text));
     QCOMPARE(test::repositoryCounts(), counts);
     QCOMPARE(test::folderTree(databases()), tree);
     QCOMPARE(gDBSId, 0L);

@@ -165,8 +165,7 @@ void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
                            "[Ignore Table Prefix], [Ignore Owner Prefix]"_s;
     const QStringList source = query(u"SELECT "_s + copied + u" FROM [Database Connection] WHERE [Id] = 1"_s);
     QCOMPARE(query(u"SELECT "_s + copied + u" FROM [Database Connection] WHERE [Id] = 2"_s), source);
-    QCOMPARE(query(u"SELECT [Owner] FROM [Database Connection] ORDER BY [Id]"_s),
-             (QStringList{Schema, QString()}));
+    QCOMPARE(query(u"SELECT [Owner] FROM [Database Connection] ORDER BY [Id]"_s), (QStringList{Schema, QString()}));
     const QString text = dao ? u" DBMS: 'Other'"_s
                              : u" DBMS: 'Other' DSN: '"_s + test::pgDataSourceName() + u"' Database: '"_s +
                                    qEnvironmentVariable("KESTROVA_PG_DATABASE") + u"'"_s;
