@@ -66,6 +66,7 @@ private slots:
     void closeEmptiesTheWindowAndLeavesADisconnectedTargetAlone();
     void closeDisconnectsAConnectedTarget();
     void closeCommandClosesAndRefreshesTheTools();
+    void deleteScenarioCommandRemovesTheScenarioAndItsItem();
 
     void deleteRemovesEveryRowOfTheDefinitionAndItsFolder();
     void deleteOfAHandMadeDefinitionRemovesOnlyItsTargetConnection();
@@ -227,6 +228,25 @@ void tst_DefinitionLifecycle::closeCommandClosesAndRefreshesTheTools()
     QVERIFY(!main()->tool(u"ID_Close"_s)->isEnabled());
     QVERIFY(!main()->tool(u"ID_NewTS"_s)->isEnabled());
     QVERIFY(!main()->lvwInsertTSO()->isEnabled());
+}
+
+void tst_DefinitionLifecycle::deleteScenarioCommandRemovesTheScenarioAndItsItem()
+{
+    gDBSIdToOpen = ScenarioFixture::Sales;
+    QVERIFY(OpenDatabaseDefinition());
+    const QString folder = m_fx->scenarioFolder(ScenarioFixture::Sales, ScenarioFixture::InsertScenario);
+    QVERIFY(QFileInfo::exists(folder));
+    m_fx->ui().answer(MsgAnswer::Yes);
+    main()->SSActiveToolBars1_ToolClick(u"ID_Delete"_s);
+
+    QCOMPARE(m_fx->ui().messages.size(), 1);
+    QCOMPARE(m_fx->ui().lastMessage().text,
+             u"Do you really want to delete the selected Insert Data Scenario: create orders?"_s);
+    QCOMPARE(main()->lvwInsertTSO()->topLevelItemCount(), 0);
+    QCOMPARE(m_fx->count(u"Test Scenario"_s, u"[FK DBS Id] = 1 AND [Id] = 1"_s), 0);
+    QCOMPARE(m_fx->count(u"TSO Insert Table Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1"_s), 0);
+    QCOMPARE(m_fx->count(u"TSO Insert Table Rule"_s, u"[FK DBS Id] = 2 AND [FK TSO Id] = 1"_s), 3);
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void tst_DefinitionLifecycle::deleteRemovesEveryRowOfTheDefinitionAndItsFolder()
