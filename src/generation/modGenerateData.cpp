@@ -260,25 +260,31 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId)
     return rules;
 }
 
-//! Each statement sent to an embedded target commits on its own. A write-ahead log without a
-//! flush per commit keeps that cheap and the file sound if the program stops, and the file's lock
-//! is held for the run instead of being taken again for every statement; it is given back when
-//! the output pass ends.
+//! Each statement sent to an embedded target commits on its own. For the output pass the file
+//! commits through a write-ahead log without a disk flush (a commit then costs one write), and
+//! its lock is held instead of being taken again for every statement. When the pass ends the
+//! file gets its own journal, flush setting and lock back, with everything flushed to disk.
 class EmbeddedTargetMode
 {
 public:
     explicit EmbeddedTargetMode(db::Database *target)
         : m_target(target != nullptr && target->backend() == db::Backend::EmbeddedFile ? target : nullptr)
     {
-        if (m_target != nullptr) {
-            m_target->execute(u"PRAGMA journal_mode = WAL"_s);
-            m_target->execute(u"PRAGMA synchronous = NORMAL"_s);
-            m_target->execute(u"PRAGMA wal_autocheckpoint = 10000"_s);
-            // Read once under shared locking, so that the log's index lives in shared memory and
-            // the lock can be given back later.
-            m_target->scalar(u"select count(*) from sqlite_master"_s);
-            m_target->execute(u"PRAGMA locking_mode = EXCLUSIVE"_s);
+        if (m_target == nullptr) {
+            return;
         }
+        static const QStringList modes{u"delete"_s, u"truncate"_s, u"persist"_s, u"memory"_s, u"wal"_s, u"off"_s};
+        m_journalMode = m_target->scalar(u"PRAGMA journal_mode"_s).toString().toLower();
+        if (!modes.contains(m_journalMode)) {
+            m_journalMode = u"delete"_s;
+        }
+        m_synchronous = m_target->scalar(u"PRAGMA synchronous"_s).toInt();
+        m_target->execute(u"PRAGMA journal_mode = WAL"_s);
+        m_target->execute(u"PRAGMA synchronous = OFF"_s);
+        // Read once under shared locking, so that the log's index lives in shared memory and the
+        // lock can be given back later.
+        m_target->scalar(u"select count(*) from sqlite_master"_s);
+        m_target->execute(u"PRAGMA locking_mode = EXCLUSIVE"_s);
     }
     ~EmbeddedTargetMode()
     {
@@ -286,6 +292,13 @@ public:
             return;
         }
         try {
+            m_target->execute(u"PRAGMA synchronous = "_s + QString::number(std::clamp(m_synchronous, 0, 3)));
+            if (m_journalMode == u"wal"_s) {
+                m_target->scalar(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+            } else {
+                // Leaving the log copies it into the file and flushes the file.
+                m_target->scalar(u"PRAGMA journal_mode = "_s + m_journalMode);
+            }
             m_target->execute(u"PRAGMA locking_mode = NORMAL"_s);
             // The lock goes at the next access.
             m_target->scalar(u"select count(*) from sqlite_master"_s);
@@ -298,6 +311,8 @@ public:
 
 private:
     db::Database *m_target;
+    QString m_journalMode;
+    int m_synchronous = 2;
 };
 
 //! The options and choices that hold for the whole output pass.

@@ -576,7 +576,10 @@ void tst_GenerateRun::databaseOutputIntoAnEmbeddedTarget()
     QCOMPARE(modKestrova::gDAODatabase->scalar(u"select NAME from PEOPLE where ID = 7"_s).toString(), u"NAME7"_s);
     QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from PEOPLE where ACTIVE not in (0, -1)"_s).toInt(),
              0);
-    QCOMPARE(modKestrova::gDAODatabase->scalar(u"pragma journal_mode"_s).toString(), u"wal"_s);
+    // The file keeps its own journal and flush setting.
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"pragma journal_mode"_s).toString(), u"delete"_s);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"pragma synchronous"_s).toInt(), 2);
+    QVERIFY(!QFile::exists(path + u"-wal"_s));
     // The target connection belongs to its owner: the run leaves it open, and lets others at the file.
     QVERIFY(modKestrova::gDAODatabase->isOpen());
     auto other = db::Database::openFile(path);
