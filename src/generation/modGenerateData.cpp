@@ -197,14 +197,17 @@ void copyOptions()
     }
 }
 
-//! The column rules of the current table rule that the output writes, each with its column.
-//! They hold still during a pass, so they are read once per table rule.
-std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId)
+//! The column rules of a table rule that a pass works on, each with its column, into gTCRRS and
+//! gColumnRS. They hold still during a pass, so they are read once per table rule.
+std::vector<ColumnRule> readColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
 {
     db::Database &repository = *gRepository;
+    const QString selection = which == ColumnRuleSelection::Tracked
+                                  ? u" and [Status] = 'T'"_s
+                                  : u" and ([Flag Exclude] = 0 or [Flag Exclude] is null)"_s;
     gTCRRS = repository.openRecordset(
         u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK TTR Id] = ?"
-        " and [FK TSO Id] = ? and ([Flag Exclude] = 0 or [Flag Exclude] is null) order by [Sort Order] asc"_s,
+        " and [FK TSO Id] = ?"_s + selection + u" order by [Sort Order] asc"_s,
         {idValue(gDBSId), idValue(tableId), idValue(tableRuleId), idValue(gTSOId)});
     gColumnRS = repository.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
                                          {idValue(gDBSId), idValue(tableId)});
@@ -431,7 +434,7 @@ RuleEnd tableRule(OutputPass &pass)
     bool firstRow = true;
     gInsertColumns.clear();
     gInsertValues.clear();
-    const std::vector<ColumnRule> rules = loadColumnRules(tableId, long(gTTRRS.number(u"Id"_s)));
+    const std::vector<ColumnRule> rules = readColumnRules(tableId, long(gTTRRS.number(u"Id"_s)), ColumnRuleSelection::Output);
 
     while (gStagingRowId < quantity) {
         for (gRangeCounter = startRange; gRangeCounter <= endRange; ++gRangeCounter) {
@@ -526,6 +529,11 @@ void endRun(bool openedFile)
 }
 
 } // namespace
+
+std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
+{
+    return readColumnRules(tableId, tableRuleId, which);
+}
 
 OutputFile::~OutputFile()
 {

@@ -123,6 +123,13 @@ struct ColumnRule {
     int numericScale = 0;
 };
 
+//! Which column rules of a table rule a pass reads: those the output writes (not excluded), or
+//! those the staging pass tracks (status "T").
+enum class ColumnRuleSelection { Output, Tracked };
+//! The column rules of a table rule of the current scenario with their columns, into gTCRRS and
+//! gColumnRS (each rule knows its rows there), in sort order.
+std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which);
+
 // Run state. It lives as long as the program and keeps its last values between runs.
 extern OutputFile gOutFile;
 extern QString gNullText;

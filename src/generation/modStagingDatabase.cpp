@@ -140,64 +140,6 @@ long dateTimeWidth(DataType type)
     return found->second[type == DataType::Date ? 0 : type == DataType::Time ? 1 : 2];
 }
 
-//! The tracked column rules ("T") of a table rule with their columns, into gTCRRS and gColumnRS.
-std::vector<ColumnRule> loadTrackedColumnRules(long tableId, long tableRuleId)
-{
-    db::Database &repository = *gRepository;
-    gTCRRS = repository.openRecordset(
-        u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK TTR Id] = ?"
-        " and [FK TSO Id] = ? and [Status] = ? order by [Sort Order] asc"_s,
-        {idValue(gDBSId), idValue(tableId), idValue(tableRuleId), idValue(gTSOId), u"T"_s});
-    gColumnRS = repository.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
-                                         {idValue(gDBSId), idValue(tableId)});
-    std::unordered_map<long, int> columnRows;
-    for (int row = 0; row < gColumnRS.recordCount(); ++row) {
-        gColumnRS.move(row);
-        columnRows.emplace(long(gColumnRS.number(u"Id"_s)), row);
-    }
-    std::vector<ColumnRule> rules;
-    for (int row = 0; row < gTCRRS.recordCount(); ++row) {
-        gTCRRS.move(row);
-        const db::Recordset &t = gTCRRS;
-        ColumnRule rule;
-        rule.id = long(t.number(u"Id"_s));
-        rule.colId = long(t.number(u"FK COL Id"_s));
-        rule.tcrRow = row;
-        rule.status = t.text(u"Status"_s);
-        rule.codeGenerateDataType = t.text(u"Code Generate Data Type"_s);
-        const QVariant constant = t.value(u"Constant Value"_s);
-        rule.constantIsNull = constant.isNull();
-        rule.constantValue = constant.toString();
-        rule.flagColumnUnique = t.flag(u"Flag Column Unique"_s);
-        rule.flagCompoundColumnUnique = t.flag(u"Flag Compound Column Unique"_s);
-        rule.fillTheColumn = t.text(u"Fill The Column"_s);
-        rule.concatValueWithId = t.text(u"Concat Value with Id"_s);
-        rule.generatedValueTooLarge = t.text(u"Generated Value Too Large"_s);
-        rule.dateTimeIncrement = t.text(u"Date Time Increment"_s);
-        rule.outputDatetimeEditPattern = t.text(u"Code Output Datetime Edit Pattern"_s);
-        rule.outputTextfileInQuotes = t.text(u"Code Output Textfile In Quotes"_s);
-        rule.charOutputTextfileInQuotes = t.text(u"Char Output Textfile In Quotes"_s);
-        rule.startRange = long(t.number(u"Start Range"_s));
-        rule.endRange = long(t.number(u"End Range"_s));
-        rule.rangeOrder = t.text(u"Range order"_s);
-        const auto column = columnRows.find(rule.colId);
-        if (column == columnRows.end()) {
-            throw DbError(3021, u"No current record."_s,
-                          u"[Column] "_s + QString::number(rule.colId) + u" of table "_s + QString::number(tableId));
-        }
-        rule.colRow = column->second;
-        gColumnRS.move(rule.colRow);
-        const db::Recordset &c = gColumnRS;
-        rule.name = c.text(u"Name"_s);
-        rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
-        rule.dataType = dataTypeOf(rule.dataTypeName);
-        rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
-        rule.numericPrecision = int(c.number(u"Kestrova Numeric Precision"_s));
-        rule.numericScale = int(c.number(u"Kestrova Numeric Scale"_s));
-        rules.push_back(std::move(rule));
-    }
-    return rules;
-}
 
 enum class RowEnd { Stored, EndOfValues, Stop };
 
@@ -308,7 +250,7 @@ RowEnd stageTableRule()
     rule.unique.resize(size_t(table.fields.size()));
     s_store.ruleOrder.push_back(ruleId);
 
-    const std::vector<ColumnRule> columns = loadTrackedColumnRules(tableId, ruleId);
+    const std::vector<ColumnRule> columns = modGenerateData::loadColumnRules(tableId, ruleId, modGenerateData::ColumnRuleSelection::Tracked);
     std::vector<int> fieldOfRule;
     for (const ColumnRule &column : columns) {
         const auto field = table.fieldOfColumn.find(column.colId);
