@@ -7,6 +7,7 @@
 // so that its peak memory is its own. The PostgreSQL cases read the server from KESTROVA_PG_HOST,
 // _PORT, _USER, _PASSWORD and _DATABASE, and are left out without them.
 
+#include "BenchSupport.h"
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "platform/Process.h"
@@ -22,34 +23,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <optional>
 
 using namespace kestrova;
+using namespace kestrova::bench;
 using namespace Qt::StringLiterals;
 
 namespace
 {
-
-class BenchWindow : public modGenerateData::RunWindow
-{
-public:
-    bool textFile = true;
-    QString path;
-    bool optTextFile() const override { return textFile; }
-    bool optDatabase() const override { return !textFile; }
-    QString txtTextFile() const override { return path; }
-    void setStatusText(const QString &) override {}
-    void addOneToQtyNumber() override { ++rows; }
-    void fProgress_Increment() override {}
-    void showRunError(const std::exception &error) override
-    {
-        std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
-    }
-    long rows = 0;
-};
 
 const char *const TableDdl =
     "create table BENCH_ROWS (ID integer primary key, QTY smallint, AMOUNT double precision, PRICE numeric(15,2), "
@@ -123,21 +105,6 @@ void prepareRepository(const QString &folder, long rows)
     CloseRepository();
 }
 
-double peakMegabytes(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-void report(const QString &name, long rows, qint64 elapsedMs, double peakMb)
-{
-    const double seconds = std::max<qint64>(elapsedMs, 1) / 1000.0;
-    std::printf("case=%s rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", qPrintable(name), rows, double(rows) / seconds,
-                peakMb);
-    std::fflush(stdout);
-}
-
 int runGeneration(const QString &name, long rows, const QString &work)
 {
     using namespace modKestrova;
@@ -177,7 +144,7 @@ int runGeneration(const QString &name, long rows, const QString &work)
         std::fprintf(stderr, "%s: the run failed after %ld rows\n", qPrintable(name), window.rows);
         return 1;
     }
-    report(name, rows, elapsed, peakMegabytes(RUSAGE_SELF));
+    report(name, rows, elapsed, peakMegabytes());
     gADOConnection.reset();
     gDAODatabase.reset();
     return 0;

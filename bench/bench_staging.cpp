@@ -5,6 +5,7 @@
 // Usage: bench_staging [staging-script PARENT_ROWS]; without arguments both sizes run (10,000
 // and 100,000 parent rows), each in a child process.
 
+#include "BenchSupport.h"
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUi.h"
@@ -18,33 +19,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
 
 using namespace kestrova;
+using namespace kestrova::bench;
 using namespace Qt::StringLiterals;
 
 namespace
 {
-
-class BenchWindow : public modGenerateData::RunWindow
-{
-public:
-    QString path;
-    bool optTextFile() const override { return true; }
-    bool optDatabase() const override { return false; }
-    QString txtTextFile() const override { return path; }
-    void setStatusText(const QString &) override {}
-    void addOneToQtyNumber() override { ++rows; }
-    void fProgress_Increment() override {}
-    void showRunError(const std::exception &error) override
-    {
-        std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
-    }
-    long rows = 0;
-};
 
 void addColumn(db::Database &r, long table, long id, const QString &name, const QString &type, long length)
 {
@@ -113,12 +95,7 @@ int runStaging(long parentRows, const QString &work)
         std::fprintf(stderr, "staging-script: the run failed after %ld rows\n", window.rows);
         return 1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double seconds = double(std::max<qint64>(elapsed, 1)) / 1000.0;
-    std::printf("case=staging-script rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", rows, double(rows) / seconds,
-                double(usage.ru_maxrss) / 1024.0);
-    std::fflush(stdout);
+    report(u"staging-script"_s, rows, elapsed, peakMegabytes());
     return 0;
 }
 

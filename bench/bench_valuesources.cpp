@@ -4,6 +4,7 @@
 //
 // Usage: bench_valuesources [rows]   (1,000,000 rows when none are given)
 
+#include "BenchSupport.h"
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUi.h"
@@ -17,33 +18,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
-#include <algorithm>
 #include <cstdio>
 
 using namespace kestrova;
+using namespace kestrova::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int SourceValues = 100000;
-
-class BenchWindow : public modGenerateData::RunWindow {
-public:
-    QString path;
-    bool optTextFile() const override { return true; }
-    bool optDatabase() const override { return false; }
-    QString txtTextFile() const override { return path; }
-    void setStatusText(const QString &) override {}
-    void addOneToQtyNumber() override { ++rows; }
-    void fProgress_Increment() override {}
-    void showRunError(const std::exception &error) override
-    {
-        std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
-    }
-    long rows = 0;
-};
 
 void writeSourceFile(const QString &path)
 {
@@ -127,13 +110,6 @@ void prepareRepository(const QString &folder, const QString &sourceFile, long ro
     CloseRepository();
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,8 +141,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the run failed after %ld rows\n", window.rows);
         return 1;
     }
-    const double seconds = double(std::max<qint64>(elapsed, 1)) / 1000.0;
-    std::printf("case=valuesources-script rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", rows, double(rows) / seconds,
-                peakMegabytes());
+    report(u"valuesources-script"_s, rows, elapsed, peakMegabytes());
     return 0;
 }

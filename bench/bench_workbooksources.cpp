@@ -5,6 +5,7 @@
 //
 // Usage: bench_workbooksources [spreadsheet|otherdb] [rows]   (both cases, 1,000,000 rows when none are given)
 
+#include "BenchSupport.h"
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUi.h"
@@ -18,34 +19,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
 
 using namespace kestrova;
+using namespace kestrova::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int SourceRows = 100000;
-
-class BenchWindow : public modGenerateData::RunWindow {
-public:
-    QString path;
-    bool optTextFile() const override { return true; }
-    bool optDatabase() const override { return false; }
-    QString txtTextFile() const override { return path; }
-    void setStatusText(const QString &) override {}
-    void addOneToQtyNumber() override { ++rows; }
-    void fProgress_Increment() override {}
-    void showRunError(const std::exception &error) override
-    {
-        std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
-    }
-    long rows = 0;
-};
 
 //! An .xlsx whose first sheet holds "Street 1" to "Street 100000" in column A.
 bool writeWorkbook(const QString &path)
@@ -140,13 +125,6 @@ void prepareRepository(const QString &folder, const QString &kind, const QString
     CloseRepository();
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 int runCase(const QString &kind, long rows)
 {
     ScriptedUiScope boxes;
@@ -179,10 +157,7 @@ int runCase(const QString &kind, long rows)
         std::fprintf(stderr, "the %s run failed after %ld rows\n", qPrintable(kind), window.rows);
         return 1;
     }
-    const double seconds = double(std::max<qint64>(elapsed, 1)) / 1000.0;
-    std::printf("case=%s-script rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", qPrintable(kind), rows,
-                double(rows) / seconds, peakMegabytes());
-    std::fflush(stdout);
+    report(kind + u"-script"_s, rows, elapsed, peakMegabytes());
     return 0;
 }
 
