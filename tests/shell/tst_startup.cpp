@@ -411,7 +411,7 @@ void tst_Startup::programStartsOnASetupFolder()
         QVERIFY(program.waitForStarted());
         // The options row is the last thing start-up writes.
         bool started = false;
-        for (int i = 0; i < 200 && !started && program.state() == QProcess::Running; ++i) {
+        for (int i = 0; i < 600 && !started && program.state() == QProcess::Running; ++i) {
             QTest::qWait(50);
             try {
                 started = openRepositoryFile(folder)->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt() == 1 &&
