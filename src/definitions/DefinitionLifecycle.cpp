@@ -79,8 +79,11 @@ bool OpenDatabaseDefinition()
                                     : type == u"D"_s ? main->lvwDeleteTSO()
                                                      : nullptr;
                 if (list != nullptr) {
-                    frmMain::addScenarioItem(list, scenarios.text(u"Name"_s),
-                                             static_cast<long>(scenarios.number(u"Id"_s)), QDateTime());
+                    // The scenario folder's last change is the nearest thing to the scenario's own.
+                    const QString name = scenarios.text(u"Name"_s);
+                    const QFileInfo folder(gDBSDirectory + u"/"_s + name + u".tso"_s);
+                    frmMain::addScenarioItem(list, name, static_cast<long>(scenarios.number(u"Id"_s)),
+                                             folder.exists() ? folder.lastModified() : QDateTime());
                 }
             }
             gDBSIdToOpen = 0;

@@ -228,7 +228,7 @@ void CreateTestScenario(QString &scenarioName, bool openEditor)
             gTSOName = scenarioName;
             gTSODirectory = folder;
             QTreeWidget *list = listOfTab(tab);
-            QTreeWidgetItem *item = frmMain::addScenarioItem(list, scenarioName, gTSOId, QDateTime());
+            QTreeWidgetItem *item = frmMain::addScenarioItem(list, scenarioName, gTSOId, QDateTime::currentDateTime());
             list->clearSelection();
             list->setCurrentItem(item);
             item->setSelected(true);
@@ -456,7 +456,7 @@ void SaveTestScenarioAs()
             transaction.commit();
             committed = true;
         }
-        frmMain::addScenarioItem(listOfTab(tab), *name, newId, QDateTime());
+        frmMain::addScenarioItem(listOfTab(tab), *name, newId, QDateTime::currentDateTime());
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {

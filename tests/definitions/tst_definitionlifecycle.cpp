@@ -111,6 +111,9 @@ void tst_DefinitionLifecycle::openFillsTheLabelsAndListsAndSelectsTheFirstInsert
     QCOMPARE(itemTexts(main()->lvwInsertTSO()), (QStringList{u"Create orders"_s, u"Monthly"_s}));
     QCOMPARE(itemTexts(main()->lvwDeleteTSO()), (QStringList{u"Remove orders"_s}));
     QCOMPARE(main()->lvwInsertTSO()->topLevelItem(1)->data(0, Qt::UserRole).toLongLong(), 3);
+    // "Last Modified" shows the scenario folder's last change; "Monthly" has no folder.
+    QVERIFY(!main()->lvwInsertTSO()->topLevelItem(0)->text(1).isEmpty());
+    QVERIFY(main()->lvwInsertTSO()->topLevelItem(1)->text(1).isEmpty());
     QCOMPARE(main()->vstTSOList()->currentIndex(), 0);
     QVERIFY(main()->lvwInsertTSO()->topLevelItem(0)->isSelected());
 
