@@ -8,10 +8,12 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 
 //! Messages of the helpers go to the terminal; nothing here asks a question.
-class ConsoleUi : public kestrova::UiService {
+class ConsoleUi : public kestrova::UiService
+{
 public:
     kestrova::MsgAnswer msgBox(const QString &text, kestrova::MsgButtons, kestrova::MsgIcon, const QString &) override
     {

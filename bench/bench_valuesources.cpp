@@ -24,7 +24,8 @@ using namespace kestrova;
 using namespace kestrova::bench;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 constexpr int SourceValues = 100000;
 
@@ -98,9 +99,8 @@ void prepareRepository(const QString &folder, const QString &sourceFile, long ro
         u"[FK TCR Id], [FK TTR Id], [FK COL Id], [FK TAB Id], [FK DBS Id], [FK TSO Id], [Type], [FK CAT Id], "
         "[Name and Path], [Delimiter], [Delimited Field Number], [Start from Row], [End at Row], [Read File Order], "
         "[File Read Interval], [File Read Hold Frequency], [If End of File], [Code Input Value In Quotes]"_s;
-    const QString insertSource =
-        u"insert into [Value Source] ("_s + sourceFields +
-        u") values (?, 1, ?, 1, 1, 1, ?, ?, ?, ',', 2, 1, 999999999, 'S', 1, 1, 'L', 'N')"_s;
+    const QString insertSource = u"insert into [Value Source] ("_s + sourceFields +
+                                 u") values (?, 1, ?, 1, 1, 1, ?, ?, ?, ',', 2, 1, 999999999, 'S', 1, 1, 'L', 'N')"_s;
     r.execute(insertSource, {2, 2, u"V"_s, 1, QVariant()});
     r.execute(insertSource, {3, 3, u"D"_s, QVariant(), sourceFile});
     r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "

@@ -28,7 +28,8 @@ using namespace kestrova;
 using namespace kestrova::bench;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 constexpr int SourceRows = 100000;
 

@@ -7,11 +7,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString dsnString(const ConnectionFields &f)
 {

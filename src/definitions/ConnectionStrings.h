@@ -22,10 +22,12 @@ class QWidget;
 //!   ODBC_DRIVER_DB2     the same for "DB2 Universal Database" (default "IBM DB2 ODBC DRIVER")
 //!   ODBC_DRIVER_OTHER   the same for "Other", whose strings name no provider (default "PostgreSQL Unicode")
 //!   DB2_GATEWAY_SERVER  the server part of the DB2 default string under ADO (default "localhost")
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! The DBMS names of the connection dialog's options.
-namespace dbms {
+namespace dbms
+{
 inline const QString Jet = QStringLiteral("Jet");
 inline const QString MSSQL = QStringLiteral("MS/SQL Server");
 inline const QString Oracle = QStringLiteral("Oracle");

@@ -16,12 +16,14 @@
 
 #include <optional>
 
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString Target = u"Target"_s;
 const QString New = u"New"_s;

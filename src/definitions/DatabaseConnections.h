@@ -5,7 +5,8 @@
 #include <QString>
 
 //! The connect routine and the [Database Connection] rows behind the connection dialog.
-namespace kestrova::modDatabaseMaintenance {
+namespace kestrova::modDatabaseMaintenance
+{
 
 //! Opens the connection named by gConnectCaller ("Target", "New", "Value", "Get_Value" or
 //! "frmDatabaseConnection"); protocol comes back as the connection's "A" or "D". With recordOnly

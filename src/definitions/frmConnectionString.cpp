@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
-namespace kestrova {
+namespace kestrova
+{
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 bool isPasswordKey(const QString &key)
 {
@@ -20,7 +22,8 @@ bool isPasswordKey(const QString &key)
 }
 
 //! Masks the value column of a password row, shown and edited.
-class PasswordValueDelegate : public QStyledItemDelegate {
+class PasswordValueDelegate : public QStyledItemDelegate
+{
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 

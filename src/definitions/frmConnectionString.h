@@ -7,15 +7,18 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmConnectionString;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! Our connection-string dialog: the key=value pairs of a string to edit, with an installed
 //! unixODBC driver or data source to pick. Values of PWD and Password are masked.
-class frmConnectionString : public QDialog {
+class frmConnectionString : public QDialog
+{
     Q_OBJECT
 
 public:

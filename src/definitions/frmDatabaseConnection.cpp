@@ -18,13 +18,15 @@
 #include <QStyle>
 #include <QTimer>
 
-namespace kestrova {
+namespace kestrova
+{
 
 using namespace modKestrova;
 using namespace modDatabaseMaintenance;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 frmDatabaseConnection *s_instance = nullptr;
 

@@ -13,16 +13,19 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 
-namespace Ui {
+namespace Ui
+{
 class frmDatabaseConnection;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! The connection dialog, in the mode of gConnectionMode ("New", "Target" or "Value"). While it
 //! is open the connect routine, the creation driver, the readers and the data tools work on its
 //! controls directly, through instance() and the accessors below.
-class frmDatabaseConnection : public QDialog {
+class frmDatabaseConnection : public QDialog
+{
     Q_OBJECT
 
 public:

@@ -8,17 +8,20 @@
 
 #include <memory>
 
-namespace kestrova::modCategoryValueSource {
+namespace kestrova::modCategoryValueSource
+{
 
 using namespace Qt::StringLiterals;
 using namespace modValueSources;
 
-namespace {
+namespace
+{
 
 constexpr long ObjectNotSet = 91;
 
 //! A category's values in their sort order, read once per table rule.
-class CategoryValues : public SourceData {
+class CategoryValues : public SourceData
+{
 public:
     QStringList values;
 };

@@ -4,7 +4,8 @@
 
 //! The reader of value sources that are generic value lists: the values of a category of the
 //! values database in their sort order.
-namespace kestrova::modCategoryValueSource {
+namespace kestrova::modCategoryValueSource
+{
 
 //! Reads the next value of the current value source, a category, into value as it is stored.
 //! False when the values ended (gEndOfValues is "EOF") or the category has no values.

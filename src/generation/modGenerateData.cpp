@@ -207,7 +207,8 @@ std::vector<ColumnRule> readColumnRules(long tableId, long tableRuleId, ColumnRu
                                   : u" and ([Flag Exclude] = 0 or [Flag Exclude] is null)"_s;
     gTCRRS = repository.openRecordset(
         u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK TTR Id] = ?"
-        " and [FK TSO Id] = ?"_s + selection + u" order by [Sort Order] asc"_s,
+        " and [FK TSO Id] = ?"_s +
+            selection + u" order by [Sort Order] asc"_s,
         {idValue(gDBSId), idValue(tableId), idValue(tableRuleId), idValue(gTSOId)});
     gColumnRS = repository.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
                                          {idValue(gDBSId), idValue(tableId)});
@@ -434,7 +435,8 @@ RuleEnd tableRule(OutputPass &pass)
     bool firstRow = true;
     gInsertColumns.clear();
     gInsertValues.clear();
-    const std::vector<ColumnRule> rules = readColumnRules(tableId, long(gTTRRS.number(u"Id"_s)), ColumnRuleSelection::Output);
+    const std::vector<ColumnRule> rules =
+        readColumnRules(tableId, long(gTTRRS.number(u"Id"_s)), ColumnRuleSelection::Output);
 
     while (gStagingRowId < quantity) {
         for (gRangeCounter = startRange; gRangeCounter <= endRange; ++gRangeCounter) {

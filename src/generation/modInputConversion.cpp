@@ -12,12 +12,14 @@
 
 #include <map>
 
-namespace kestrova::modInputConversion {
+namespace kestrova::modInputConversion
+{
 
 using namespace Qt::StringLiterals;
 using modGenerateData::DataType;
 
-namespace {
+namespace
+{
 
 constexpr long ObjectNotSet = 91;
 

@@ -5,7 +5,8 @@
 //! Turns a raw value read from a value source into the form the writers expect for its column:
 //! outer quotes stripped, dates, times and timestamps read by an input edit pattern and written
 //! for the output format, and codes replaced through a conversion code.
-namespace kestrova::modInputConversion {
+namespace kestrova::modInputConversion
+{
 
 //! Converts a value of the current value source for the current column, in place.
 void ConvertInputValue(QString &value);

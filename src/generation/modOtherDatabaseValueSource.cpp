@@ -9,19 +9,22 @@
 
 #include <QRegularExpression>
 
-namespace kestrova::modOtherDatabaseValueSource {
+namespace kestrova::modOtherDatabaseValueSource
+{
 
 using namespace Qt::StringLiterals;
 using namespace modValueSources;
 using namespace modKestrova;
 
-namespace {
+namespace
+{
 
 constexpr long SubscriptOutOfRange = 9;
 constexpr long InvalidUseOfNull = 94;
 
 //! The column a source reads, kept for the rest of its table rule so that a value costs a lookup.
-class ColumnData : public SourceData {
+class ColumnData : public SourceData
+{
 public:
     QVector<QVariant> values;
 };

@@ -4,7 +4,8 @@
 
 //! Other-database value sources (kind "O"): a column of a table reached through a stored
 //! connection, and the run's cache of the connections those sources open.
-namespace kestrova::modOtherDatabaseValueSource {
+namespace kestrova::modOtherDatabaseValueSource
+{
 
 //! The next value of the other-database value source being read (modValueSources), as text.
 //! False at the end of the range or of an empty source table (gEndOfValues becomes "EOF"), or

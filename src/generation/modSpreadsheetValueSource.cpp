@@ -5,15 +5,18 @@
 #include "platform/Workbook.h"
 #include "shell/modKestrova.h"
 
-namespace kestrova::modSpreadsheetValueSource {
+namespace kestrova::modSpreadsheetValueSource
+{
 
 using namespace Qt::StringLiterals;
 using namespace modValueSources;
 
-namespace {
+namespace
+{
 
 //! The sheet a source reads, kept for the rest of its table rule so that a value costs a lookup.
-class SheetData : public SourceData {
+class SheetData : public SourceData
+{
 public:
     std::unique_ptr<Workbook> book;
     const Workbook::Sheet *sheet = nullptr;

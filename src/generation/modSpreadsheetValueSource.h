@@ -3,7 +3,8 @@
 #include <QString>
 
 //! Spreadsheet value sources (kind "X"): a block of cells of one worksheet of a workbook.
-namespace kestrova::modSpreadsheetValueSource {
+namespace kestrova::modSpreadsheetValueSource
+{
 
 //! The next value of the spreadsheet value source being read (modValueSources): the text of the
 //! chosen cell as the sheet shows it. False at the end of the block (gEndOfValues becomes "EOF")

@@ -140,7 +140,6 @@ long dateTimeWidth(DataType type)
     return found->second[type == DataType::Date ? 0 : type == DataType::Time ? 1 : 2];
 }
 
-
 enum class RowEnd { Stored, EndOfValues, Stop };
 
 //! Generates one column until its value is unique within the rule (or the retries run out).
@@ -250,7 +249,8 @@ RowEnd stageTableRule()
     rule.unique.resize(size_t(table.fields.size()));
     s_store.ruleOrder.push_back(ruleId);
 
-    const std::vector<ColumnRule> columns = modGenerateData::loadColumnRules(tableId, ruleId, modGenerateData::ColumnRuleSelection::Tracked);
+    const std::vector<ColumnRule> columns =
+        modGenerateData::loadColumnRules(tableId, ruleId, modGenerateData::ColumnRuleSelection::Tracked);
     std::vector<int> fieldOfRule;
     for (const ColumnRule &column : columns) {
         const auto field = table.fieldOfColumn.find(column.colId);

@@ -12,18 +12,21 @@
 #include <memory>
 #include <vector>
 
-namespace kestrova::modTextFileValueSource {
+namespace kestrova::modTextFileValueSource
+{
 
 using namespace Qt::StringLiterals;
 using namespace modValueSources;
 
-namespace {
+namespace
+{
 
 constexpr long InvalidArgument = 5;
 constexpr long InputPastEndOfFile = 62;
 
 //! The lines of a source file, read once per table rule.
-class TextLines : public SourceData {
+class TextLines : public SourceData
+{
 public:
     qsizetype count() const { return qsizetype(m_starts.size()); }
     //! Line n, counted from 1, without its line end.

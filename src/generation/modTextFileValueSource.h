@@ -5,7 +5,8 @@
 
 //! The reader of value sources that are text files: one field of a delimited line (kind "D") or a
 //! fixed range of character positions of a line (kind "P").
-namespace kestrova::modTextFileValueSource {
+namespace kestrova::modTextFileValueSource
+{
 
 //! Reads the next value of the current value source, a text file of the kind "D" or "P", into
 //! value as it stands in the file. False when the values ended (gEndOfValues is "EOF") or the

@@ -15,7 +15,8 @@
 #include <array>
 #include <map>
 
-namespace kestrova::modValueSources {
+namespace kestrova::modValueSources
+{
 
 using namespace Qt::StringLiterals;
 using modGenerateData::gColumnRule;
@@ -23,7 +24,8 @@ using modGenerateData::gStagingRowId;
 using modGenerateData::gTTRRS;
 using modGenerateData::gVSRS;
 
-namespace {
+namespace
+{
 
 //! The six key fields of a [Value Source] row: column rule, table rule, column, table,
 //! definition, scenario.
@@ -150,8 +152,8 @@ SourceState *findSource()
     }
     const long tableRuleId = long(gTTRRS.number(u"Id"_s));
     const long tableId = long(gTTRRS.number(u"FK TAB Id"_s));
-    const SourceKey key{gColumnRule->id,        tableRuleId, gColumnRule->colId, tableId, modKestrova::gDBSId,
-                        modKestrova::gTSOId};
+    const SourceKey key{gColumnRule->id, tableRuleId,         gColumnRule->colId,
+                        tableId,         modKestrova::gDBSId, modKestrova::gTSOId};
     const bool firstRow = gStagingRowId == 1;
     if (!firstRow) {
         const auto known = s_sources.find(key);
@@ -199,7 +201,8 @@ SourceState *findSource()
 }
 
 //! Makes a source the one being read and writes its position once when the value is done.
-class ReadingScope {
+class ReadingScope
+{
 public:
     explicit ReadingScope(SourceState &source) : m_source(source)
     {

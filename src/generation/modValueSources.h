@@ -15,7 +15,8 @@
 //! read of its source (lines, a value list, a sheet), once per table rule and pass: both are read
 //! afresh at the rule's first row, when the position is reset. The position writes of a run are
 //! collected in one repository transaction that endValueSourceRun commits.
-namespace kestrova::modValueSources {
+namespace kestrova::modValueSources
+{
 
 //! The settings of a [Value Source] row, as read when its table rule's reading starts.
 struct ValueSourceSettings {
@@ -48,7 +49,8 @@ struct ValueSourceSettings {
 
 //! What a reader keeps of its source for the rest of a table rule (the lines of a file, a value
 //! list, the cells of a sheet). Readers derive their own kind from it.
-class SourceData {
+class SourceData
+{
 public:
     virtual ~SourceData() = default;
 };

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace kestrova {
+namespace kestrova
+{
 
 void Array2D::redim(int rowLow, int rowHigh, int colLow, int colHigh)
 {

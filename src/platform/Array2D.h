@@ -3,11 +3,13 @@
 #include <QVariant>
 #include <QVector>
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! A growable table of variants addressed by row and column within caller-chosen bounds
 //! (callers use rows from 1 and columns from 0).
-class Array2D {
+class Array2D
+{
 public:
     Array2D() = default;
     Array2D(int rowLow, int rowHigh, int colLow, int colHigh) { redim(rowLow, rowHigh, colLow, colHigh); }

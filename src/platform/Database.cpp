@@ -5,11 +5,13 @@
 
 #include <algorithm>
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
 // ---- Recordset ----
 
-namespace {
+namespace
+{
 
 [[noreturn]] void throwNoCurrentRecord()
 {

@@ -10,7 +10,8 @@
 
 #include <memory>
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
 //! The DAO field type numbers. Embedded files carry them in their declared column types
 //! (see jetTypeName / daoTypeFromDeclared), so a table made by Table_Create reads back with
@@ -56,38 +57,38 @@ int odbcTypeFromDao(DaoType type);
 //! One column of a result or of a catalog table.
 struct FieldInfo {
     QString name;
-    QString typeName;           //!< native type name: the declared type, or the ODBC TYPE_NAME
-    int odbcType = 0;           //!< ODBC SQL type code, 0 when unknown
+    QString typeName; //!< native type name: the declared type, or the ODBC TYPE_NAME
+    int odbcType = 0; //!< ODBC SQL type code, 0 when unknown
     DaoType daoType = DaoType::Unknown;
-    qint64 size = 0;            //!< character length or column size; the DAO field size in an embedded file
+    qint64 size = 0; //!< character length or column size; the DAO field size in an embedded file
     int precision = 0;
     int scale = 0;
     bool nullable = true;
-    int position = 0;           //!< from 1, in catalog results
+    int position = 0; //!< from 1, in catalog results
     QString defaultValue;
 };
 
 struct TableInfo {
-    QString owner;              //!< schema; "" for an embedded file
+    QString owner; //!< schema; "" for an embedded file
     QString name;
-    QString type;               //!< "TABLE", "VIEW", "SYSTEM TABLE", ...
+    QString type; //!< "TABLE", "VIEW", "SYSTEM TABLE", ...
 };
 
 struct IndexInfo {
     QString name;
     bool unique = false;
     bool primary = false;
-    QStringList columns;        //!< in key order
+    QStringList columns; //!< in key order
 };
 
 struct ForeignKeyInfo {
     QString name;
-    QString owner;              //!< owner and table of the referencing (child) table
+    QString owner; //!< owner and table of the referencing (child) table
     QString table;
     QStringList columns;
-    QString refOwner;           //!< owner and table of the referenced (parent) table
+    QString refOwner; //!< owner and table of the referenced (parent) table
     QString refTable;
-    QStringList refColumns;     //!< same order as columns
+    QStringList refColumns; //!< same order as columns
 };
 
 class Database;
@@ -95,7 +96,8 @@ class Database;
 //! The rows of one query, read in full when it is opened. Rows of a query over one table of an
 //! embedded file can be added, edited and removed (DAO's AddNew/Edit/Update/Delete); field names
 //! are matched without regard to case, as the engine does.
-class Recordset {
+class Recordset
+{
 public:
     Recordset() = default;
 
@@ -170,22 +172,23 @@ private:
 
     Database *m_db = nullptr;
     QString m_table;
-    int m_keyIndex = -1;              //!< hidden row key of an embedded table (rowid), -1 when none
-    QVector<FieldInfo> m_fields;      //!< visible fields
+    int m_keyIndex = -1;         //!< hidden row key of an embedded table (rowid), -1 when none
+    QVector<FieldInfo> m_fields; //!< visible fields
     QVector<QVector<QVariant>> m_rows;
-    QVector<qint64> m_keys;           //!< row key of each row when m_keyIndex >= 0
+    QVector<qint64> m_keys; //!< row key of each row when m_keyIndex >= 0
     int m_pos = 0;
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_buffer;
     QVector<bool> m_changed;
-    QStringList m_baseColumns;        //!< table column behind each field ("" for an expression)
-    QString m_rowSql;                 //!< reads one row of a single-table recordset by its key
-    bool m_onRemoved = false;         //!< the current row was just removed
+    QStringList m_baseColumns; //!< table column behind each field ("" for an expression)
+    QString m_rowSql;          //!< reads one row of a single-table recordset by its key
+    bool m_onRemoved = false;  //!< the current row was just removed
 };
 
 //! A statement prepared once and run many times with new bound values. It must not outlive
 //! its database; after the database is closed execute throws.
-class Statement {
+class Statement
+{
 public:
     virtual ~Statement() = default;
     //! Runs the statement with these values for its "?" markers; gives back the rows affected.
@@ -196,7 +199,8 @@ enum class Backend { EmbeddedFile, Odbc };
 
 //! One open database: an embedded file or an ODBC connection. Never shows UI; every failure
 //! is a DbError carrying the engine's number and text.
-class Database {
+class Database
+{
 public:
     virtual ~Database() = default;
 
@@ -253,7 +257,8 @@ protected:
 
 //! Rolls its transaction back unless commit() was called: the guard every multi-step
 //! repository change runs under.
-class Transaction {
+class Transaction
+{
 public:
     explicit Transaction(Database &db);
     ~Transaction();

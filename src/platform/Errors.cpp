@@ -2,7 +2,8 @@
 
 #include <QRegularExpression>
 
-namespace kestrova {
+namespace kestrova
+{
 
 Error::Error(long number, const QString &description, const QString &detail)
     : std::runtime_error(description.toStdString()), m_number(number), m_description(description), m_detail(detail)

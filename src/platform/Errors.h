@@ -3,12 +3,14 @@
 #include <QString>
 #include <stdexcept>
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! Base of every error the program raises itself: a number and a description, as the
 //! system's messages show them ("Error: " number, a blank, description), plus technical
 //! detail (server text, failing statement) that is never shown in place of the description.
-class Error : public std::runtime_error {
+class Error : public std::runtime_error
+{
 public:
     Error(long number, const QString &description, const QString &detail = {});
 
@@ -26,26 +28,30 @@ private:
 };
 
 //! A database engine or driver failed.
-class DbError : public Error {
+class DbError : public Error
+{
 public:
     using Error::Error;
 };
 
 //! A repository row or file the system expects is missing or inconsistent.
-class RepositoryError : public Error {
+class RepositoryError : public Error
+{
 public:
     using Error::Error;
 };
 
 //! A generation or delete run failed.
-class GenerationError : public Error {
+class GenerationError : public Error
+{
 public:
     using Error::Error;
 };
 
 //! Thrown by the Ui service when the program must end (a missing INI file, an unopenable
 //! repository). Production ends the process before it is ever thrown; tests catch it.
-class ProgramEnded : public std::exception {
+class ProgramEnded : public std::exception
+{
 public:
     explicit ProgramEnded(int code = 0) : m_code(code) {}
     int code() const { return m_code; }
@@ -56,14 +62,15 @@ private:
 };
 
 //! Error numbers for errors that do not come from an engine.
-namespace ErrorNumber {
-constexpr long Generic = 5;          // invalid procedure call or argument
+namespace ErrorNumber
+{
+constexpr long Generic = 5; // invalid procedure call or argument
 constexpr long FileNotFound = 53;
 constexpr long PathNotFound = 76;
 constexpr long ItemNotFound = 3265;  // item not found in this collection
 constexpr long TableNotFound = 3078; // the engine cannot find the table
 constexpr long CannotOpenDatabase = 3024;
-constexpr long NotADatabase = 3343;  // unrecognised database format, or a wrong password
+constexpr long NotADatabase = 3343; // unrecognised database format, or a wrong password
 constexpr long OdbcCallFailed = 3146;
 constexpr long ComponentMissing = 429;
 } // namespace ErrorNumber

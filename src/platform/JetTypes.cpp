@@ -6,9 +6,11 @@
 
 #include <QHash>
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
-namespace {
+namespace
+{
 
 struct ParsedType {
     QString base;    // type words, upper case, single blanks ("DOUBLE PRECISION")

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <map>
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
 struct OdbcDatabase::Handles {
     SQLHENV env = SQL_NULL_HENV;
@@ -18,7 +19,8 @@ struct OdbcDatabase::Handles {
 
 using namespace odbc;
 
-namespace {
+namespace
+{
 
 constexpr SQLUINTEGER LoginTimeoutSeconds = 15;
 
@@ -139,9 +141,11 @@ Recordset OdbcDatabase::openRecordset(const QString &sql, const QVariantList &pa
     return rs;
 }
 
-namespace {
+namespace
+{
 
-class OdbcStatement final : public Statement {
+class OdbcStatement final : public Statement
+{
 public:
     OdbcStatement(std::shared_ptr<OdbcDatabase::Handles> handles, const QString &sql)
         : m_handles(std::move(handles)), m_stmt(m_handles->dbc, m_handles->wide, sql), m_sql(sql)

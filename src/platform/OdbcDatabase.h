@@ -4,11 +4,13 @@
 
 #include <memory>
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
 //! A connection through the unixODBC driver manager. Recordsets are read-only; values are bound
 //! as their own ODBC types and text always travels as UTF-16, so any text round-trips.
-class OdbcDatabase final : public Database {
+class OdbcDatabase final : public Database
+{
 public:
     //! Connects without prompting; a failure is a DbError whose texts never show a password.
     static std::unique_ptr<Database> connect(const QString &connectionString);

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <limits>
 
-namespace kestrova::db::odbc {
+namespace kestrova::db::odbc
+{
 
-namespace {
+namespace
+{
 
 constexpr SQLULEN LongTextLimit = 4000;
 constexpr SQLULEN LongBinaryLimit = 8000;
@@ -275,7 +277,8 @@ qint64 rowCount(SQLHSTMT stmt)
     return qint64(count);
 }
 
-namespace {
+namespace
+{
 
 enum class ReadKind { Text, Bool, BoolText, Int, Int64, Double, Date, Time, DateTime, Blob };
 
@@ -299,7 +302,8 @@ bool isNumericType(SQLSMALLINT type)
     }
 }
 
-namespace {
+namespace
+{
 
 ReadKind readKind(SQLSMALLINT type, SQLULEN size, const QString &typeName)
 {
@@ -397,7 +401,8 @@ DaoType daoTypeFromOdbc(SQLSMALLINT type)
     }
 }
 
-namespace {
+namespace
+{
 
 template <typename T> bool getFixed(SQLHSTMT stmt, SQLUSMALLINT col, SQLSMALLINT cType, T *value, bool wide)
 {

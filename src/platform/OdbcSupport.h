@@ -8,10 +8,12 @@
 #include <vector>
 
 // Calls, values and diagnostics of the ODBC back end.
-namespace kestrova::db::odbc {
+namespace kestrova::db::odbc
+{
 
 //! One text argument for an ODBC call, ready in either width; a null text stands for SQL NULL.
-class TextArg {
+class TextArg
+{
 public:
     TextArg() = default;
     explicit TextArg(const QString &text) : m_null(false), m_wide(text), m_narrow(text.toUtf8()) {}
@@ -45,7 +47,8 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, bool wide, const QS
 //! Whether the loaded driver library of that file name has the wide entry points of its own.
 bool driverIsWide(const QString &driverFile);
 
-class StmtHandle {
+class StmtHandle
+{
 public:
     StmtHandle(SQLHDBC dbc, bool wide, const QString &detail)
     {

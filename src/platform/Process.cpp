@@ -7,11 +7,14 @@
 #include <QProcess>
 #include <QUrl>
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace {
+namespace
+{
 
-class QtProcessRunner : public ProcessRunner {
+class QtProcessRunner : public ProcessRunner
+{
 public:
     bool start(const QString &program, const QStringList &arguments) override
     {
@@ -39,7 +42,8 @@ public:
     }
 };
 
-class DesktopDocumentOpener : public DocumentOpener {
+class DesktopDocumentOpener : public DocumentOpener
+{
 public:
     bool open() override
     {

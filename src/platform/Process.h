@@ -5,10 +5,12 @@
 
 #include <memory>
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! Starts programs with an argument list, never through a shell.
-class ProcessRunner {
+class ProcessRunner
+{
 public:
     virtual ~ProcessRunner() = default;
     static ProcessRunner &instance();
@@ -22,7 +24,8 @@ public:
 };
 
 //! Opens a file or web address with the program the desktop associates with it.
-class DocumentOpener {
+class DocumentOpener
+{
 public:
     virtual ~DocumentOpener() = default;
     static DocumentOpener &instance();
@@ -34,7 +37,8 @@ public:
 };
 
 //! A runner and an opener that record what they were asked and start nothing, for tests.
-class RecordingProcessRunner : public ProcessRunner {
+class RecordingProcessRunner : public ProcessRunner
+{
 public:
     struct Call {
         QString program;
@@ -48,7 +52,8 @@ public:
     int run(const QString &program, const QStringList &arguments, const QString &workingFolder) override;
 };
 
-class RecordingDocumentOpener : public DocumentOpener {
+class RecordingDocumentOpener : public DocumentOpener
+{
 public:
     QStringList opened;
     bool result = true;

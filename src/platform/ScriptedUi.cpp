@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QTextDocument>
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace {
+namespace
+{
 
 //! The answer of a box nobody scripted: OK when that is all it offers, otherwise the choice that
 //! changes nothing.

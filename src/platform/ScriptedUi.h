@@ -6,12 +6,14 @@
 #include <QQueue>
 #include <QVector>
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! A UiService for tests: answers come from queues the test fills beforehand, and everything
 //! shown is recorded. An unscripted message box answers OK, or No / Cancel when it asks a
 //! question; an unscripted dialog is closed with Rejected without being shown.
-class ScriptedUi : public UiService {
+class ScriptedUi : public UiService
+{
 public:
     struct Message {
         QString text;
@@ -38,7 +40,7 @@ public:
     // Record.
     QVector<Message> messages;
     QVector<Prompt> prompts;
-    QStringList dialogsShown;      //!< objectName of each dialog passed to execDialog
+    QStringList dialogsShown; //!< objectName of each dialog passed to execDialog
     QStringList printedTitles;
     int busyDepth = 0;
     int busyCalls = 0;
@@ -67,7 +69,8 @@ private:
 };
 
 //! Installs a ScriptedUi for the lifetime of the object and restores the previous service.
-class ScriptedUiScope {
+class ScriptedUiScope
+{
 public:
     ScriptedUiScope();
     ~ScriptedUiScope();

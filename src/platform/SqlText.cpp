@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-namespace kestrova::db::detail {
+namespace kestrova::db::detail
+{
 
 QVector<Token> tokenize(const QString &sql)
 {
@@ -102,7 +103,8 @@ QString unquoted(const Token &t)
     return inner;
 }
 
-namespace {
+namespace
+{
 
 bool isWord(const Token &t, const char *word)
 {

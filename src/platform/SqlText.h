@@ -4,7 +4,8 @@
 #include <QVector>
 
 // Reading the shape of a statement's text, for the embedded back end.
-namespace kestrova::db::detail {
+namespace kestrova::db::detail
+{
 
 struct Token {
     enum Kind { Word, Quoted, String, Number, Punct, Param };

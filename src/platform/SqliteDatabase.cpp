@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <map>
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
 using namespace detail;
 
-namespace {
+namespace
+{
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr int CacheLimit = 64;
@@ -89,7 +91,8 @@ qint64 runToEnd(sqlite3 *db, sqlite3_stmt *stmt, const QString &sql)
     return sqlite3_total_changes(db) != before ? sqlite3_changes(db) : 0;
 }
 
-class SqliteStatement final : public Statement {
+class SqliteStatement final : public Statement
+{
 public:
     SqliteStatement(std::shared_ptr<SqliteDatabase::Handle> handle, StmtPtr stmt, const QString &sql)
         : m_handle(std::move(handle)), m_stmt(std::move(stmt)), m_sql(sql)

@@ -9,11 +9,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace kestrova::db {
+namespace kestrova::db
+{
 
 //! An embedded database file (SQLCipher; encrypted when opened with a key). Columns keep their
 //! DAO types in their declared types, and values are read back by those types.
-class SqliteDatabase final : public Database {
+class SqliteDatabase final : public Database
+{
 public:
     //! Opens (or, with create, creates) a file; see Database::openFile and Database::createFile.
     static std::unique_ptr<Database> open(const QString &path, const QString &key, bool readOnly, bool create);

@@ -11,9 +11,11 @@
 
 #include <limits>
 
-namespace kestrova::db::detail {
+namespace kestrova::db::detail
+{
 
-namespace {
+namespace
+{
 
 QString fromUtf8(const char *text)
 {
@@ -81,7 +83,8 @@ DbError engineError(int code, const QString &message, const QString &sql)
     throw engineError(sqlite3_extended_errcode(db), fromUtf8(sqlite3_errmsg(db)), sql);
 }
 
-namespace {
+namespace
+{
 
 QString timeText(const QTime &t)
 {
@@ -213,7 +216,8 @@ ReadKind readKind(const char *declared)
     return ReadKind::Storage;
 }
 
-namespace {
+namespace
+{
 
 // Date and time texts as written here, by SQLite's own date functions, or with a "T" separator.
 bool parseDateTime(const QString &text, QDate *date, QTime *time, bool *hasTime)

@@ -8,7 +8,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // Errors and values of the embedded back end.
-namespace kestrova::db::detail {
+namespace kestrova::db::detail
+{
 
 //! The DbError for an engine failure: the numbers the program tests for (3078 no table, 3022
 //! duplicate key, 3343 no database, ...) where there is one, else the extended result code.

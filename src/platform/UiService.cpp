@@ -12,9 +12,11 @@
 
 #include <cstdlib>
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace {
+namespace
+{
 
 std::unique_ptr<UiService> &installed()
 {

@@ -11,7 +11,8 @@ class QDialog;
 class QWidget;
 class QTextDocument;
 
-namespace kestrova {
+namespace kestrova
+{
 
 enum class MsgIcon { None, Critical, Question, Exclamation, Information };
 enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
@@ -20,7 +21,8 @@ enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes
 
 //! Every modal interaction of the program goes through this service: production shows real
 //! boxes and dialogs; tests install ScriptedUi, which answers from a script and records.
-class UiService {
+class UiService
+{
 public:
     virtual ~UiService() = default;
 
@@ -51,10 +53,14 @@ public:
 };
 
 //! Shorthand for UiService::instance().
-inline UiService &ui() { return UiService::instance(); }
+inline UiService &ui()
+{
+    return UiService::instance();
+}
 
 //! Hourglass for the lifetime of the object, restored also when an exception leaves the scope.
-class BusyCursor {
+class BusyCursor
+{
 public:
     BusyCursor() { ui().setBusy(true); }
     ~BusyCursor() { ui().setBusy(false); }
@@ -63,7 +69,8 @@ public:
 };
 
 //! The production service: Qt's message boxes and dialogs.
-class WidgetUiService : public UiService {
+class WidgetUiService : public UiService
+{
 public:
     MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;

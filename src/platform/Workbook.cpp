@@ -12,9 +12,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace workbook {
+namespace workbook
+{
 
 void refuse(const QString &path, const QString &why)
 {
@@ -48,7 +50,8 @@ QVariant dateFromSerial(double serial, DateSystem system)
 
 using namespace workbook;
 
-namespace {
+namespace
+{
 
 const Workbook::Cell &emptyCell()
 {
@@ -84,9 +87,11 @@ void Workbook::Sheet::put(int row, int column, Cell cell)
 // ---------------------------------------------------------------------------------------------
 // .xls
 
-namespace {
+namespace
+{
 
-class XlsReader : public WorkbookReader {
+class XlsReader : public WorkbookReader
+{
 public:
     XlsReader(const QString &path, const Workbook::Limits &limits, QStringList &sheetNames)
         : m_path(path), m_limits(limits)
@@ -254,7 +259,8 @@ const Workbook::Sheet &Workbook::sheet(int index)
 // ---------------------------------------------------------------------------------------------
 // Regional text
 
-namespace {
+namespace
+{
 
 //! The locale's short date form with the year in four digits.
 QString dateFormat(const QLocale &locale)

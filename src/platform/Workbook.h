@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-namespace kestrova {
+namespace kestrova
+{
 
 class WorkbookReader;
 
@@ -28,7 +29,8 @@ struct WorkbookLimits {
 //! XML) and .xls (BIFF, through freexl). The kind is told by the file's content, not its name.
 //! Workbook files come from anywhere, so every size is capped, no DTD is accepted and every
 //! library result is checked; a file that breaks a rule is refused with an Error.
-class Workbook {
+class Workbook
+{
 public:
     enum class Format { Xlsx, Ods, Xls };
 
@@ -44,7 +46,8 @@ public:
     };
 
     //! One worksheet, read in full. Rows and columns count from 1 (column 1 is A).
-    class Sheet {
+    class Sheet
+    {
     public:
         const QString &name() const { return m_name; }
         //! The used range: the last row and the last column that hold a non-empty cell (0 when none).

@@ -10,17 +10,20 @@
 
 #include <memory>
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! Reads the sheets of one file format.
-class WorkbookReader {
+class WorkbookReader
+{
 public:
     virtual ~WorkbookReader() = default;
     virtual std::unique_ptr<Workbook::Sheet> readSheet(int index) = 0;
 };
 
 //! Gives the readers the right to fill a sheet.
-class SheetBuilder {
+class SheetBuilder
+{
 public:
     static std::unique_ptr<Workbook::Sheet> make(const QString &name, qint64 maxCells)
     {
@@ -35,7 +38,8 @@ public:
     }
 };
 
-namespace workbook {
+namespace workbook
+{
 
 constexpr long NotAWorkbook = 1004;
 constexpr int MaxRow = 1 << 24;    // the most rows any spreadsheet program keeps

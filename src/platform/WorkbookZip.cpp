@@ -13,9 +13,11 @@
 using namespace Qt::StringLiterals;
 
 // The two formats that are zip archives of XML parts: .xlsx and .ods.
-namespace kestrova::workbook {
+namespace kestrova::workbook
+{
 
-namespace {
+namespace
+{
 
 //! Whether a number format shows a date or a time: built-in formats by number, custom ones by
 //! their date and time letters outside quoted text, escapes and [colour] or [$-locale] parts.
@@ -124,7 +126,8 @@ QVariant odfDateValue(const QString &text)
 }
 
 //! A zip archive opened read-only, with every entry's size counted as it is inflated.
-class ZipArchive {
+class ZipArchive
+{
 public:
     ZipArchive(const QString &path, const Workbook::Limits &limits) : m_path(path), m_limits(limits)
     {
@@ -215,7 +218,8 @@ private:
 
 //! Every element of a part, handed to a callback as it is met; the reader's position stays
 //! right for the callback to read an element's text. A DTD is refused, and with it entities.
-class XmlWalker {
+class XmlWalker
+{
 public:
     explicit XmlWalker(QString path) : m_path(std::move(path)) {}
 
@@ -266,7 +270,8 @@ QString resolvePart(const QString &baseFolder, const QString &target)
     return parts.join(u'/');
 }
 
-class XlsxReader : public WorkbookReader {
+class XlsxReader : public WorkbookReader
+{
 public:
     XlsxReader(const QString &path, const Workbook::Limits &limits, QStringList &sheetNames)
         : m_path(path), m_limits(limits), m_zip(path, limits), m_walker(path)
@@ -594,7 +599,8 @@ const QString OdfText = u"urn:oasis:names:tc:opendocument:xmlns:text:1.0"_s;
 const QString OdfCalcExt = u"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"_s;
 
 //! content.xml holds every sheet, so it is read once, when the workbook opens.
-class OdsReader : public WorkbookReader {
+class OdsReader : public WorkbookReader
+{
 public:
     OdsReader(const QString &path, const Workbook::Limits &limits, QStringList &sheetNames)
         : m_path(path), m_limits(limits)

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace kestrova::RepositorySetup {
+namespace kestrova::RepositorySetup
+{
 
-namespace {
+namespace
+{
 
 void runScript(db::Database &database, const QString &resource)
 {
@@ -73,7 +75,8 @@ void CreateProgramFolder(const QString &folder, const QString &password)
     if (!QFileInfo::exists(values)) {
         CreateValuesFile(values);
     }
-    if (!modJetDatabaseServices::CreateTestDatabaseAt(dir.filePath(QStringLiteral("Test MDB Files/TestDataBase.mdb")))) {
+    if (!modJetDatabaseServices::CreateTestDatabaseAt(
+            dir.filePath(QStringLiteral("Test MDB Files/TestDataBase.mdb")))) {
         throw Error(ErrorNumber::Generic, QStringLiteral("Cannot create the sample database"));
     }
 
@@ -83,9 +86,9 @@ void CreateProgramFolder(const QString &folder, const QString &password)
         if (!out.open(QIODevice::WriteOnly)) {
             throw Error(75, QStringLiteral("Cannot write ") + ini);
         }
-        const QString text = QStringLiteral("REPOSITORY=") + root + QLatin1Char('\n') + QStringLiteral("KV_DATABASES=") +
-                             dir.filePath(QStringLiteral("Databases")) + QLatin1Char('\n') + QStringLiteral("VALUES=") +
-                             root + QLatin1Char('\n');
+        const QString text = QStringLiteral("REPOSITORY=") + root + QLatin1Char('\n') +
+                             QStringLiteral("KV_DATABASES=") + dir.filePath(QStringLiteral("Databases")) +
+                             QLatin1Char('\n') + QStringLiteral("VALUES=") + root + QLatin1Char('\n');
         out.write(text.toUtf8());
         if (!out.commit()) {
             throw Error(75, QStringLiteral("Cannot write ") + ini);

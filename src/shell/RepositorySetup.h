@@ -4,7 +4,8 @@
 
 //! Lays out a program folder that the program can start on: the program itself never creates
 //! its repository or values database.
-namespace kestrova::RepositorySetup {
+namespace kestrova::RepositorySetup
+{
 
 //! Creates an empty repository (every table, no rows) encrypted with the password.
 void CreateRepositoryFile(const QString &path, const QString &password);

@@ -3,9 +3,11 @@
 #include "shell/modKestrova.h"
 #include "ui_frmEPSelection.h"
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace {
+namespace
+{
 
 struct PartChoices {
     const char16_t *part;

@@ -4,15 +4,18 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmEPSelection;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! The chooser of the edit-pattern editor: lists the forms of the part named by
 //! gEditPatternPart and hands the chosen code back in gEditPatternCode ("" when none).
-class frmEPSelection : public QDialog {
+class frmEPSelection : public QDialog
+{
     Q_OBJECT
 
 public:

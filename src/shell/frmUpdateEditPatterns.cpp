@@ -8,9 +8,11 @@
 
 #include <QDateTime>
 
-namespace kestrova {
+namespace kestrova
+{
 
-namespace {
+namespace
+{
 
 bool isDateCaller(const QString &caller)
 {

@@ -5,17 +5,20 @@
 
 #include <memory>
 
-namespace Ui {
+namespace Ui
+{
 class frmUpdateEditPatterns;
 }
 
-namespace kestrova {
+namespace kestrova
+{
 
 //! The edit-pattern editor. It reads the caller's word from gEditPatternCaller and the pattern
 //! from gEditPattern when it loads; OK hands the edited pattern back in gEditPattern, or in
 //! gVSEditPattern for the value-source editor, and sets gEditPatternCaller to "cmdUEPOk";
 //! Cancel sets it to "cmdUEPCancel" and hands nothing back.
-class frmUpdateEditPatterns : public QDialog {
+class frmUpdateEditPatterns : public QDialog
+{
     Q_OBJECT
 
 public:

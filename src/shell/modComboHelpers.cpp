@@ -4,9 +4,11 @@
 
 #include <array>
 
-namespace kestrova::modComboHelpers {
+namespace kestrova::modComboHelpers
+{
 
-namespace {
+namespace
+{
 
 struct TargetDbms {
     const char16_t *name;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 
-namespace kestrova::modCommonHelpers {
+namespace kestrova::modCommonHelpers
+{
 
-namespace {
+namespace
+{
 
 constexpr long ObjectNotSet = 91;
 

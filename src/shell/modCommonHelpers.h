@@ -5,7 +5,8 @@
 //! Helpers that most subsystems share: the one-line descriptions of value sources and database
 //! connections, two label edits, the launch of the editor on a file and the lookups in the
 //! values database.
-namespace kestrova::modCommonHelpers {
+namespace kestrova::modCommonHelpers
+{
 
 //! The one-line description of a value source of the given kind code ("V", "D", "P", "X" or
 //! "O"); "" for any other kind. Kind "V" reads the category's name from the values database.

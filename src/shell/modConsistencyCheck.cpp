@@ -5,9 +5,11 @@
 
 #include <algorithm>
 
-namespace kestrova::modConsistencyCheck {
+namespace kestrova::modConsistencyCheck
+{
 
-namespace {
+namespace
+{
 
 bool isDigit(QChar c)
 {

@@ -6,7 +6,8 @@
 //! user or read from a value source, and the numeric key filter and digit counts that go with
 //! them. The four value checks trim the caller's text in place and judge the trimmed text, so
 //! a value that passes is handed back without its outer blanks.
-namespace kestrova::modConsistencyCheck {
+namespace kestrova::modConsistencyCheck
+{
 
 //! True when every character is one of "0" to "9"; true for "".
 bool fAllDigits(const QString &text);

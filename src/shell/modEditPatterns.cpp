@@ -7,9 +7,11 @@
 #include <array>
 #include <optional>
 
-namespace kestrova::modEditPatterns {
+namespace kestrova::modEditPatterns
+{
 
-namespace {
+namespace
+{
 
 constexpr qsizetype CodeLength = 4;
 

@@ -6,7 +6,8 @@
 //! 4-character codes (Y001 YYYY, Y002 YY, M001 MM, M002 MMM, D001 DD, D002 DDD, H001 HH,
 //! I001 MI, S001 SS, N001 NNNNNN, C001 to C009 the separators / - . , ; blank _ \ :).
 //! A group of four characters that is no code, and an incomplete last group, mean nothing.
-namespace kestrova::modEditPatterns {
+namespace kestrova::modEditPatterns
+{
 
 //! Writes the readable form of the pattern ("Y001C002M001C002D001" → "YYYY-MM-DD") into display.
 void EditPatternToDisplay(const QString &pattern, QString &display);

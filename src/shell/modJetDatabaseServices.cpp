@@ -10,11 +10,13 @@
 #include <QSaveFile>
 #include <QTextStream>
 
-namespace kestrova::modJetDatabaseServices {
+namespace kestrova::modJetDatabaseServices
+{
 
 using db::DaoType;
 
-namespace {
+namespace
+{
 
 const QString CR3 = QStringLiteral("\r\r\r");
 
@@ -27,8 +29,27 @@ DaoType typeFromText(const QString &text)
         return DaoType::Unknown;
     }
     switch (n) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
-    case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
         return static_cast<DaoType>(n);
     default:
         return DaoType::Unknown;
@@ -151,34 +172,54 @@ QString SchemaIniTypeWord(const db::FieldInfo &field)
         return QLatin1String(word) + QStringLiteral(" width ") + QString::number(size);
     };
     switch (field.daoType) {
-    case DaoType::Boolean: return QStringLiteral("bit");
-    case DaoType::Byte: return width("byte", 1);
-    case DaoType::Integer: return QStringLiteral("integer");
-    case DaoType::Long: return width("long", 4);
-    case DaoType::Currency: return QStringLiteral("currency");
-    case DaoType::Single: return QStringLiteral("single");
-    case DaoType::Double: return QStringLiteral("double");
-    case DaoType::Float: return QStringLiteral("float");
-    case DaoType::Date: return QStringLiteral("datetime");
-    case DaoType::Text: return width("text", field.size);
-    case DaoType::Char: return width("char", field.size);
-    case DaoType::Memo: return QStringLiteral("memo");
-    case DaoType::Binary: return QStringLiteral("binary");
+    case DaoType::Boolean:
+        return QStringLiteral("bit");
+    case DaoType::Byte:
+        return width("byte", 1);
+    case DaoType::Integer:
+        return QStringLiteral("integer");
+    case DaoType::Long:
+        return width("long", 4);
+    case DaoType::Currency:
+        return QStringLiteral("currency");
+    case DaoType::Single:
+        return QStringLiteral("single");
+    case DaoType::Double:
+        return QStringLiteral("double");
+    case DaoType::Float:
+        return QStringLiteral("float");
+    case DaoType::Date:
+        return QStringLiteral("datetime");
+    case DaoType::Text:
+        return width("text", field.size);
+    case DaoType::Char:
+        return width("char", field.size);
+    case DaoType::Memo:
+        return QStringLiteral("memo");
+    case DaoType::Binary:
+        return QStringLiteral("binary");
     case DaoType::LongBinary:
-    case DaoType::Guid: return QStringLiteral("byte");
+    case DaoType::Guid:
+        return QStringLiteral("byte");
     // Types the loader's tables do not hold: the nearest text driver word.
-    case DaoType::BigInt: return QStringLiteral("long");
+    case DaoType::BigInt:
+        return QStringLiteral("long");
     case DaoType::Numeric:
-    case DaoType::Decimal: return QStringLiteral("double");
+    case DaoType::Decimal:
+        return QStringLiteral("double");
     case DaoType::Time:
-    case DaoType::TimeStamp: return QStringLiteral("datetime");
-    case DaoType::VarBinary: return QStringLiteral("binary");
-    case DaoType::Unknown: break;
+    case DaoType::TimeStamp:
+        return QStringLiteral("datetime");
+    case DaoType::VarBinary:
+        return QStringLiteral("binary");
+    case DaoType::Unknown:
+        break;
     }
     return QStringLiteral("text");
 }
 
-namespace {
+namespace
+{
 
 //! Rewrites schema.ini in the folder with our section for the file, keeping every other
 //! section the user may have written there.
@@ -271,7 +312,8 @@ QVariant convertField(const QString &text, const db::FieldInfo &field, int lineN
     switch (field.daoType) {
     case DaoType::Boolean: {
         const QString t = text.trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("-1") || t == QLatin1String("1")) {
+        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("-1") ||
+            t == QLatin1String("1")) {
             return true;
         }
         if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0")) {
@@ -304,8 +346,8 @@ QVariant convertField(const QString &text, const db::FieldInfo &field, int lineN
     case DaoType::Date:
     case DaoType::TimeStamp: {
         const QString t = text.trimmed();
-        for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "M/d/yyyy H:mm:ss",
-                                   "M/d/yyyy"}) {
+        for (const char *format :
+             {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss", "M/d/yyyy H:mm:ss", "M/d/yyyy"}) {
             const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
             if (dt.isValid()) {
                 return dt;
@@ -323,7 +365,8 @@ QVariant convertField(const QString &text, const db::FieldInfo &field, int lineN
     case DaoType::Text:
     case DaoType::Char:
         if (field.size > 0 && text.size() > field.size) {
-            throw DbError(3163, QStringLiteral("The field is too small to accept the amount of data you attempted to add."),
+            throw DbError(3163,
+                          QStringLiteral("The field is too small to accept the amount of data you attempted to add."),
                           QStringLiteral("line %1, field %2").arg(lineNo).arg(field.name));
         }
         return text;
@@ -420,15 +463,15 @@ bool CreateTestDatabaseAt(const QString &path)
     auto database = db::Database::openFile(path);
     TableDef def;
     Field field;
-    Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QStringLiteral("None"), QStringLiteral("None"),
-                 0, QStringLiteral("Create Table"));
+    Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QStringLiteral("None"),
+                 QStringLiteral("None"), 0, QStringLiteral("Create Table"));
     const struct {
         const char *name;
         const char *type;
         long size;
-    } fields[] = {{"dbBinary", "9", 0},   {"dbBoolean", "1", 0},  {"dbByte", "2", 0},     {"dbCurrency", "5", 0},
-                  {"dbDate", "8", 0},     {"dbDouble", "7", 0},   {"dbGUID", "15", 0},    {"dbInteger", "3", 0},
-                  {"dbLong", "4", 0},     {"dbLongBinary", "11", 0}, {"dbMemo", "12", 0}, {"dbSingle", "6", 0},
+    } fields[] = {{"dbBinary", "9", 0}, {"dbBoolean", "1", 0},     {"dbByte", "2", 0},  {"dbCurrency", "5", 0},
+                  {"dbDate", "8", 0},   {"dbDouble", "7", 0},      {"dbGUID", "15", 0}, {"dbInteger", "3", 0},
+                  {"dbLong", "4", 0},   {"dbLongBinary", "11", 0}, {"dbMemo", "12", 0}, {"dbSingle", "6", 0},
                   {"dbText", "10", 10}};
     for (const auto &f : fields) {
         Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QLatin1String(f.name),
@@ -450,7 +493,8 @@ void CreateTestDatabase()
     }
     const QString path = QDir(folder).filePath(QStringLiteral("TestDataBase.mdb"));
     if (QFileInfo::exists(path) &&
-        ui().msgBox(QStringLiteral("The file ") + path + QStringLiteral(" already exists.\r\rDo you want to replace it?"),
+        ui().msgBox(QStringLiteral("The file ") + path +
+                        QStringLiteral(" already exists.\r\rDo you want to replace it?"),
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Kestrova")) != MsgAnswer::Yes) {
         return;
     }

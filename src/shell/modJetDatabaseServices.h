@@ -7,7 +7,8 @@
 
 //! Creating embedded databases and their tables one field at a time, and loading delimited
 //! text files into their tables.
-namespace kestrova::modJetDatabaseServices {
+namespace kestrova::modJetDatabaseServices
+{
 
 struct Field {
     QString name;

@@ -1,6 +1,7 @@
 #include "shell/modKestrova.h"
 
-namespace kestrova::modKestrova {
+namespace kestrova::modKestrova
+{
 
 QString gVersion;
 QString gIniFile;
@@ -217,9 +218,11 @@ void ResetSharedState()
 #include <QFile>
 #include <QFileInfo>
 
-namespace kestrova::modKestrova {
+namespace kestrova::modKestrova
+{
 
-namespace {
+namespace
+{
 
 const QString CR3 = QStringLiteral("\r\r\r");
 
@@ -332,8 +335,8 @@ void OpenRepository()
     try {
         // The password is a setting so that a site can change it; its default is the one every
         // existing repository was made with.
-        gRepository = db::Database::openFile(gRepositoryFile, IniSetting(QStringLiteral("REPOSITORY_PASSWORD"),
-                                                                         QStringLiteral("plimsoval")));
+        gRepository = db::Database::openFile(
+            gRepositoryFile, IniSetting(QStringLiteral("REPOSITORY_PASSWORD"), QStringLiteral("plimsoval")));
     } catch (const std::exception &e) {
         gRepository.reset();
         QString text = QStringLiteral("Unexpected error occurred trying to open the Kestrova repository.") + CR3;

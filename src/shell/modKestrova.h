@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
-
 //! The program's shared state: the public variables through which procedures and dialogs hand
 //! values to each other. Every variable lives for the whole run and starts empty, zero or false.
-namespace kestrova::modKestrova {
+namespace kestrova::modKestrova
+{
 
 using DatabasePtr = std::unique_ptr<db::Database>;
 
@@ -82,7 +82,7 @@ extern long gValueCONId;
 extern db::Recordset gCONRecordset;
 extern Array2D gTableList;
 constexpr int VSConnectionSlots = 1000;
-extern QVector<long> gVSConnectionIds;           //!< slots 1..1000; Id 0 = free
+extern QVector<long> gVSConnectionIds; //!< slots 1..1000; Id 0 = free
 //! The slots' connections, owned by the cache: dropping a slot's reference closes its connection.
 using SharedDatabase = std::shared_ptr<db::Database>;
 extern QVector<SharedDatabase> gVSADOConnections;
@@ -188,7 +188,8 @@ void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgI
 //! Opens the repository for one operation and closes it again when the scope ends, also after
 //! an exception. Inside an operation that already holds the repository open it does nothing,
 //! so procedures that work on their caller's repository can use it too.
-class RepositoryScope {
+class RepositoryScope
+{
 public:
     RepositoryScope();
     ~RepositoryScope();
@@ -201,7 +202,8 @@ private:
 };
 
 //! The same for the values database.
-class ValuesScope {
+class ValuesScope
+{
 public:
     ValuesScope();
     ~ValuesScope();

@@ -6,11 +6,13 @@
 #include <QDateTime>
 #include <QLocale>
 
-namespace kestrova::modOptionsMaintenance {
+namespace kestrova::modOptionsMaintenance
+{
 
 using namespace modKestrova;
 
-namespace {
+namespace
+{
 
 constexpr int CurrentVersion = 2;
 
@@ -65,9 +67,10 @@ void CheckRepositoryVersion()
             if (rs.number(QStringLiteral("Repository Version Number")) < CurrentVersion) {
                 upgrade = true;
             }
-            rdb.execute(QStringLiteral("UPDATE [Schema] SET [Date Last Executed] = ?, "
-                                       "[Number of Executions] = IFNULL([Number of Executions], 0) + 1 WHERE rowid = ?"),
-                        {now, rs.value(QStringLiteral("rowid"))});
+            rdb.execute(
+                QStringLiteral("UPDATE [Schema] SET [Date Last Executed] = ?, "
+                               "[Number of Executions] = IFNULL([Number of Executions], 0) + 1 WHERE rowid = ?"),
+                {now, rs.value(QStringLiteral("rowid"))});
         } else {
             // The version becomes 2 only once the upgrade has found every version-2 item, so a
             // failed upgrade is tried again at the next start.

@@ -3,7 +3,8 @@
 #include <QString>
 
 //! The repository's bookkeeping row, its upgrade to version 2 and the options row.
-namespace kestrova::modOptionsMaintenance {
+namespace kestrova::modOptionsMaintenance
+{
 
 //! Counts this start in the [Schema] row (creating it for a new repository) and runs the
 //! upgrade when the repository is new or older than version 2.

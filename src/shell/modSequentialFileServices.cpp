@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace kestrova::modSequentialFileServices {
+namespace kestrova::modSequentialFileServices
+{
 
-namespace {
+namespace
+{
 
 constexpr long PathFileAccessError = 75;
 

@@ -4,7 +4,8 @@
 
 //! Paths, folders and files. Folders are separated by "/"; a folder path handed back keeps its
 //! trailing "/", so callers join a folder and a file name by simple concatenation.
-namespace kestrova::modSequentialFileServices {
+namespace kestrova::modSequentialFileServices
+{
 
 //! Splits a path at its last "/": the folder gets everything up to and including it, the file
 //! name the rest; a path without "/" gives the folder "" and the whole path as file name. A "/"

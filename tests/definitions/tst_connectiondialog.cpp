@@ -19,7 +19,8 @@ using namespace kestrova;
 using namespace kestrova::modKestrova;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString Kestrova = u"Kestrova"_s;
 const QString OtherNotice = u"'Other' DBMS selected. You may need to override and edit the connection string on the "
@@ -109,7 +110,8 @@ QVariantList repositoryRows(const QString &table)
 
 } // namespace
 
-class tst_ConnectionDialog : public QObject {
+class tst_ConnectionDialog : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -19,14 +19,16 @@ using namespace Qt::StringLiterals;
 using Pairs = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Pairs)
 
-namespace {
+namespace
+{
 
 const QString SqliteDriver = u"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"_s;
 
 //! Points unixODBC at drivers and data sources of our own for the lifetime of the object. The
 //! driver manager keeps the first folder it reads for the life of the process, so a test
 //! program makes one set-up before its first ODBC call.
-class OdbcSetup {
+class OdbcSetup
+{
 public:
     OdbcSetup()
     {
@@ -69,7 +71,8 @@ private:
 
 } // namespace
 
-class tst_ConnectionStrings : public QObject {
+class tst_ConnectionStrings : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -21,7 +21,8 @@ using namespace kestrova::modKestrova;
 using namespace kestrova::modDatabaseMaintenance;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QString Connected = u"Target Database: Connected"_s;
 const QString Disconnected = u"Target Database: Disconnected"_s;
@@ -80,7 +81,8 @@ template <typename T = QRadioButton> T *control(const QDialog &dialog, const QSt
 
 } // namespace
 
-class tst_ConnectRoutine : public QObject {
+class tst_ConnectRoutine : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -10,11 +10,13 @@
 #include <QMap>
 #include <QStringList>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 //! A definition with one table "ITEM" whose columns read from value sources, the values database
 //! open, and a reader that calls the value-source dispatcher row after row the way a run does.
-class ValueSourceFixture : public GenerationFixture {
+class ValueSourceFixture : public GenerationFixture
+{
 public:
     ValueSourceFixture()
     {

@@ -11,7 +11,8 @@ using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 void resetOptions()
 {
@@ -44,7 +45,8 @@ QString converted(Fixture &f, const QString &dataType, const QString &raw, const
 
 } // namespace
 
-class tst_InputConversion : public QObject {
+class tst_InputConversion : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -77,15 +79,15 @@ void tst_InputConversion::editPatternParsing_data()
         << u"D"_s << u"1999"_s << u"Y001"_s << u"1999-01-01"_s;
     QTest::newRow("MMM and DDD read nothing") << u"D"_s << u"1999"_s << u"M002D002Y001"_s << u"1999-01-01"_s;
     QTest::newRow("codes of no meaning read nothing") << u"D"_s << u"1999"_s << u"X123Y001"_s << u"1999-01-01"_s;
-    QTest::newRow("an incomplete last code has no effect") << u"D"_s << u"19991231"_s << u"Y001M001D001D0"_s
-                                                            << u"1999-12-31"_s;
+    QTest::newRow("an incomplete last code has no effect")
+        << u"D"_s << u"19991231"_s << u"Y001M001D001D0"_s << u"1999-12-31"_s;
     QTest::newRow("time HH:MI") << u"T"_s << u"14:35"_s << u"H001C009I001"_s << u"14:35:00"_s;
     QTest::newRow("hour 25") << u"T"_s << u"25:00"_s << u"H001C009I001"_s << u"00:00:00"_s;
     QTest::newRow("time too short") << u"T"_s << u"9:5"_s << u"H001C009I001"_s << u"00:00:00"_s;
-    QTest::newRow("timestamp of 20 digits") << u"S"_s << u"19991231235959123456"_s
-                                            << u"Y001M001D001H001I001S001N001"_s << u"1999-12-31 23:59:59.123456"_s;
-    QTest::newRow("timestamp from a date") << u"S"_s << u"1999-12-31"_s << u"Y001C002M001C002D001"_s
-                                           << u"1999-12-31 00:00:00.000000"_s;
+    QTest::newRow("timestamp of 20 digits")
+        << u"S"_s << u"19991231235959123456"_s << u"Y001M001D001H001I001S001N001"_s << u"1999-12-31 23:59:59.123456"_s;
+    QTest::newRow("timestamp from a date")
+        << u"S"_s << u"1999-12-31"_s << u"Y001C002M001C002D001"_s << u"1999-12-31 00:00:00.000000"_s;
     QTest::newRow("timestamp not valid") << u"S"_s << u"19991331"_s << u"Y001M001D001"_s
                                          << u"2000-01-01 00:00:00.000000"_s;
     QTest::newRow("empty pattern") << u"D"_s << u"31/12/1999"_s << QString() << QString();
@@ -112,16 +114,16 @@ void tst_InputConversion::outerQuotes_data()
 
     QTest::newRow("Q strips") << u"Character"_s << QVariant(u"Q"_s) << false << u"'abc'"_s << u"abc"_s;
     QTest::newRow("D follows the option, on") << u"Character"_s << QVariant(u"D"_s) << true << u"'abc'"_s << u"abc"_s;
-    QTest::newRow("D follows the option, off") << u"Character"_s << QVariant(u"D"_s) << false << u"'abc'"_s
-                                               << u"'abc'"_s;
+    QTest::newRow("D follows the option, off")
+        << u"Character"_s << QVariant(u"D"_s) << false << u"'abc'"_s << u"'abc'"_s;
     QTest::newRow("empty code follows the option") << u"Character"_s << QVariant() << true << u"'abc'"_s << u"abc"_s;
     QTest::newRow("N keeps") << u"Character"_s << QVariant(u"N"_s) << true << u"'abc'"_s << u"'abc'"_s;
     QTest::newRow("an empty text keeps") << u"Character"_s << QVariant(u""_s) << true << u"'abc'"_s << u"'abc'"_s;
-    QTest::newRow("whatever the outer characters") << u"Character"_s << QVariant(u"Q"_s) << false << u"abcd"_s
-                                                   << u"bc"_s;
+    QTest::newRow("whatever the outer characters")
+        << u"Character"_s << QVariant(u"Q"_s) << false << u"abcd"_s << u"bc"_s;
     QTest::newRow("one character stays") << u"Character"_s << QVariant(u"Q"_s) << false << u"'"_s << u"'"_s;
-    QTest::newRow("numbers follow their option") << u"Long Integer"_s << QVariant(u"D"_s) << true << u"\"42\""_s
-                                                 << u"42"_s;
+    QTest::newRow("numbers follow their option")
+        << u"Long Integer"_s << QVariant(u"D"_s) << true << u"\"42\""_s << u"42"_s;
     QTest::newRow("Boolean") << u"Boolean"_s << QVariant(u"Q"_s) << false << u"'TRUE'"_s << u"TRUE"_s;
     QTest::newRow("Blob has no quote handling") << u"Blob"_s << QVariant(u"Q"_s) << true << u"'abc'"_s << u"'abc'"_s;
 }
@@ -147,12 +149,12 @@ void tst_InputConversion::datesTimesAndTimestampsTakeThePatternOfTheirKind_data(
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("canonical");
 
-    QTest::newRow("the source's pattern") << u"Date"_s << u"D001C001M001C001Y001"_s << u"'31/12/1999'"_s
-                                          << u"1999-12-31"_s;
+    QTest::newRow("the source's pattern")
+        << u"Date"_s << u"D001C001M001C001Y001"_s << u"'31/12/1999'"_s << u"1999-12-31"_s;
     QTest::newRow("the options' date pattern") << u"Date"_s << QString() << u"'12311999'"_s << u"1999-12-31"_s;
     QTest::newRow("the options' time pattern") << u"Time"_s << QString() << u"'1435'"_s << u"14:35:00"_s;
-    QTest::newRow("the options' timestamp pattern") << u"TimeStamp"_s << QString() << u"'199912312359'"_s
-                                                    << u"1999-12-31 23:59:00.000000"_s;
+    QTest::newRow("the options' timestamp pattern")
+        << u"TimeStamp"_s << QString() << u"'199912312359'"_s << u"1999-12-31 23:59:00.000000"_s;
     QTest::newRow("unparsable text") << u"Date"_s << u"D001C001M001C001Y001"_s << u"'soon'"_s << u"2000-01-01"_s;
 }
 
@@ -192,8 +194,7 @@ void tst_InputConversion::conversionCodes_data()
     QTest::newRow("a code holding a double quote") << u"Character"_s << n << u"say \"hi\""_s << u"Greeting"_s;
     QTest::newRow("a code holding an apostrophe") << u"Character"_s << n << u"O'Brien"_s << u"Irish"_s;
     QTest::newRow("letters beyond ASCII") << u"Character"_s << n << u"ÄRGER"_s << u"Trouble"_s;
-    QTest::newRow("a date, as written for the target") << u"Date"_s << u"Q"_s << u"'12311999'"_s
-                                                       << u"New Year's Eve"_s;
+    QTest::newRow("a date, as written for the target") << u"Date"_s << u"Q"_s << u"'12311999'"_s << u"New Year's Eve"_s;
 }
 
 void tst_InputConversion::conversionCodes()

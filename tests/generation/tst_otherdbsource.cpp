@@ -14,7 +14,8 @@ using modKestrova::gVSADOConnections;
 using modKestrova::gVSConnectionIds;
 using modKestrova::gVSDAODatabases;
 
-namespace {
+namespace
+{
 
 // Stored connections of the fixture.
 constexpr long JetConnection = 2;
@@ -60,7 +61,8 @@ int openSlots()
 
 } // namespace
 
-class tst_OtherDatabaseSource : public QObject {
+class tst_OtherDatabaseSource : public QObject
+{
     Q_OBJECT
 
 private slots:

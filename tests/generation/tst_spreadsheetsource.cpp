@@ -12,7 +12,8 @@
 using namespace kestrova;
 using namespace kestrova::test;
 
-namespace {
+namespace
+{
 
 QString workbook(const QString &name)
 {
@@ -42,7 +43,8 @@ QVariantMap with(QVariantMap fields, const QVariantMap &more)
 
 } // namespace
 
-class tst_SpreadsheetSource : public QObject {
+class tst_SpreadsheetSource : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -12,7 +12,8 @@ using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QByteArray numberedLines(int count, const QByteArray &lineEnd = "\n")
 {
@@ -29,12 +30,9 @@ struct FileRule {
     {
         column = f.addColumn(f.table(), u"TEXT"_s, u"Character"_s, 50);
         rule = f.addTableRule(f.table(), 1, 0, 1);
-        QVariantMap all{{u"Name and Path"_s, path},
-                        {u"Delimiter"_s, u","_s},
-                        {u"Delimited Field Number"_s, 1},
-                        {u"Start from Column"_s, 1},
-                        {u"End at Column"_s, 50},
-                        {u"Code Input Value In Quotes"_s, u"N"_s}};
+        QVariantMap all{{u"Name and Path"_s, path},       {u"Delimiter"_s, u","_s},
+                        {u"Delimited Field Number"_s, 1}, {u"Start from Column"_s, 1},
+                        {u"End at Column"_s, 50},         {u"Code Input Value In Quotes"_s, u"N"_s}};
         all.insert(fields);
         ValueSourceFixture::addValueSource(rule, f.table(), column, kind, all);
         f.startRule(rule, column, u"TEXT"_s, u"Character"_s);
@@ -45,7 +43,8 @@ struct FileRule {
 
 } // namespace
 
-class tst_TextFileSource : public QObject {
+class tst_TextFileSource : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -138,24 +137,27 @@ void tst_TextFileSource::linesReadFromAFile_data()
     for (int i = 1; i <= 10; ++i) {
         tenLines << u"line %1"_s.arg(i);
     }
-    QTest::newRow("rows 1 to past the end") << u"D"_s << numberedLines(10) << QVariantMap{} << 12
-                                            << (QStringList(tenLines) << u"<EOF>"_s);
+    QTest::newRow("rows 1 to past the end")
+        << u"D"_s << numberedLines(10) << QVariantMap{} << 12 << (QStringList(tenLines) << u"<EOF>"_s);
     QTest::newRow("rows 3 to 12") << u"D"_s << numberedLines(10)
                                   << QVariantMap{{u"Start from Row"_s, 3}, {u"End at Row"_s, 12}} << 12
                                   << (tenLines.mid(2) << u"<EOF>"_s);
-    QTest::newRow("the second field, CR LF") << u"D"_s << numberedLines(2, "\r\n")
-                                             << QVariantMap{{u"Delimited Field Number"_s, 2}} << 3
-                                             << QStringList{u"field 1"_s, u"field 2"_s, u"<EOF>"_s};
+    QTest::newRow("the second field, CR LF")
+        << u"D"_s << numberedLines(2, "\r\n") << QVariantMap{{u"Delimited Field Number"_s, 2}} << 3
+        << QStringList{u"field 1"_s, u"field 2"_s, u"<EOF>"_s};
     QTest::newRow("a last line without a line end")
         << u"D"_s << QByteArray("a\nb") << QVariantMap{} << 3 << QStringList{u"a"_s, u"b"_s, u"<EOF>"_s};
     QTest::newRow("empty lines count") << u"D"_s << QByteArray("a\n\nc\n") << QVariantMap{} << 4
                                        << QStringList{u"a"_s, QString(), u"c"_s, u"<EOF>"_s};
     QTest::newRow("a Windows file") << u"D"_s << QByteArray("caf\xe9,1\n") << QVariantMap{} << 1
                                     << QStringList{u"café"_s};
-    QTest::newRow("UTF-8") << u"D"_s << QByteArray("\xef\xbb\xbf" "caf\xc3\xa9,1\n") << QVariantMap{} << 1
-                           << QStringList{u"café"_s};
+    QTest::newRow("UTF-8") << u"D"_s
+                           << QByteArray("\xef\xbb\xbf"
+                                         "caf\xc3\xa9,1\n")
+                           << QVariantMap{} << 1 << QStringList{u"café"_s};
     QTest::newRow("positional") << u"P"_s << QByteArray("ABCDEFG\nABCD\nAB\n")
-                                << QVariantMap{{u"Start from Column"_s, 3}, {u"End at Column"_s, 5},
+                                << QVariantMap{{u"Start from Column"_s, 3},
+                                               {u"End at Column"_s, 5},
                                                {u"If End of File"_s, u"L"_s}}
                                 << 4 << QStringList{u"CDE"_s, u"CD"_s, QString(), u"CDE"_s};
 }
@@ -228,8 +230,7 @@ void tst_TextFileSource::anEmptyFileEndsTheValues_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("delimited") << u"D"_s << u"End of File occurred reading values from a Delimited Text File for "_s;
-    QTest::newRow("positional") << u"P"_s
-                                << u"End Of File occurred reading values from a Positional Text File for "_s;
+    QTest::newRow("positional") << u"P"_s << u"End Of File occurred reading values from a Positional Text File for "_s;
 }
 
 void tst_TextFileSource::anEmptyFileEndsTheValues()

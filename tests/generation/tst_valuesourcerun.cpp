@@ -8,7 +8,8 @@ using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 QString fixture(const QString &name)
 {
@@ -36,7 +37,8 @@ int statements(const QString &script, const QString &table)
 
 } // namespace
 
-class tst_ValueSourceRun : public QObject {
+class tst_ValueSourceRun : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -59,11 +61,9 @@ void tst_ValueSourceRun::aRunReadsACategoryADelimitedAndAPositionalFile()
 
     ValueSourceFixture::addCategory(1, {u"NL"_s, u"BE"_s, u"DE"_s});
     ValueSourceFixture::addConversionCode(5, {{u"NL"_s, u"Netherlands"_s}, {u"BE"_s, u"Belgium"_s}});
-    ValueSourceFixture::addValueSource(rule, table, country, u"V"_s,
-                                       {{u"FK CAT Id"_s, 1},
-                                        {u"FK CNV Id"_s, 5},
-                                        {u"File Read Hold Frequency"_s, 2},
-                                        {u"If End of File"_s, u"L"_s}});
+    ValueSourceFixture::addValueSource(
+        rule, table, country, u"V"_s,
+        {{u"FK CAT Id"_s, 1}, {u"FK CNV Id"_s, 5}, {u"File Read Hold Frequency"_s, 2}, {u"If End of File"_s, u"L"_s}});
     ValueSourceFixture::addValueSource(rule, table, name, u"D"_s,
                                        {{u"Name and Path"_s, fixture(u"names.txt"_s)},
                                         {u"Delimiter"_s, u","_s},

@@ -10,7 +10,8 @@ using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 const QStringList FiveValues{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
 
@@ -46,7 +47,8 @@ QStringList cells(ValueSourceFixture &f, int count)
 
 } // namespace
 
-class tst_ValueSources : public QObject {
+class tst_ValueSources : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -90,11 +92,10 @@ void tst_ValueSources::readOrderIntervalHoldAndEndOfValues_data()
                                       << QStringList{u"A"_s, u"C"_s, u"E"_s, u"A"_s, u"C"_s};
     QTest::newRow("interval 2, hold") << fields(1, 5, 2, 1, u"H"_s) << 5
                                       << QStringList{u"A"_s, u"C"_s, u"E"_s, u"E"_s, u"E"_s};
-    QTest::newRow("interval 2, stop") << fields(1, 5, 2, 1, u"S"_s) << 5
-                                      << QStringList{u"A"_s, u"C"_s, u"E"_s, eof};
+    QTest::newRow("interval 2, stop") << fields(1, 5, 2, 1, u"S"_s) << 5 << QStringList{u"A"_s, u"C"_s, u"E"_s, eof};
     QTest::newRow("hold 3, loop") << fields(1, 3, 1, 3, u"L"_s) << 10
-                                  << QStringList{u"A"_s, u"A"_s, u"A"_s, u"B"_s, u"B"_s, u"B"_s, u"C"_s, u"C"_s,
-                                                 u"C"_s, u"A"_s};
+                                  << QStringList{u"A"_s, u"A"_s, u"A"_s, u"B"_s, u"B"_s,
+                                                 u"B"_s, u"C"_s, u"C"_s, u"C"_s, u"A"_s};
     QTest::newRow("hold 2, loop") << fields(1, 3, 1, 2, u"L"_s) << 8
                                   << QStringList{u"A"_s, u"A"_s, u"B"_s, u"B"_s, u"C"_s, u"C"_s, u"A"_s, u"A"_s};
     QTest::newRow("hold 2, stop") << fields(1, 3, 1, 2, u"S"_s) << 8
@@ -115,8 +116,7 @@ void tst_ValueSources::readOrderIntervalHoldAndEndOfValues_data()
         << fields(2, 999999999, 1, 1, u"L"_s) << 5 << QStringList{u"B"_s, u"C"_s, u"D"_s, u"E"_s, u"B"_s};
     QTest::newRow("end before start") << fields(3, 2, 1, 1, u"L"_s) << 3 << QStringList{u"C"_s, u"C"_s, u"C"_s};
     QTest::newRow("start past the data") << fields(6, 999999999, 1, 1, u"L"_s) << 3 << QStringList{eof};
-    QTest::newRow("interval 0 reads on") << fields(1, 3, 0, 1, u"S"_s) << 5
-                                         << QStringList{u"A"_s, u"B"_s, u"C"_s, eof};
+    QTest::newRow("interval 0 reads on") << fields(1, 3, 0, 1, u"S"_s) << 5 << QStringList{u"A"_s, u"B"_s, u"C"_s, eof};
 }
 
 void tst_ValueSources::readOrderIntervalHoldAndEndOfValues()
@@ -268,11 +268,9 @@ void tst_ValueSources::heldValuesAreConvertedOnEveryHeldRow()
     ValueSourceFixture f;
     QVERIFY(f.isValid());
     ValueSourceFixture::addConversionCode(7, {{u"A"_s, u"Alpha"_s}, {u"B"_s, u"Beta"_s}});
-    CategoryRule source(f,
-                        {{u"File Read Hold Frequency"_s, 2},
-                         {u"Code Input Value In Quotes"_s, u"Q"_s},
-                         {u"FK CNV Id"_s, 7}},
-                        {u"'A'"_s, u"'B'"_s});
+    CategoryRule source(
+        f, {{u"File Read Hold Frequency"_s, 2}, {u"Code Input Value In Quotes"_s, u"Q"_s}, {u"FK CNV Id"_s, 7}},
+        {u"'A'"_s, u"'B'"_s});
     QCOMPARE(f.read(4), (QStringList{u"Alpha"_s, u"Alpha"_s, u"Beta"_s, u"Beta"_s}));
     // The hold keeps the value as it was read.
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Last Value"_s).toString(), u"'B'"_s);
@@ -284,15 +282,12 @@ void tst_ValueSources::spreadsheetCellsAreReadColumnByColumn_data()
     QTest::addColumn<QString>("atEnd");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("loop") << 1 << u"L"_s
-                          << QStringList{u"(1,1)"_s, u"(2,1)"_s, u"(3,1)"_s, u"(1,2)"_s, u"(2,2)"_s, u"(3,2)"_s,
-                                         u"(1,1)"_s};
-    QTest::newRow("hold") << 1 << u"H"_s
-                          << QStringList{u"(1,1)"_s, u"(2,1)"_s, u"(3,1)"_s, u"(1,2)"_s, u"(2,2)"_s, u"(3,2)"_s,
-                                         u"(3,2)"_s};
-    QTest::newRow("stop") << 1 << u"S"_s
-                          << QStringList{u"(1,1)"_s, u"(2,1)"_s, u"(3,1)"_s, u"(1,2)"_s, u"(2,2)"_s, u"(3,2)"_s,
-                                         u"(-1,-1)"_s};
+    QTest::newRow("loop") << 1 << u"L"_s << QStringList{u"(1,1)"_s, u"(2,1)"_s, u"(3,1)"_s, u"(1,2)"_s,
+                                                        u"(2,2)"_s, u"(3,2)"_s, u"(1,1)"_s};
+    QTest::newRow("hold") << 1 << u"H"_s << QStringList{u"(1,1)"_s, u"(2,1)"_s, u"(3,1)"_s, u"(1,2)"_s,
+                                                        u"(2,2)"_s, u"(3,2)"_s, u"(3,2)"_s};
+    QTest::newRow("stop") << 1 << u"S"_s << QStringList{u"(1,1)"_s, u"(2,1)"_s, u"(3,1)"_s,  u"(1,2)"_s,
+                                                        u"(2,2)"_s, u"(3,2)"_s, u"(-1,-1)"_s};
     QTest::newRow("interval 2") << 2 << u"L"_s
                                 << QStringList{u"(1,1)"_s, u"(3,1)"_s, u"(1,2)"_s, u"(3,2)"_s, u"(1,1)"_s};
 }

@@ -14,7 +14,8 @@
 using namespace kestrova;
 using namespace kestrova::db;
 
-namespace {
+namespace
+{
 
 //! Column types of each back end for the same logical table.
 struct Dialect {
@@ -75,7 +76,8 @@ const QString quotedText = QStringLiteral("O'Brien said \"hi\"; Zoë ☃ €");
         QFAIL(qPrintable(e.errorLine() + QStringLiteral(" | ") + e.detail()));                                         \
     }
 
-class TestDatabase : public QObject {
+class TestDatabase : public QObject
+{
     Q_OBJECT
 
 private slots:

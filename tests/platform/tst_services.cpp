@@ -24,11 +24,11 @@ Q_DECLARE_METATYPE(kestrova::MsgAnswer)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
-namespace {
+namespace
+{
 
 //! Runs action on the next modal widget of type W once the event loop of exec() is running.
-template<typename W>
-void whenModalShown(std::function<void(W *)> action)
+template <typename W> void whenModalShown(std::function<void(W *)> action)
 {
     QTimer::singleShot(0, [action]() {
         if (auto *widget = qobject_cast<W *>(QApplication::activeModalWidget())) {
@@ -41,7 +41,8 @@ void whenModalShown(std::function<void(W *)> action)
 
 } // namespace
 
-class tst_services : public QObject {
+class tst_services : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -371,8 +372,8 @@ void tst_services::messageBoxShowsLinesAndMapsButtons_data()
     QTest::addColumn<MsgAnswer>("expected");
     QTest::newRow("OK") << MsgButtons::OK << QMessageBox::Ok << MsgAnswer::OK;
     QTest::newRow("OKCancel cancel") << MsgButtons::OKCancel << QMessageBox::Cancel << MsgAnswer::Cancel;
-    QTest::newRow("AbortRetryIgnore ignore") << MsgButtons::AbortRetryIgnore << QMessageBox::Ignore
-                                             << MsgAnswer::Ignore;
+    QTest::newRow("AbortRetryIgnore ignore")
+        << MsgButtons::AbortRetryIgnore << QMessageBox::Ignore << MsgAnswer::Ignore;
     QTest::newRow("YesNoCancel yes") << MsgButtons::YesNoCancel << QMessageBox::Yes << MsgAnswer::Yes;
     QTest::newRow("YesNo no") << MsgButtons::YesNo << QMessageBox::No << MsgAnswer::No;
     QTest::newRow("RetryCancel retry") << MsgButtons::RetryCancel << QMessageBox::Retry << MsgAnswer::Retry;

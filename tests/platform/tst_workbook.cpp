@@ -9,7 +9,8 @@
 
 using namespace kestrova;
 
-namespace {
+namespace
+{
 
 QString fixture(const QString &name)
 {
@@ -79,7 +80,8 @@ QString describe(const QVariant &v)
 
 } // namespace
 
-class tst_Workbook : public QObject {
+class tst_Workbook : public QObject
+{
     Q_OBJECT
 
 private slots:

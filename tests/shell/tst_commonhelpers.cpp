@@ -11,7 +11,8 @@
 using namespace kestrova;
 using namespace kestrova::modCommonHelpers;
 
-namespace {
+namespace
+{
 
 QStringList comboItems(const QComboBox &combo)
 {
@@ -24,7 +25,8 @@ QStringList comboItems(const QComboBox &combo)
 
 } // namespace
 
-class tst_CommonHelpers : public QObject {
+class tst_CommonHelpers : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -7,7 +7,8 @@
 using namespace kestrova;
 using namespace kestrova::modConsistencyCheck;
 
-namespace {
+namespace
+{
 
 const QString DateFormat = QStringLiteral(" Date must be 10 characters in this format (YYYY-MM-DD).");
 const QString DateFormatPlain = QStringLiteral(" Date must be 10 characters in this format YYYY-MM-DD.");
@@ -18,7 +19,8 @@ using Check = bool (*)(QString &, bool);
 
 } // namespace
 
-class tst_ConsistencyCheck : public QObject {
+class tst_ConsistencyCheck : public QObject
+{
     Q_OBJECT
 
 private slots:

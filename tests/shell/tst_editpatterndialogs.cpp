@@ -12,7 +12,8 @@
 using namespace kestrova;
 namespace mk = kestrova::modKestrova;
 
-namespace {
+namespace
+{
 
 //! What the chooser showed while a scripted handler drove it.
 struct ChooserSeen {
@@ -81,7 +82,8 @@ const QStringList AllCallers{"cmdITFDate",      "cmdITFTime",     "cmdITFTstamp"
 
 } // namespace
 
-class tst_EditPatternDialogs : public QObject {
+class tst_EditPatternDialogs : public QObject
+{
     Q_OBJECT
 
 private slots:

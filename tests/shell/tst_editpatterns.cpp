@@ -5,7 +5,8 @@
 
 using namespace kestrova::modEditPatterns;
 
-class tst_EditPatterns : public QObject {
+class tst_EditPatterns : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -10,7 +10,8 @@
 using namespace kestrova;
 using namespace kestrova::modSequentialFileServices;
 
-namespace {
+namespace
+{
 
 void writeText(const QString &path, const QByteArray &text)
 {
@@ -27,7 +28,8 @@ QByteArray readText(const QString &path)
 
 } // namespace
 
-class tst_FileServices : public QObject {
+class tst_FileServices : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -11,7 +11,8 @@
 using namespace kestrova;
 using namespace kestrova::modJetDatabaseServices;
 
-namespace {
+namespace
+{
 
 QString readText(const QString &path)
 {
@@ -28,7 +29,8 @@ void writeText(const QString &path, const QString &text)
 
 } // namespace
 
-class tst_JetServices : public QObject {
+class tst_JetServices : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -85,7 +87,8 @@ void tst_JetServices::createJetDatabaseReportsAMissingFolder()
     QVERIFY(!fCreateJetDatabase(bad));
     QCOMPARE((*m_ui)->messages.size(), 1);
     const auto &m = (*m_ui)->lastMessage();
-    QVERIFY(m.text.startsWith(QStringLiteral("Unexpected error creating database: \r\r") + bad + QStringLiteral("\r\r\rError: ")));
+    QVERIFY(m.text.startsWith(QStringLiteral("Unexpected error creating database: \r\r") + bad +
+                              QStringLiteral("\r\r\rError: ")));
     QCOMPARE(m.icon, MsgIcon::Exclamation);
 }
 
@@ -96,20 +99,30 @@ void tst_JetServices::tableCreateArguments_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("message"); // "" = accepted
 
-    QTest::newRow("long") << "Add Field" << "4" << 0 << "";
-    QTest::newRow("text 50") << "Add Field" << "10" << 50 << "";
-    QTest::newRow("char 3") << "Add Field" << "18" << 3 << "";
-    QTest::newRow("memo ignores size") << "Add Field" << "12" << -5 << "";
-    QTest::newRow("timestamp") << "Add Field" << "23" << 0 << "";
-    QTest::newRow("text size 0")
-        << "Add Field" << "10" << 0 << "procedure Table_Create: invalid NewField_Size value: 0 for 10";
-    QTest::newRow("char size -1")
-        << "Add Field" << "18" << -1 << "procedure Table_Create: invalid NewField_Size value: -1 for 18";
-    QTest::newRow("type 13") << "Add Field" << "13" << 0 << "procedure Table_Create: invalid NewField_Type value: 13";
-    QTest::newRow("type 14") << "Add Field" << "14" << 0 << "procedure Table_Create: invalid NewField_Type value: 14";
-    QTest::newRow("type 24") << "Add Field" << "24" << 0 << "procedure Table_Create: invalid NewField_Type value: 24";
-    QTest::newRow("type word") << "Add Field" << "Long" << 0 << "procedure Table_Create: invalid NewField_Type value: Long";
-    QTest::newRow("request") << "Drop Field" << "4" << 0 << "procedure Table_Create: invalid Request value: Drop Field";
+    QTest::newRow("long") << "Add Field"
+                          << "4" << 0 << "";
+    QTest::newRow("text 50") << "Add Field"
+                             << "10" << 50 << "";
+    QTest::newRow("char 3") << "Add Field"
+                            << "18" << 3 << "";
+    QTest::newRow("memo ignores size") << "Add Field"
+                                       << "12" << -5 << "";
+    QTest::newRow("timestamp") << "Add Field"
+                               << "23" << 0 << "";
+    QTest::newRow("text size 0") << "Add Field"
+                                 << "10" << 0 << "procedure Table_Create: invalid NewField_Size value: 0 for 10";
+    QTest::newRow("char size -1") << "Add Field"
+                                  << "18" << -1 << "procedure Table_Create: invalid NewField_Size value: -1 for 18";
+    QTest::newRow("type 13") << "Add Field"
+                             << "13" << 0 << "procedure Table_Create: invalid NewField_Type value: 13";
+    QTest::newRow("type 14") << "Add Field"
+                             << "14" << 0 << "procedure Table_Create: invalid NewField_Type value: 14";
+    QTest::newRow("type 24") << "Add Field"
+                             << "24" << 0 << "procedure Table_Create: invalid NewField_Type value: 24";
+    QTest::newRow("type word") << "Add Field"
+                               << "Long" << 0 << "procedure Table_Create: invalid NewField_Type value: Long";
+    QTest::newRow("request") << "Drop Field"
+                             << "4" << 0 << "procedure Table_Create: invalid Request value: Drop Field";
 }
 
 void tst_JetServices::tableCreateArguments()
@@ -165,7 +178,8 @@ void tst_JetServices::addFieldToAnExistingTable()
     m_db->execute(QStringLiteral("INSERT INTO [Value Source] VALUES ('V')"));
     auto def = OpenTableDef(*m_db, QStringLiteral("value source"));
     Field field;
-    Table_Create(*m_db, def, {}, field, QStringLiteral("FK CNV Id"), QStringLiteral("4"), 0, QStringLiteral("Add Field"));
+    Table_Create(*m_db, def, {}, field, QStringLiteral("FK CNV Id"), QStringLiteral("4"), 0,
+                 QStringLiteral("Add Field"));
     const auto columns = m_db->columns({}, QStringLiteral("Value Source"));
     QCOMPARE(columns.size(), 2);
     QCOMPARE(columns[1].daoType, db::DaoType::Long);
@@ -200,7 +214,8 @@ void tst_JetServices::schemaIniColLines()
     QVERIFY(QDir().mkpath(folder));
     writeText(QDir(folder).filePath(QStringLiteral("rows.txt")), QString());
     QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("Target"), folder,
-                                   QStringLiteral(" rows.txt "), QStringLiteral(";")), qPrintable(lastText()));
+                                    QStringLiteral(" rows.txt "), QStringLiteral(";")),
+             qPrintable(lastText()));
     QCOMPARE(readText(QDir(folder).filePath(QStringLiteral("schema.ini"))),
              QStringLiteral("[rows.txt]\nColNameHeader = False\nFormat=Delimited(;)\nCharacterSet=ANSI\n"
                             "Col1=\"Id\" long width 4\nCol2=\"Name\" text width 30\nCol3=\"When\" datetime\n"));
@@ -211,10 +226,12 @@ void tst_JetServices::loadDelimitedFile()
     m_db->execute(QStringLiteral("CREATE TABLE [People] ([Id] INTEGER, [Name] TEXT(30), [Born] DATETIME, "
                                  "[Ok] BIT, [Rate] DOUBLE)"));
     m_db.reset();
-    writeText(path(QStringLiteral("people.txt")),
-              QStringLiteral("1,\"Smith, Jo\",1970-05-01,True,1.5\r\n2,O'Hara,2000-01-31 12:00:00,False,\r\n3,,,,\r\n"));
+    writeText(
+        path(QStringLiteral("people.txt")),
+        QStringLiteral("1,\"Smith, Jo\",1970-05-01,True,1.5\r\n2,O'Hara,2000-01-31 12:00:00,False,\r\n3,,,,\r\n"));
     QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("People"), m_dir->path(),
-                                   QStringLiteral("people.txt"), QStringLiteral(",")), qPrintable(lastText()));
+                                    QStringLiteral("people.txt"), QStringLiteral(",")),
+             qPrintable(lastText()));
     QVERIFY((*m_ui)->messages.isEmpty());
     auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
     auto rs = database->openRecordset(QStringLiteral("SELECT * FROM [People] ORDER BY [Id]"));
@@ -240,7 +257,8 @@ void tst_JetServices::loadKeepsOtherSchemaIniSectionsAndUserTempTable()
               QStringLiteral("[other.csv]\r\nColNameHeader = True\r\n\r\n[t.txt]\r\nColNameHeader = True\r\n"));
     writeText(path(QStringLiteral("t.txt")), QStringLiteral("5\n6\n"));
     QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("T"), m_dir->path(),
-                                   QStringLiteral("t.txt"), QStringLiteral(",")), qPrintable(lastText()));
+                                    QStringLiteral("t.txt"), QStringLiteral(",")),
+             qPrintable(lastText()));
     const QString ini = readText(path(QStringLiteral("schema.ini")));
     QVERIFY(ini.startsWith(QStringLiteral("[other.csv]\nColNameHeader = True\n")));
     QCOMPARE(ini.count(QStringLiteral("[t.txt]")), 1);
@@ -258,7 +276,8 @@ void tst_JetServices::failedLoadChangesNothingAndSaysSo()
     QVERIFY(!fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("N"), m_dir->path(),
                                     QStringLiteral("n.txt"), QStringLiteral(",")));
     QCOMPARE((*m_ui)->messages.size(), 1);
-    QVERIFY((*m_ui)->lastMessage().text.startsWith(QStringLiteral("Unexpected error occurred loading Jet table.\r\r\rError: ")));
+    QVERIFY((*m_ui)->lastMessage().text.startsWith(
+        QStringLiteral("Unexpected error occurred loading Jet table.\r\r\rError: ")));
     QCOMPARE((*m_ui)->lastMessage().icon, MsgIcon::None);
     auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
     QCOMPARE(database->scalar(QStringLiteral("SELECT COUNT(*) FROM [N]")).toInt(), 0);

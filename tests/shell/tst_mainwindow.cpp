@@ -448,9 +448,7 @@ void tst_MainWindow::helpMenuShowsItsDialogs()
     QFETCH(QString, id);
     QFETCH(QString, dialog);
     frmMain *w = openWindow(0, 0);
-    (*m_ui)->dialog([](QDialog &shown) {
-        return shown.isVisible() ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    });
+    (*m_ui)->dialog([](QDialog &shown) { return shown.isVisible() ? int(QDialog::Accepted) : int(QDialog::Rejected); });
     w->tool(id)->trigger();
     QCOMPARE((*m_ui)->dialogsShown, QStringList{dialog});
     QVERIFY((*m_ui)->messages.isEmpty());

@@ -15,7 +15,8 @@
 using namespace kestrova;
 using namespace kestrova::modKestrova;
 
-namespace {
+namespace
+{
 
 void writeFile(const QString &path, const QByteArray &text)
 {
@@ -31,7 +32,8 @@ std::unique_ptr<db::Database> openRepositoryFile(const QString &folder)
 
 } // namespace
 
-class tst_Startup : public QObject {
+class tst_Startup : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -62,13 +64,27 @@ void tst_Startup::commandLineWords_data()
     QTest::addColumn<QString>("word2");
     QTest::addColumn<bool>("usesDefaultIni");
 
-    QTest::newRow("empty") << "" << "" << "" << true;
-    QTest::newRow("PW alone") << "PW" << "PW" << "" << true;
-    QTest::newRow("ini and TV") << "/x/k.ini,TV" << "/x/k.ini" << "TV" << false;
-    QTest::newRow("PW and TV") << "PW,TV" << "PW" << "TV" << true;
-    QTest::newRow("two commas keep the rest") << "/x/k.ini,PW,TV" << "/x/k.ini" << "PW,TV" << false;
-    QTest::newRow("nothing trimmed") << " PW , TV" << " PW " << " TV" << false;
-    QTest::newRow("lower case is a path") << "pw" << "pw" << "" << false;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "" << true;
+    QTest::newRow("PW alone") << "PW"
+                              << "PW"
+                              << "" << true;
+    QTest::newRow("ini and TV") << "/x/k.ini,TV"
+                                << "/x/k.ini"
+                                << "TV" << false;
+    QTest::newRow("PW and TV") << "PW,TV"
+                               << "PW"
+                               << "TV" << true;
+    QTest::newRow("two commas keep the rest") << "/x/k.ini,PW,TV"
+                                              << "/x/k.ini"
+                                              << "PW,TV" << false;
+    QTest::newRow("nothing trimmed") << " PW , TV"
+                                     << " PW "
+                                     << " TV" << false;
+    QTest::newRow("lower case is a path") << "pw"
+                                          << "pw"
+                                          << "" << false;
 }
 
 void tst_Startup::commandLineWords()
@@ -100,17 +116,27 @@ void tst_Startup::iniLookup_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << QByteArray("REPOSITORY=/r\n") << "REPOSITORY" << "/r";
-    QTest::newRow("CR LF line ends") << QByteArray("VALUES=/v\r\nREPOSITORY=/r\r\n") << "REPOSITORY" << "/r";
-    QTest::newRow("further = kept") << QByteArray("REPOSITORY=/a=b c\n") << "REPOSITORY" << "/a=b c";
-    QTest::newRow("blank before = does not match") << QByteArray("REPOSITORY =/x\n") << "REPOSITORY" << "";
+    QTest::newRow("plain") << QByteArray("REPOSITORY=/r\n") << "REPOSITORY"
+                           << "/r";
+    QTest::newRow("CR LF line ends") << QByteArray("VALUES=/v\r\nREPOSITORY=/r\r\n") << "REPOSITORY"
+                                     << "/r";
+    QTest::newRow("further = kept") << QByteArray("REPOSITORY=/a=b c\n") << "REPOSITORY"
+                                    << "/a=b c";
+    QTest::newRow("blank before = does not match") << QByteArray("REPOSITORY =/x\n") << "REPOSITORY"
+                                                   << "";
     QTest::newRow("prefix before key, later line wins")
-        << QByteArray("OLD_REPOSITORY=/old\nREPOSITORY=/new\n") << "REPOSITORY" << "/new";
-    QTest::newRow("first of two lines") << QByteArray("REPOSITORY=/one\nREPOSITORY=/two\n") << "REPOSITORY" << "/one";
-    QTest::newRow("case-sensitive key") << QByteArray("repository=/x\n") << "REPOSITORY" << "";
-    QTest::newRow("section lines ignored") << QByteArray("[Kestrova]\nREPOSITORY=/r\n") << "REPOSITORY" << "/r";
-    QTest::newRow("missing key") << QByteArray("VALUES=/v\n") << "REPOSITORY" << "";
-    QTest::newRow("empty value") << QByteArray("REPOSITORY=\n") << "REPOSITORY" << "";
+        << QByteArray("OLD_REPOSITORY=/old\nREPOSITORY=/new\n") << "REPOSITORY"
+        << "/new";
+    QTest::newRow("first of two lines") << QByteArray("REPOSITORY=/one\nREPOSITORY=/two\n") << "REPOSITORY"
+                                        << "/one";
+    QTest::newRow("case-sensitive key") << QByteArray("repository=/x\n") << "REPOSITORY"
+                                        << "";
+    QTest::newRow("section lines ignored") << QByteArray("[Kestrova]\nREPOSITORY=/r\n") << "REPOSITORY"
+                                           << "/r";
+    QTest::newRow("missing key") << QByteArray("VALUES=/v\n") << "REPOSITORY"
+                                 << "";
+    QTest::newRow("empty value") << QByteArray("REPOSITORY=\n") << "REPOSITORY"
+                                 << "";
 }
 
 void tst_Startup::iniLookup()
@@ -294,7 +320,8 @@ void tst_Startup::upgradeAddsOnlyWhatIsMissing()
         ddl.remove(QRegularExpression(QStringLiteral(R"(,\s*\[flag DB Auto Connect\] BIT)")));
         repo->execute(QStringLiteral("DROP TABLE [Options]"));
         repo->execute(ddl);
-        repo->execute(QStringLiteral("INSERT INTO [Schema] VALUES ('2020-01-01 00:00:00', '2020-01-01 00:00:00', 7, 1)"));
+        repo->execute(
+            QStringLiteral("INSERT INTO [Schema] VALUES ('2020-01-01 00:00:00', '2020-01-01 00:00:00', 7, 1)"));
         auto values = db::Database::openFile(QDir(fx.folder()).filePath(QStringLiteral("Kestrova Values.mdb")));
         values->execute(QStringLiteral("DROP TABLE [Conversion Code Value]"));
         values->execute(QStringLiteral("INSERT INTO [Conversion Code] VALUES (1, 'kept')"));
@@ -414,10 +441,11 @@ void tst_Startup::programStartsOnASetupFolder()
         for (int i = 0; i < 600 && !started && program.state() == QProcess::Running; ++i) {
             QTest::qWait(50);
             try {
-                started = openRepositoryFile(folder)->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt() == 1 &&
-                          openRepositoryFile(folder)
-                                  ->scalar(QStringLiteral("SELECT [Number of Executions] FROM [Schema]"))
-                                  .toInt() == start;
+                started =
+                    openRepositoryFile(folder)->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt() == 1 &&
+                    openRepositoryFile(folder)
+                            ->scalar(QStringLiteral("SELECT [Number of Executions] FROM [Schema]"))
+                            .toInt() == start;
             } catch (const DbError &) {
                 // the program may hold a write lock for a moment
             }

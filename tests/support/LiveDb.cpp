@@ -1,6 +1,7 @@
 #include "LiveDb.h"
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 std::optional<QString> pgConnectionString()
 {

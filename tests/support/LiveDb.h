@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 //! ODBC connection string of the test script's PostgreSQL server, or nothing when the tests run
 //! without it (by hand, outside scripts/test).
@@ -19,6 +20,6 @@ QString pgDataSourceName();
 #define KESTROVA_REQUIRE_PG()                                                                                          \
     do {                                                                                                               \
         if (!kestrova::test::pgConnectionString()) {                                                                   \
-            QSKIP("no test PostgreSQL server: KESTROVA_PG_DSN is not set (scripts/test starts one)");                 \
+            QSKIP("no test PostgreSQL server: KESTROVA_PG_DSN is not set (scripts/test starts one)");                  \
         }                                                                                                              \
     } while (false)

@@ -5,7 +5,8 @@
 
 #include <QDir>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 RepositoryFixture::RepositoryFixture()
 {

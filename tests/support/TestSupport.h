@@ -5,13 +5,15 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace kestrova::test {
+namespace kestrova::test
+{
 
 //! A ready program folder in a temporary directory: Kestrova.INI, an empty repository (every
 //! table, no rows but what the first start writes), the values database and the definitions
 //! folder, as kestrova-setup lays them out. The shared state is reset and the INI read, so
 //! OpenRepository works at once; a ScriptedUi answers every box while the fixture lives.
-class RepositoryFixture {
+class RepositoryFixture
+{
 public:
     RepositoryFixture();
     ~RepositoryFixture();
