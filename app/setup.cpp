@@ -27,7 +27,7 @@ public:
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString folderName(const QString &, const QString &) override { return {}; }
     int execDialog(QDialog &) override { return 0; }
-    bool printDocument(QTextDocument &, QWidget *) override { return false; }
+    bool printDocument(const kestrova::PrintJob &) override { return false; }
     void setBusy(bool) override {}
     [[noreturn]] void endProgram(int code) override { std::exit(code); }
 };

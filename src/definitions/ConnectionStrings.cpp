@@ -1,7 +1,5 @@
 #include "definitions/ConnectionStrings.h"
 
-#include "definitions/frmConnectionString.h"
-#include "platform/UiService.h"
 #include "shell/modKestrova.h"
 
 #include <sql.h>
@@ -357,18 +355,6 @@ QStringList odbcDataSources()
                                     SQLSMALLINT otherSize, SQLSMALLINT *otherLength) {
         return SQLDataSources(env, SQL_FETCH_NEXT, name, size, length, other, otherSize, otherLength);
     });
-}
-
-QString fPromptConnectionString(const QString &current, QWidget *owner)
-{
-    const bool blank = current.trimmed().isEmpty();
-    // A string that does not parse is edited afresh, as from an empty connection.
-    const auto pairs = blank ? std::nullopt : parseConnectionString(current);
-    frmConnectionString dialog(pairs.value_or(QList<QPair<QString, QString>>()), owner);
-    if (ui().execDialog(dialog) == QDialog::Accepted) {
-        return dialog.connectionString();
-    }
-    return blank ? QString() : current;
 }
 
 } // namespace kestrova::modDatabaseMaintenance

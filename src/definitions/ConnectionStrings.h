@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/ConnectionFields.h"
 #include "platform/Database.h"
 
 #include <QList>
@@ -9,8 +10,6 @@
 
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 //! Connection strings: the default strings of the connection dialog, the connection-string
 //! prompt, and the one translator from the stored (Windows provider) form to what this platform
@@ -24,29 +23,6 @@ class QWidget;
 //!   DB2_GATEWAY_SERVER  the server part of the DB2 default string under ADO (default "localhost")
 namespace kestrova::modDatabaseMaintenance
 {
-
-//! The DBMS names of the connection dialog's options.
-namespace dbms
-{
-inline const QString Jet = QStringLiteral("Jet");
-inline const QString MSSQL = QStringLiteral("MS/SQL Server");
-inline const QString Oracle = QStringLiteral("Oracle");
-inline const QString DB2 = QStringLiteral("DB2 Universal Database");
-inline const QString Other = QStringLiteral("Other");
-} // namespace dbms
-
-//! What the default connection string is built from: the dialog's choices and typed fields.
-struct ConnectionFields {
-    QString dbms; //!< one of the dbms names; "" when none is chosen
-    bool odbc = false;
-    bool ado = true;
-    QString database; //!< B
-    QString dsn;      //!< N
-    QString mdb;      //!< M
-    QString password; //!< P
-    QString userId;   //!< U
-    QString server;   //!< S
-};
 
 //! The default connection string, or the refusal text; neither for an unknown DBMS.
 struct DefaultString {
@@ -87,11 +63,5 @@ std::unique_ptr<db::Database> openOdbcDataSource(const QString &dsn, const QStri
 //! Installed unixODBC drivers and data sources, by name.
 QStringList odbcDrivers();
 QStringList odbcDataSources();
-
-//! Lets the user edit a connection string in our connection-string dialog (owned by the given
-//! window) and gives back the string to put into the box: the edited one when confirmed, the one
-//! given when cancelled ("" when cancelled on a blank string). A string that cannot be parsed is
-//! edited afresh from an empty connection.
-QString fPromptConnectionString(const QString &current, QWidget *owner = nullptr);
 
 } // namespace kestrova::modDatabaseMaintenance

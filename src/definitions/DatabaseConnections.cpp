@@ -2,17 +2,10 @@
 
 #include "definitions/ConnectionStrings.h"
 #include "definitions/SchemaReaders.h"
-#include "definitions/frmDatabaseConnection.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
-#include "shell/frmMain.h"
+#include "shell/WindowEvents.h"
 #include "shell/modCommonHelpers.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include <optional>
 
@@ -50,24 +43,18 @@ Details detailsFromRow(const db::Recordset &row)
             row.text(u"Access Method"_s) == u"O"_s, row.text(u"DSN"_s)};
 }
 
-frmDatabaseConnection &openDialog()
-{
-    frmDatabaseConnection *dialog = frmDatabaseConnection::instance();
-    if (dialog == nullptr) {
-        throw Error(91, u"The Database Connection dialog is not open."_s);
-    }
-    return *dialog;
-}
-
 Details detailsFromDialog()
 {
-    const frmDatabaseConnection &dialog = openDialog();
+    const std::optional<ConnectionFields> fields = windows().connectionDialog();
+    if (!fields) {
+        throw Error(ErrorNumber::ObjectNotSet, u"The Database Connection dialog is not open."_s);
+    }
     Details d;
-    d.connectString = dialog.txtConnectString()->text();
-    d.protocol = dialog.optADO()->isChecked() ? u"A"_s : u"D"_s;
+    d.connectString = fields->connectString;
+    d.protocol = fields->ado ? u"A"_s : u"D"_s;
     if (d.protocol == u"D"_s) {
-        d.odbc = dialog.optODBC()->isChecked();
-        d.dsn = dialog.txtDSN()->text();
+        d.odbc = fields->odbc;
+        d.dsn = fields->dsn;
     }
     return d;
 }
@@ -117,7 +104,7 @@ std::optional<Details> readDetails(const QString &caller)
             return detailsFromRow(gCONRecordset);
         }
         // A run never borrows the fields of whatever dialog happens to be open.
-        if (caller == Value && frmDatabaseConnection::instance() != nullptr) {
+        if (caller == Value && windows().connectionDialog()) {
             return detailsFromDialog();
         }
         exclaim(u"Cannot open the Database Connection "_s + QString::number(gValueCONId) + u" of the value source"_s);
@@ -212,20 +199,7 @@ bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &
 
 void ShowTargetConnectionState()
 {
-    if (!frmMain::isLoaded()) {
-        return;
-    }
-    frmMain *main = frmMain::instance();
-    const bool connected = gTargetState == u"C"_s;
-    if (QLabel *panel = main->sbStatusBarPanel(1)) {
-        panel->setText(connected ? u"Target Database: Connected"_s : u"Target Database: Disconnected"_s);
-    }
-    if (QAction *connect = main->tool(u"ID_DBSConnect"_s)) {
-        connect->setEnabled(!connected);
-    }
-    if (QAction *disconnect = main->tool(u"ID_DBSDisconnect"_s)) {
-        disconnect->setEnabled(connected);
-    }
+    windows().targetStateChanged(gTargetState == u"C"_s);
 }
 
 void ConnectTargetDatabase()
@@ -237,9 +211,8 @@ void ConnectTargetDatabase()
     gDataAccess = protocol;
 }
 
-bool fSaveConnectionFromForm(const QString &mode)
+bool fSaveConnectionFromForm(const QString &mode, const ConnectionFields &dialog)
 {
-    const frmDatabaseConnection &dialog = openDialog();
     RepositoryScope repository;
     db::Database &db = repository.db();
     const db::Recordset definition = definitionRow(db);
@@ -267,18 +240,18 @@ bool fSaveConnectionFromForm(const QString &mode)
         row.edit();
     }
 
-    const QString database = dialog.txtDatabase()->text();
-    const QString dsn = dialog.txtDSN()->text();
-    const QString mdb = dialog.txtMDB()->text();
+    const QString database = dialog.database;
+    const QString dsn = dialog.dsn;
+    const QString mdb = dialog.mdb;
     row.setValue(u"Database"_s, database);
     row.setValue(u"DSN"_s, dsn);
     row.setValue(u"MDB File"_s, mdb);
-    row.setValue(u"Password"_s, dialog.txtPassword()->text());
-    row.setValue(u"UserId"_s, dialog.txtUserId()->text());
-    row.setValue(u"Server"_s, dialog.txtServer()->text());
-    row.setValue(u"Owner"_s, dialog.txtOwner()->text());
-    row.setValue(u"Access Method"_s, dialog.optODBC()->isChecked() ? u"O"_s : u"D"_s);
-    QString type = dialog.selectedDBMS();
+    row.setValue(u"Password"_s, dialog.password);
+    row.setValue(u"UserId"_s, dialog.userId);
+    row.setValue(u"Server"_s, dialog.server);
+    row.setValue(u"Owner"_s, dialog.owner);
+    row.setValue(u"Access Method"_s, dialog.odbc ? u"O"_s : u"D"_s);
+    QString type = dialog.dbms;
     if (type.isEmpty()) {
         type = storedType;
     } else {
@@ -288,19 +261,19 @@ bool fSaveConnectionFromForm(const QString &mode)
     QString column;
     if (!target) {
         // The owner stays with the name in both protocols: two owners may hold a table of that name.
-        table = dialog.cboTable()->currentText();
-        column = dialog.cboColumn()->currentText();
+        table = dialog.chosenTable;
+        column = dialog.chosenColumn;
         row.setValue(u"Table"_s, table);
         row.setValue(u"Column"_s, column);
     }
     const QString text = modCommonHelpers::fDatabaseSourceDescription(dsn, database, mdb, table, column, type);
     row.setValue(u"Description"_s, target ? gDBSName + u" (Target) -"_s + text : text);
     gValueSourceDescription = text;
-    row.setValue(u"Connection String"_s, dialog.txtConnectString()->text());
-    row.setValue(u"Flag KV Connection String"_s, dialog.optKVConnect()->isChecked());
-    row.setValue(u"VB Data Access Objects"_s, dialog.optADO()->isChecked() ? u"A"_s : u"D"_s);
-    row.setValue(u"Ignore Table Prefix"_s, dialog.txtIgnoreTable()->text());
-    row.setValue(u"Ignore Owner Prefix"_s, dialog.txtIgnoreOwner()->text());
+    row.setValue(u"Connection String"_s, dialog.connectString);
+    row.setValue(u"Flag KV Connection String"_s, dialog.kvConnect);
+    row.setValue(u"VB Data Access Objects"_s, dialog.ado ? u"A"_s : u"D"_s);
+    row.setValue(u"Ignore Table Prefix"_s, dialog.ignoreTablePrefix);
+    row.setValue(u"Ignore Owner Prefix"_s, dialog.ignoreOwnerPrefix);
     row.update();
 
     if (target && newId != 0) {
@@ -310,57 +283,47 @@ bool fSaveConnectionFromForm(const QString &mode)
     return true;
 }
 
-void LoadConnectionIntoForm(const QString &mode)
+std::optional<SavedConnection> LoadConnection(const QString &mode)
 {
-    frmDatabaseConnection &dialog = openDialog();
     RepositoryScope repository;
     const db::Recordset definition = definitionRow(repository.db());
     if (definition.isEmpty()) {
         exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
-        return;
+        return std::nullopt;
     }
+    SavedConnection stored;
     // The dialog shows the description of the definition, not of the connection.
-    dialog.txtDescription()->setText(definition.text(u"Description"_s));
+    stored.description = definition.text(u"Description"_s);
 
     const bool target = mode == Target;
     gCONRecordset = connectionRow(repository.db(),
                                   target ? definition.value(u"FK CON Id Target"_s) : QVariant(qlonglong(gValueCONId)));
     if (gCONRecordset.isEmpty()) {
-        return;
+        return stored;
     }
-    // Copies, since each selection below runs the dialog's handling and may look again.
-    const db::Recordset row = gCONRecordset;
-    dialog.selectDBMS(row.text(u"Type"_s));
-    const QString access = row.text(u"Access Method"_s);
-    if (access == u"O"_s) {
-        dialog.optODBC()->setChecked(true);
-    } else if (access == u"D"_s) {
-        dialog.optDirect()->setChecked(true);
-    }
-    dialog.txtDatabase()->setText(row.text(u"Database"_s));
-    dialog.txtDSN()->setText(row.text(u"DSN"_s));
-    dialog.txtMDB()->setText(row.text(u"MDB File"_s));
-    dialog.txtPassword()->setText(row.text(u"Password"_s));
-    dialog.txtUserId()->setText(row.text(u"UserId"_s));
-    dialog.txtServer()->setText(row.text(u"Server"_s));
-    dialog.txtOwner()->setText(row.text(u"Owner"_s));
+    const db::Recordset &row = gCONRecordset;
+    ConnectionFields fields;
+    fields.dbms = row.text(u"Type"_s);
+    stored.accessMethod = row.text(u"Access Method"_s);
+    fields.odbc = stored.accessMethod == u"O"_s;
+    fields.database = row.text(u"Database"_s);
+    fields.dsn = row.text(u"DSN"_s);
+    fields.mdb = row.text(u"MDB File"_s);
+    fields.password = row.text(u"Password"_s);
+    fields.userId = row.text(u"UserId"_s);
+    fields.server = row.text(u"Server"_s);
+    fields.owner = row.text(u"Owner"_s);
     if (!target) {
-        dialog.txtTable()->setText(row.text(u"Table"_s));
-        dialog.txtColumn()->setText(row.text(u"Column"_s));
+        fields.table = row.text(u"Table"_s);
+        fields.column = row.text(u"Column"_s);
     }
-    dialog.txtConnectString()->setText(row.text(u"Connection String"_s));
-    if (row.flag(u"Flag KV Connection String"_s)) {
-        dialog.optKVConnect()->setChecked(true);
-    } else {
-        dialog.optUserConnect()->setChecked(true);
-    }
-    if (row.text(u"VB Data Access Objects"_s) == u"A"_s) {
-        dialog.optADO()->setChecked(true);
-    } else {
-        dialog.optDAO()->setChecked(true);
-    }
-    dialog.txtIgnoreTable()->setText(row.text(u"Ignore Table Prefix"_s));
-    dialog.txtIgnoreOwner()->setText(row.text(u"Ignore Owner Prefix"_s));
+    fields.connectString = row.text(u"Connection String"_s);
+    fields.kvConnect = row.flag(u"Flag KV Connection String"_s);
+    fields.ado = row.text(u"VB Data Access Objects"_s) == u"A"_s;
+    fields.ignoreTablePrefix = row.text(u"Ignore Table Prefix"_s);
+    fields.ignoreOwnerPrefix = row.text(u"Ignore Owner Prefix"_s);
+    stored.connection = fields;
+    return stored;
 }
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "definitions/ConnectionFields.h"
 #include "shell/modKestrova.h"
 
 #include <QString>
+
+#include <optional>
 
 //! The connect routine and the [Database Connection] rows behind the connection dialog.
 namespace kestrova::modDatabaseMaintenance
@@ -26,12 +29,20 @@ bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &
 void ShowTargetConnectionState();
 //! Connects the target of the open definition and keeps its protocol in gDataAccess.
 void ConnectTargetDatabase();
-//! Writes the connection dialog's controls into a [Database Connection] row for mode "Target" or
+//! Writes the connection dialog's fields into a [Database Connection] row for mode "Target" or
 //! "Value". False (with a message) when the definition row is missing. Engine errors are thrown.
-bool fSaveConnectionFromForm(const QString &mode);
-//! Fills the connection dialog's controls from the row of mode "Target" or "Value"; works on the
-//! caller's open repository. Engine errors are thrown.
-void LoadConnectionIntoForm(const QString &mode);
+bool fSaveConnectionFromForm(const QString &mode, const ConnectionFields &dialog);
+
+//! What the connection dialog shows of a stored connection.
+struct SavedConnection {
+    QString description;                        //!< of the definition, not of the connection
+    std::optional<ConnectionFields> connection; //!< none when the definition has no such row
+    QString accessMethod;                       //!< "O" through ODBC, "D" direct; any other chooses neither
+};
+//! The row of mode "Target" or "Value" (also left in gCONRecordset) for the connection dialog;
+//! nothing (with a message) when the definition row is missing. Works on the caller's open
+//! repository. Engine errors are thrown.
+std::optional<SavedConnection> LoadConnection(const QString &mode);
 
 //! Closes and releases a connection; harmless when it is empty or already closed.
 void closeConnection(modKestrova::DatabasePtr &connection);

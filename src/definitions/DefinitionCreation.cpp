@@ -3,12 +3,11 @@
 #include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionLifecycle.h"
 #include "definitions/SchemaReaders.h"
-#include "definitions/frmDatabaseConnection.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTestScenarioMaintenance.h"
-#include "shell/frmMain.h"
+#include "shell/WindowEvents.h"
 #include "shell/modCommonHelpers.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
@@ -17,10 +16,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QTabWidget>
 
 namespace kestrova::modDatabaseMaintenance
 {
@@ -48,9 +43,7 @@ void exclaim(const QString &text)
 
 void showProgress(const QString &text)
 {
-    if (frmDatabaseConnection *dialog = frmDatabaseConnection::instance()) {
-        dialog->sbrPanel(1)->setText(text);
-    }
+    windows().connectionProgress(text);
 }
 
 enum class NameCheck { Accepted, Refused, FolderNotMade };
@@ -107,34 +100,33 @@ NameCheck checkNameAndFolder(CreationScope &creation, const QString &name, const
 }
 
 //! The source row and its copy as the target row, from the connection dialog's fields.
-void addConnectionRows(db::Database &db, const frmDatabaseConnection &dialog, const QString &name, long sourceId)
+void addConnectionRows(db::Database &db, const ConnectionFields &dialog, const QString &name, long sourceId)
 {
     ruleRows::Fields fields{{u"Id"_s, key(sourceId)}};
-    const auto addWhenSet = [&fields](const QString &column, const QLineEdit *box) {
-        if (!box->text().isEmpty()) {
-            fields.append({column, box->text()});
+    const auto addWhenSet = [&fields](const QString &column, const QString &text) {
+        if (!text.isEmpty()) {
+            fields.append({column, text});
         }
     };
-    addWhenSet(u"Database"_s, dialog.txtDatabase());
-    addWhenSet(u"DSN"_s, dialog.txtDSN());
-    addWhenSet(u"MDB File"_s, dialog.txtMDB());
-    addWhenSet(u"Password"_s, dialog.txtPassword());
-    addWhenSet(u"UserId"_s, dialog.txtUserId());
-    addWhenSet(u"Server"_s, dialog.txtServer());
-    addWhenSet(u"Owner"_s, dialog.txtOwner());
-    fields.append({u"Access Method"_s, dialog.optODBC()->isChecked() ? u"O"_s : u"D"_s});
-    const QString type = dialog.selectedDBMS();
+    addWhenSet(u"Database"_s, dialog.database);
+    addWhenSet(u"DSN"_s, dialog.dsn);
+    addWhenSet(u"MDB File"_s, dialog.mdb);
+    addWhenSet(u"Password"_s, dialog.password);
+    addWhenSet(u"UserId"_s, dialog.userId);
+    addWhenSet(u"Server"_s, dialog.server);
+    addWhenSet(u"Owner"_s, dialog.owner);
+    fields.append({u"Access Method"_s, dialog.odbc ? u"O"_s : u"D"_s});
+    const QString type = dialog.dbms;
     gConnectionDBMS = type;
     fields.append({u"Type"_s, type});
-    const QString text = modCommonHelpers::fDatabaseSourceDescription(
-        dialog.txtDSN()->text(), dialog.txtDatabase()->text(), dialog.txtMDB()->text(), dialog.txtTable()->text(),
-        dialog.txtColumn()->text(), type);
+    const QString text = modCommonHelpers::fDatabaseSourceDescription(dialog.dsn, dialog.database, dialog.mdb,
+                                                                      dialog.table, dialog.column, type);
     fields.append({u"Description"_s, QString(name + u" (Source) -"_s + text)});
-    fields.append({u"Connection String"_s, dialog.txtConnectString()->text()});
-    fields.append({u"Flag KV Connection String"_s, dialog.optKVConnect()->isChecked()});
-    fields.append({u"VB Data Access Objects"_s, dialog.optADO()->isChecked() ? u"A"_s : u"D"_s});
-    fields.append({u"Ignore Table Prefix"_s, dialog.txtIgnoreTable()->text()});
-    fields.append({u"Ignore Owner Prefix"_s, dialog.txtIgnoreOwner()->text()});
+    fields.append({u"Connection String"_s, dialog.connectString});
+    fields.append({u"Flag KV Connection String"_s, dialog.kvConnect});
+    fields.append({u"VB Data Access Objects"_s, dialog.ado ? u"A"_s : u"D"_s});
+    fields.append({u"Ignore Table Prefix"_s, dialog.ignoreTablePrefix});
+    fields.append({u"Ignore Owner Prefix"_s, dialog.ignoreOwnerPrefix});
     ruleRows::insertRow(db, u"Database Connection"_s, fields);
 
     // The target is the source as just written, less its owner.
@@ -174,13 +166,13 @@ bool openWithScenarios(CreationScope &creation)
         return false;
     }
     showProgress(u"Creating default Insert Scenario"_s);
-    QTabWidget *tabs = frmMain::instance()->vstTSOList();
-    tabs->setCurrentIndex(0);
-    tabs->setCurrentIndex(1);
+    // The tab shown decides the type of the scenario made next; showing it runs its click handling.
+    windows().setScenarioTab(0);
+    windows().setScenarioTab(1);
     if (!createUserScenario(creation, u"Scenario to delete data"_s)) {
         return false;
     }
-    tabs->setCurrentIndex(0);
+    windows().setScenarioTab(0);
     return createUserScenario(creation, u"Scenario to create data"_s);
 }
 
@@ -251,16 +243,16 @@ bool fCreateDatabaseDefinition()
         return false;
     }
 
-    const frmDatabaseConnection *dialog = nullptr;
+    std::optional<ConnectionFields> dialog;
     QString name;
     QString description;
     if (kind == Connection) {
-        dialog = frmDatabaseConnection::instance();
-        if (dialog == nullptr) {
+        dialog = windows().connectionDialog();
+        if (!dialog) {
             return false;
         }
-        name = dialog->txtName()->text();
-        description = dialog->txtDescription()->text();
+        name = dialog->name;
+        description = dialog->description;
     } else {
         name = fAskNewSchemaName();
         if (name.isEmpty()) {
@@ -310,7 +302,7 @@ bool fCreateDatabaseDefinition()
 
         showProgress(u"Reading Database Definition"_s);
         addConnectionRows(db, *dialog, name, connectionId);
-        const bool read = dialog->optADO()->isChecked() ? fReadSchemaADO() : fReadSchemaDAO();
+        const bool read = dialog->ado ? fReadSchemaADO() : fReadSchemaDAO();
         if (!read || !openWithScenarios(creation)) {
             CloseDatabaseDefinition();
             return false;

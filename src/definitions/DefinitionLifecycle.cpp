@@ -5,16 +5,13 @@
 #include "platform/UiService.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTestScenarioMaintenance.h"
-#include "shell/frmMain.h"
+#include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 #include "shell/modSequentialFileServices.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 namespace kestrova::modDatabaseMaintenance
 {
@@ -37,7 +34,6 @@ void cannotOpen(long id)
 bool OpenDatabaseDefinition()
 {
     CloseDatabaseDefinition();
-    frmMain *main = frmMain::instance();
     const long idToOpen = gDBSIdToOpen;
     try {
         {
@@ -52,9 +48,8 @@ bool OpenDatabaseDefinition()
                 gDBSIdToOpen = 0;
                 return false;
             }
-            main->lblDBNameVal()->setText(definition.text(u"Name"_s));
-            main->lblDBDescriptionVal()->setText(definition.text(u"Description"_s));
-            main->lblModelVal()->setText(definition.text(u"COOLGen Model Name"_s));
+            windows().definitionOpened(definition.text(u"Name"_s), definition.text(u"Description"_s),
+                                       definition.text(u"COOLGen Model Name"_s));
             gDBSId = static_cast<long>(definition.number(u"Id"_s));
             gDBSName = definition.text(u"Name"_s);
             gDBSDirectory = gDatabasesFolder + u"/"_s + gDBSName + u".dbs"_s;
@@ -75,31 +70,22 @@ bool OpenDatabaseDefinition()
                                                        {key(gDBSId)});
             for (; !scenarios.eof(); scenarios.moveNext()) {
                 const QString type = scenarios.text(u"Type"_s);
-                QTreeWidget *list = type == u"I"_s   ? main->lvwInsertTSO()
-                                    : type == u"D"_s ? main->lvwDeleteTSO()
-                                                     : nullptr;
-                if (list != nullptr) {
+                const int tab = type == u"I"_s ? 0 : type == u"D"_s ? 1 : -1;
+                if (tab >= 0) {
                     // The scenario folder's last change is the nearest thing to the scenario's own.
                     const QString name = scenarios.text(u"Name"_s);
                     const QFileInfo folder(gDBSDirectory + u"/"_s + name + u".tso"_s);
-                    frmMain::addScenarioItem(list, name, static_cast<long>(scenarios.number(u"Id"_s)),
-                                             folder.exists() ? folder.lastModified() : QDateTime());
+                    windows().scenarioListed(tab, name, static_cast<long>(scenarios.number(u"Id"_s)),
+                                             folder.exists() ? folder.lastModified() : QDateTime(), false);
                 }
             }
             gDBSIdToOpen = 0;
         }
 
-        main->vstTSOList()->setCurrentIndex(0);
+        windows().setScenarioTab(0);
         gTSOId = 0;
         gTSOName.clear();
-        QTreeWidget *inserts = main->lvwInsertTSO();
-        if (inserts->topLevelItemCount() > 0) {
-            QTreeWidgetItem *first = inserts->topLevelItem(0);
-            inserts->clearSelection();
-            inserts->setCurrentItem(first);
-            first->setSelected(true);
-            main->lvwInsertTSO_Click();
-        } else {
+        if (!windows().selectFirstScenario()) {
             gMainState = OpenNoTSO;
         }
         return true;
@@ -115,12 +101,7 @@ bool OpenDatabaseDefinition()
 
 void CloseDatabaseDefinition()
 {
-    frmMain *main = frmMain::instance();
-    main->lblDBDescriptionVal()->clear();
-    main->lblDBNameVal()->clear();
-    main->lblModelVal()->clear();
-    main->lvwInsertTSO()->clear();
-    main->lvwDeleteTSO()->clear();
+    windows().definitionClosed();
     gDBSId = 0;
     gDBSName.clear();
     gDBSDirectory.clear();

@@ -1,10 +1,8 @@
 #include "definitions/ForeignKeyReaders.h"
 
 #include "definitions/SchemaReaders.h"
-#include "definitions/frmDatabaseConnection.h"
+#include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
-
-#include <QLineEdit>
 
 #include <algorithm>
 
@@ -73,14 +71,14 @@ void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &ke
 
 QString ownerFilterFromForm()
 {
-    auto *form = frmDatabaseConnection::instance();
-    return form != nullptr ? form->txtOwner()->text() : QString();
+    const std::optional<ConnectionFields> form = windows().connectionDialog();
+    return form ? form->owner : QString();
 }
 
 QString mdbFileFromForm()
 {
-    auto *form = frmDatabaseConnection::instance();
-    return form != nullptr ? form->txtMDB()->text() : QString();
+    const std::optional<ConnectionFields> form = windows().connectionDialog();
+    return form ? form->mdb : QString();
 }
 
 } // namespace

@@ -3,12 +3,9 @@
 #include "definitions/DataTypeMaps.h"
 #include "definitions/DatabaseConnections.h"
 #include "definitions/ForeignKeyReaders.h"
-#include "definitions/frmDatabaseConnection.h"
+#include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 #include <QSet>
 
 #include <functional>
@@ -93,24 +90,20 @@ QString fullName(const QString &owner, const QString &table)
 
 void showProgress(const QString &text)
 {
-    if (auto *form = frmDatabaseConnection::instance()) {
-        if (QLabel *panel = form->sbrPanel(1)) {
-            panel->setText(text);
-        }
-    }
+    windows().connectionProgress(text);
 }
 
 SchemaReadOptions optionsFromForm()
 {
     SchemaReadOptions o;
-    if (auto *form = frmDatabaseConnection::instance()) {
-        o.ownerFilter = form->txtOwner()->text();
-        o.ignoreOwnerPrefix = form->txtIgnoreOwner()->text();
-        o.ignoreTablePrefix = form->txtIgnoreTable()->text();
-        o.odbc = form->optODBC()->isChecked();
-        o.db2 = form->optDB2UDB()->isChecked();
-        o.msSql = form->optMSSQL()->isChecked();
-        o.mdbFile = form->txtMDB()->text();
+    if (const std::optional<ConnectionFields> form = windows().connectionDialog()) {
+        o.ownerFilter = form->owner;
+        o.ignoreOwnerPrefix = form->ignoreOwnerPrefix;
+        o.ignoreTablePrefix = form->ignoreTablePrefix;
+        o.odbc = form->odbc;
+        o.db2 = form->dbms == dbms::DB2;
+        o.msSql = form->dbms == dbms::MSSQL;
+        o.mdbFile = form->mdb;
     }
     return o;
 }

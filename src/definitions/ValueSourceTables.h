@@ -1,30 +1,22 @@
 #pragma once
 
+#include "definitions/ConnectionFields.h"
 #include "platform/Database.h"
 
 #include <QString>
 #include <QStringList>
-
-namespace kestrova
-{
-class frmDatabaseConnection;
-}
 
 //! The table and column lists of a value-source connection in the connection dialog: listed
 //! from the database the dialog's fields reach, and the stored table and column chosen again.
 namespace kestrova::modDatabaseMaintenance
 {
 
-//! Fills cboTable with the owner-qualified tables of the database the dialog's fields connect
-//! to and chooses the first, which lists its columns. Failures leave both lists empty (the
-//! connect routine or the listing has reported them).
-void refreshTableList(frmDatabaseConnection &dialog);
-//! Lists the columns of the table chosen in cboTable (row index + 1 of gTableList) in
-//! cboColumn and chooses the first. Its connection is closed again.
-void chooseTable(frmDatabaseConnection &dialog);
-//! Refreshes the lists and chooses the stored table (txtTable) and column (txtColumn) again.
-//! One that is no longer there leaves nothing chosen in its list and says so.
-void reselectStoredTable(frmDatabaseConnection &dialog);
+//! The owner-qualified tables of the database the open dialog's fields connect to (their rows
+//! in gTableList). Empty after a failure, which the connect routine or the listing has reported.
+QStringList fSourceTableEntries(const ConnectionFields &dialog);
+//! The columns of the table at row index + 1 of gTableList (shownTable names it in a message),
+//! through the open dialog's connection, which is closed again. Empty after a failure (reported).
+QStringList fTableColumnEntries(int index, const QString &shownTable);
 
 //! The columns of a table in field order. Under DAO the table is the first whose owner and
 //! name match exactly, none when none does; under ADO the catalog's columns of that owner's

@@ -3,6 +3,7 @@
 
 #include "definitions/ConnectionStrings.h"
 #include "platform/Errors.h"
+#include "platform/UiService.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -170,5 +171,22 @@ void frmConnectionString::cmdCancel_Click()
 {
     reject();
 }
+
+namespace modDatabaseMaintenance
+{
+
+QString fPromptConnectionString(const QString &current, QWidget *owner)
+{
+    const bool blank = current.trimmed().isEmpty();
+    // A string that does not parse is edited afresh, as from an empty connection.
+    const auto pairs = blank ? std::nullopt : parseConnectionString(current);
+    frmConnectionString dialog(pairs.value_or(QList<QPair<QString, QString>>()), owner);
+    if (kestrova::ui().execDialog(dialog) == QDialog::Accepted) {
+        return dialog.connectionString();
+    }
+    return blank ? QString() : current;
+}
+
+} // namespace modDatabaseMaintenance
 
 } // namespace kestrova

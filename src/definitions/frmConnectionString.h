@@ -46,4 +46,15 @@ private:
     std::unique_ptr<Ui::frmConnectionString> ui;
 };
 
+namespace modDatabaseMaintenance
+{
+
+//! Lets the user edit a connection string in our connection-string dialog (owned by the given
+//! window) and gives back the string to put into the box: the edited one when confirmed, the one
+//! given when cancelled ("" when cancelled on a blank string). A string that cannot be parsed is
+//! edited afresh from an empty connection.
+QString fPromptConnectionString(const QString &current, QWidget *owner = nullptr);
+
+} // namespace modDatabaseMaintenance
+
 } // namespace kestrova

@@ -6,6 +6,7 @@
 #include "definitions/DefinitionCreation.h"
 #include "definitions/ValueSourceTables.h"
 #include "definitions/frmCONList.h"
+#include "definitions/frmConnectionString.h"
 #include "platform/UiService.h"
 #include "shell/frmDSNList.h"
 #include "shell/frmMain.h"
@@ -14,7 +15,9 @@
 #include "shell/modSequentialFileServices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 
@@ -35,6 +38,30 @@ const QString RefreshPlaceholder = u"Press Refresh to select a table"_s;
 void exclaim(const QString &text)
 {
     ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+QStringList entries(const QComboBox *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->itemText(i);
+    }
+    return texts;
+}
+
+//! Replaces a list's entries without running its selection handling, then chooses the first,
+//! which does.
+void fill(QComboBox *list, const QStringList &texts)
+{
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(texts);
+        list->setCurrentIndex(-1);
+    }
+    if (!texts.isEmpty()) {
+        list->setCurrentIndex(0);
+    }
 }
 
 //! The instruction texts keep the system's carriage returns; a label breaks lines at "\n".
@@ -171,7 +198,7 @@ void frmDatabaseConnection::Form_Load()
             setReadOnlyFromMain(ui->txtName, nameLabel);
             setReadOnlyFromMain(ui->txtDescription, descriptionLabel);
             showTableColumnPage(false);
-            LoadConnectionIntoForm(mode);
+            loadStoredConnection(mode);
             SetHelpContext(89);
         } else if (mode == u"Value"_s) {
             setWindowTitle(u"Select Database Source for: "_s + gTABName.toUpper() + u' ' + gCOLName.toLower());
@@ -180,9 +207,9 @@ void frmDatabaseConnection::Form_Load()
             ui->picViewData->hide();
             setReadOnlyFromMain(ui->txtName, nameLabel);
             setReadOnlyFromMain(ui->txtDescription, descriptionLabel);
-            LoadConnectionIntoForm(mode);
+            loadStoredConnection(mode);
             if (gCONRecordset.recordCount() != 0) {
-                reselectStoredTable(*this);
+                reselectStoredTable();
             } else {
                 ui->cboTable->clear();
                 ui->cboTable->addItem(RefreshPlaceholder);
@@ -194,6 +221,106 @@ void frmDatabaseConnection::Form_Load()
     }
     m_panel->clear();
     fConnectionString();
+}
+
+void frmDatabaseConnection::loadStoredConnection(const QString &mode)
+{
+    const std::optional<SavedConnection> stored = LoadConnection(mode);
+    if (!stored) {
+        return;
+    }
+    ui->txtDescription->setText(stored->description);
+    if (!stored->connection) {
+        return;
+    }
+    // Each selection runs the dialog's handling, which clears fields: the order matters.
+    const ConnectionFields &row = *stored->connection;
+    selectDBMS(row.dbms);
+    if (stored->accessMethod == u"O"_s) {
+        ui->optODBC->setChecked(true);
+    } else if (stored->accessMethod == u"D"_s) {
+        ui->optDirect->setChecked(true);
+    }
+    ui->txtDatabase->setText(row.database);
+    ui->txtDSN->setText(row.dsn);
+    ui->txtMDB->setText(row.mdb);
+    ui->txtPassword->setText(row.password);
+    ui->txtUserId->setText(row.userId);
+    ui->txtServer->setText(row.server);
+    ui->txtOwner->setText(row.owner);
+    if (mode != u"Target"_s) {
+        ui->txtTable->setText(row.table);
+        ui->txtColumn->setText(row.column);
+    }
+    ui->txtConnectString->setText(row.connectString);
+    if (row.kvConnect) {
+        ui->optKVConnect->setChecked(true);
+    } else {
+        ui->optUserConnect->setChecked(true);
+    }
+    if (row.ado) {
+        ui->optADO->setChecked(true);
+    } else {
+        ui->optDAO->setChecked(true);
+    }
+    ui->txtIgnoreTable->setText(row.ignoreTablePrefix);
+    ui->txtIgnoreOwner->setText(row.ignoreOwnerPrefix);
+}
+
+void frmDatabaseConnection::refreshTableList()
+{
+    fill(ui->cboTable, {});
+    fill(ui->cboColumn, {});
+    fill(ui->cboTable, fSourceTableEntries(fields()));
+}
+
+void frmDatabaseConnection::chooseTable()
+{
+    const int index = ui->cboTable->currentIndex();
+    if (index < 0 || ui->cboTable->currentText() == RefreshPlaceholder) {
+        return;
+    }
+    fill(ui->cboColumn, {});
+    fill(ui->cboColumn, fTableColumnEntries(index, ui->cboTable->currentText()));
+}
+
+void frmDatabaseConnection::notFound(const QString &text)
+{
+    ui->vst->setCurrentIndex(1);
+    exclaim(text);
+}
+
+void frmDatabaseConnection::reselectStoredTable()
+{
+    refreshTableList();
+    QComboBox *tables = ui->cboTable;
+    if (tables->count() == 0) {
+        return;
+    }
+    const QString storedTable = ui->txtTable->text();
+    const int table = findStoredEntry(entries(tables), storedTable, true);
+    if (table < 0) {
+        // Another table chosen silently would be saved in its place by the next OK.
+        fill(ui->cboColumn, {});
+        tables->setCurrentIndex(-1);
+        notFound(u"The table '"_s + storedTable + u"' was not found in the database."_s + u"\r\r"_s +
+                 u"Please select a table."_s);
+        return;
+    }
+    if (table != tables->currentIndex()) {
+        tables->setCurrentIndex(table);
+    }
+    QComboBox *columns = ui->cboColumn;
+    if (columns->count() == 0) {
+        return;
+    }
+    const QString storedColumn = ui->txtColumn->text();
+    const int column = findStoredEntry(entries(columns), storedColumn, false);
+    columns->setCurrentIndex(column);
+    if (column < 0) {
+        notFound(u"The column '"_s + storedColumn + u"' was not found in table "_s + tables->currentText() + u"."_s +
+                 u"\r\r"_s + u"Please select a column."_s);
+    }
 }
 
 void frmDatabaseConnection::showTableColumnPage(bool on)
@@ -255,11 +382,8 @@ void frmDatabaseConnection::selectDBMS(const QString &dbmsName)
     }
 }
 
-void frmDatabaseConnection::fConnectionString()
+ConnectionFields frmDatabaseConnection::fields() const
 {
-    if (!ui->optKVConnect->isChecked()) {
-        return;
-    }
     ConnectionFields fields;
     fields.dbms = selectedDBMS();
     fields.odbc = ui->optODBC->isChecked();
@@ -270,7 +394,26 @@ void frmDatabaseConnection::fConnectionString()
     fields.password = ui->txtPassword->text();
     fields.userId = ui->txtUserId->text();
     fields.server = ui->txtServer->text();
-    const std::optional<DefaultString> result = defaultConnectionString(fields);
+    fields.name = ui->txtName->text();
+    fields.description = ui->txtDescription->text();
+    fields.owner = ui->txtOwner->text();
+    fields.connectString = ui->txtConnectString->text();
+    fields.kvConnect = ui->optKVConnect->isChecked();
+    fields.ignoreTablePrefix = ui->txtIgnoreTable->text();
+    fields.ignoreOwnerPrefix = ui->txtIgnoreOwner->text();
+    fields.table = ui->txtTable->text();
+    fields.column = ui->txtColumn->text();
+    fields.chosenTable = ui->cboTable->currentText();
+    fields.chosenColumn = ui->cboColumn->currentText();
+    return fields;
+}
+
+void frmDatabaseConnection::fConnectionString()
+{
+    if (!ui->optKVConnect->isChecked()) {
+        return;
+    }
+    const std::optional<DefaultString> result = defaultConnectionString(fields());
     if (!result) {
         return;
     }
@@ -452,7 +595,7 @@ void frmDatabaseConnection::okNew()
 void frmDatabaseConnection::okTarget()
 {
     try {
-        if (!fSaveConnectionFromForm(u"Target"_s)) {
+        if (!fSaveConnectionFromForm(u"Target"_s, fields())) {
             return;
         }
     } catch (const ProgramEnded &) {
@@ -481,7 +624,7 @@ void frmDatabaseConnection::okValue()
         return;
     }
     try {
-        if (!fSaveConnectionFromForm(u"Value"_s)) {
+        if (!fSaveConnectionFromForm(u"Value"_s, fields())) {
             return;
         }
     } catch (const ProgramEnded &) {
@@ -515,12 +658,12 @@ void frmDatabaseConnection::cmdBrowseDBS_Click()
 
 void frmDatabaseConnection::cmdRefresh_Click()
 {
-    refreshTableList(*this);
+    refreshTableList();
 }
 
 void frmDatabaseConnection::cboTable_Click()
 {
-    chooseTable(*this);
+    chooseTable();
 }
 
 void frmDatabaseConnection::cmdBrowseDSN_Click()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "definitions/ConnectionFields.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,8 +24,8 @@ namespace kestrova
 {
 
 //! The connection dialog, in the mode of gConnectionMode ("New", "Target" or "Value"). While it
-//! is open the connect routine, the creation driver, the readers and the data tools work on its
-//! controls directly, through instance() and the accessors below.
+//! is open the connect routine, the creation driver and the readers read its fields as values
+//! (fields(), reached through WindowEvents).
 class frmDatabaseConnection : public QDialog
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ public:
     QString selectedDBMS() const;
     //! Selects the DBMS option of that name (running its click); another name selects none.
     void selectDBMS(const QString &dbmsName);
+    //! What the controls hold.
+    modDatabaseMaintenance::ConnectionFields fields() const;
 
     // Controls that other procedures read and fill.
     QRadioButton *optJet() const;
@@ -115,6 +119,11 @@ private:
     void setFieldOn(QWidget *field, bool on);
     void setReadOnlyFromMain(QLineEdit *box, QLabel *mainLabel);
     void showTableColumnPage(bool on);
+    void loadStoredConnection(const QString &mode);
+    void refreshTableList();
+    void chooseTable();
+    void reselectStoredTable();
+    void notFound(const QString &text);
 
     std::unique_ptr<Ui::frmDatabaseConnection> ui;
     QLabel *m_panel = nullptr;

@@ -1,9 +1,8 @@
-target_sources(kestrova_core PRIVATE
+kestrova_work_sources(
     ${KESTROVA_SRC}/generation/modGenerateData.cpp
     ${KESTROVA_SRC}/generation/modColumnValues.cpp
     ${KESTROVA_SRC}/generation/modValueChecks.cpp
     ${KESTROVA_SRC}/generation/modSQLWriters.cpp
-    ${KESTROVA_SRC}/generation/frmGenerateData.cpp
     ${KESTROVA_SRC}/generation/modValueSources.cpp
     ${KESTROVA_SRC}/generation/modCategoryValueSource.cpp
     ${KESTROVA_SRC}/generation/modInputConversion.cpp
@@ -12,4 +11,7 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/generation/modOtherDatabaseValueSource.cpp
     ${KESTROVA_SRC}/generation/modStagingDatabase.cpp
     ${KESTROVA_SRC}/generation/modDeleteData.cpp
+)
+kestrova_form_sources(
+    ${KESTROVA_SRC}/generation/frmGenerateData.cpp
 )

@@ -73,6 +73,7 @@ constexpr long CannotOpenDatabase = 3024;
 constexpr long NotADatabase = 3343; // unrecognised database format, or a wrong password
 constexpr long OdbcCallFailed = 3146;
 constexpr long ComponentMissing = 429;
+constexpr long ObjectNotSet = 91; // object variable not set: what the work needs is not there
 } // namespace ErrorNumber
 
 //! "Error: " + number + " " + description for any exception.

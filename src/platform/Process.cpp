@@ -1,11 +1,6 @@
 #include "platform/Process.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QUrl>
 
 namespace kestrova
 {
@@ -42,19 +37,12 @@ public:
     }
 };
 
-class DesktopDocumentOpener : public DocumentOpener
+//! Without the desktop (tools, tests) nothing can open a document; the program installs the
+//! desktop's opener at start.
+class NoDocumentOpener : public DocumentOpener
 {
 public:
-    bool open() override
-    {
-        if (target.isEmpty() || qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr) {
-            return false;
-        }
-        const QUrl url = QFileInfo::exists(target)
-                             ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
-                             : QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
-        return QDesktopServices::openUrl(url);
-    }
+    bool open() override { return false; }
 };
 
 std::unique_ptr<ProcessRunner> &installedRunner()
@@ -91,7 +79,7 @@ DocumentOpener &DocumentOpener::instance()
 {
     auto &opener = installedOpener();
     if (!opener) {
-        opener = std::make_unique<DesktopDocumentOpener>();
+        opener = std::make_unique<NoDocumentOpener>();
     }
     return *opener;
 }

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDialog>
-#include <QTextDocument>
 
 namespace kestrova
 {
@@ -30,6 +28,12 @@ MsgAnswer unscriptedAnswer(MsgButtons buttons)
         return MsgAnswer::Abort;
     }
     return MsgAnswer::Cancel;
+}
+
+std::unique_ptr<ScriptedUi::DialogDriver> &dialogDriver()
+{
+    static std::unique_ptr<ScriptedUi::DialogDriver> driver;
+    return driver;
 }
 
 bool offers(MsgButtons buttons, MsgAnswer answer)
@@ -101,26 +105,29 @@ QString ScriptedUi::folderName(const QString &, const QString &)
     return m_folders.isEmpty() ? QString() : m_folders.dequeue();
 }
 
-int ScriptedUi::execDialog(QDialog &dialog)
+void ScriptedUi::setDialogDriver(std::unique_ptr<DialogDriver> driver)
 {
-    dialogsShown.append(dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
-                                                      : dialog.objectName());
-    if (m_dialogs.isEmpty()) {
-        dialog.setResult(QDialog::Rejected);
-        return QDialog::Rejected;
-    }
-    const DialogHandler handler = m_dialogs.dequeue();
-    dialog.show();
-    QCoreApplication::processEvents();
-    const int result = handler(dialog);
-    // exec() never leaves its dialog on screen.
-    dialog.hide();
-    return result;
+    dialogDriver() = std::move(driver);
 }
 
-bool ScriptedUi::printDocument(QTextDocument &document, QWidget *)
+int ScriptedUi::execDialog(QDialog &dialog)
 {
-    printedTitles.append(document.metaInformation(QTextDocument::DocumentTitle));
+    DialogDriver *driver = dialogDriver().get();
+    if (driver == nullptr) {
+        // Only a test that links the ui library can make a dialog, and it installs the driver.
+        qFatal("ScriptedUi: no dialog driver installed");
+    }
+    dialogsShown.append(driver->name(dialog));
+    if (m_dialogs.isEmpty()) {
+        return driver->run(dialog, nullptr);
+    }
+    const DialogHandler handler = m_dialogs.dequeue();
+    return driver->run(dialog, &handler);
+}
+
+bool ScriptedUi::printDocument(const PrintJob &job)
+{
+    printedTitles.append(job.title);
     return m_printResult;
 }
 

@@ -27,6 +27,19 @@ public:
         QString defaultText;
     };
     using DialogHandler = std::function<int(QDialog &)>;
+    //! Shows and closes the dialogs passed to execDialog. That needs widgets, so the ui library
+    //! provides it (installScriptedDialogs) and form tests install it.
+    class DialogDriver
+    {
+    public:
+        virtual ~DialogDriver() = default;
+        //! The name recorded in dialogsShown.
+        virtual QString name(QDialog &dialog) = 0;
+        //! Shows the dialog, runs the handler and hides it again, giving back the handler's
+        //! result; without a handler closes it as rejected, unshown.
+        virtual int run(QDialog &dialog, const DialogHandler *handler) = 0;
+    };
+    static void setDialogDriver(std::unique_ptr<DialogDriver> driver);
 
     // Script.
     void answer(MsgAnswer a) { m_answers.enqueue(a); }
@@ -40,8 +53,8 @@ public:
     // Record.
     QVector<Message> messages;
     QVector<Prompt> prompts;
-    QStringList dialogsShown; //!< objectName of each dialog passed to execDialog
-    QStringList printedTitles;
+    QStringList dialogsShown;  //!< objectName of each dialog passed to execDialog
+    QStringList printedTitles; //!< title of each document printed
     int busyDepth = 0;
     int busyCalls = 0;
     std::optional<int> endedWith;
@@ -55,7 +68,7 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString folderName(const QString &title, const QString &folder) override;
     int execDialog(QDialog &dialog) override;
-    bool printDocument(QTextDocument &document, QWidget *parent) override;
+    bool printDocument(const PrintJob &job) override;
     void setBusy(bool busy) override;
     [[noreturn]] void endProgram(int code) override;
 

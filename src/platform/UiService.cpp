@@ -1,13 +1,6 @@
 #include "platform/UiService.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTextDocument>
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -24,20 +17,6 @@ std::unique_ptr<UiService> &installed()
     return service;
 }
 
-//! Widgets can only be shown inside a QApplication; a console tool (kestrova-setup) has none.
-bool haveWidgets()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
-QWidget *activeParent()
-{
-    if (QWidget *modal = QApplication::activeModalWidget()) {
-        return modal;
-    }
-    return QApplication::activeWindow();
-}
-
 QString withLineBreaks(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -45,7 +24,32 @@ QString withLineBreaks(QString text)
     return text;
 }
 
-//! What a box answers when nobody can click: the choice that changes nothing.
+//! The stand-in until the program installs its windows' service (and for tools without
+//! windows): messages still reach the user on the terminal, and nothing can be chosen.
+class ConsoleUiService : public UiService
+{
+public:
+    MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon, const QString &title) override
+    {
+        QTextStream(stderr) << title << QStringLiteral(": ") << withLineBreaks(text) << Qt::endl;
+        return safeAnswer(buttons);
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString folderName(const QString &, const QString &) override { return {}; }
+    int execDialog(QDialog &) override { return 0; }
+    bool printDocument(const PrintJob &) override { return false; }
+    void setBusy(bool) override {}
+    [[noreturn]] void endProgram(int code) override
+    {
+        QCoreApplication::exit(code);
+        std::exit(code);
+    }
+};
+
+} // namespace
+
 MsgAnswer safeAnswer(MsgButtons buttons)
 {
     switch (buttons) {
@@ -63,89 +67,11 @@ MsgAnswer safeAnswer(MsgButtons buttons)
     return MsgAnswer::Cancel;
 }
 
-QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::OK:
-        return QMessageBox::Ok;
-    case MsgButtons::OKCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::AbortRetryIgnore:
-        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    case MsgButtons::YesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MsgButtons::YesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::RetryCancel:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    }
-    return QMessageBox::Ok;
-}
-
-//! The first button of the set is the default one, as on the system's boxes.
-QMessageBox::StandardButton defaultButton(MsgButtons buttons)
-{
-    switch (buttons) {
-    case MsgButtons::OK:
-    case MsgButtons::OKCancel:
-        return QMessageBox::Ok;
-    case MsgButtons::AbortRetryIgnore:
-        return QMessageBox::Abort;
-    case MsgButtons::YesNoCancel:
-    case MsgButtons::YesNo:
-        return QMessageBox::Yes;
-    case MsgButtons::RetryCancel:
-        return QMessageBox::Retry;
-    }
-    return QMessageBox::Ok;
-}
-
-QMessageBox::Icon boxIcon(MsgIcon icon)
-{
-    switch (icon) {
-    case MsgIcon::None:
-        return QMessageBox::NoIcon;
-    case MsgIcon::Critical:
-        return QMessageBox::Critical;
-    case MsgIcon::Question:
-        return QMessageBox::Question;
-    case MsgIcon::Exclamation:
-        return QMessageBox::Warning;
-    case MsgIcon::Information:
-        return QMessageBox::Information;
-    }
-    return QMessageBox::NoIcon;
-}
-
-std::optional<MsgAnswer> answerOf(QMessageBox::StandardButton button)
-{
-    switch (button) {
-    case QMessageBox::Ok:
-        return MsgAnswer::OK;
-    case QMessageBox::Cancel:
-        return MsgAnswer::Cancel;
-    case QMessageBox::Abort:
-        return MsgAnswer::Abort;
-    case QMessageBox::Retry:
-        return MsgAnswer::Retry;
-    case QMessageBox::Ignore:
-        return MsgAnswer::Ignore;
-    case QMessageBox::Yes:
-        return MsgAnswer::Yes;
-    case QMessageBox::No:
-        return MsgAnswer::No;
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 UiService &UiService::instance()
 {
     auto &service = installed();
     if (!service) {
-        service = std::make_unique<WidgetUiService>();
+        service = std::make_unique<ConsoleUiService>();
     }
     return *service;
 }
@@ -155,106 +81,6 @@ std::unique_ptr<UiService> UiService::install(std::unique_ptr<UiService> service
     auto previous = std::move(installed());
     installed() = std::move(service);
     return previous;
-}
-
-MsgAnswer WidgetUiService::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
-{
-    if (!haveWidgets()) {
-        // Without windows the message still reaches the user.
-        QTextStream(stderr) << title << QStringLiteral(": ") << withLineBreaks(text) << Qt::endl;
-        return safeAnswer(buttons);
-    }
-    QMessageBox box(boxIcon(icon), title, withLineBreaks(text), standardButtons(buttons), activeParent());
-    box.setDefaultButton(defaultButton(buttons));
-    box.exec();
-    return answerOf(box.standardButton(box.clickedButton())).value_or(safeAnswer(buttons));
-}
-
-std::optional<QString> WidgetUiService::inputBox(const QString &prompt, const QString &title,
-                                                 const QString &defaultText)
-{
-    if (!haveWidgets()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    QString text =
-        QInputDialog::getText(activeParent(), title, withLineBreaks(prompt), QLineEdit::Normal, defaultText, &ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-QString WidgetUiService::openFileName(const QString &title, const QString &folder, const QString &filter)
-{
-    if (!haveWidgets()) {
-        return {};
-    }
-    return QFileDialog::getOpenFileName(activeParent(), title, folder, filter);
-}
-
-QString WidgetUiService::saveFileName(const QString &title, const QString &folder, const QString &filter)
-{
-    if (!haveWidgets()) {
-        return {};
-    }
-    return QFileDialog::getSaveFileName(activeParent(), title, folder, filter);
-}
-
-QString WidgetUiService::folderName(const QString &title, const QString &folder)
-{
-    if (!haveWidgets()) {
-        return {};
-    }
-    return QFileDialog::getExistingDirectory(activeParent(), title, folder);
-}
-
-int WidgetUiService::execDialog(QDialog &dialog)
-{
-    return dialog.exec();
-}
-
-bool WidgetUiService::printDocument(QTextDocument &document, QWidget *parent)
-{
-    if (!haveWidgets()) {
-        return false;
-    }
-    QPrinter printer;
-    printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
-    QPrintDialog dialog(&printer, parent != nullptr ? parent : activeParent());
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    document.print(&printer);
-    return true;
-}
-
-void WidgetUiService::setBusy(bool busy)
-{
-    if (busy) {
-        ++m_busy;
-        if (haveWidgets()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-    } else if (m_busy > 0) {
-        --m_busy;
-        if (haveWidgets()) {
-            QApplication::restoreOverrideCursor();
-        }
-    }
-}
-
-void WidgetUiService::endProgram(int code)
-{
-    // The program ends here: windows vanish without their close handling, as the system's End does.
-    if (haveWidgets()) {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            window->hide();
-        }
-    }
-    QCoreApplication::exit(code);
-    std::exit(code);
 }
 
 } // namespace kestrova

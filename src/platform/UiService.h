@@ -8,8 +8,6 @@
 #include <optional>
 
 class QDialog;
-class QWidget;
-class QTextDocument;
 
 namespace kestrova
 {
@@ -19,8 +17,16 @@ enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, Retr
 //! Answers carry the numbers the system compares with.
 enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+//! A document to print: its title names the print job, its body is rich text (HTML).
+struct PrintJob {
+    QString title;
+    QString html;
+};
+
 //! Every modal interaction of the program goes through this service: production shows real
-//! boxes and dialogs; tests install ScriptedUi, which answers from a script and records.
+//! boxes and dialogs (WidgetUiService, installed by the program at start); tests install ScriptedUi,
+//! which answers from a script and records. Until one is installed a console service stands in:
+//! messages go to the terminal and every question gets the answer that changes nothing.
 class UiService
 {
 public:
@@ -45,12 +51,15 @@ public:
     //! Shows a dialog modally and gives back its result code.
     virtual int execDialog(QDialog &dialog) = 0;
     //! Prints a document (the system's Print command); false when the user cancels.
-    virtual bool printDocument(QTextDocument &document, QWidget *parent = nullptr) = 0;
+    virtual bool printDocument(const PrintJob &job) = 0;
     //! The hourglass pointer on or off (nesting is counted).
     virtual void setBusy(bool busy) = 0;
     //! Ends the program at once. Never returns: production exits the process, tests throw ProgramEnded.
     [[noreturn]] virtual void endProgram(int code = 0) = 0;
 };
+
+//! What a box answers when nobody can click: the choice that changes nothing.
+MsgAnswer safeAnswer(MsgButtons buttons);
 
 //! Shorthand for UiService::instance().
 inline UiService &ui()
@@ -66,24 +75,6 @@ public:
     ~BusyCursor() { ui().setBusy(false); }
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-//! The production service: Qt's message boxes and dialogs.
-class WidgetUiService : public UiService
-{
-public:
-    MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
-    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
-    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
-    QString folderName(const QString &title, const QString &folder) override;
-    int execDialog(QDialog &dialog) override;
-    bool printDocument(QTextDocument &document, QWidget *parent) override;
-    void setBusy(bool busy) override;
-    [[noreturn]] void endProgram(int code) override;
-
-private:
-    int m_busy = 0;
 };
 
 } // namespace kestrova

@@ -1,4 +1,4 @@
-target_sources(kestrova_core PRIVATE
+kestrova_work_sources(
     ${KESTROVA_SRC}/platform/Array2D.cpp
     ${KESTROVA_SRC}/platform/Database.cpp
     ${KESTROVA_SRC}/platform/Errors.cpp
@@ -14,4 +14,8 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/platform/Workbook.cpp
     ${KESTROVA_SRC}/platform/WorkbookZip.cpp
     ${KESTROVA_SRC}/platform/RecordsetModel.cpp
+)
+kestrova_form_sources(
+    ${KESTROVA_SRC}/platform/WidgetUiService.cpp
+    ${KESTROVA_SRC}/platform/ScriptedDialogs.cpp
 )

@@ -5,16 +5,13 @@
 #include "scenarios/RuleRows.h"
 #include "scenarios/modDTRmaintenance.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
-#include "shell/frmMain.h"
+#include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
-#include "shell/modRefreshForms.h"
 #include "shell/modSequentialFileServices.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTabWidget>
-#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -34,13 +31,7 @@ const QString SystemName = u"System"_s;
 
 int currentTab()
 {
-    return frmMain::instance()->vstTSOList()->currentIndex();
-}
-
-QTreeWidget *listOfTab(int tab)
-{
-    frmMain *main = frmMain::instance();
-    return tab == 0 ? main->lvwInsertTSO() : main->lvwDeleteTSO();
+    return windows().scenarioTab();
 }
 
 QString scenarioFolder(const QString &name)
@@ -108,18 +99,6 @@ void makeScenarioFolder(const QString &folder)
 bool isScenarioFolder(const QString &folder)
 {
     return folder.endsWith(u".tso"_s, Qt::CaseInsensitive) && QFileInfo(folder).isDir();
-}
-
-QTreeWidgetItem *scenarioItem(QTreeWidget *list, long id)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = list->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toLongLong() == id) {
-            return item;
-        }
-    }
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
 }
 
 //! Copies the rows of one scenario to another in a single statement; `fields` are copied as
@@ -227,13 +206,9 @@ void CreateTestScenario(QString &scenarioName, bool openEditor)
         if (gTSOId >= 1) {
             gTSOName = scenarioName;
             gTSODirectory = folder;
-            QTreeWidget *list = listOfTab(tab);
-            QTreeWidgetItem *item = frmMain::addScenarioItem(list, scenarioName, gTSOId, QDateTime::currentDateTime());
-            list->clearSelection();
-            list->setCurrentItem(item);
-            item->setSelected(true);
+            windows().scenarioListed(tab, scenarioName, gTSOId, QDateTime::currentDateTime(), true);
             gMainState = OpenWithTSO;
-            frmMain::instance()->RefreshToolStates();
+            windows().refreshToolStates();
         }
     } catch (const ProgramEnded &) {
         throw;
@@ -249,7 +224,7 @@ void CreateTestScenario(QString &scenarioName, bool openEditor)
         return;
     }
     if (openEditor) {
-        modRefreshForms::ShowTTR();
+        windows().showRuleEditor();
     }
 }
 
@@ -289,9 +264,7 @@ void RenameTestScenario()
             transaction.commit();
         }
         moved = false;
-        if (QTreeWidgetItem *item = scenarioItem(listOfTab(currentTab()), gTSOId)) {
-            item->setText(0, *name);
-        }
+        windows().scenarioRenamed(gTSOId, *name);
         gTSOName = *name;
         gTSODirectory = newPath;
     } catch (const ProgramEnded &) {
@@ -456,7 +429,7 @@ void SaveTestScenarioAs()
             transaction.commit();
             committed = true;
         }
-        frmMain::addScenarioItem(listOfTab(tab), *name, newId, QDateTime::currentDateTime());
+        windows().scenarioListed(tab, *name, newId, QDateTime::currentDateTime(), false);
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {

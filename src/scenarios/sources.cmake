@@ -1,7 +1,9 @@
-target_sources(kestrova_core PRIVATE
+kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/RuleRows.cpp
     ${KESTROVA_SRC}/scenarios/modTTRandRTDmaintenance.cpp
     ${KESTROVA_SRC}/scenarios/modDTRmaintenance.cpp
     ${KESTROVA_SRC}/scenarios/modTestScenarioMaintenance.cpp
+)
+kestrova_form_sources(
     ${KESTROVA_SRC}/scenarios/frmTSOSelectTables.cpp
 )

@@ -35,10 +35,4 @@ void ShowGenerateData()
     modKestrova::gTTRId = 0;
 }
 
-void ShowNotAvailable()
-{
-    ui().msgBox(u"This command is not available in this version."_s, MsgButtons::OK, MsgIcon::Information,
-                u"Kestrova"_s);
-}
-
 } // namespace kestrova::modRefreshForms

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/UiService.h"
+
 //! The launchers that show the big dialogs modally through their default instance; the main
-//! window's commands and several dialogs call them.
+//! window's commands and several dialogs call them. They belong to the windows' side: work that
+//! must open a window asks WindowEvents.
 namespace kestrova::modRefreshForms
 {
 
@@ -15,7 +18,11 @@ void ShowTTR();
 void ShowGenerateData();
 
 //! The one answer of a command whose dialog or procedure this version does not have: an
-//! information box; nothing else changes.
-void ShowNotAvailable();
+//! information box; nothing else changes. Work answers so too, so it needs no window.
+inline void ShowNotAvailable()
+{
+    ui().msgBox(QStringLiteral("This command is not available in this version."), MsgButtons::OK, MsgIcon::Information,
+                QStringLiteral("Kestrova"));
+}
 
 } // namespace kestrova::modRefreshForms

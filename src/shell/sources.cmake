@@ -1,4 +1,4 @@
-target_sources(kestrova_core PRIVATE
+kestrova_work_sources(
     ${KESTROVA_SRC}/shell/modKestrova.cpp
     ${KESTROVA_SRC}/shell/modJetDatabaseServices.cpp
     ${KESTROVA_SRC}/shell/modOptionsMaintenance.cpp
@@ -6,8 +6,10 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/shell/modSequentialFileServices.cpp
     ${KESTROVA_SRC}/shell/modConsistencyCheck.cpp
     ${KESTROVA_SRC}/shell/modCommonHelpers.cpp
-    ${KESTROVA_SRC}/shell/modComboHelpers.cpp
     ${KESTROVA_SRC}/shell/modEditPatterns.cpp
+    ${KESTROVA_SRC}/shell/WindowEvents.cpp
+)
+kestrova_form_sources(
     ${KESTROVA_SRC}/shell/frmUpdateEditPatterns.cpp
     ${KESTROVA_SRC}/shell/frmEPSelection.cpp
     ${KESTROVA_SRC}/shell/frmMain.cpp
@@ -20,4 +22,6 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/shell/frmFileControls.cpp
     ${KESTROVA_SRC}/shell/frmDSNList.cpp
     ${KESTROVA_SRC}/shell/frmQuestion.cpp
+    ${KESTROVA_SRC}/shell/modComboHelpers.cpp
+    ${KESTROVA_SRC}/shell/WindowEventsUi.cpp
 )

@@ -1,4 +1,5 @@
 #include "definitions/ConnectionStrings.h"
+#include "definitions/frmConnectionString.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedUi.h"
 #include "shell/modKestrova.h"

@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
+#include "platform/WidgetUiService.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -341,8 +341,7 @@ void tst_services::busyCursorIsRestoredOnException()
 void tst_services::printRecordsTheTitle()
 {
     ScriptedUiScope scripted;
-    QTextDocument document;
-    document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Report"));
+    const PrintJob document{QStringLiteral("Report"), QStringLiteral("<p>Rows</p>")};
     QVERIFY(ui().printDocument(document));
     scripted->printResult(false);
     QVERIFY(!ui().printDocument(document));

@@ -1,5 +1,5 @@
 kestrova_add_test(scenarios tst_rulerecords)
 kestrova_add_test(scenarios tst_rulemarks)
-kestrova_add_test(scenarios tst_scenariomaintenance)
-kestrova_add_test(scenarios tst_scenariocopy)
-kestrova_add_test(scenarios tst_tsoselecttables)
+kestrova_add_form_test(scenarios tst_scenariomaintenance)
+kestrova_add_form_test(scenarios tst_scenariocopy)
+kestrova_add_form_test(scenarios tst_tsoselecttables)

@@ -1,0 +1,250 @@
+#include "platform/WidgetUiService.h"
+
+#include "platform/Process.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace kestrova
+{
+
+namespace
+{
+
+//! Widgets can only be shown inside a QApplication; a console tool (kestrova-setup) has none.
+bool haveWidgets()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QWidget *activeParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return QApplication::activeWindow();
+}
+
+QString withLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+        return QMessageBox::Ok;
+    case MsgButtons::OKCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+//! The first button of the set is the default one, as on the system's boxes.
+QMessageBox::StandardButton defaultButton(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::OK:
+    case MsgButtons::OKCancel:
+        return QMessageBox::Ok;
+    case MsgButtons::AbortRetryIgnore:
+        return QMessageBox::Abort;
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon boxIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::optional<MsgAnswer> answerOf(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return MsgAnswer::OK;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    case QMessageBox::Abort:
+        return MsgAnswer::Abort;
+    case QMessageBox::Retry:
+        return MsgAnswer::Retry;
+    case QMessageBox::Ignore:
+        return MsgAnswer::Ignore;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    default:
+        return std::nullopt;
+    }
+}
+
+class DesktopDocumentOpener : public DocumentOpener
+{
+public:
+    bool open() override
+    {
+        if (target.isEmpty() || qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr) {
+            return false;
+        }
+        const QUrl url = QFileInfo::exists(target)
+                             ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
+                             : QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
+        return QDesktopServices::openUrl(url);
+    }
+};
+
+} // namespace
+
+void installWidgetServices()
+{
+    UiService::install(std::make_unique<WidgetUiService>());
+    DocumentOpener::install(std::make_unique<DesktopDocumentOpener>());
+}
+
+MsgAnswer WidgetUiService::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
+{
+    if (!haveWidgets()) {
+        // Without windows the message still reaches the user.
+        QTextStream(stderr) << title << QStringLiteral(": ") << withLineBreaks(text) << Qt::endl;
+        return safeAnswer(buttons);
+    }
+    QMessageBox box(boxIcon(icon), title, withLineBreaks(text), standardButtons(buttons), activeParent());
+    box.setDefaultButton(defaultButton(buttons));
+    box.exec();
+    return answerOf(box.standardButton(box.clickedButton())).value_or(safeAnswer(buttons));
+}
+
+std::optional<QString> WidgetUiService::inputBox(const QString &prompt, const QString &title,
+                                                 const QString &defaultText)
+{
+    if (!haveWidgets()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    QString text =
+        QInputDialog::getText(activeParent(), title, withLineBreaks(prompt), QLineEdit::Normal, defaultText, &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+QString WidgetUiService::openFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    if (!haveWidgets()) {
+        return {};
+    }
+    return QFileDialog::getOpenFileName(activeParent(), title, folder, filter);
+}
+
+QString WidgetUiService::saveFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    if (!haveWidgets()) {
+        return {};
+    }
+    return QFileDialog::getSaveFileName(activeParent(), title, folder, filter);
+}
+
+QString WidgetUiService::folderName(const QString &title, const QString &folder)
+{
+    if (!haveWidgets()) {
+        return {};
+    }
+    return QFileDialog::getExistingDirectory(activeParent(), title, folder);
+}
+
+int WidgetUiService::execDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+bool WidgetUiService::printDocument(const PrintJob &job)
+{
+    if (!haveWidgets()) {
+        return false;
+    }
+    QPrinter printer;
+    printer.setDocName(job.title);
+    QPrintDialog dialog(&printer, activeParent());
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    QTextDocument document;
+    document.setMetaInformation(QTextDocument::DocumentTitle, job.title);
+    document.setHtml(job.html);
+    document.print(&printer);
+    return true;
+}
+
+void WidgetUiService::setBusy(bool busy)
+{
+    if (busy) {
+        ++m_busy;
+        if (haveWidgets()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    } else if (m_busy > 0) {
+        --m_busy;
+        if (haveWidgets()) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+}
+
+void WidgetUiService::endProgram(int code)
+{
+    // The program ends here: windows vanish without their close handling, as the system's End does.
+    if (haveWidgets()) {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            window->hide();
+        }
+    }
+    QCoreApplication::exit(code);
+    std::exit(code);
+}
+
+} // namespace kestrova
