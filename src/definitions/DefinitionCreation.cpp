@@ -4,6 +4,7 @@
 #include "definitions/DefinitionLifecycle.h"
 #include "definitions/SchemaReaders.h"
 #include "definitions/frmDatabaseConnection.h"
+#include "importers/ImportRequest.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/RuleRows.h"
@@ -51,6 +52,7 @@ void showProgress(const QString &text)
     if (frmDatabaseConnection *dialog = frmDatabaseConnection::instance()) {
         dialog->sbrPanel(1)->setText(text);
     }
+    importers::showStatus(text);
 }
 
 enum class NameCheck { Accepted, Refused, FolderNotMade };
@@ -173,6 +175,7 @@ bool openWithScenarios(CreationScope &creation)
     if (!CreateSystemScenario()) {
         return false;
     }
+    importers::afterDefaultScenario();
     showProgress(u"Creating default Insert Scenario"_s);
     QTabWidget *tabs = frmMain::instance()->vstTSOList();
     tabs->setCurrentIndex(0);
@@ -242,19 +245,19 @@ QString supportAccessCode()
 bool fCreateDatabaseDefinition()
 {
     const QString kind = gDBSCreateKind;
-    if (kind == u"COOLGen"_s || kind == u"Probewick"_s || kind == u"Tallyvane"_s) {
-        // Their importers come with the model and companion-tool import.
-        modRefreshForms::ShowNotAvailable();
-        return false;
-    }
-    if (kind != Connection && kind != Manual) {
+    const bool imported = importers::isImportKind(kind);
+    const importers::ImportRequest *request = importers::currentImport();
+    if (kind != Connection && kind != Manual && (!imported || request == nullptr || request->kind != kind)) {
         return false;
     }
 
     const frmDatabaseConnection *dialog = nullptr;
     QString name;
     QString description;
-    if (kind == Connection) {
+    if (imported) {
+        name = request->name;
+        description = request->description;
+    } else if (kind == Connection) {
         dialog = frmDatabaseConnection::instance();
         if (dialog == nullptr) {
             return false;
@@ -290,7 +293,7 @@ bool fCreateDatabaseDefinition()
 
         gDBSId = ruleRows::nextId(db, u"SELECT MAX([Id]) FROM [Database]"_s);
         const long connectionId = ruleRows::nextId(db, u"SELECT MAX([Id]) FROM [Database Connection]"_s);
-        gDBSSource = kind == Connection ? u"D"_s : u"M"_s;
+        gDBSSource = imported ? importers::sourceLetter(kind) : kind == Connection ? u"D"_s : u"M"_s;
         ruleRows::insertRow(db, u"Database"_s,
                             {{u"Id"_s, key(gDBSId)},
                              {u"Name"_s, name},
@@ -309,8 +312,14 @@ bool fCreateDatabaseDefinition()
         }
 
         showProgress(u"Reading Database Definition"_s);
-        addConnectionRows(db, *dialog, name, connectionId);
-        const bool read = dialog->optADO()->isChecked() ? fReadSchemaADO() : fReadSchemaDAO();
+        bool read = false;
+        if (imported) {
+            CreateDefaultTargetConnection(connectionId);
+            read = importers::runImporter();
+        } else {
+            addConnectionRows(db, *dialog, name, connectionId);
+            read = dialog->optADO()->isChecked() ? fReadSchemaADO() : fReadSchemaDAO();
+        }
         if (!read || !openWithScenarios(creation)) {
             CloseDatabaseDefinition();
             return false;

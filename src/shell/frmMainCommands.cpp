@@ -4,6 +4,7 @@
 #include "definitions/DefinitionCreation.h"
 #include "definitions/DefinitionLifecycle.h"
 #include "definitions/frmDatabaseOpen.h"
+#include "importers/frmNewCOOLGen.h"
 #include "platform/Process.h"
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
@@ -142,7 +143,7 @@ QVector<Tool> buildTools()
          }},
         {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, notAvailable},
         {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, notAvailable},
-        {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, notAvailable},
+        {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, showModal<frmNewCOOLGen>},
         {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s, notAvailable},
         {u"ID_CONTarget"_s, u"Tar&get Database Connection..."_s,
          [](frmMain &) {

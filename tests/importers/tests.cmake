@@ -1,0 +1,2 @@
+kestrova_add_test(importers tst_importfiles)
+kestrova_add_form_test(importers tst_coolgenimport)
