@@ -6,4 +6,5 @@ kestrova_work_sources(
 )
 kestrova_form_sources(
     ${KESTROVA_SRC}/importers/frmNewCOOLGen.cpp
+    ${KESTROVA_SRC}/importers/frmCompanionFile.cpp
 )

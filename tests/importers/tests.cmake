@@ -1,2 +1,3 @@
 kestrova_add_test(importers tst_importfiles)
 kestrova_add_form_test(importers tst_coolgenimport)
+kestrova_add_form_test(importers tst_companionimport)
