@@ -3,6 +3,7 @@
 #include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionLifecycle.h"
 #include "definitions/SchemaReaders.h"
+#include "importers/ImportRequest.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/RuleRows.h"
@@ -44,6 +45,7 @@ void exclaim(const QString &text)
 void showProgress(const QString &text)
 {
     windows().connectionProgress(text);
+    importers::showStatus(text);
 }
 
 enum class NameCheck { Accepted, Refused, FolderNotMade };
@@ -165,6 +167,7 @@ bool openWithScenarios(CreationScope &creation)
     if (!CreateSystemScenario()) {
         return false;
     }
+    importers::afterDefaultScenario();
     showProgress(u"Creating default Insert Scenario"_s);
     // The tab shown decides the type of the scenario made next; showing it runs its click handling.
     windows().setScenarioTab(0);
@@ -234,19 +237,19 @@ QString supportAccessCode()
 bool fCreateDatabaseDefinition()
 {
     const QString kind = gDBSCreateKind;
-    if (kind == u"COOLGen"_s || kind == u"Probewick"_s || kind == u"Tallyvane"_s) {
-        // Their importers come with the model and companion-tool import.
-        modRefreshForms::ShowNotAvailable();
-        return false;
-    }
-    if (kind != Connection && kind != Manual) {
+    const bool imported = importers::isImportKind(kind);
+    const importers::ImportRequest *request = importers::currentImport();
+    if (kind != Connection && kind != Manual && (!imported || request == nullptr || request->kind != kind)) {
         return false;
     }
 
     std::optional<ConnectionFields> dialog;
     QString name;
     QString description;
-    if (kind == Connection) {
+    if (imported) {
+        name = request->name;
+        description = request->description;
+    } else if (kind == Connection) {
         dialog = windows().connectionDialog();
         if (!dialog) {
             return false;
@@ -282,7 +285,7 @@ bool fCreateDatabaseDefinition()
 
         gDBSId = ruleRows::nextId(db, u"SELECT MAX([Id]) FROM [Database]"_s);
         const long connectionId = ruleRows::nextId(db, u"SELECT MAX([Id]) FROM [Database Connection]"_s);
-        gDBSSource = kind == Connection ? u"D"_s : u"M"_s;
+        gDBSSource = imported ? importers::sourceLetter(kind) : kind == Connection ? u"D"_s : u"M"_s;
         ruleRows::insertRow(db, u"Database"_s,
                             {{u"Id"_s, key(gDBSId)},
                              {u"Name"_s, name},
@@ -301,8 +304,14 @@ bool fCreateDatabaseDefinition()
         }
 
         showProgress(u"Reading Database Definition"_s);
-        addConnectionRows(db, *dialog, name, connectionId);
-        const bool read = dialog->ado ? fReadSchemaADO() : fReadSchemaDAO();
+        bool read = false;
+        if (imported) {
+            CreateDefaultTargetConnection(connectionId);
+            read = importers::runImporter();
+        } else {
+            addConnectionRows(db, *dialog, name, connectionId);
+            read = dialog->ado ? fReadSchemaADO() : fReadSchemaDAO();
+        }
         if (!read || !openWithScenarios(creation)) {
             CloseDatabaseDefinition();
             return false;

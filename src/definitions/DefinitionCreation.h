@@ -44,8 +44,8 @@ private:
     bool m_committed = false;
 };
 
-//! Creates a definition of the kind in gDBSCreateKind ("Connection", "Manual"; the import kinds
-//! "COOLGen", "Probewick" and "Tallyvane" are not available in this version and create nothing).
+//! Creates a definition of the kind in gDBSCreateKind ("Connection", "Manual", or an import kind
+//! "COOLGen", "Probewick" or "Tallyvane" while its dialog's import request is current).
 //! Reads the name and description from the caller's dialog (the name prompt for "Manual"),
 //! writes the definition and its connection rows and folder, reads the schema and, for every
 //! kind but "Manual", opens the definition and gives it its scenarios. True when created; false

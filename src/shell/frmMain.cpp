@@ -1,5 +1,6 @@
 #include "shell/frmMain.h"
 
+#include "importers/frmCompanionFile.h"
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "ui_frmMain.h"
 
@@ -328,10 +329,14 @@ void frmMain::Form_Load()
     gMainState = NotOpen;
     RefreshToolStates();
 
+    // The companion tools start the program with their word to import their export file.
     if (gCommandWords[2] == u"PW"_s || gCommandWords[1] == u"PW"_s) {
-        modRefreshForms::ShowNotAvailable();
-    } else if (gCommandWords[2] == u"TV"_s || gCommandWords[1] == u"TV"_s) {
-        modRefreshForms::ShowNotAvailable();
+        frmCompanionFile dialog(importFiles::CompanionKind::Probewick, this);
+        kestrova::ui().execDialog(dialog);
+    }
+    if (gCommandWords[2] == u"TV"_s || gCommandWords[1] == u"TV"_s) {
+        frmCompanionFile dialog(importFiles::CompanionKind::Tallyvane, this);
+        kestrova::ui().execDialog(dialog);
     }
 }
 

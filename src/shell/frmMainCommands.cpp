@@ -4,6 +4,8 @@
 #include "definitions/DefinitionCreation.h"
 #include "definitions/DefinitionLifecycle.h"
 #include "definitions/frmDatabaseOpen.h"
+#include "importers/frmCompanionFile.h"
+#include "importers/frmNewCOOLGen.h"
 #include "platform/Process.h"
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
@@ -49,6 +51,13 @@ bool openWebLink(const QString &settingKey)
 template <typename Dialog> bool showModal(frmMain &main)
 {
     Dialog dialog(&main);
+    ui().execDialog(dialog);
+    return true;
+}
+
+template <importFiles::CompanionKind kind> bool showCompanionImport(frmMain &main)
+{
+    frmCompanionFile dialog(kind, &main);
     ui().execDialog(dialog);
     return true;
 }
@@ -142,7 +151,7 @@ QVector<Tool> buildTools()
          }},
         {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, notAvailable},
         {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, notAvailable},
-        {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, notAvailable},
+        {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, showModal<frmNewCOOLGen>},
         {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s, notAvailable},
         {u"ID_CONTarget"_s, u"Tar&get Database Connection..."_s,
          [](frmMain &) {
@@ -156,8 +165,8 @@ QVector<Tool> buildTools()
              return true;
          }},
         {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, notAvailable},
-        {u"ID_Probewick"_s, u"Read &Probewick File..."_s, notAvailable},
-        {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, notAvailable},
+        {u"ID_Probewick"_s, u"Read &Probewick File..."_s, showCompanionImport<importFiles::CompanionKind::Probewick>},
+        {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, showCompanionImport<importFiles::CompanionKind::Tallyvane>},
         {u"ID_LoadTable"_s, u"&Load Jet Table"_s, notAvailable},
         {u"ID_WebHome"_s, u"Brellis EAB on the Web..."_s, [](frmMain &) { return openWebLink(u"WEB_HOME"_s); }},
         {u"ID_RepTable"_s, u"List Tables Report..."_s, notAvailable},

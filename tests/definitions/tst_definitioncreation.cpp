@@ -532,12 +532,12 @@ void tst_DefinitionCreation::importKindsAreNotAvailableAndCreateNothing_data()
 
 void tst_DefinitionCreation::importKindsAreNotAvailableAndCreateNothing()
 {
+    // An import kind creates only through its import dialog's request: without one nothing happens.
     QFETCH(QString, kind);
     const auto counts = test::repositoryCounts();
     gDBSCreateKind = kind;
     QVERIFY(!fCreateDatabaseDefinition());
-    QCOMPARE(ui().messages.size(), 1);
-    QCOMPARE(ui().lastMessage().text, NotAvailableText);
+    QCOMPARE(ui().messages.size(), 0);
     QCOMPARE(test::repositoryCounts(), counts);
     QCOMPARE(test::folderTree(databases()), QStringList{});
 }

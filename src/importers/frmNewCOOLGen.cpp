@@ -1,0 +1,177 @@
+#include "importers/frmNewCOOLGen.h"
+#include "ui_frmNewCOOLGen.h"
+
+#include "definitions/DefinitionCreation.h"
+#include "importers/ImportFiles.h"
+#include "importers/ImportRequest.h"
+#include "importers/modCOOLGenImport.h"
+#include "platform/UiService.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+
+#include <QDir>
+#include <QFocusEvent>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+void exclaim(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+const QString InstallHint = u"Please make sure Cool:Gen read only API is installed properly."_s;
+
+} // namespace
+
+frmNewCOOLGen::frmNewCOOLGen(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmNewCOOLGen>())
+{
+    ui->setupUi(this);
+    m_panel = new QLabel(ui->sbr);
+    m_panel->setObjectName(u"sbrPanel1"_s);
+    m_panel->setTextFormat(Qt::PlainText);
+    ui->sbr->addWidget(m_panel, 1);
+
+    for (QLineEdit *box : {ui->txtDatFile, ui->txtName, ui->txtDescription}) {
+        box->installEventFilter(this);
+    }
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmNewCOOLGen::cmdOK_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmNewCOOLGen::cmdCancel_Click);
+    connect(ui->cmdBrowse, &QPushButton::clicked, this, &frmNewCOOLGen::cmdBrowse_Click);
+
+    Form_Load();
+}
+
+frmNewCOOLGen::~frmNewCOOLGen() = default;
+
+void frmNewCOOLGen::Form_Load()
+{
+    ui->chkPVs->setChecked(true);
+    ui->txtDatFile->setText(importers::defaultModelFolder());
+    ui->cboDBMS->addItems(importFiles::modelDBMSNames());
+    ui->cboDBMS->setCurrentIndex(0);
+    if (detectMissingReadAPI() != 0) {
+        m_panel->clear();
+    } else {
+        ui->cmdOK->setEnabled(false);
+        m_panel->setText(InstallHint);
+    }
+    m_mainHelpFile = gHelpFile;
+    gHelpFile = gAddOnHelpFile;
+}
+
+long frmNewCOOLGen::detectMissingReadAPI()
+{
+    if (importers::ModelInterface::instance().isInstalled()) {
+        return 1;
+    }
+    kestrova::ui().msgBox(u"Can not load Cool:Gen read API (eapi32w.dll)"_s + u"\r\n"_s + InstallHint, MsgButtons::OK,
+                          MsgIcon::Critical, u"Kestrova"_s);
+    return 0;
+}
+
+QLabel *frmNewCOOLGen::sbrPanel() const
+{
+    return m_panel;
+}
+
+void frmNewCOOLGen::done(int result)
+{
+    gHelpFile = m_mainHelpFile;
+    QDialog::done(result);
+}
+
+void frmNewCOOLGen::cmdBrowse_Click()
+{
+    QString folder;
+    if (!ui->txtDatFile->text().isEmpty()) {
+        QString fileName;
+        modSequentialFileServices::fSplitPath(QDir::fromNativeSeparators(ui->txtDatFile->text()), folder, fileName);
+    } else {
+        folder = importers::defaultModelFolder();
+    }
+    const QString chosen = kestrova::ui().openFileName(u"Select source database"_s, folder,
+                                                       u"IEF0000.dat (IEF0000.dat IEF0000.DAT);;All files (*)"_s);
+    if (!chosen.isEmpty()) {
+        ui->txtDatFile->setText(chosen);
+    }
+}
+
+void frmNewCOOLGen::cmdOK_Click()
+{
+    if (ui->txtName->text().isEmpty()) {
+        exclaim(u"Please enter a unique name to save this database in Kestrova"_s);
+        ui->txtName->setFocus();
+        return;
+    }
+    // Support mode reads the tools' output already in the definition folder: no model is needed.
+    if (ui->txtDescription->text() != modDatabaseMaintenance::supportAccessCode() &&
+        importers::firstModelFile(ui->txtDatFile->text()).isEmpty()) {
+        exclaim(u"Cannot open the file: "_s + importers::modelFolder(ui->txtDatFile->text()) + u"ief0000.dat"_s);
+        ui->txtDatFile->setFocus();
+        return;
+    }
+
+    importers::ImportRequest request;
+    request.kind = u"COOLGen"_s;
+    request.name = ui->txtName->text();
+    request.description = ui->txtDescription->text();
+    request.datFile = ui->txtDatFile->text();
+    request.dbms = ui->cboDBMS->currentText();
+    request.permittedValues = ui->chkPVs->isChecked();
+    request.showStatus = [this](const QString &text) { m_panel->setText(text); };
+    request.showModelName = [](const QString &text) {
+        QLabel *label = frmMain::instance()->lblModelVal();
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+    };
+
+    bool created = false;
+    {
+        BusyCursor busy;
+        setEnabled(false);
+        ui->cmdCancel->setEnabled(false);
+        // Enabled again on every way out, also when the creation throws.
+        const auto enableAgain = qScopeGuard([this] {
+            m_panel->clear();
+            setEnabled(true);
+            ui->cmdCancel->setEnabled(true);
+        });
+        gDBSCreateKind = request.kind;
+        importers::ImportScope scope(request);
+        created = modDatabaseMaintenance::fCreateDatabaseDefinition();
+    }
+    if (created) {
+        frmMain::instance()->lblDBNameVal()->setText(ui->txtName->text());
+        frmMain::instance()->lblDBDescriptionVal()->setText(ui->txtDescription->text());
+        accept();
+    }
+}
+
+void frmNewCOOLGen::cmdCancel_Click()
+{
+    reject();
+}
+
+bool frmNewCOOLGen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+            box->selectAll();
+            // A mouse click places the cursor after the focus arrives; select again once it has.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kestrova

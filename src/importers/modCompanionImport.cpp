@@ -1,0 +1,138 @@
+#include "importers/modCompanionImport.h"
+
+#include "platform/UiService.h"
+#include "scenarios/RuleRows.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+
+namespace kestrova::modDatabaseMaintenance
+{
+
+using namespace modKestrova;
+using namespace importers;
+using namespace Qt::StringLiterals;
+using importFiles::CompanionKind;
+using ruleRows::key;
+
+namespace
+{
+
+void exclaim(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+QString toolName(CompanionKind kind)
+{
+    return kind == CompanionKind::Probewick ? u"Probewick"_s : u"Tallyvane"_s;
+}
+
+//! Writes the file's rows; false when the definition or its target row is missing (shown).
+bool writeDefinition(db::Database &db, CompanionKind kind, const importFiles::CompanionFile &file)
+{
+    const bool tallyvane = kind == CompanionKind::Tallyvane;
+    const QVariant target = db.scalar(u"SELECT [FK CON Id Target] FROM [Database] WHERE [Id] = ?"_s, {key(gDBSId)});
+    if (db.scalar(u"SELECT COUNT(*) FROM [Database] WHERE [Id] = ?"_s, {key(gDBSId)}).toLongLong() == 0) {
+        exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
+        return false;
+    }
+    db.execute(u"UPDATE [Database] SET [COOLGen Model Name] = ? WHERE [Id] = ?"_s, {file.modelText, key(gDBSId)});
+    if (tallyvane) {
+        db.execute(u"UPDATE [Database] SET [Tallyvane Style] = ? WHERE [Id] = ?"_s,
+                   {importFiles::tallyvaneStyle(file.styleCode), key(gDBSId)});
+    }
+
+    if (db.scalar(u"SELECT COUNT(*) FROM [Database Connection] WHERE [Id] = ?"_s, {target}).toLongLong() == 0) {
+        exclaim(u"Cannot open the Database Connnection Target"_s);
+        return false;
+    }
+    if (tallyvane) {
+        db.execute(u"UPDATE [Database Connection] SET [MDB File] = ?, [Table] = ? WHERE [Id] = ?"_s,
+                   {file.databasePath, file.tableName, target});
+    } else {
+        // The test tool names the folder of its database.
+        db.execute(u"UPDATE [Database Connection] SET [MDB File] = ? WHERE [Id] = ?"_s,
+                   {QString(file.databasePath + u"/"_s), target});
+    }
+
+    for (int t = 0; t < file.tables.size(); ++t) {
+        const importFiles::CompanionTable &table = file.tables.at(t);
+        ruleRows::insertRow(db, u"Table"_s,
+                            {{u"Id"_s, key(t + 1)},
+                             {u"Name"_s, table.name},
+                             {u"COOLGen Entity Name"_s, u""_s},
+                             {u"Owner"_s, u""_s},
+                             {u"FK DBS Id"_s, key(gDBSId)}});
+        for (int c = 0; c < table.columns.size(); ++c) {
+            const importFiles::CompanionColumn &column = table.columns.at(c);
+            ruleRows::insertRow(db, u"Column"_s,
+                                {{u"Id"_s, key(c + 1)},
+                                 {u"Name"_s, column.name},
+                                 {u"COOLGen Attribute Name"_s, u""_s},
+                                 {u"ADO Data Type"_s, u""_s},
+                                 {u"ADO Character Maximum Length"_s, 0},
+                                 {u"ADO Numeric Precision"_s, 0},
+                                 {u"ADO Numeric Scale"_s, 0},
+                                 {u"Kestrova Data Type"_s, column.type.dataType},
+                                 {u"Kestrova Character Maximum Length"_s, key(column.type.characterLength)},
+                                 {u"Kestrova Numeric Precision"_s, column.type.precision},
+                                 {u"Kestrova Numeric Scale"_s, column.type.scale},
+                                 {u"Kestrova Size"_s, key(column.type.size)},
+                                 {u"Flag Identifier"_s, column.identifier},
+                                 {u"Flag Optional"_s, column.optional},
+                                 {u"Sort Order"_s, key(c + 1)},
+                                 {u"FK TAB Id"_s, key(t + 1)},
+                                 {u"FK DBS Id"_s, key(gDBSId)},
+                                 {u"Role"_s, u"Data"_s}});
+        }
+    }
+    return true;
+}
+
+bool importCompanionFile(CompanionKind kind, const ImportRequest &request)
+{
+    const QString failure = u"Unexpected error occurred reading "_s + toolName(kind) + u" file."_s;
+    try {
+        modSequentialFileServices::ChangeDriveAndFolder(gDBSDirectory);
+        RepositoryScope repository;
+        const std::optional<QStringList> lines = importFiles::readLines(request.exportFile);
+        if (!lines) {
+            exclaim(u"Please use "_s + toolName(kind) + u" to create the file: "_s + request.exportFile);
+            throw Error(ErrorNumber::FileNotFound, u"File not found: "_s + request.exportFile);
+        }
+        const importFiles::CompanionFile file = importFiles::parseCompanionFile(kind, *lines);
+        if (request.showModelName) {
+            request.showModelName(file.modelText);
+        }
+        return writeDefinition(repository.db(), kind, file);
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(failure, e);
+        return false;
+    }
+}
+
+} // namespace
+
+QString companionFileName(CompanionKind kind)
+{
+    return kind == CompanionKind::Probewick ? u"PWtoKV.txt"_s : u"TVtoKVEABDef.txt"_s;
+}
+
+QString companionFilePath(CompanionKind kind)
+{
+    return gDatabasesFolder + u"/"_s + companionFileName(kind);
+}
+
+bool fImportProbewickFile(const ImportRequest &request)
+{
+    return importCompanionFile(CompanionKind::Probewick, request);
+}
+
+bool fImportTallyvaneFile(const ImportRequest &request)
+{
+    return importCompanionFile(CompanionKind::Tallyvane, request);
+}
+
+} // namespace kestrova::modDatabaseMaintenance

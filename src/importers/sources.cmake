@@ -1,0 +1,10 @@
+kestrova_work_sources(
+    ${KESTROVA_SRC}/importers/ImportFiles.cpp
+    ${KESTROVA_SRC}/importers/ImportRequest.cpp
+    ${KESTROVA_SRC}/importers/modCOOLGenImport.cpp
+    ${KESTROVA_SRC}/importers/modCompanionImport.cpp
+)
+kestrova_form_sources(
+    ${KESTROVA_SRC}/importers/frmNewCOOLGen.cpp
+    ${KESTROVA_SRC}/importers/frmCompanionFile.cpp
+)

@@ -1,0 +1,4 @@
+kestrova_add_test(importers tst_importfiles)
+kestrova_add_form_test(importers tst_coolgenimport)
+kestrova_add_form_test(importers tst_companionimport)
+kestrova_add_form_test(importers tst_coolgenrun)
