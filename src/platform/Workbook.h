@@ -15,14 +15,52 @@ namespace kestrova
 
 class WorkbookReader;
 
-//! Caps on what a file may make us read. The defaults suit any workbook a person keeps.
+// Caps on what a workbook file may make us read or keep. A few hundred bytes of zip and XML can
+// stand for millions of cells or a gigabyte of text, so every kind of growth has its own cap, and
+// the refusal names the cap that was passed. The defaults suit any workbook a person keeps.
+constexpr qint64 MaxWorkbookFileSize = qint64(256) << 20; //!< bytes of the file itself
+constexpr qint64 MaxWorkbookEntries = 10000;              //!< entries of a zip archive
+constexpr qint64 MaxWorkbookPartSize = qint64(256) << 20; //!< uncompressed bytes of one XML part
+constexpr qint64 MaxWorkbookInflated = qint64(512) << 20; //!< uncompressed bytes read from one archive
+constexpr qint64 MaxSheetCells = 2'000'000;               //!< non-empty cells kept for one sheet
+constexpr qint64 MaxWorkbookCells = 4'000'000;            //!< non-empty cells kept for one workbook
+constexpr qint64 MaxWorkbookStrings = 2'000'000;          //!< shared strings of an .xlsx
+constexpr qint64 MaxCellText = qint64(1) << 20;           //!< characters of text of one cell
+constexpr qint64 MaxWorkbookText = qint64(64) << 20;      //!< characters of text kept for one workbook
+
+//! The caps in force for one opening; tests lower them to reach them with small files.
 struct WorkbookLimits {
-    qint64 maxFileSize = qint64(256) << 20;  //!< bytes of the file itself
-    qint64 maxEntryCount = 10000;            //!< entries of a zip archive
-    qint64 maxEntrySize = qint64(256) << 20; //!< uncompressed bytes of one XML part
-    qint64 maxTotalSize = qint64(512) << 20; //!< uncompressed bytes read from one archive
-    qint64 maxCells = 5'000'000;             //!< non-empty cells kept for one sheet
-    qint64 maxStrings = 5'000'000;           //!< shared strings of an .xlsx
+    qint64 maxFileSize = MaxWorkbookFileSize;
+    qint64 maxEntryCount = MaxWorkbookEntries;
+    qint64 maxEntrySize = MaxWorkbookPartSize;
+    qint64 maxTotalSize = MaxWorkbookInflated;
+    qint64 maxCells = MaxSheetCells;
+    qint64 maxWorkbookCells = MaxWorkbookCells;
+    qint64 maxStrings = MaxWorkbookStrings;
+    qint64 maxCellText = MaxCellText;
+    qint64 maxWorkbookText = MaxWorkbookText;
+};
+
+//! What one workbook has kept so far, counted against its caps by every reader.
+class WorkbookBudget
+{
+public:
+    WorkbookBudget(QString path, const WorkbookLimits &limits) : m_path(std::move(path)), m_limits(limits) {}
+    const WorkbookLimits &limits() const { return m_limits; }
+    //! One more cell kept; throws when the workbook holds as many as it may.
+    void addCell();
+    //! Refuses, before they are made, more new cells than the workbook may still take.
+    void reserveCells(qint64 cells) const;
+    //! Text of one cell (or one shared string) about to be kept; throws past either text cap.
+    void addText(qsizetype characters);
+    //! Refuses a cell whose text is already longer than one cell may hold; for text that grows.
+    void checkCellText(qsizetype characters) const;
+
+private:
+    QString m_path;
+    WorkbookLimits m_limits;
+    qint64 m_cells = 0;
+    qint64 m_text = 0;
 };
 
 //! A spreadsheet file read without any spreadsheet application: .xlsx and .ods (zip archives of
@@ -65,6 +103,8 @@ public:
         void put(int row, int column, Cell cell);
 
         QString m_name;
+        QString m_path;
+        WorkbookBudget *m_budget = nullptr;
         int m_rowCount = 0;
         int m_columnCount = 0;
         QHash<quint64, Cell> m_cells;
@@ -86,7 +126,8 @@ public:
     int sheetCount() const { return int(m_sheetNames.size()); }
     //! Position (from 0) of the sheet with exactly this name (case-sensitive); -1 when none.
     int sheetIndex(const QString &name) const;
-    //! The worksheet at a position from 0, read when first asked for and kept. Throws Error.
+    //! The worksheet at a position from 0, read when first asked for and kept. Only that sheet
+    //! is read; what every sheet read so far keeps counts against the workbook's caps. Throws Error.
     const Sheet &sheet(int index);
 
 private:
@@ -95,6 +136,7 @@ private:
     Format m_format = Format::Xlsx;
     QString m_path;
     Limits m_limits;
+    std::unique_ptr<WorkbookBudget> m_budget;
     QStringList m_sheetNames;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     std::unique_ptr<WorkbookReader> m_reader;

@@ -25,13 +25,17 @@ public:
 class SheetBuilder
 {
 public:
-    static std::unique_ptr<Workbook::Sheet> make(const QString &name, qint64 maxCells)
+    static std::unique_ptr<Workbook::Sheet> make(const QString &name, const QString &path, WorkbookBudget &budget)
     {
         auto sheet = std::make_unique<Workbook::Sheet>();
         sheet->m_name = name;
-        sheet->m_maxCells = maxCells;
+        sheet->m_path = path;
+        sheet->m_budget = &budget;
+        sheet->m_maxCells = budget.limits().maxCells;
         return sheet;
     }
+    //! Refuses, before they are made, more cells than the sheet and the workbook may still take.
+    static void reserve(const Workbook::Sheet &sheet, qint64 cells);
     static void put(Workbook::Sheet &sheet, int row, int column, Workbook::Cell cell)
     {
         sheet.put(row, column, std::move(cell));
@@ -59,8 +63,8 @@ enum class DateSystem {
 QVariant dateFromSerial(double serial, DateSystem system);
 
 //! The reader of a zip archive that holds an .xlsx or an .ods workbook; format tells which.
-std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, const WorkbookLimits &limits,
-                                                QStringList &sheetNames, Workbook::Format &format);
+std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, WorkbookBudget &budget, QStringList &sheetNames,
+                                                Workbook::Format &format);
 
 } // namespace workbook
 } // namespace kestrova

@@ -129,7 +129,7 @@ QVariant odfDateValue(const QString &text)
 class ZipArchive
 {
 public:
-    ZipArchive(const QString &path, const Workbook::Limits &limits) : m_path(path), m_limits(limits)
+    ZipArchive(const QString &path, const WorkbookLimits &limits) : m_path(path), m_limits(limits)
     {
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -142,7 +142,8 @@ public:
         }
         const zip_int64_t count = zip_get_num_entries(m_zip, 0);
         if (count < 0 || count > m_limits.maxEntryCount) {
-            refuse(path, u"the archive has too many entries"_s);
+            refuse(path, u"the archive has too many entries: more than "_s + QString::number(m_limits.maxEntryCount) +
+                             u", the limit of entries"_s);
         }
     }
     ~ZipArchive()
@@ -177,19 +178,14 @@ public:
         qint64 entryBytes = 0;
         char buffer[64 * 1024];
         bool finished = false;
+        bool parsed = false;
         while (!finished) {
-            const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-            if (n < 0) {
-                refuse(m_path, name + u": "_s + QString::fromUtf8(zip_file_strerror(file)));
+            const zip_int64_t n = readChunk(file, name, buffer, sizeof buffer, entryBytes);
+            finished = n == 0;
+            if (parsed) {
+                continue; // read to the end all the same: only then does the library check the CRC
             }
-            if (n == 0) {
-                finished = true;
-            } else {
-                entryBytes += n;
-                m_totalBytes += n;
-                if (entryBytes > m_limits.maxEntrySize || m_totalBytes > m_limits.maxTotalSize) {
-                    refuse(m_path, name + u" is larger than allowed"_s);
-                }
+            if (!finished) {
                 xml.addData(QByteArray(buffer, qsizetype(n)));
             }
             // Without more data the reader stops with PrematureEndOfDocument; read what it has.
@@ -197,9 +193,7 @@ public:
             if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
                 refuse(m_path, name + u": "_s + xml.errorString());
             }
-            if (xml.atEnd() && !xml.hasError()) {
-                break;
-            }
+            parsed = xml.atEnd() && !xml.hasError();
         }
         if (xml.hasError()) {
             refuse(m_path, name + u": "_s + xml.errorString());
@@ -210,8 +204,29 @@ public:
 private:
     zip_int64_t locate(const QString &name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0); }
 
+    //! Inflates the next piece of an entry into the buffer and counts it; 0 at the entry's end.
+    //! A piece that fails to inflate or a CRC that does not match makes the file a damaged one.
+    zip_int64_t readChunk(zip_file_t *file, const QString &name, char *buffer, size_t size, qint64 &entryBytes)
+    {
+        const zip_int64_t n = zip_fread(file, buffer, size);
+        if (n < 0) {
+            refuse(m_path, u"the file is damaged: "_s + name + u": "_s + QString::fromUtf8(zip_file_strerror(file)));
+        }
+        entryBytes += n;
+        m_totalBytes += n;
+        if (entryBytes > m_limits.maxEntrySize) {
+            refuse(m_path, name + u" is larger than allowed: more than "_s + QString::number(m_limits.maxEntrySize) +
+                               u" bytes, the limit of one part"_s);
+        }
+        if (m_totalBytes > m_limits.maxTotalSize) {
+            refuse(m_path, name + u" is larger than allowed: the parts pass "_s +
+                               QString::number(m_limits.maxTotalSize) + u" bytes, the limit of one workbook"_s);
+        }
+        return n;
+    }
+
     QString m_path;
-    Workbook::Limits m_limits;
+    WorkbookLimits m_limits;
     zip_t *m_zip = nullptr;
     qint64 m_totalBytes = 0;
 };
@@ -273,8 +288,8 @@ QString resolvePart(const QString &baseFolder, const QString &target)
 class XlsxReader : public WorkbookReader
 {
 public:
-    XlsxReader(const QString &path, const Workbook::Limits &limits, QStringList &sheetNames)
-        : m_path(path), m_limits(limits), m_zip(path, limits), m_walker(path)
+    XlsxReader(const QString &path, WorkbookBudget &budget, QStringList &sheetNames)
+        : m_path(path), m_budget(budget), m_limits(budget.limits()), m_zip(path, m_limits), m_walker(path)
     {
         readWorkbook(sheetNames);
         readSharedStrings();
@@ -291,7 +306,8 @@ private:
     void readStyles();
 
     QString m_path;
-    Workbook::Limits m_limits;
+    WorkbookBudget &m_budget;
+    WorkbookLimits m_limits;
     ZipArchive m_zip;
     XmlWalker m_walker;
     QStringList m_sheetParts;
@@ -406,6 +422,7 @@ void XlsxReader::readSharedStrings()
             [&](QXmlStreamReader &x) {
                 if (x.tokenType() == QXmlStreamReader::Characters) {
                     if (inItem && inText && depthInPhonetic == 0) {
+                        m_budget.checkCellText(current.size() + x.text().size());
                         current += x.text();
                     }
                     return;
@@ -418,8 +435,10 @@ void XlsxReader::readSharedStrings()
                 } else if (n == u"si"_s) {
                     inItem = false;
                     if (m_sharedStrings.size() >= m_limits.maxStrings) {
-                        refuse(m_path, u"it holds too many shared strings"_s);
+                        refuse(m_path, u"it holds more than "_s + QString::number(m_limits.maxStrings) +
+                                           u" shared strings, the limit of shared strings"_s);
                     }
+                    m_budget.addText(current.size());
                     m_sharedStrings << current;
                 }
             });
@@ -457,7 +476,7 @@ void XlsxReader::readStyles()
 
 std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
 {
-    auto sheet = SheetBuilder::make(QString(), m_limits.maxCells);
+    auto sheet = SheetBuilder::make(QString(), m_path, m_budget);
     int row = 0;
     int column = 0;
     QString type;
@@ -485,6 +504,7 @@ std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
             if (!hasText) {
                 return;
             }
+            m_budget.addText(text.size());
             cell.value = text;
         } else if (type == u"b"_s) {
             if (!hasText) {
@@ -495,6 +515,7 @@ std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
             if (!hasText) {
                 return;
             }
+            m_budget.addText(text.size());
             cell.value = text;
             cell.error = true;
         } else if (type == u"d"_s) {
@@ -509,6 +530,7 @@ std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
             bool ok = false;
             const double number = text.trimmed().toDouble(&ok);
             if (!ok) {
+                m_budget.addText(text.size());
                 cell.value = text;
             } else if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style)) {
                 cell.value = dateFromSerial(number, m_mode1904 ? DateSystem::Excel1904 : DateSystem::Excel1900);
@@ -567,6 +589,7 @@ std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
             [&](QXmlStreamReader &x) {
                 if (x.tokenType() == QXmlStreamReader::Characters) {
                     if (inValue || (inInlineText && phonetic == 0)) {
+                        m_budget.checkCellText(text.size() + x.text().size());
                         text += x.text();
                     }
                     return;
@@ -598,55 +621,68 @@ const QString OdfOffice = u"urn:oasis:names:tc:opendocument:xmlns:office:1.0"_s;
 const QString OdfText = u"urn:oasis:names:tc:opendocument:xmlns:text:1.0"_s;
 const QString OdfCalcExt = u"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"_s;
 
-//! content.xml holds every sheet, so it is read once, when the workbook opens.
+//! content.xml holds every sheet. Opening reads only the names of the sheets; a sheet's cells
+//! are read when the sheet is asked for, and the cells of the other sheets are passed over.
 class OdsReader : public WorkbookReader
 {
 public:
-    OdsReader(const QString &path, const Workbook::Limits &limits, QStringList &sheetNames)
-        : m_path(path), m_limits(limits)
+    OdsReader(const QString &path, WorkbookBudget &budget, QStringList &sheetNames)
+        : m_path(path), m_budget(budget), m_zip(path, budget.limits())
     {
-        ZipArchive zip(path, limits);
-        XmlWalker walker(path);
-        if (!zip.parse(u"content.xml"_s, [&](QXmlStreamReader &xml, bool) {
-                walker.pump(
-                    xml, [&](QXmlStreamReader &x) { start(x); }, [&](QXmlStreamReader &x) { end(x); });
-            })) {
-            refuse(path, u"it has no content part"_s);
-        }
-        for (const auto &sheet : m_sheets) {
-            sheetNames << sheet->name();
-        }
+        parse(-1);
+        sheetNames = m_names;
     }
 
     std::unique_ptr<Workbook::Sheet> readSheet(int index) override
     {
-        if (index < 0 || index >= int(m_sheets.size()) || !m_sheets[size_t(index)]) {
+        parse(index);
+        if (!m_result) {
             refuse(m_path, u"it has no sheet "_s + QString::number(index + 1));
         }
-        return std::move(m_sheets[size_t(index)]);
+        return std::move(m_result);
     }
 
 private:
+    //! Reads content.xml, keeping the cells of the sheet at the position (from 0) and the names
+    //! of all sheets.
+    void parse(int sheetIndex)
+    {
+        m_target = sheetIndex;
+        m_names.clear();
+        m_result.reset();
+        m_sheet = nullptr;
+        m_tableDepth = 0;
+        m_skipDepth = 0;
+        m_inCell = false;
+        XmlWalker walker(m_path);
+        if (!m_zip.parse(u"content.xml"_s, [&](QXmlStreamReader &xml, bool) {
+                walker.pump(
+                    xml, [&](QXmlStreamReader &x) { start(x); }, [&](QXmlStreamReader &x) { end(x); });
+            })) {
+            refuse(m_path, u"it has no content part"_s);
+        }
+    }
     void start(QXmlStreamReader &x);
     void end(QXmlStreamReader &x);
     void finishCell();
+    void finishRow();
     //! Adds to the text of the current cell; a few bytes of XML may stand for many blanks, so
     //! the text is capped.
     void addText(QStringView text)
     {
-        if (m_text.size() + text.size() > MaxCellText) {
-            refuse(m_path, u"a cell holds more text than allowed"_s);
-        }
+        m_budget.checkCellText(m_text.size() + text.size());
         m_text += text;
     }
 
-    static constexpr qsizetype MaxCellText = qsizetype(1) << 20;
-
     QString m_path;
-    Workbook::Limits m_limits;
-    std::vector<std::unique_ptr<Workbook::Sheet>> m_sheets;
-    Workbook::Sheet *m_sheet = nullptr;
-    qint64 m_row = 0; // row number of the row being read
+    WorkbookBudget &m_budget;
+    ZipArchive m_zip;
+    int m_target = -1;
+    QStringList m_names;
+    std::unique_ptr<Workbook::Sheet> m_result;
+    Workbook::Sheet *m_sheet = nullptr; // the sheet being read; null while other sheets pass
+    int m_tableDepth = 0;               // 1 inside a sheet; more inside a table nested in one of its cells
+    qint64 m_row = 0;                   // row number of the row being read
     qint64 m_rowRepeat = 1;
     qint64 m_column = 0; // column of the cell being read
     qint64 m_columnRepeat = 1;
@@ -661,20 +697,31 @@ private:
 
 void OdsReader::start(QXmlStreamReader &x)
 {
-    const QStringView ns = x.namespaceUri();
-    const QStringView n = x.name();
     if (m_skipDepth > 0) {
         ++m_skipDepth;
         return;
     }
-    const QXmlStreamAttributes a = x.attributes();
+    const QStringView ns = x.namespaceUri();
+    const QStringView n = x.name();
     if (ns == OdfTable && n == u"table"_s) {
-        m_sheets.push_back(SheetBuilder::make(a.value(OdfTable, u"name"_s).toString(), m_limits.maxCells));
-        m_sheet = m_sheets.back().get();
-        m_row = 0;
-    } else if (m_sheet == nullptr) {
+        // A table inside a cell is part of that cell's content, not a sheet of its own.
+        if (m_tableDepth++ > 0) {
+            return;
+        }
+        const QString name = x.attributes().value(OdfTable, u"name"_s).toString();
+        if (int(m_names.size()) == m_target) {
+            m_result = SheetBuilder::make(name, m_path, m_budget);
+            m_sheet = m_result.get();
+            m_row = 0;
+        }
+        m_names << name;
         return;
-    } else if (ns == OdfTable && n == u"table-row"_s) {
+    }
+    if (m_sheet == nullptr) {
+        return;
+    }
+    if (m_tableDepth == 1 && ns == OdfTable && n == u"table-row"_s) {
+        const QXmlStreamAttributes a = x.attributes();
         bool ok = false;
         m_rowRepeat = a.value(OdfTable, u"number-rows-repeated"_s).toLongLong(&ok);
         // Past the last row of any sheet a repeat only says "to the end"; the counts stay small.
@@ -683,7 +730,8 @@ void OdsReader::start(QXmlStreamReader &x)
         m_column = 0;
         m_rowCells.clear();
         m_rowColumns.clear();
-    } else if (ns == OdfTable && (n == u"table-cell"_s || n == u"covered-table-cell"_s)) {
+    } else if (m_tableDepth == 1 && ns == OdfTable && (n == u"table-cell"_s || n == u"covered-table-cell"_s)) {
+        const QXmlStreamAttributes a = x.attributes();
         bool ok = false;
         m_columnRepeat = a.value(OdfTable, u"number-columns-repeated"_s).toLongLong(&ok);
         m_columnRepeat = ok ? std::clamp<qint64>(m_columnRepeat, 1, MaxColumn) : 1;
@@ -713,7 +761,9 @@ void OdsReader::start(QXmlStreamReader &x)
             m_cell.value = a.value(OdfOffice, u"boolean-value"_s) == u"true"_s;
         } else if (type == u"string"_s) {
             if (a.hasAttribute(OdfOffice, u"string-value"_s)) {
-                m_cell.value = a.value(OdfOffice, u"string-value"_s).toString();
+                const QString value = a.value(OdfOffice, u"string-value"_s).toString();
+                m_budget.checkCellText(value.size());
+                m_cell.value = value;
             } else {
                 m_cell.value = QString(); // the text follows in the paragraphs
             }
@@ -721,18 +771,19 @@ void OdsReader::start(QXmlStreamReader &x)
     } else if (m_inCell && ns == OdfOffice && n == u"annotation"_s) {
         m_skipDepth = 1;
     } else if (m_inCell && ns == OdfText) {
+        const QXmlStreamAttributes a = x.attributes();
         if (n == u"p"_s || n == u"h"_s) {
             if (m_paragraphs++ > 0) {
-                m_text += u'\n';
+                addText(u"\n");
             }
         } else if (n == u"s"_s) {
             bool ok = false;
             const qint64 c = a.value(OdfText, u"c"_s).toLongLong(&ok);
             addText(QString(int(std::clamp<qint64>(ok ? c : 1, 1, 1000)), u' '));
         } else if (n == u"tab"_s) {
-            m_text += u'\t';
+            addText(u"\t");
         } else if (n == u"line-break"_s) {
-            m_text += u'\n';
+            addText(u"\n");
         }
     }
 }
@@ -751,29 +802,43 @@ void OdsReader::end(QXmlStreamReader &x)
     }
     const QStringView ns = x.namespaceUri();
     const QStringView n = x.name();
-    if (m_sheet == nullptr || ns != OdfTable) {
+    if (ns != OdfTable) {
+        return;
+    }
+    if (n == u"table"_s) {
+        if (--m_tableDepth == 0) {
+            m_sheet = nullptr;
+        }
+        return;
+    }
+    if (m_sheet == nullptr || m_tableDepth != 1) {
         return;
     }
     if (n == u"table-cell"_s || n == u"covered-table-cell"_s) {
         finishCell();
     } else if (n == u"table-row"_s) {
-        // A repeated row with content is written out as often as it repeats; empty ones only move on.
-        const qint64 first = m_row;
-        const qint64 last = m_row + m_rowRepeat - 1;
-        if (!m_rowCells.isEmpty()) {
-            if (last > MaxRow) {
-                refuse(m_path, u"the sheet "_s + m_sheet->name() + u" has more rows than allowed"_s);
-            }
-            for (qint64 r = first; r <= last; ++r) {
-                for (qsizetype i = 0; i < m_rowCells.size(); ++i) {
-                    SheetBuilder::put(*m_sheet, int(r), int(m_rowColumns.at(i)), m_rowCells.at(i));
-                }
+        finishRow();
+    }
+}
+
+void OdsReader::finishRow()
+{
+    // A repeated row with content is written out as often as it repeats; empty ones only move on.
+    const qint64 first = m_row;
+    const qint64 last = m_row + m_rowRepeat - 1;
+    if (!m_rowCells.isEmpty()) {
+        if (last > MaxRow) {
+            refuse(m_path, u"the sheet "_s + m_sheet->name() + u" has more rows than allowed"_s);
+        }
+        // Refused before a cell is made: a few bytes may repeat a row millions of times.
+        SheetBuilder::reserve(*m_sheet, m_rowRepeat * m_rowCells.size());
+        for (qint64 r = first; r <= last; ++r) {
+            for (qsizetype i = 0; i < m_rowCells.size(); ++i) {
+                SheetBuilder::put(*m_sheet, int(r), int(m_rowColumns.at(i)), m_rowCells.at(i));
             }
         }
-        m_row = std::min<qint64>(last, qint64(MaxRow) + 1);
-    } else if (n == u"table"_s) {
-        m_sheet = nullptr;
     }
+    m_row = std::min<qint64>(last, qint64(MaxRow) + 1);
 }
 
 void OdsReader::finishCell()
@@ -792,13 +857,12 @@ void OdsReader::finishCell()
     if (m_column > MaxColumn) {
         refuse(m_path, u"the sheet "_s + m_sheet->name() + u" has more columns than allowed"_s);
     }
-    if (m_rowRepeat > 1 && (m_rowRepeat * m_columnRepeat > m_limits.maxCells)) {
-        refuse(m_path, u"the sheet "_s + m_sheet->name() + u" holds too many cells"_s);
+    SheetBuilder::reserve(*m_sheet, m_rowCells.size() + m_columnRepeat);
+    if (cell.value.typeId() == QMetaType::QString) {
+        // Repeats share the text; it is kept once.
+        m_budget.addText(cell.value.toString().size());
     }
     for (qint64 c = firstColumn; c <= m_column; ++c) {
-        if (m_rowCells.size() >= m_limits.maxCells) {
-            refuse(m_path, u"the sheet "_s + m_sheet->name() + u" holds too many cells"_s);
-        }
         m_rowCells << cell;
         m_rowColumns << c;
     }
@@ -806,12 +870,12 @@ void OdsReader::finishCell()
 
 } // namespace
 
-std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, const WorkbookLimits &limits,
-                                                QStringList &sheetNames, Workbook::Format &format)
+std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, WorkbookBudget &budget, QStringList &sheetNames,
+                                                Workbook::Format &format)
 {
     bool ods = false;
     {
-        ZipArchive zip(path, limits);
+        ZipArchive zip(path, budget.limits());
         ods = zip.contains(u"content.xml"_s);
         if (!ods && !zip.contains(u"_rels/.rels"_s) && !zip.contains(u"xl/workbook.xml"_s)) {
             refuse(path, u"the archive is no workbook"_s);
@@ -819,10 +883,10 @@ std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, const Workb
     }
     if (ods) {
         format = Workbook::Format::Ods;
-        return std::make_unique<OdsReader>(path, limits, sheetNames);
+        return std::make_unique<OdsReader>(path, budget, sheetNames);
     }
     format = Workbook::Format::Xlsx;
-    return std::make_unique<XlsxReader>(path, limits, sheetNames);
+    return std::make_unique<XlsxReader>(path, budget, sheetNames);
 }
 
 } // namespace kestrova::workbook

@@ -1,8 +1,12 @@
+#include "TestSupport.h"
+
 #include "platform/Errors.h"
 #include "platform/Workbook.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest/QtTest>
 
 #include <zip.h>
@@ -19,8 +23,9 @@ QString fixture(const QString &name)
 
 using Parts = QList<QPair<QString, QByteArray>>;
 
-//! Writes a zip archive of the given parts (stored deflated, as spreadsheet programs do).
-bool writeZip(const QString &path, const Parts &parts)
+//! Writes a zip archive of the given parts (stored deflated, as spreadsheet programs do, or
+//! stored as they stand when stored is set).
+bool writeZip(const QString &path, const Parts &parts, bool stored = false)
 {
     int error = 0;
     zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -29,7 +34,9 @@ bool writeZip(const QString &path, const Parts &parts)
     }
     for (const auto &part : parts) {
         zip_source_t *source = zip_source_buffer(zip, part.second.constData(), zip_uint64_t(part.second.size()), 0);
-        if (source == nullptr || zip_file_add(zip, part.first.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index =
+            source == nullptr ? -1 : zip_file_add(zip, part.first.toUtf8().constData(), source, ZIP_FL_OVERWRITE);
+        if (index < 0 || (stored && zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0) < 0)) {
             zip_source_free(source);
             zip_discard(zip);
             return false;
@@ -63,14 +70,28 @@ Parts xlsxParts(const QByteArray &sheetData, bool mode1904 = false)
             {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}};
 }
 
-//! A hand-made .ods whose one sheet holds the given rows.
-Parts odsParts(const QByteArray &rows)
+//! A hand-made .ods whose sheets (one by default) each hold the given rows.
+Parts odsParts(const QByteArray &rows, int sheets = 1)
 {
+    QByteArray tables;
+    for (int i = 0; i < sheets; ++i) {
+        tables += (i == 0 ? QByteArray(R"(<table:table table:name="Made">)")
+                          : R"(<table:table table:name="Made)" + QByteArray::number(i + 1) + R"(">)") +
+                  rows + "</table:table>";
+    }
     const QByteArray content =
-        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet><table:table table:name="Made">)" +
-        rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>)" +
+        tables + "</office:spreadsheet></office:body></office:document-content>";
     return {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
             {QStringLiteral("content.xml"), content}};
+}
+
+//! One text cell, repeated down the given number of rows.
+QByteArray odsRepeatedRow(qint64 rows, const QByteArray &text = "x")
+{
+    return R"(<table:table-row table:number-rows-repeated=")" + QByteArray::number(rows) +
+           R"("><table:table-cell office:value-type="string"><text:p>)" + text +
+           "</text:p></table:table-cell></table:table-row>";
 }
 
 QString describe(const QVariant &v)
@@ -100,6 +121,10 @@ private slots:
     void refusesUnsafeOrBrokenFiles();
     void capsCellsOfASheet_data();
     void capsCellsOfASheet();
+    void hostileFilesAreBounded_data();
+    void hostileFilesAreBounded();
+    void xlsCompoundFileIsCheckedFirst_data();
+    void xlsCompoundFileIsCheckedFirst();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -288,7 +313,7 @@ void tst_Workbook::refusesUnsafeOrBrokenFiles_data()
     QTest::newRow("not a workbook") << Parts() << QByteArray("Name,Amount\nAlpha,1.5\n") << many << big << 1004L
                                     << QStringLiteral("no .xlsx, .ods or .xls");
     QTest::newRow("broken xls") << Parts() << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing else") << many
-                                << big << 1004L << QStringLiteral("library");
+                                << big << 1004L << QStringLiteral("damaged");
     QTest::newRow("archive of something else") << Parts{{QStringLiteral("readme.txt"), "hello"}} << QByteArray() << many
                                                << big << 1004L << QStringLiteral("no workbook");
 
@@ -368,6 +393,212 @@ void tst_Workbook::capsCellsOfASheet()
     }
     limits.maxCells = 20;
     QCOMPARE(Workbook::open(file, limits)->sheet(0).cellCount(), qint64(20));
+}
+
+void tst_Workbook::hostileFilesAreBounded_data()
+{
+    QTest::addColumn<Parts>("parts");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QByteArray>("change"); // "from=to": bytes changed in the written file
+    QTest::addColumn<QList<int>>("sheets"); // read in this order
+    QTest::addColumn<qint64>("maxCells");   // 0: the reader's own limits
+    QTest::addColumn<qint64>("maxWorkbookCells");
+    QTest::addColumn<qint64>("maxWorkbookText");
+    QTest::addColumn<QString>("refusal"); // empty: the cells below are read
+    QTest::addColumn<QStringList>("cells");
+
+    const QList<int> first{0};
+    const QByteArray huge(32 << 20, 'a');
+    QTest::newRow("ods: twelve sheets each repeating a row 4.9 million times")
+        << odsParts(odsRepeatedRow(4'900'000), 12) << false << QByteArray() << first << qint64(0) << qint64(0)
+        << qint64(0) << QStringLiteral("holds more than 2000000 cells, the limit of cells in one sheet")
+        << QStringList();
+    QTest::newRow("ods: only the sheet asked for is read")
+        << odsParts(odsRepeatedRow(1'500'000), 8) << false << QByteArray() << QList<int>{6} << qint64(0) << qint64(0)
+        << qint64(0) << QString() << QStringList{QStringLiteral("1500000,1=x")};
+    QTest::newRow("ods: the sheets read count against the workbook")
+        << odsParts(odsRepeatedRow(10), 2) << false << QByteArray() << QList<int>{0, 1} << qint64(10) << qint64(15)
+        << qint64(0) << QStringLiteral("holds more than 15 cells, the limit of cells in one workbook") << QStringList();
+    QTest::newRow("ods: a cell of 32 million blanks")
+        << odsParts(odsRepeatedRow(1, QByteArray(R"(<text:s text:c="1000"/>)").repeated(32 << 10))) << false
+        << QByteArray() << first << qint64(0) << qint64(0) << qint64(0)
+        << QStringLiteral("more than 1048576 characters, the limit of text in one cell") << QStringList();
+    QTest::newRow("xlsx: an inline cell of 32 MB")
+        << xlsxParts(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)" + huge + "</t></is></c></row>") << false
+        << QByteArray() << first << qint64(0) << qint64(0) << qint64(0)
+        << QStringLiteral("more than 1048576 characters, the limit of text in one cell") << QStringList();
+    Parts bigString = xlsxParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+    bigString[3].second = R"(<sst><si><t>)" + huge + "</t></si></sst>";
+    QTest::newRow("xlsx: a shared string of 32 MB")
+        << bigString << false << QByteArray() << first << qint64(0) << qint64(0) << qint64(0)
+        << QStringLiteral("more than 1048576 characters, the limit of text in one cell") << QStringList();
+    Parts manyStrings = xlsxParts(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)");
+    manyStrings[3].second = "<sst>" + QByteArray("<si><t>" + QByteArray(60, 'b') + "</t></si>").repeated(3) + "</sst>";
+    QTest::newRow("xlsx: text past the workbook's cap")
+        << manyStrings << false << QByteArray() << first << qint64(0) << qint64(0) << qint64(100)
+        << QStringLiteral("more than 100 characters of text, the limit of text in one workbook") << QStringList();
+
+    QTest::newRow("xlsx: a changed byte fails the CRC")
+        << xlsxParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)") << true << QByteArray("<v>1</v>=<v>2</v>") << first
+        << qint64(0) << qint64(0) << qint64(0) << QStringLiteral("damaged") << QStringList();
+    QTest::newRow("ods: a changed byte fails the CRC")
+        << odsParts(odsRepeatedRow(1, "right")) << true << QByteArray(">right<=>wrong<") << first << qint64(0)
+        << qint64(0) << qint64(0) << QStringLiteral("damaged") << QStringList();
+    QTest::newRow("xlsx: unchanged and stored")
+        << xlsxParts(R"(<row r="1"><c r="A1"><v>1</v></c></row>)") << true << QByteArray() << first << qint64(0)
+        << qint64(0) << qint64(0) << QString() << QStringList{QStringLiteral("1,1=1")};
+    QTest::newRow("ods: a table nested in a cell belongs to the cell")
+        << odsParts(
+               R"(<table:table-row><table:table-cell office:value-type="string"><text:p>outer</text:p></table:table-cell>)"
+               R"(<table:table-cell office:value-type="string"><table:table table:name="Inner"><table:table-row>)"
+               R"(<table:table-cell><text:p>inner</text:p></table:table-cell></table:table-row></table:table>)"
+               R"(</table:table-cell></table:table-row>)"
+               R"(<table:table-row><table:table-cell office:value-type="string"><text:p>after</text:p></table:table-cell></table:table-row>)")
+        << false << QByteArray() << first << qint64(0) << qint64(0) << qint64(0) << QString()
+        << QStringList{QStringLiteral("1,1=outer"), QStringLiteral("1,2=inner"), QStringLiteral("2,1=after"),
+                       QStringLiteral("sheets=1")};
+}
+
+void tst_Workbook::hostileFilesAreBounded()
+{
+    QFETCH(Parts, parts);
+    QFETCH(bool, stored);
+    QFETCH(QByteArray, change);
+    QFETCH(QList<int>, sheets);
+    QFETCH(qint64, maxCells);
+    QFETCH(qint64, maxWorkbookCells);
+    QFETCH(qint64, maxWorkbookText);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, cells);
+
+    const QString file = path(parts.first().first == QStringLiteral("mimetype") ? QStringLiteral("hostile.ods")
+                                                                                : QStringLiteral("hostile.xlsx"));
+    QFile::remove(file);
+    QVERIFY(writeZip(file, parts, stored));
+    QVERIFY(QFileInfo(file).size() < 1 << 20); // small files, all of them
+    if (!change.isEmpty()) {
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadWrite));
+        QByteArray bytes = raw.readAll();
+        const QList<QByteArray> fromTo = change.split('=');
+        const qsizetype at = bytes.indexOf(fromTo[0]);
+        QVERIFY(at >= 0);
+        bytes.replace(at, fromTo[0].size(), fromTo[1]);
+        QVERIFY(raw.seek(0));
+        raw.write(bytes);
+    }
+    Workbook::Limits limits;
+    limits.maxCells = maxCells > 0 ? maxCells : limits.maxCells;
+    limits.maxWorkbookCells = maxWorkbookCells > 0 ? maxWorkbookCells : limits.maxWorkbookCells;
+    limits.maxWorkbookText = maxWorkbookText > 0 ? maxWorkbookText : limits.maxWorkbookText;
+
+    QElapsedTimer timer;
+    timer.start();
+    const test::MemoryCap cap(qint64(768) << 20);
+    QString refused;
+    QStringList read;
+    try {
+        const auto book = Workbook::open(file, limits);
+        const Workbook::Sheet *sheet = nullptr;
+        for (const int index : std::as_const(sheets)) {
+            sheet = &book->sheet(index);
+        }
+        for (const QString &expected : std::as_const(cells)) {
+            const QString where = expected.section(QLatin1Char('='), 0, 0);
+            if (where == QStringLiteral("sheets")) {
+                read << where + QLatin1Char('=') + QString::number(book->sheetCount());
+                continue;
+            }
+            const Workbook::Cell &cell =
+                sheet->cell(where.section(QLatin1Char(','), 0, 0).toInt(), where.section(QLatin1Char(','), 1).toInt());
+            read << where + QLatin1Char('=') + kestrova::regionalText(cell.value, QLocale::c());
+        }
+    } catch (const Error &e) {
+        refused = e.description();
+    } catch (const std::bad_alloc &) {
+        refused = QStringLiteral("out of memory");
+    }
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    if (refusal.isEmpty()) {
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QCOMPARE(read, cells);
+    } else {
+        QVERIFY2(refused.contains(refusal), qPrintable(refused));
+    }
+}
+
+void tst_Workbook::xlsCompoundFileIsCheckedFirst_data()
+{
+    QTest::addColumn<QByteArray>("from"); // the fixture's bytes at the offset, or a name to find
+    QTest::addColumn<int>("offset");      // from the start, or from the name found
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("cutTo"); // 0: not cut
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("cut short in its header")
+        << QByteArray() << 0 << QByteArray() << qint64(300) << QStringLiteral("its header is cut short");
+    QTest::newRow("unknown sector size") << QByteArray() << 0x1E << QByteArray("\x10\x00", 2) << qint64(0)
+                                         << QStringLiteral("not that of a compound file");
+    QTest::newRow("more table sectors than the file holds")
+        << QByteArray() << 0x2C << QByteArray("\xFF\xFF\x00\x00", 4) << qint64(0)
+        << QStringLiteral("sectors the file does not hold");
+    QTest::newRow("directory outside the file") << QByteArray() << 0x30 << QByteArray("\x00\x00\x10\x00", 4)
+                                                << qint64(0) << QStringLiteral("sectors the file does not hold");
+    QTest::newRow("table sector outside the file")
+        << QByteArray() << 0x4C << QByteArray("\x00\x00\x10\x00", 4) << qint64(0) << QStringLiteral("outside the file");
+    const QByteArray root("R\0o\0o\0t\0 \0E\0n\0t\0r\0y\0", 20);
+    const QByteArray workbook("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    QTest::newRow("small stream longer than its sectors")
+        << workbook << 120 << QByteArray("\x00\x0F\x00\x00", 4) << qint64(0)
+        << QStringLiteral("a stream is longer than its sectors");
+    QTest::newRow("stream longer than its sectors") << root << 120 << QByteArray("\x00\x00\x00\x7F", 4) << qint64(0)
+                                                    << QStringLiteral("a stream is longer than its sectors");
+    QTest::newRow("stream in a circle") << root << 116 << QByteArray() << qint64(0)
+                                        << QStringLiteral("runs in a circle");
+}
+
+void tst_Workbook::xlsCompoundFileIsCheckedFirst()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, cutTo);
+    QFETCH(QString, refusal);
+
+    QFile in(fixture(QStringLiteral("values.xls")));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray file = in.readAll();
+    qsizetype at = offset;
+    if (!from.isEmpty()) {
+        at = file.lastIndexOf(from); // the directory lies at the end
+        QVERIFY(at >= 0);
+        at += offset;
+    }
+    if (!from.isEmpty() && bytes.isEmpty()) {
+        // The stream's first sector names itself as the next one.
+        const quint32 start = qFromLittleEndian<quint32>(file.constData() + at);
+        const quint32 fatSector = qFromLittleEndian<quint32>(file.constData() + 0x4C);
+        const qsizetype entry = (fatSector + 1) * 512 + start * 4;
+        QVERIFY(start < 128);
+        file.replace(entry, 4, QByteArray(reinterpret_cast<const char *>(&start), 4));
+    } else if (!bytes.isEmpty()) {
+        file.replace(at, bytes.size(), bytes);
+    }
+    if (cutTo > 0) {
+        file.truncate(cutTo);
+    }
+    const QString damaged = path(QStringLiteral("damaged.xls"));
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(file);
+    out.close();
+    try {
+        Workbook::open(damaged)->sheet(0);
+        QFAIL("the file was read");
+    } catch (const Error &e) {
+        QCOMPARE(e.number(), 1004L);
+        QVERIFY2(e.description().contains(refusal), qPrintable(e.description()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Workbook)

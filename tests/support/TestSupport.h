@@ -29,4 +29,20 @@ private:
     bool m_valid = false;
 };
 
+//! Caps the address space of this process, above what it uses now, while the object lives, so
+//! that reading a hostile file that asks for too much fails with bad_alloc instead of taking
+//! the machine. Does nothing where the platform has no such limit.
+class MemoryCap
+{
+public:
+    explicit MemoryCap(qint64 extraBytes);
+    ~MemoryCap();
+    MemoryCap(const MemoryCap &) = delete;
+    MemoryCap &operator=(const MemoryCap &) = delete;
+
+private:
+    bool m_set = false;
+    quint64 m_previous = 0;
+};
+
 } // namespace kestrova::test
