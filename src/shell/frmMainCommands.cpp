@@ -6,6 +6,7 @@
 #include "definitions/frmDatabaseOpen.h"
 #include "importers/frmCompanionFile.h"
 #include "importers/frmNewCOOLGen.h"
+#include "options/frmOptions.h"
 #include "platform/Process.h"
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
@@ -128,7 +129,7 @@ QVector<Tool> buildTools()
          }},
         {u"ID_HelpAbout..."_s, u"Help About..."_s, showModal<BrellisEABAbout>},
         {u"ID_TechnicalSupport"_s, u"Technical Support..."_s, showModal<frmTechSupport>},
-        {u"ID_Options"_s, u"&Options..."_s, notAvailable},
+        {u"ID_Options"_s, u"&Options..."_s, showModal<frmOptions>},
         {u"ID_DBTree"_s, u"&Tree View..."_s, notAvailable},
         {u"ID_TSOSelectTables"_s, u"Select Database &Tables..."_s, showModal<frmTSOSelectTables>},
         {u"ID_GenData"_s, u"&Generate SQL..."_s,

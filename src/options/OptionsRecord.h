@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+//! The single [Options] row as the options dialog shows and stores it. The values are keyed by
+//! the name of the control (or kept code) that shows them, so the dialog fills and reads its
+//! controls by name and this module does every conversion, fallback and check.
+namespace kestrova::optionsRecord
+{
+
+//! The pages of the dialog, numbered as its tab control counts them.
+enum Page { DatabasePage = 0, DefaultsPage, FoldersPage, EditorPage, InputPage, OutputPage, IniFilePage };
+
+//! What the dialog holds: control or kept-code name → value. Texts for text boxes and lists
+//! ("" for a list without a selection), bool for check boxes, QDateTime, QDate or QTime for
+//! the date pickers, the code string for the six kept edit-pattern codes (ITFDateCode, ...).
+using OptionValues = QVariantMap;
+
+//! The row read from the repository and turned into what the dialog shows: null, empty and zero
+//! values get their fallbacks, folders left empty show the program folder. A null edit pattern
+//! gives an empty code.
+OptionValues LoadOptionValues();
+
+//! A failed page check: the message, the control to put the focus on and whether its whole
+//! text is selected then.
+struct PageFault {
+    QString message;
+    QString control;
+    bool selectText = true;
+};
+
+//! The checks of one page, in their order; the first that fails is given back.
+std::optional<PageFault> fOPTValidate(int page, const OptionValues &values);
+
+//! Writes every option into the row (adding it when there is none) in one update, then sets
+//! gDecimalPoint and gAutoConnect. A failure leaves the row and both copies as they were.
+void StoreOptionValues(const OptionValues &values);
+
+//! The number at the start of a text, blanks ignored, 0 when it starts with none.
+double fLeadingNumber(const QString &text);
+
+} // namespace kestrova::optionsRecord

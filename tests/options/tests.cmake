@@ -1,0 +1,1 @@
+kestrova_add_form_test(options tst_options)
