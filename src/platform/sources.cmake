@@ -15,3 +15,4 @@ target_sources(kestrova_core PRIVATE
     ${KESTROVA_SRC}/platform/WorkbookZip.cpp
     ${KESTROVA_SRC}/platform/RecordsetModel.cpp
 )
+kestrova_form_sources(${KESTROVA_SRC}/platform/RecordsetGrid.cpp)
