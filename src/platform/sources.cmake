@@ -18,4 +18,5 @@ kestrova_work_sources(
 kestrova_form_sources(
     ${KESTROVA_SRC}/platform/WidgetUiService.cpp
     ${KESTROVA_SRC}/platform/ScriptedDialogs.cpp
+    ${KESTROVA_SRC}/platform/RecordsetGrid.cpp
 )

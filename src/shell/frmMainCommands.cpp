@@ -16,6 +16,8 @@
 #include "shell/frmTechSupport.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
+#include "valuesources/frmCNVMaintenance.h"
+#include "valuesources/frmVLEMaintenance.h"
 
 #include <QHash>
 
@@ -137,7 +139,12 @@ QVector<Tool> buildTools()
              modRefreshForms::ShowGenerateData();
              return true;
          }},
-        {u"ID_ValMaint"_s, u"&Generic Values..."_s, notAvailable},
+        {u"ID_ValMaint"_s, u"&Generic Values..."_s,
+         [](frmMain &main) {
+             gVLEMode.clear();
+             gCATId = 0;
+             return showModal<frmVLEMaintenance>(main);
+         }},
         {u"ID_DBReport"_s, u"&Database Definition Report..."_s, notAvailable},
         {u"ID_DBDelete"_s, u"&Delete Database Schema..."_s,
          [](frmMain &main) {
@@ -176,7 +183,11 @@ QVector<Tool> buildTools()
              modTestScenarioMaintenance::RenameTestScenario();
              return true;
          }},
-        {u"ID_CNVMaint"_s, u"&Conversion Codes..."_s, notAvailable},
+        {u"ID_CNVMaint"_s, u"&Conversion Codes..."_s,
+         [](frmMain &main) {
+             gCNVMode.clear();
+             return showModal<frmCNVMaintenance>(main);
+         }},
         {u"ID_DBSConnect"_s, u"Connect to Target Database"_s,
          [](frmMain &) {
              modDatabaseMaintenance::ConnectTargetDatabase();

@@ -1,3 +1,4 @@
 kestrova_add_form_test(platform tst_services)
 kestrova_add_test(platform tst_database)
 kestrova_add_test(platform tst_workbook)
+kestrova_add_test(platform tst_recordsetmodel)

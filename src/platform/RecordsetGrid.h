@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+
+class QStyledItemDelegate;
+class QTableView;
+
+namespace kestrova
+{
+
+class RecordsetModel;
+
+//! Makes a table view behave as a data-bound grid over a RecordsetModel: hidden columns, a
+//! drop-down editor for choice columns, the pending row written when the user leaves it (the
+//! grid returns to it when the write is refused), Delete deletes the current row and Escape
+//! forgets the pending changes.
+class RecordsetGrid : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordsetGrid(QTableView *view, RecordsetModel *model);
+
+    //! Hides the columns the model marks hidden (again after a column setting changed).
+    void applyColumns();
+    //! Makes a row current, as a click on it would.
+    void setCurrentRow(int row);
+    int currentRow() const;
+
+signals:
+    //! The current row changed and the grid stays on it (emitted after a refused move too,
+    //! never for it).
+    void rowChanged(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void currentChanged(int row, int previous);
+
+    QTableView *m_view;
+    RecordsetModel *m_model;
+    QStyledItemDelegate *m_delegate = nullptr;
+    bool m_returning = false;
+};
+
+} // namespace kestrova

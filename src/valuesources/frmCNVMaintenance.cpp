@@ -1,0 +1,248 @@
+#include "valuesources/frmCNVMaintenance.h"
+#include "ui_frmCNVMaintenance.h"
+
+#include "platform/RecordsetGrid.h"
+#include "platform/RecordsetModel.h"
+#include "platform/UiService.h"
+#include "valuesources/modValueLists.h"
+
+#include <QHeaderView>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using Verdict = RecordsetModel::Verdict;
+
+namespace
+{
+
+void paintGrid(QWidget *grid, bool on)
+{
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, on ? QColor(Qt::white) : grid->window()->palette().color(QPalette::Window));
+    grid->setPalette(palette);
+    grid->setEnabled(on);
+}
+
+} // namespace
+
+frmCNVMaintenance::frmCNVMaintenance(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmCNVMaintenance>())
+{
+    ui->setupUi(this);
+    buildGrids();
+
+    connect(m_cnvGrid, &RecordsetGrid::rowChanged, this, &frmCNVMaintenance::grdCNV_RowColChange);
+    // A new code has its Id as soon as the user begins it: its pairs can follow at once.
+    connect(datCNV, &RecordsetModel::dataChanged, this, [this](const QModelIndex &from) {
+        const int row = m_cnvGrid->currentRow();
+        if (from.row() == row && datCNV->value(row, u"Id"_s).toLongLong() != m_editCNVId) {
+            grdCNV_RowColChange(row);
+        }
+    });
+    connect(ui->grdCNV, &QTableView::doubleClicked, this, &frmCNVMaintenance::grdCNV_DblClick);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmCNVMaintenance::cmdCancel_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmCNVMaintenance::cmdClose_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmCNVMaintenance::cmdClose_Click);
+    Form_Load();
+}
+
+frmCNVMaintenance::~frmCNVMaintenance()
+{
+    // The grids' recordsets refer to the values database: let go of them before it closes.
+    datCCV->clear();
+    datCNV->clear();
+}
+
+void frmCNVMaintenance::buildGrids()
+{
+    datCNV = new RecordsetModel({{u"Id"_s, u"Id"_s, false, true}, {u"Name"_s, u"Name"_s}}, this);
+    datCNV->setObjectName(u"datCNV"_s);
+    datCNV->setEditable(true);
+    datCCV = new RecordsetModel({{u"Id"_s, u"Id"_s, false, true},
+                                 {u"Code read in from alternate data source"_s, u"Code"_s},
+                                 {u"Convert Code to this Value"_s, u"Value"_s},
+                                 {u"FK CNV Id"_s, u"FK CNV Id"_s, false, true}},
+                                this);
+    datCCV->setObjectName(u"datCCV"_s);
+    datCCV->setEditable(true);
+
+    RecordsetModel::Hooks codes;
+    codes.newRow = [this](int row) {
+        if (datCNV->value(row, u"Id"_s).isNull()) {
+            datCNV->setFieldValue(row, u"Id"_s, qlonglong(modValueLists::fNextConversionCodeId(*gValuesDB)));
+        }
+    };
+    codes.beforeDelete = [this](int row) {
+        const long id = long(datCNV->value(row, u"Id"_s).toLongLong());
+        const QString name = datCNV->value(row, u"Name"_s).toString();
+        if (modValueLists::fConversionCodeInUse(id)) {
+            return Verdict::refuse(u"Unable to delete the Conversion Code "_s + name + u"\r\r"_s +
+                                   u"It has been selected for use in data generation."_s);
+        }
+        if (kestrova::ui().msgBox(u"Do you want to delete the Conversion Code "_s + name + u"?"_s, MsgButtons::YesNo,
+                                  MsgIcon::None, u"Kestrova"_s) != MsgAnswer::Yes) {
+            return Verdict::refuse();
+        }
+        modValueLists::DeleteConversionCodeChildren(*gValuesDB, id);
+        return Verdict::accept();
+    };
+    datCNV->setHooks(codes);
+
+    RecordsetModel::Hooks pairs;
+    pairs.validate = [this](int row, const QString &field, QVariant &value) {
+        // A pair belongs to a stored code: a code row still being typed is written first.
+        if (datCNV->pendingRow() >= 0 && !datCNV->submitRow()) {
+            return Verdict::refuse();
+        }
+        const QString code = value.toString();
+        if (field == u"Code"_s && !code.isEmpty() &&
+            modValueLists::fCodeTaken(*gValuesDB, m_editCNVId, long(datCCV->value(row, u"Id"_s).toLongLong()), code)) {
+            return Verdict::refuse(u"The code '"_s + code + u"' is already converted by this Conversion Code."_s);
+        }
+        return Verdict::accept();
+    };
+    pairs.newRow = [this](int row) {
+        if (datCCV->value(row, u"Id"_s).isNull()) {
+            datCCV->setFieldValue(row, u"Id"_s,
+                                  qlonglong(modValueLists::fNextConversionPairId(*gValuesDB, m_editCNVId)));
+        }
+        datCCV->setFieldValue(row, u"FK CNV Id"_s, qlonglong(m_editCNVId));
+    };
+    datCCV->setHooks(pairs);
+
+    m_cnvGrid = new RecordsetGrid(ui->grdCNV, datCNV);
+    m_ccvGrid = new RecordsetGrid(ui->grdCCV, datCCV);
+    ui->grdCNV->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ui->grdCCV->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+void frmCNVMaintenance::Form_Load()
+{
+    BusyCursor busy;
+    if (gCNVMode != u"Select"_s) {
+        ui->cmdClose->setText(u"    &Close"_s);
+        setWindowTitle(u"Conversion Code Maintenance"_s);
+        ui->cmdCancel->setEnabled(false);
+    } else {
+        ui->cmdClose->setText(u"     &Select"_s);
+        setWindowTitle(u"Select a Conversion Code for: "_s + gTABName.toUpper() + u' ' + gCOLName.toLower());
+    }
+    try {
+        m_values.emplace();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred opening the Conversion Codes"_s, e);
+        paintGrid(ui->grdCNV, false);
+        paintGrid(ui->grdCCV, false);
+        return;
+    }
+    fCNVDisplay();
+}
+
+void frmCNVMaintenance::fCNVDisplay()
+{
+    try {
+        datCNV->setRecordset(m_values->db().openRecordset(u"SELECT * FROM [Conversion Code]  ORDER BY [Name] ASC"_s),
+                             &m_values->db());
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred reading the Conversion Codes"_s, e);
+        datCNV->clear();
+    }
+    m_cnvGrid->applyColumns();
+    const int row = gCNVId > 0 ? datCNV->findRow(u"Id"_s, qlonglong(gCNVId)) : -1;
+    m_cnvGrid->setCurrentRow(std::max(row, 0));
+}
+
+long frmCNVMaintenance::currentCodeId() const
+{
+    return long(datCNV->value(m_cnvGrid->currentRow(), u"Id"_s).toLongLong());
+}
+
+void frmCNVMaintenance::grdCNV_RowColChange(int row)
+{
+    if (m_returning) {
+        return;
+    }
+    const long id = long(datCNV->value(row, u"Id"_s).toLongLong());
+    // A pair that cannot be written keeps the user in its conversion code.
+    if (datCCV->pendingRow() >= 0 && id != m_editCNVId && !datCCV->submitRow()) {
+        m_returning = true;
+        m_cnvGrid->setCurrentRow(datCNV->findRow(u"Id"_s, qlonglong(m_editCNVId)));
+        m_returning = false;
+        return;
+    }
+    m_editCNVId = id;
+    if (id != 0) {
+        ui->lblCCVCaption->setText(u"Codes and Values for Conversion Code: "_s +
+                                   datCNV->value(row, u"Name"_s).toString());
+        try {
+            datCCV->setRecordset(m_values->db().openRecordset(u"SELECT * FROM [Conversion Code Value] "_s +
+                                                                  u" WHERE [FK CNV Id] = ? ORDER BY [Code] ASC"_s,
+                                                              {qlonglong(id)}),
+                                 &m_values->db());
+        } catch (const ProgramEnded &) {
+            throw;
+        } catch (const std::exception &e) {
+            ShowUnexpectedError(u"Unexpected error occurred reading the Conversion Code Values"_s, e);
+            datCCV->clear();
+        }
+    } else {
+        ui->lblCCVCaption->setText(u"Codes and Values for Conversion Code: "_s);
+        datCCV->clear();
+    }
+    m_ccvGrid->applyColumns();
+    m_ccvGrid->setCurrentRow(0);
+    EnableDisable();
+}
+
+void frmCNVMaintenance::EnableDisable()
+{
+    paintGrid(ui->grdCCV, currentCodeId() != 0);
+}
+
+bool frmCNVMaintenance::submitAll()
+{
+    return datCCV->submitRow() && datCNV->submitRow();
+}
+
+void frmCNVMaintenance::grdCNV_DblClick()
+{
+    if (gCNVMode == u"Select"_s) {
+        cmdClose_Click();
+    }
+}
+
+void frmCNVMaintenance::cmdCancel_Click()
+{
+    if (!submitAll()) {
+        return;
+    }
+    gCNVId = 0;
+    reject();
+}
+
+void frmCNVMaintenance::cmdClose_Click()
+{
+    if (!submitAll()) {
+        return;
+    }
+    if (gCNVMode == u"Select"_s) {
+        gCNVId = currentCodeId();
+    }
+    accept();
+}
+
+void frmCNVMaintenance::done(int result)
+{
+    if (!submitAll()) {
+        return;
+    }
+    QDialog::done(result);
+}
+
+} // namespace kestrova

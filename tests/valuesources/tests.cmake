@@ -1,0 +1,3 @@
+kestrova_add_form_test(valuesources tst_valuelists)
+kestrova_add_form_test(valuesources tst_conversioncodes)
+kestrova_add_form_test(valuesources tst_valuelistrun)

@@ -1,0 +1,403 @@
+#include "ValueListSupport.h"
+
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+#include "valuesources/frmVLEMaintenance.h"
+#include "valuesources/frmVLESelect.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString InUse = u"\r\rIt has been selected for use in data generation."_s;
+const QString NotAnInteger = u"Value must be an integer with no decimal symbols or digit grouping symbols."_s;
+
+int dialogResult(QDialog &dialog)
+{
+    return dialog.result();
+}
+
+} // namespace
+
+class tst_ValueLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void gridEditsLeaveTheValuesDatabaseAsTheyShould_data();
+    void gridEditsLeaveTheValuesDatabaseAsTheyShould();
+    void theValueGridFollowsTheCategoryRow();
+    void theDataTypeIsLockedOnceTheCategoryHasValues();
+    void sortValuesRenumbersInTheOrderAsked_data();
+    void sortValuesRenumbersInTheOrderAsked();
+    void selectModeReturnsTheChosenCategory_data();
+    void selectModeReturnsTheChosenCategory();
+    void dependsOnSetsAndClearsALinkThroughThePicker();
+    void thePickerOnlyReads();
+    void theValuesDatabaseIsClosedWithTheDialog();
+    void genericValuesCommandOpensTheDialogFromTheMainWindow();
+
+private:
+    std::unique_ptr<ValueListFixture> m_fx;
+};
+
+void tst_ValueLists::init()
+{
+    m_fx = std::make_unique<ValueListFixture>();
+    QVERIFY(m_fx->isValid());
+}
+
+void tst_ValueLists::cleanup()
+{
+    frmMain::unload();
+    m_fx.reset();
+}
+
+void tst_ValueLists::gridEditsLeaveTheValuesDatabaseAsTheyShould_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<qint64>("categories");
+    QTest::addColumn<qint64>("values");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString linkCount = u"SELECT COUNT(*) FROM [Value] WHERE [FK Depends CAT Id] <> 0"_s;
+    QTest::newRow("add a category") << u"add category"_s << 4LL << 6LL
+                                    << u"SELECT [Id] || [Data Type] || [Type] FROM [Category] WHERE [Name] = 'Sizes'"_s
+                                    << u"8CT"_s << QStringList();
+    QTest::newRow("add a category under the COOL:Gen filter")
+        << u"add permitted"_s << 4LL << 6LL
+        << u"SELECT [Id] || [Data Type] || [Type] FROM [Category] WHERE [Name] = 'Sizes'"_s << u"8CC"_s
+        << QStringList();
+    QTest::newRow("rename a category") << u"rename category"_s << 3LL << 6LL
+                                       << u"SELECT [Name] FROM [Category] WHERE [Id] = 1"_s << u"Colors"_s
+                                       << QStringList();
+    QTest::newRow("add a value") << u"add value"_s << 3LL << 7LL
+                                 << u"SELECT [Id] || '/' || [Sort Order] || '/' || [FK CAT Id] FROM [Value] WHERE "
+                                    "[Value] = 'yellow'"_s
+                                 << u"4/4/1"_s << QStringList();
+    QTest::newRow("an integer with letters is refused")
+        << u"type 12abc"_s << 3LL << 6LL << u"SELECT COUNT(*) FROM [Value] WHERE [Value] LIKE '12%'"_s << u"0"_s
+        << QStringList{NotAnInteger};
+    QTest::newRow("a whole integer is taken")
+        << u"type 12"_s << 3LL << 7LL << u"SELECT [Value] FROM [Value] WHERE [FK CAT Id] = 2 AND [Id] = 3"_s << u"12"_s
+        << QStringList();
+    QTest::newRow("a value row without a value is not written")
+        << u"sort order only"_s << 3LL << 6LL << u"SELECT COUNT(*) FROM [Value] WHERE [Sort Order] = 9"_s << u"0"_s
+        << QStringList();
+    QTest::newRow("a sort order of letters is refused")
+        << u"sort order letters"_s << 3LL << 6LL << u"SELECT [Sort Order] FROM [Value] WHERE [Value] = 'red'"_s
+        << u"1"_s << QStringList{u"Value must be numeric."_s};
+    QTest::newRow("delete an unused category, Yes") << u"delete Colours yes"_s << 2LL << 3LL << linkCount << u"0"_s
+                                                    << QStringList{u"Do you want to delete the category Colours?"_s};
+    QTest::newRow("delete an unused category, No") << u"delete Colours no"_s << 3LL << 6LL << linkCount << u"1"_s
+                                                   << QStringList{u"Do you want to delete the category Colours?"_s};
+    QTest::newRow("delete a category in use") << u"delete Counts"_s << 3LL << 6LL << linkCount << u"1"_s
+                                              << QStringList{u"Unable to delete the category Counts"_s + InUse};
+    QTest::newRow("delete a value others depend on")
+        << u"delete green"_s << 3LL << 5LL << linkCount << u"0"_s << QStringList();
+    QTest::newRow("delete a value nothing depends on")
+        << u"delete red"_s << 3LL << 5LL << linkCount << u"1"_s << QStringList();
+}
+
+void tst_ValueLists::gridEditsLeaveTheValuesDatabaseAsTheyShould()
+{
+    QFETCH(QString, action);
+    QFETCH(qint64, categories);
+    QFETCH(qint64, values);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, messages);
+
+    ScriptedUi &ui = m_fx->ui();
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver cat(form, u"grdCAT"_s);
+    GridDriver vle(form, u"grdVLE"_s);
+    const auto selectCategory = [&cat](const QString &name) { cat.go(cat.row(u"Name"_s, name)); };
+
+    if (action == u"add category"_s || action == u"add permitted"_s) {
+        if (action == u"add permitted"_s) {
+            form.findChild<QComboBox *>(u"cboType"_s)->setCurrentIndex(2);
+        }
+        QVERIFY(cat.type(cat.newRowLine(), u"Name"_s, u"Sizes"_s));
+        cat.go(0);
+    } else if (action == u"rename category"_s) {
+        QVERIFY(cat.type(cat.row(u"Name"_s, u"Colours"_s), u"Name"_s, u"Colors"_s));
+        cat.go(cat.row(u"Name"_s, u"Counts"_s));
+    } else if (action == u"add value"_s) {
+        selectCategory(u"Colours"_s);
+        QVERIFY(vle.type(vle.newRowLine(), u"Value"_s, u"yellow"_s));
+        vle.go(0);
+    } else if (action == u"type 12abc"_s || action == u"type 12"_s) {
+        selectCategory(u"Counts"_s);
+        const bool taken = vle.type(vle.newRowLine(), u"Value"_s, action.mid(5));
+        QCOMPARE(taken, action == u"type 12"_s);
+        vle.go(0);
+    } else if (action == u"sort order only"_s) {
+        selectCategory(u"Colours"_s);
+        const int line = vle.newRowLine();
+        QVERIFY(vle.type(line, u"Sort Order"_s, u"9"_s));
+        vle.go(0);
+        // The row stays, unwritten, and the grid with it.
+        QCOMPARE(vle.view->currentIndex().row(), line);
+    } else if (action == u"sort order letters"_s) {
+        selectCategory(u"Colours"_s);
+        QVERIFY(!vle.type(vle.row(u"Value"_s, u"red"_s), u"Sort Order"_s, u"first"_s));
+        vle.go(1);
+    } else if (action.startsWith(u"delete Colours"_s)) {
+        ui.answer(action.endsWith(u"yes"_s) ? MsgAnswer::Yes : MsgAnswer::No);
+        cat.pressDelete(cat.row(u"Name"_s, u"Colours"_s));
+    } else if (action == u"delete Counts"_s) {
+        cat.pressDelete(cat.row(u"Name"_s, u"Counts"_s));
+    } else if (action == u"delete green"_s || action == u"delete red"_s) {
+        selectCategory(u"Colours"_s);
+        vle.pressDelete(vle.row(u"Value"_s, action.mid(7)));
+    } else {
+        QFAIL("unknown action");
+    }
+
+    QStringList shown;
+    for (const ScriptedUi::Message &m : ui.messages) {
+        shown << m.text;
+    }
+    QCOMPARE(shown, messages);
+    QCOMPARE(ValueListFixture::count(u"Category"_s), categories);
+    QCOMPARE(ValueListFixture::count(u"Value"_s), values);
+    QCOMPARE(ValueListFixture::value(check).toString(), expected);
+}
+
+void tst_ValueLists::theValueGridFollowsTheCategoryRow()
+{
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver cat(form, u"grdCAT"_s);
+    GridDriver vle(form, u"grdVLE"_s);
+    auto *caption = form.findChild<QLabel *>(u"lblVLECaption"_s);
+    QCOMPARE(form.windowTitle(), u"Generic Value Maintenance"_s);
+    QCOMPARE(form.findChild<QPushButton *>(u"cmdClose"_s)->text(), u"    &Close"_s);
+    QVERIFY(!form.findChild<QPushButton *>(u"cmdCancel"_s)->isEnabled());
+    QCOMPARE(cat.texts(u"Name"_s), (QStringList{u"Colours"_s, u"Counts"_s, u"Permits"_s}));
+    QCOMPARE(cat.text(1, u"Data Type"_s), u"Integer"_s);
+    QCOMPARE(caption->text(), u"Values for Category: Colours"_s);
+    QCOMPARE(vle.texts(u"Value"_s), (QStringList{u"red"_s, u"green"_s, u"blue"_s}));
+
+    cat.go(cat.row(u"Name"_s, u"Permits"_s));
+    QCOMPARE(vle.texts(u"Value"_s), QStringList{u"ok"_s});
+    QCOMPARE(vle.text(0, u"Depends on Category"_s), u"Colours"_s);
+    QCOMPARE(vle.text(0, u"Depends on Value"_s), u"green"_s);
+
+    // The new-row line has no Id yet: no values to show or add.
+    cat.go(cat.newRowLine());
+    QCOMPARE(caption->text(), u"Values for Category: "_s);
+    QVERIFY(!vle.view->isEnabled());
+    QCOMPARE(vle.model->rowCount(), 0);
+
+    // The filter shows one type; a new category there takes that type.
+    form.findChild<QComboBox *>(u"cboType"_s)->setCurrentIndex(2);
+    QCOMPARE(cat.texts(u"Name"_s), QStringList{u"Permits"_s});
+    form.findChild<QComboBox *>(u"cboType"_s)->setCurrentIndex(1);
+    QCOMPARE(cat.texts(u"Name"_s), (QStringList{u"Colours"_s, u"Counts"_s}));
+}
+
+void tst_ValueLists::theDataTypeIsLockedOnceTheCategoryHasValues()
+{
+    ScriptedUi &ui = m_fx->ui();
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver cat(form, u"grdCAT"_s);
+    GridDriver vle(form, u"grdVLE"_s);
+    const int dataType = cat.column(u"Data Type"_s);
+    QVERIFY(!(cat.model->flags(cat.model->index(0, dataType)) & Qt::ItemIsEditable));
+
+    QVERIFY(cat.type(cat.newRowLine(), u"Name"_s, u"Ages"_s));
+    const int ages = cat.newRowLine() - 1;
+    QVERIFY(cat.type(ages, u"Data Type"_s, u"Integer"_s));
+    cat.go(ages); // the row is written once the user moves into the values
+    QVERIFY(cat.model->flags(cat.model->index(ages, dataType)) & Qt::ItemIsEditable);
+    QVERIFY(vle.view->isEnabled());
+    QVERIFY(!vle.type(vle.newRowLine(), u"Value"_s, u"1,000"_s));
+    QCOMPARE(ui.lastMessage().text, NotAnInteger);
+    QVERIFY(vle.type(vle.newRowLine(), u"Value"_s, u"40"_s));
+    vle.go(vle.newRowLine());
+    QCOMPARE(ValueListFixture::value(u"SELECT [Data Type] FROM [Category] WHERE [Id] = 8"_s).toString(), u"I"_s);
+    QCOMPARE(ValueListFixture::count(u"Value"_s, u"[FK CAT Id] = 8 AND [Id] = 1 AND [Sort Order] = 1"_s), 1);
+    QVERIFY(!(cat.model->flags(cat.model->index(cat.view->currentIndex().row(), dataType)) & Qt::ItemIsEditable));
+}
+
+void tst_ValueLists::sortValuesRenumbersInTheOrderAsked_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("ascending") << u"cmd1"_s << QStringList{u"blue"_s, u"green"_s, u"red"_s};
+    QTest::newRow("descending") << u"cmd2"_s << QStringList{u"red"_s, u"green"_s, u"blue"_s};
+    QTest::newRow("cancel") << u"cmdCancel"_s << QStringList{u"red"_s, u"green"_s, u"blue"_s};
+}
+
+void tst_ValueLists::sortValuesRenumbersInTheOrderAsked()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, order);
+    ScriptedUi &ui = m_fx->ui();
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver vle(form, u"grdVLE"_s);
+    ui.dialog([button](QDialog &question) {
+        click(question, button);
+        return dialogResult(question);
+    });
+    click(form, u"cmdSort"_s);
+    QCOMPARE(ui.dialogsShown, QStringList{u"frmQuestion"_s});
+    QCOMPARE(gQuestionKind, u"Sort Order"_s);
+    QCOMPARE(vle.texts(u"Value"_s), order);
+    QCOMPARE(vle.texts(u"Sort Order"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
+void tst_ValueLists::selectModeReturnsTheChosenCategory_data()
+{
+    QTest::addColumn<long>("preselect");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<long>("id");
+    QTest::addColumn<QString>("dataType");
+    QTest::newRow("select the preselected") << 2L << u"cmdClose"_s << 2L << u"I"_s;
+    QTest::newRow("select through the picture") << 7L << u"picClose"_s << 7L << u"C"_s;
+    QTest::newRow("no preselection stands on the first") << 0L << u"cmdClose"_s << 1L << u"C"_s;
+    QTest::newRow("cancel") << 2L << u"cmdCancel"_s << 0L << QString();
+}
+
+void tst_ValueLists::selectModeReturnsTheChosenCategory()
+{
+    QFETCH(long, preselect);
+    QFETCH(QString, button);
+    QFETCH(long, id);
+    QFETCH(QString, dataType);
+    gVLEMode = u"Select"_s;
+    gCATId = preselect;
+    gTABName = u"Orders"_s;
+    gCOLName = u"SHIP_COUNTRY"_s;
+    frmVLEMaintenance form;
+    form.show();
+    QCOMPARE(form.windowTitle(), u"Select a Generic Value Category for: ORDERS ship_country"_s);
+    QCOMPARE(form.findChild<QPushButton *>(u"cmdClose"_s)->text(), u"     &Select"_s);
+    click(form, button);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(gCATId, id);
+    QCOMPARE(gCATDataType, dataType);
+}
+
+void tst_ValueLists::dependsOnSetsAndClearsALinkThroughThePicker()
+{
+    ScriptedUi &ui = m_fx->ui();
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver vle(form, u"grdVLE"_s);
+    vle.go(vle.row(u"Value"_s, u"blue"_s)); // Colours' value 3
+    ui.dialog([](QDialog &picker) {
+        GridDriver cat(picker, u"grdCAT"_s);
+        GridDriver values(picker, u"grdVLE"_s);
+        cat.go(cat.row(u"Name"_s, u"Counts"_s));
+        values.go(values.row(u"Value"_s, u"2"_s));
+        click(picker, u"cmdClose"_s);
+        return dialogResult(picker);
+    });
+    click(form, u"cmdDependsOn"_s);
+    QCOMPARE(ui.dialogsShown, QStringList{u"frmVLESelect"_s});
+    QCOMPARE(ValueListFixture::value(u"SELECT [FK Depends CAT Id] || '/' || [FK Depends VLE Id] FROM [Value] WHERE "
+                                     "[FK CAT Id] = 1 AND [Id] = 3"_s)
+                 .toString(),
+             u"2/2"_s);
+    const int blue = vle.row(u"Value"_s, u"blue"_s);
+    QCOMPARE(vle.text(blue, u"Depends on Category"_s), u"Counts"_s);
+    QCOMPARE(vle.text(blue, u"Depends on Value"_s), u"2"_s);
+
+    // A picker left without a value changes nothing.
+    ui.dialog([](QDialog &picker) {
+        click(picker, u"cmdCancel"_s);
+        return dialogResult(picker);
+    });
+    click(form, u"cmdDependsOn"_s);
+    QCOMPARE(ValueListFixture::count(u"Value"_s, u"[FK CAT Id] = 1 AND [Id] = 3 AND [FK Depends VLE Id] = 2"_s), 1);
+
+    vle.go(blue);
+    click(form, u"cmdClearDependency"_s);
+    QCOMPARE(ValueListFixture::count(u"Value"_s, u"[FK CAT Id] = 1 AND [FK Depends CAT Id] <> 0"_s), 0);
+}
+
+void tst_ValueLists::thePickerOnlyReads()
+{
+    frmVLESelect picker;
+    picker.show();
+    QCOMPARE(picker.windowTitle(), u"Select a Kestrova Value"_s);
+    GridDriver cat(picker, u"grdCAT"_s);
+    GridDriver vle(picker, u"grdVLE"_s);
+    // Both types, by name; no new-row line, nothing editable, Delete does nothing.
+    QCOMPARE(cat.texts(u"Name"_s), (QStringList{u"Colours"_s, u"Counts"_s, u"Permits"_s}));
+    QCOMPARE(cat.model->rowCount(), 3);
+    QCOMPARE(cat.text(1, u"Type"_s), u"Integer"_s);
+    QVERIFY(!(cat.model->flags(cat.model->index(0, 1)) & Qt::ItemIsEditable));
+    QVERIFY(!cat.model->setData(cat.model->index(0, 1), u"X"_s));
+    cat.pressDelete(0);
+    vle.pressDelete(0);
+    QCOMPARE(ValueListFixture::count(u"Category"_s), 3);
+    QCOMPARE(ValueListFixture::count(u"Value"_s), 6);
+    // A category without a chosen value returns the category alone.
+    gCATId = -1;
+    gVLEId = -1;
+    cat.go(cat.row(u"Name"_s, u"Permits"_s));
+    vle.view->setCurrentIndex({});
+    click(picker, u"cmdClose"_s);
+    QCOMPARE(gCATId, 7L);
+    QCOMPARE(gVLEId, 0L);
+}
+
+void tst_ValueLists::theValuesDatabaseIsClosedWithTheDialog()
+{
+    {
+        frmVLEMaintenance form;
+        QVERIFY(gValuesDB && gValuesDB->isOpen());
+    }
+    QVERIFY(!gValuesDB || !gValuesDB->isOpen());
+}
+
+void tst_ValueLists::genericValuesCommandOpensTheDialogFromTheMainWindow()
+{
+    ScriptedUi &ui = m_fx->ui();
+    gCATId = 7;
+    frmMain *main = frmMain::instance();
+    main->show();
+    ui.dialog([](QDialog &dialog) {
+        GridDriver cat(dialog, u"grdCAT"_s);
+        GridDriver vle(dialog, u"grdVLE"_s);
+        // The command starts on the first category, whatever was chosen before.
+        if (cat.view->currentIndex().row() != 0) {
+            return -1;
+        }
+        cat.type(cat.newRowLine(), u"Name"_s, u"Sizes"_s);
+        cat.go(cat.newRowLine() - 1);
+        vle.type(vle.newRowLine(), u"Value"_s, u"small"_s);
+        click(dialog, u"cmdClose"_s);
+        return dialogResult(dialog);
+    });
+    main->tool(u"ID_ValMaint"_s)->trigger();
+    QCOMPARE(ui.dialogsShown, QStringList{u"frmVLEMaintenance"_s});
+    QVERIFY(ui.messages.isEmpty());
+    QCOMPARE(gVLEMode, QString());
+    QCOMPARE(ValueListFixture::count(u"Value"_s, u"[FK CAT Id] = 8 AND [Value] = 'small'"_s), 1);
+}
+
+QTEST_MAIN(tst_ValueLists)
+#include "tst_valuelists.moc"
