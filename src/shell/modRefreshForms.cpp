@@ -3,6 +3,7 @@
 #include "definitions/frmDatabaseConnection.h"
 #include "generation/frmGenerateData.h"
 #include "platform/UiService.h"
+#include "ruleeditor/frmTTR.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
 
@@ -25,7 +26,8 @@ void ShowParentChildDiagram()
 
 void ShowTTR()
 {
-    ShowNotAvailable();
+    frmTTR form(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(form);
 }
 
 void ShowGenerateData()

@@ -24,7 +24,6 @@ namespace
 
 using Changes = QMap<QString, qint64>;
 const QString Cancel = u"<cancel>"_s;
-const QString NotAvailable = u"This command is not available in this version."_s;
 
 QVariant n(long value)
 {
@@ -258,8 +257,8 @@ void tst_ScenarioMaintenance::createAsksForTheNameAndMakesAnInsertScenario()
     QCOMPARE(gTSODirectory, folder);
     QCOMPARE(gMainState, OpenWithTSO);
     QVERIFY(frmMain::instance()->tool(u"ID_Delete"_s)->isEnabled());
-    // The rule editor was asked for, after the work; the hourglass is gone.
-    QCOMPARE(m_fx->ui().lastMessage().text, NotAvailable);
+    // The rule editor was opened on the new scenario, after the work; the hourglass is gone.
+    QCOMPARE(m_fx->ui().dialogsShown, QStringList{u"frmTTR"_s});
     QCOMPARE(m_fx->ui().busyDepth, 0);
 }
 

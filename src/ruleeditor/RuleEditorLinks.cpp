@@ -1,0 +1,36 @@
+#include "ruleeditor/RuleEditorLinks.h"
+
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+
+namespace kestrova::ruleEditorLinks
+{
+
+using namespace Qt::StringLiterals;
+
+void showForeignKeyDiagram()
+{
+    modRefreshForms::ShowParentChildDiagram();
+}
+
+void showCreateLoadFile()
+{
+    modRefreshForms::ShowNotAvailable();
+}
+
+void showWhereClauseBuilder(QString &whereClause)
+{
+    modKestrova::gSQLBuilderRole = u"Target"_s;
+    modKestrova::gSQLBuilderCaller = u"frmTTR_Where"_s;
+    Q_UNUSED(whereClause);
+    modRefreshForms::ShowNotAvailable();
+}
+
+bool showValueSourceEditor()
+{
+    modKestrova::gValueSourceSaved = false;
+    modRefreshForms::ShowNotAvailable();
+    return modKestrova::gValueSourceSaved;
+}
+
+} // namespace kestrova::ruleEditorLinks

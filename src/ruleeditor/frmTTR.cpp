@@ -1,0 +1,682 @@
+#include "ruleeditor/frmTTR.h"
+#include "ui_frmTTR.h"
+
+#include "ruleeditor/frmTTRItems.h"
+
+#include "platform/Errors.h"
+#include "platform/UiService.h"
+#include "ruleeditor/RuleEditorLinks.h"
+#include "ruleeditor/modRulePanels.h"
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+
+#include <QMouseEvent>
+#include <QStyle>
+
+#include <cmath>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using namespace ttrItems;
+
+frmTTR::frmTTR(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmTTR>())
+{
+    ui->setupUi(this);
+    for (QTreeWidget *tree : {ui->TListTSO, ui->TListTTR}) {
+        // Drags are the editor's own (eventFilter): the trees neither start one nor take drops.
+        tree->setDragDropMode(QAbstractItemView::NoDragDrop);
+        tree->viewport()->installEventFilter(this);
+    }
+    connect(ui->cmdApply, &QPushButton::clicked, this, &frmTTR::cmdApply_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmTTR::cmdCancel_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmTTR::cmdCancel_Click);
+    connect(ui->cmdDiagram, &QPushButton::clicked, this, &frmTTR::cmdDiagram_Click);
+    connect(ui->picDiagram, &QToolButton::clicked, this, &frmTTR::cmdDiagram_Click);
+    connect(ui->cmdGenerate, &QPushButton::clicked, this, &frmTTR::cmdGenerate_Click);
+    connect(ui->picDB, &QToolButton::clicked, this, &frmTTR::cmdGenerate_Click);
+    connect(ui->cmdLoadFile, &QPushButton::clicked, this, &frmTTR::cmdLoadFile_Click);
+    connect(ui->cmdBuildWhere, &QPushButton::clicked, this, &frmTTR::cmdBuildWhere_Click);
+    connect(ui->picSQL, &QToolButton::clicked, this, &frmTTR::cmdBuildWhere_Click);
+    connect(ui->TListTSO, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_quiet == 0) {
+            TListTSO_ItemSelect();
+        }
+    });
+    connect(ui->TListTTR, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (m_quiet == 0) {
+            TListTTR_ItemSelect();
+        }
+    });
+    connect(ui->TListTSO, &QTreeWidget::itemClicked, this, &frmTTR::TListTSO_Click);
+    connect(ui->TListTTR, &QTreeWidget::itemClicked, this, &frmTTR::TListTTR_Click);
+    connect(ui->TListTSO, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTSO_ItemDblClick);
+    connect(ui->TListTTR, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTTR_ItemDblClick);
+    Form_Load();
+}
+
+frmTTR::~frmTTR() = default;
+
+void frmTTR::Form_Load()
+{
+    BusyCursor busy;
+    const auto picture = [this](QLabel *box, QStyle::StandardPixmap standard) {
+        box->setPixmap(style()->standardIcon(standard).pixmap(16, 16));
+    };
+    picture(ui->picTSOTop, QStyle::SP_DriveHDIcon);
+    picture(ui->picTSOTable, QStyle::SP_FileIcon);
+    picture(ui->picTSOColumn, QStyle::SP_FileLinkIcon);
+    picture(ui->picTSOValue, QStyle::SP_FileDialogContentsView);
+    picture(ui->picTTRTop, QStyle::SP_DialogApplyButton);
+    picture(ui->picDTRTop, QStyle::SP_TrashIcon);
+    picture(ui->picTTRTable, QStyle::SP_FileIcon);
+    picture(ui->picTTRColumn, QStyle::SP_FileLinkIcon);
+    picture(ui->picTTRValue, QStyle::SP_FileDialogContentsView);
+    picture(ui->picNotOK, QStyle::SP_MessageBoxCritical);
+    picture(ui->picUp, QStyle::SP_ArrowUp);
+    picture(ui->picDown, QStyle::SP_ArrowDown);
+    picture(ui->picLeft, QStyle::SP_ArrowLeft);
+    picture(ui->picRight, QStyle::SP_ArrowRight);
+    picture(ui->picDefaultTable, QStyle::SP_DriveHDIcon);
+    picture(ui->picScenarioTable, QStyle::SP_DialogApplyButton);
+    picture(ui->picScenarioDelete, QStyle::SP_TrashIcon);
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->picDB->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    ui->picDiagram->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->picSQL->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui->picValue->setIcon(style()->standardIcon(QStyle::SP_FileDialogStart));
+
+    mSuppressApply = false;
+    mApplyOK = true;
+    if (gTSOType == u"I"_s) {
+        Init_InsertTSO();
+    } else if (gTSOType == u"D"_s) {
+        Init_DeleteTSO();
+    }
+    try {
+        loadRuleTree();
+        fillTree(ui->TListTSO, modRuleTrees::fLoadDefaultRuleTree(gTSOType == u"I"_s), true);
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"The rules of the scenario could not be read."_s, e);
+    }
+    gTTRId = 0;
+    gTCRId = 0;
+    ui->txtAttribute->setVisible(true);
+    ui->lblAttribName->setVisible(true);
+    ui->txtConstVal->setVisible(true);
+    ui->cboConstVal->setVisible(false);
+    ui->dtpConstVal->setVisible(false);
+
+    QTreeWidgetItem *root = ui->TListTTR->topLevelItem(0);
+    if (root != nullptr) {
+        selectItem(ui->TListTTR, root->childCount() > 0 ? root->child(0) : root);
+    }
+}
+
+void frmTTR::Init_InsertTSO()
+{
+    setWindowTitle(u"Edit Insert Data Scenario: "_s + gTSOName);
+    ui->lblSelectedTables->setText(u"Create data on following Tables:"_s);
+    ui->fraTABGen->setTitle(u"Table Generation Details"_s);
+    ui->fraCOLGen->setTitle(u"Column Generation Details"_s);
+    for (QWidget *shown : std::initializer_list<QWidget *>{ui->cmdDiagram, ui->lblStart, ui->txtTabStart, ui->lblEnd,
+                                                           ui->txtTabEnd, ui->lblQuantity, ui->txtQuantity}) {
+        shown->setVisible(true);
+    }
+    for (int page = 0; page < 3; ++page) {
+        ui->vsIndexTab1->setTabVisible(page, true);
+    }
+    ui->vsIndexTab1->setTabVisible(3, false);
+    ui->vsIndexTab1->setCurrentIndex(0);
+}
+
+void frmTTR::Init_DeleteTSO()
+{
+    setWindowTitle(u"Edit Delete Data Scenario: "_s + gTSOName);
+    ui->lblSelectedTables->setText(u"Delete data from following Tables:"_s);
+    ui->fraTABGen->setTitle(u"Table Details"_s);
+    ui->fraCOLGen->setTitle(u"Where Clause"_s);
+    for (QWidget *hidden :
+         std::initializer_list<QWidget *>{ui->cmdDiagram, ui->picDiagram, ui->lblStart, ui->txtTabStart, ui->lblEnd,
+                                          ui->txtTabEnd, ui->lblQuantity, ui->txtQuantity}) {
+        hidden->setVisible(false);
+    }
+    for (int page = 0; page < 3; ++page) {
+        ui->vsIndexTab1->setTabVisible(page, false);
+    }
+    ui->vsIndexTab1->setTabVisible(3, true);
+    ui->vsIndexTab1->setCurrentIndex(3);
+}
+
+void frmTTR::loadRuleTree()
+{
+    if (gTSOType == u"I"_s) {
+        fillTree(ui->TListTTR, modRuleTrees::fLoadInsertRuleTree(), false);
+    } else if (gTSOType == u"D"_s) {
+        fillTree(ui->TListTTR, modRuleTrees::fLoadDeleteRuleTree(), false);
+    }
+    // The current rule survives a reload; marking it runs no selection handling.
+    if (QTreeWidgetItem *current = gTTRId > 0 ? tableItem(ui->TListTTR, gTTRId) : nullptr) {
+        gSkipRuleTreeEvent = true;
+        markSelected(ui->TListTTR, current);
+    }
+}
+
+void frmTTR::fillTree(QTreeWidget *tree, const modRuleTrees::RuleNode &root, bool defaultRules)
+{
+    ++m_quiet;
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    auto *item = new QTreeWidgetItem(tree, {root.text});
+    const QLabel *top = defaultRules ? ui->picTSOTop : gTSOType == u"D"_s ? ui->picDTRTop : ui->picTTRTop;
+    item->setIcon(0, QIcon(top->pixmap()));
+    addNodes(item, root.children, 1, defaultRules);
+    item->setExpanded(true);
+    tree->setUpdatesEnabled(true);
+    --m_quiet;
+}
+
+void frmTTR::addNodes(QTreeWidgetItem *parent, const QVector<modRuleTrees::RuleNode> &nodes, int depth,
+                      bool defaultRules)
+{
+    const QLabel *pictures[2][3] = {{ui->picTTRTable, ui->picTTRColumn, ui->picTTRValue},
+                                    {ui->picTSOTable, ui->picTSOColumn, ui->picTSOValue}};
+    for (const modRuleTrees::RuleNode &node : nodes) {
+        auto *item = new QTreeWidgetItem(parent, {node.text});
+        if (node.data) {
+            item->setData(0, DataRole, qlonglong(*node.data));
+        }
+        if (node.ruleId > 0) {
+            item->setData(0, RuleRole, qlonglong(node.ruleId));
+        }
+        item->setIcon(0, QIcon(pictures[defaultRules ? 1 : 0][std::min(depth, 3) - 1]->pixmap()));
+        addNodes(item, node.children, depth + 1, defaultRules);
+    }
+}
+
+// Apply and the commands
+
+void frmTTR::cmdApply_Click()
+{
+    if (mSuppressApply) {
+        mApplyOK = true;
+        return;
+    }
+    mApplyOK = false;
+    try {
+        if (gTSOType == u"I"_s) {
+            if (!updateTTRDetails()) {
+                return;
+            }
+            if (gTCRId >= 1 && !mFKResolvedByParent && !updateTCRDetails()) {
+                return;
+            }
+            const bool noValueSource = ui->optData->isChecked() || ui->optNull->isChecked();
+            if (mRuleSetTSOId > 0) {
+                UpdateTTRName();
+                if (noValueSource) {
+                    RemoveTTRValueName();
+                }
+            } else if (noValueSource) {
+                RemoveTSOValueName();
+            }
+        } else if (gTSOType == u"D"_s) {
+            if (!updateDTRDetails()) {
+                return;
+            }
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"The rule could not be saved."_s, e);
+        return;
+    }
+    mApplyOK = true;
+}
+
+bool frmTTR::applyBeforeLeaving()
+{
+    if (gTTRId > 0) {
+        cmdApply_Click();
+        return mApplyOK;
+    }
+    return true;
+}
+
+void frmTTR::cmdCancel_Click()
+{
+    if (!applyBeforeLeaving()) {
+        kestrova::ui().msgBox(u"The last change was not saved."_s, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+    }
+    accept();
+}
+
+void frmTTR::cmdDiagram_Click()
+{
+    if (!applyBeforeLeaving()) {
+        return;
+    }
+    ruleEditorLinks::showForeignKeyDiagram();
+    try {
+        loadRuleTree();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"The rules of the scenario could not be read."_s, e);
+    }
+    mSuppressApply = true;
+    ShowData();
+    mSuppressApply = false;
+}
+
+void frmTTR::cmdGenerate_Click()
+{
+    if (!applyBeforeLeaving()) {
+        return;
+    }
+    const long kept = gTTRId;
+    modRefreshForms::ShowGenerateData();
+    gTTRId = kept;
+}
+
+void frmTTR::cmdLoadFile_Click()
+{
+    if (!applyBeforeLeaving()) {
+        return;
+    }
+    const long kept = gTSOId;
+    gTSOId = mRuleSetTSOId;
+    ruleEditorLinks::showCreateLoadFile();
+    gTSOId = kept;
+}
+
+void frmTTR::cmdBuildWhere_Click()
+{
+    QString where = ui->rtfWhere->toPlainText();
+    ruleEditorLinks::showWhereClauseBuilder(where);
+    if (where != ui->rtfWhere->toPlainText()) {
+        ui->rtfWhere->setPlainText(where);
+    }
+}
+
+void frmTTR::focusTree(const QString &tree)
+{
+    const bool insert = gTSOType == u"I"_s;
+    QTreeWidget *active = nullptr;
+    QTreeWidget *other = nullptr;
+    if (tree == u"TSO"_s) {
+        mRuleSetTSOId = 0;
+        active = ui->TListTSO;
+        other = ui->TListTTR;
+        ui->fraTABGen->setTitle(insert ? u"DEFAULT Table Generation Details"_s : u"DEFAULT Table Details"_s);
+        ui->fraCOLGen->setTitle(insert ? u"DEFAULT Column Generation Details"_s : u"DEFAULT Where Clause"_s);
+        ui->picDefaultTable->setVisible(true);
+        ui->picScenarioDelete->setVisible(false);
+        ui->picScenarioTable->setVisible(false);
+    } else if (tree == u"TTR"_s) {
+        mRuleSetTSOId = gTSOId;
+        active = ui->TListTTR;
+        other = ui->TListTSO;
+        ui->fraTABGen->setTitle(insert ? u"Table Generation Details"_s : u"Table Details"_s);
+        ui->fraCOLGen->setTitle(insert ? u"Column Generation Details"_s : u"Where Clause"_s);
+        ui->picScenarioTable->setVisible(insert);
+        ui->picScenarioDelete->setVisible(!insert);
+        ui->picDefaultTable->setVisible(false);
+    } else {
+        return;
+    }
+    QPalette white = active->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    active->setPalette(white);
+    QPalette face = other->palette();
+    face.setColor(QPalette::Base, palette().color(QPalette::Button));
+    other->setPalette(face);
+}
+
+// Finding and relabelling items
+
+QTreeWidgetItem *frmTTR::tableItem(QTreeWidget *tree, long ruleId) const
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    for (int i = 0; root != nullptr && i < root->childCount(); ++i) {
+        if (ruleOf(root->child(i)) == ruleId) {
+            return root->child(i);
+        }
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *frmTTR::columnItem(QTreeWidget *tree) const
+{
+    QTreeWidgetItem *table = tableItem(tree, gTTRId);
+    for (int i = 0; table != nullptr && i < table->childCount(); ++i) {
+        if (itemData(table->child(i)) == gTCRId) {
+            return table->child(i);
+        }
+    }
+    return nullptr;
+}
+
+void frmTTR::ShowData()
+{
+    if (QTreeWidgetItem *item = tableItem(ui->TListTTR, gTTRId)) {
+        selectItem(ui->TListTTR, item);
+    }
+}
+
+void frmTTR::UpdateTTRName()
+{
+    if (QTreeWidgetItem *item = tableItem(ui->TListTTR, gTTRId)) {
+        item->setText(0, gTreeLabel);
+    }
+}
+
+void frmTTR::updateValueName(QTreeWidget *tree, QLabel *picture)
+{
+    QTreeWidgetItem *column = columnItem(tree);
+    if (column == nullptr) {
+        return;
+    }
+    if (column->childCount() > 0) {
+        column->child(0)->setText(0, gValueSourceDescription);
+    } else {
+        auto *item = new QTreeWidgetItem(column, {gValueSourceDescription});
+        item->setIcon(0, QIcon(picture->pixmap()));
+    }
+    tree->scrollToItem(column->child(0));
+}
+
+void frmTTR::removeValueName(QTreeWidget *tree)
+{
+    if (QTreeWidgetItem *column = columnItem(tree); column != nullptr && column->childCount() > 0) {
+        ++m_quiet;
+        delete column->takeChild(0);
+        --m_quiet;
+    }
+}
+
+void frmTTR::UpdateTTRValueName()
+{
+    updateValueName(ui->TListTTR, ui->picTTRValue);
+}
+
+void frmTTR::UpdateTSOValueName()
+{
+    updateValueName(ui->TListTSO, ui->picTSOValue);
+}
+
+void frmTTR::RemoveTTRValueName()
+{
+    removeValueName(ui->TListTTR);
+}
+
+void frmTTR::RemoveTSOValueName()
+{
+    removeValueName(ui->TListTSO);
+}
+
+void frmTTR::fDisplay_frmValueSource()
+{
+    const long kept = gTSOId;
+    gValueSourceSaved = false;
+    gTSOId = mRuleSetTSOId;
+    if (ruleEditorLinks::showValueSourceEditor()) {
+        if (gTSOId == 0) {
+            UpdateTSOValueName();
+        } else {
+            UpdateTTRValueName();
+        }
+    }
+    gTSOId = kept;
+}
+
+// Selection
+
+void frmTTR::selectItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    markSelected(tree, item);
+    itemSelect(tree);
+}
+
+void frmTTR::markSelected(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ++m_quiet;
+    tree->setCurrentItem(item);
+    --m_quiet;
+}
+
+void frmTTR::setCurrentRule(QTreeWidgetItem *item)
+{
+    if (item == nullptr || item->parent() == nullptr) {
+        gTTRId = 0;
+        gTCRId = 0;
+        return;
+    }
+    switch (level(item)) {
+    case 1:
+        gTTRId = ruleOf(item);
+        gTCRId = 0;
+        break;
+    case 2:
+        gTTRId = ruleOf(item->parent());
+        gTCRId = itemData(item);
+        mFKResolvedByParent = false;
+        break;
+    default:
+        gTTRId = ruleOf(item->parent()->parent());
+        gTCRId = itemData(item->parent());
+        mFKResolvedByParent = false;
+        break;
+    }
+}
+
+void frmTTR::itemSelect(QTreeWidget *tree)
+{
+    const bool defaultTree = tree == ui->TListTSO;
+    if (gTTRId > 0) {
+        cmdApply_Click();
+        if (!mApplyOK) {
+            kestrova::ui().msgBox(u"The last modification has not been saved"_s, MsgButtons::OK, MsgIcon::Exclamation,
+                                  u"Kestrova"_s);
+        }
+    }
+    if (defaultTree) {
+        mTSOItemSelectDone = true;
+    } else {
+        gSkipRuleTreeEvent = true;
+    }
+    focusTree(defaultTree ? u"TSO"_s : u"TTR"_s);
+    setCurrentRule(tree->currentItem());
+    try {
+        if (gTSOType == u"I"_s) {
+            displayTTRDetails();
+            fDisplayTCRDetails_Main();
+        } else if (gTSOType == u"D"_s) {
+            displayDTRDetails();
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"The rule could not be shown."_s, e);
+    }
+    EnableDisable();
+}
+
+void frmTTR::TListTSO_ItemSelect()
+{
+    itemSelect(ui->TListTSO);
+}
+
+void frmTTR::TListTTR_ItemSelect()
+{
+    itemSelect(ui->TListTTR);
+}
+
+void frmTTR::TListTSO_Click()
+{
+    if (!mTSOItemSelectDone) {
+        TListTSO_ItemSelect();
+    }
+    mTSOItemSelectDone = false;
+}
+
+void frmTTR::TListTTR_Click()
+{
+    if (!gSkipRuleTreeEvent) {
+        TListTTR_ItemSelect();
+    }
+    gSkipRuleTreeEvent = false;
+}
+
+void frmTTR::itemDblClick(QTreeWidget *tree)
+{
+    focusTree(tree == ui->TListTSO ? u"TSO"_s : u"TTR"_s);
+    QTreeWidgetItem *item = tree->currentItem();
+    setCurrentRule(item);
+    try {
+        if (gTSOType == u"I"_s) {
+            displayTTRDetails();
+            fDisplayTCRDetails_Main();
+        } else if (gTSOType == u"D"_s) {
+            displayDTRDetails();
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"The rule could not be shown."_s, e);
+        return;
+    }
+    if (item != nullptr && level(item) == 3) {
+        fDisplay_frmValueSource();
+    }
+}
+
+void frmTTR::TListTSO_ItemDblClick()
+{
+    itemDblClick(ui->TListTSO);
+}
+
+void frmTTR::TListTTR_ItemDblClick()
+{
+    itemDblClick(ui->TListTTR);
+}
+
+// Control groups
+
+void frmTTR::colourField(QWidget *field, bool enabled)
+{
+    field->setEnabled(enabled);
+    QPalette colours = field->palette();
+    colours.setColor(QPalette::Base, enabled ? QColor(Qt::white) : palette().color(QPalette::Window));
+    field->setPalette(colours);
+}
+
+void frmTTR::EnableTTRControls()
+{
+    colourField(ui->txtTabStart, true);
+    colourField(ui->txtTabEnd, true);
+    ui->cmdApply->setEnabled(true);
+}
+
+void frmTTR::DisableTTRControls()
+{
+    colourField(ui->txtTabStart, false);
+    colourField(ui->txtTabEnd, false);
+    ui->cmdApply->setEnabled(false);
+}
+
+void frmTTR::EnableDTRControls()
+{
+    colourField(ui->rtfWhere, true);
+    ui->cmdApply->setEnabled(true);
+}
+
+void frmTTR::DisableDTRControls()
+{
+    colourField(ui->rtfWhere, false);
+    ui->cmdApply->setEnabled(false);
+}
+
+void frmTTR::EnableDisable()
+{
+    if (gTSOType == u"I"_s) {
+        ui->cmdDiagram->setEnabled(mRuleSetTSOId != 0);
+        ui->picDiagram->setEnabled(mRuleSetTSOId != 0);
+        if (gTTRId != 0) {
+            ui->cmdLoadFile->setEnabled(true);
+        } else {
+            DisableTTRControls();
+            ui->cmdLoadFile->setEnabled(false);
+        }
+        if (gTCRId == 0) {
+            DisableTCRControls();
+        }
+    } else if (gTSOType == u"D"_s) {
+        ui->cmdLoadFile->setEnabled(false);
+        ui->cmdLoadFile->setVisible(false);
+    }
+}
+
+// The table-rule and delete-rule panels
+
+void frmTTR::displayTTRDetails()
+{
+    if (gTTRId == 0) {
+        for (QLineEdit *box : {ui->txtOwner, ui->txtTabStart, ui->txtTabEnd, ui->txtQuantity}) {
+            box->clear();
+        }
+        DisableTTRControls();
+        return;
+    }
+    EnableTTRControls();
+    const modRulePanels::TableRuleDetails rule = modRulePanels::ReadTableRule(mRuleSetTSOId, gTTRId);
+    ui->txtTabStart->setText(QString::number(rule.start));
+    ui->txtTabEnd->setText(QString::number(rule.end));
+    ui->txtQuantity->setText(QString::number(rule.quantity));
+    ui->txtOwner->setText(rule.owner);
+    gTABName = rule.tableName;
+}
+
+bool frmTTR::updateTTRDetails()
+{
+    const auto start = modRulePanels::fRangeBoxValue(ui->txtTabStart->text());
+    const auto end = modRulePanels::fRangeBoxValue(ui->txtTabEnd->text());
+    const QString refused = modRulePanels::ValidateTTRData(start, end);
+    if (!refused.isEmpty()) {
+        kestrova::ui().msgBox(refused, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        ui->txtTabStart->setFocus();
+        ui->txtTabStart->selectAll();
+        return false;
+    }
+    QString label = gTreeLabel;
+    const long quantity = modRulePanels::WriteTableRule(mRuleSetTSOId, gTTRId, *start, *end, &label);
+    ui->txtQuantity->setText(QString::number(quantity));
+    gTreeLabel = label;
+    return true;
+}
+
+void frmTTR::displayDTRDetails()
+{
+    if (gTTRId == 0) {
+        ui->txtOwner->clear();
+        ui->rtfWhere->clear();
+        DisableDTRControls();
+        return;
+    }
+    EnableDTRControls();
+    const modRulePanels::DeleteRuleDetails rule = modRulePanels::ReadDeleteRule(mRuleSetTSOId, gTTRId);
+    ui->rtfWhere->setPlainText(rule.whereClause);
+    ui->txtOwner->setText(rule.owner);
+}
+
+bool frmTTR::updateDTRDetails()
+{
+    modRulePanels::WriteDeleteRule(mRuleSetTSOId, gTTRId, ui->rtfWhere->toPlainText());
+    return true;
+}
+
+} // namespace kestrova

@@ -1,0 +1,10 @@
+kestrova_work_sources(
+    ${KESTROVA_SRC}/ruleeditor/modRuleTrees.cpp
+    ${KESTROVA_SRC}/ruleeditor/modRulePanels.cpp
+)
+kestrova_form_sources(
+    ${KESTROVA_SRC}/ruleeditor/frmTTR.cpp
+    ${KESTROVA_SRC}/ruleeditor/frmTTRDragDrop.cpp
+    ${KESTROVA_SRC}/ruleeditor/frmTTRColumnPanel.cpp
+    ${KESTROVA_SRC}/ruleeditor/RuleEditorLinks.cpp
+)

@@ -1,0 +1,3 @@
+kestrova_add_test(ruleeditor tst_ruletrees)
+kestrova_add_form_test(ruleeditor tst_ruleeditor)
+kestrova_add_form_test(ruleeditor tst_ruleeditor_live)

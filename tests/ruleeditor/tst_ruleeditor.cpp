@@ -1,0 +1,505 @@
+#include "ScenarioFixture.h"
+
+#include "ruleeditor/frmTTR.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+using test::ScenarioFixture;
+
+namespace
+{
+
+template <typename T> T *control(QWidget &form, const QString &name)
+{
+    T *found = form.findChild<T *>(name);
+    if (found == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+//! The texts of an item's children.
+QStringList childTexts(const QTreeWidgetItem *item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i) {
+        texts << item->child(i)->text(0);
+    }
+    return texts;
+}
+
+QTreeWidgetItem *root(QTreeWidget *tree)
+{
+    return tree->topLevelItem(0);
+}
+
+//! Drags the tree's current item as a user would start it: button down, then a move far enough.
+void startDrag(frmTTR &form, QTreeWidget *tree)
+{
+    if (tree->objectName() == u"TListTSO"_s) {
+        form.TListTSO_MouseDown(QPointF(20, 20));
+        form.TListTSO_MouseMove(Qt::LeftButton, QPointF(20, 40));
+    } else {
+        form.TListTTR_MouseDown(QPointF(20, 20));
+        form.TListTTR_MouseMove(Qt::LeftButton, QPointF(20, 40));
+    }
+}
+
+QStringList messageTexts(const ScriptedUi &ui)
+{
+    QStringList texts;
+    for (const auto &message : ui.messages) {
+        texts << message.text;
+    }
+    return texts;
+}
+
+} // namespace
+
+//! The rule editor offscreen: its trees, its drags (driven through the handlers that the trees'
+//! mouse events call, since offscreen Qt cannot run a real drag) and its commands.
+class tst_RuleEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnAnInsertScenario();
+    void opensOnADeleteScenario();
+    void dropFromTheDefaultTreeCreatesARule_data();
+    void dropFromTheDefaultTreeCreatesARule();
+    void dropInADeleteScenarioTakesTheWhereClause();
+    void dropsThatCreateNothing();
+    void dragThresholds_data();
+    void dragThresholds();
+    void dragIcons();
+    void dragWithinTheScenarioTreeResorts();
+    void refusedMoves_data();
+    void refusedMoves();
+    void dragBackRemovesTheRuleWithWhatHangsOnIt();
+    void applyRelabelsTheRule();
+    void closeAfterAnInvalidRange();
+    void generateRunsTheRunWindowAndKeepsTheRule();
+    void mainWindowCommandsOpenTheEditor();
+
+private:
+    std::unique_ptr<frmTTR> open(long tsoId);
+    std::unique_ptr<ScenarioFixture> m_fx;
+};
+
+void tst_RuleEditor::init()
+{
+    m_fx = std::make_unique<ScenarioFixture>();
+    QVERIFY(m_fx->isValid());
+}
+
+void tst_RuleEditor::cleanup()
+{
+    if (frmMain::isLoaded()) {
+        frmMain::unload();
+    }
+    m_fx.reset();
+}
+
+std::unique_ptr<frmTTR> tst_RuleEditor::open(long tsoId)
+{
+    m_fx->makeCurrent(ScenarioFixture::Sales, tsoId);
+    auto form = std::make_unique<frmTTR>();
+    form->show();
+    return form;
+}
+
+void tst_RuleEditor::opensOnAnInsertScenario()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    QCOMPARE(form->windowTitle(), u"Edit Insert Data Scenario: Create orders"_s);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    QCOMPARE(root(defaults)->text(0), u"Sales"_s);
+    QCOMPARE(childTexts(root(defaults)), (QStringList{u"CUSTOMER"_s, u"ORDERS"_s}));
+    QCOMPARE(childTexts(root(defaults)->child(1)),
+             (QStringList{u"ORDER_ID"_s, u"CUST_ID"_s, u"ORDER_DATE"_s, u"SHIP_CUST_ID"_s}));
+    QCOMPARE(root(rules)->text(0), u"Create orders"_s);
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"CUSTOMER (1-10)"_s, u"ORDERS (1-20)"_s}));
+    QCOMPARE(childTexts(root(rules)->child(0)), (QStringList{u"CUST_ID"_s, u"NAME"_s, u"PHOTO"_s}));
+    // The first rule is shown, from the scenario's own rules.
+    QCOMPARE(rules->currentItem(), root(rules)->child(0));
+    QCOMPARE(gTTRId, 1L);
+    QCOMPARE(form->ruleSetTSOId(), 1L);
+    QCOMPARE(control<QLineEdit>(*form, u"txtTabStart"_s)->text(), u"1"_s);
+    QCOMPARE(control<QLineEdit>(*form, u"txtTabEnd"_s)->text(), u"10"_s);
+    QCOMPARE(control<QLineEdit>(*form, u"txtOwner"_s)->text(), u"dbo"_s);
+    QCOMPARE(control<QGroupBox>(*form, u"fraTABGen"_s)->title(), u"Table Generation Details"_s);
+    QCOMPARE(control<QLabel>(*form, u"lblSelectedTables"_s)->text(), u"Create data on following Tables:"_s);
+    auto *tabs = control<QTabWidget>(*form, u"vsIndexTab1"_s);
+    QVERIFY(tabs->isTabVisible(0) && !tabs->isTabVisible(3));
+    QVERIFY(control<QPushButton>(*form, u"cmdDiagram"_s)->isEnabled());
+
+    // The default tree shows the default rules and says so.
+    defaults->setCurrentItem(root(defaults)->child(1));
+    QCOMPARE(form->ruleSetTSOId(), 0L);
+    QCOMPARE(gTTRId, 2L);
+    QCOMPARE(control<QLineEdit>(*form, u"txtTabEnd"_s)->text(), u"100"_s);
+    QCOMPARE(control<QGroupBox>(*form, u"fraTABGen"_s)->title(), u"DEFAULT Table Generation Details"_s);
+    QVERIFY(!control<QPushButton>(*form, u"cmdDiagram"_s)->isEnabled());
+    QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_RuleEditor::opensOnADeleteScenario()
+{
+    auto form = open(ScenarioFixture::DeleteScenario);
+    QCOMPARE(form->windowTitle(), u"Edit Delete Data Scenario: Remove orders"_s);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    QCOMPARE(childTexts(root(defaults)), (QStringList{u"CUSTOMER"_s, u"ORDERS"_s}));
+    QCOMPARE(root(defaults)->child(0)->childCount(), 0);
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"ORDERS"_s, u"CUSTOMER"_s}));
+    QCOMPARE(control<QLabel>(*form, u"lblSelectedTables"_s)->text(), u"Delete data from following Tables:"_s);
+    QCOMPARE(control<QTextEdit>(*form, u"rtfWhere"_s)->toPlainText(), u"WHERE ORDER_ID > 10"_s);
+    QCOMPARE(control<QGroupBox>(*form, u"fraCOLGen"_s)->title(), u"Where Clause"_s);
+    QVERIFY(control<QLineEdit>(*form, u"txtTabStart"_s)->isHidden());
+    QVERIFY(control<QPushButton>(*form, u"cmdLoadFile"_s)->isHidden());
+    auto *tabs = control<QTabWidget>(*form, u"vsIndexTab1"_s);
+    QVERIFY(!tabs->isTabVisible(0) && tabs->isTabVisible(3));
+
+    // The where clause is stored by Apply.
+    control<QTextEdit>(*form, u"rtfWhere"_s)->setPlainText(u"WHERE ORDER_ID > 20"_s);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->value(u"SELECT [Where Clause] FROM [TSO Delete Table Rule] WHERE [FK DBS Id] = 1 "
+                         "AND [FK TSO Id] = 2 AND [Id] = 1"_s)
+                 .toString(),
+             u"WHERE ORDER_ID > 20"_s);
+    // The root leaves nothing to edit.
+    rules->setCurrentItem(root(rules));
+    QVERIFY(control<QTextEdit>(*form, u"rtfWhere"_s)->toPlainText().isEmpty());
+    QVERIFY(!control<QPushButton>(*form, u"cmdApply"_s)->isEnabled());
+}
+
+void tst_RuleEditor::dropFromTheDefaultTreeCreatesARule_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("start alone") << 5 << 0 << u"ORDERS (5)"_s;
+    QTest::newRow("a range") << 1 << 10 << u"ORDERS (1-10)"_s;
+    QTest::newRow("equal ends") << 5 << 5 << u"ORDERS (5)"_s;
+}
+
+void tst_RuleEditor::dropFromTheDefaultTreeCreatesARule()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, label);
+    m_fx->execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = ?, [End Range] = ? WHERE [FK DBS Id] = 1 "
+                  "AND [FK TSO Id] = 0 AND [Id] = 2"_s,
+                  {start, end});
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    defaults->setCurrentItem(root(defaults)->child(1));
+    for (int drop = 0; drop < 2; ++drop) {
+        startDrag(*form, defaults);
+        QVERIFY(form->dragging());
+        // Where on the scenario tree it lands does not matter.
+        form->TListTTR_DragDrop(drop == 0 ? nullptr : root(rules)->child(0));
+    }
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"CUSTOMER (1-10)"_s, u"ORDERS (1-20)"_s, label, label}));
+    QCOMPARE(m_fx->count(u"TSO Insert Table Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [FK TAB Id] = 2"_s), 3);
+    QTreeWidgetItem *created = root(rules)->child(3);
+    QCOMPARE(created->data(0, Qt::UserRole).toLongLong(), 5LL);
+    QCOMPARE(childTexts(created).size(), 4);
+    QCOMPARE(rules->currentItem(), created);
+    // The default rule stays the one shown.
+    QCOMPARE(gTTRId, 2L);
+    QCOMPARE(form->ruleSetTSOId(), 0L);
+    QCOMPARE(control<QLineEdit>(*form, u"txtTabStart"_s)->text(), QString::number(start));
+    QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_RuleEditor::dropInADeleteScenarioTakesTheWhereClause()
+{
+    auto form = open(ScenarioFixture::DeleteScenario);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    defaults->setCurrentItem(root(defaults)->child(0));
+    control<QTextEdit>(*form, u"rtfWhere"_s)->setPlainText(u"WHERE NAME = 'O''Brien'"_s);
+    startDrag(*form, defaults);
+    form->TListTTR_DragDrop(nullptr);
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"ORDERS"_s, u"CUSTOMER"_s, u"CUSTOMER"_s}));
+    QCOMPARE(m_fx->value(u"SELECT [Where Clause] FROM [TSO Delete Table Rule] WHERE [FK DBS Id] = 1 "
+                         "AND [FK TSO Id] = 2 AND [Id] = 3"_s)
+                 .toString(),
+             u"WHERE NAME = 'O''Brien'"_s);
+}
+
+void tst_RuleEditor::dropsThatCreateNothing()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    const auto before = m_fx->rowCounts();
+    // A column of the default tree is not a table.
+    defaults->setCurrentItem(root(defaults)->child(0)->child(0));
+    startDrag(*form, defaults);
+    form->TListTTR_DragOver(QPointF(30, 30));
+    QCOMPARE(form->dragIcon(), u"picNotOK"_s);
+    form->TListTTR_DragDrop(nullptr);
+    // The root never starts a drag.
+    defaults->setCurrentItem(root(defaults));
+    startDrag(*form, defaults);
+    QVERIFY(!form->dragging());
+    QVERIFY(ScenarioFixture::changes(before, m_fx->rowCounts()).isEmpty());
+}
+
+void tst_RuleEditor::dragThresholds_data()
+{
+    QTest::addColumn<bool>("defaultTree");
+    QTest::addColumn<QPointF>("down");
+    QTest::addColumn<QPointF>("move");
+    QTest::addColumn<bool>("starts");
+    const double d = frmTTR::DefaultTreeDragThreshold;
+    const double r = frmTTR::RuleTreeDragThreshold;
+    QTest::newRow("default tree: at the threshold") << true << QPointF(5, 5) << QPointF(5 + d, 5) << false;
+    QTest::newRow("default tree: beyond it") << true << QPointF(5, 5) << QPointF(5, 5 + d + 0.01) << true;
+    QTest::newRow("rule tree: at the threshold") << false << QPointF(5, 5) << QPointF(5, 5 + r) << false;
+    QTest::newRow("rule tree: beyond it") << false << QPointF(5, 5) << QPointF(5 + r + 0.01, 5) << true;
+    QTest::newRow("button down at X 0") << true << QPointF(0, 5) << QPointF(30, 30) << false;
+    QTest::newRow("button down at Y 0") << false << QPointF(5, 0) << QPointF(30, 30) << false;
+}
+
+void tst_RuleEditor::dragThresholds()
+{
+    QFETCH(bool, defaultTree);
+    QFETCH(QPointF, down);
+    QFETCH(QPointF, move);
+    QFETCH(bool, starts);
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *tree = control<QTreeWidget>(*form, defaultTree ? u"TListTSO"_s : u"TListTTR"_s);
+    tree->setCurrentItem(root(tree)->child(0));
+    if (defaultTree) {
+        form->TListTSO_MouseDown(down);
+        form->TListTSO_MouseMove(Qt::LeftButton, move);
+    } else {
+        form->TListTTR_MouseDown(down);
+        form->TListTTR_MouseMove(Qt::LeftButton, move);
+    }
+    QCOMPARE(form->dragging(), starts);
+}
+
+void tst_RuleEditor::dragIcons()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    defaults->setCurrentItem(root(defaults)->child(0));
+    startDrag(*form, defaults);
+    form->TListTTR_DragOver(QPointF(30, 30));
+    QCOMPARE(form->dragIcon(), u"picRight"_s);
+    form->TListTSO_DragOver(QPointF(20, 21));
+    QCOMPARE(form->dragIcon(), u"picRight"_s);
+    form->TListTSO_DragOver(QPointF(20, 20 + frmTTR::DragOverBand + 1));
+    QCOMPARE(form->dragIcon(), u"picUp"_s);
+
+    rules->setCurrentItem(root(rules)->child(1));
+    startDrag(*form, rules);
+    form->TListTSO_DragOver(QPointF(30, 30));
+    QCOMPARE(form->dragIcon(), u"picLeft"_s);
+    form->TListTTR_DragOver(QPointF(20, 21));
+    QCOMPARE(form->dragIcon(), u"picLeft"_s);
+    rules->setCurrentItem(root(rules)->child(1)->child(0));
+    startDrag(*form, rules);
+    form->TListTSO_DragOver(QPointF(30, 30));
+    QCOMPARE(form->dragIcon(), u"picNotOK"_s);
+}
+
+void tst_RuleEditor::dragWithinTheScenarioTreeResorts()
+{
+    // Equal sort orders: the list is numbered 1..n afresh.
+    m_fx->execute(u"UPDATE [TSO Insert Table Rule] SET [Sort Order] = 1 WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1"_s);
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    QTreeWidgetItem *orders = root(rules)->child(1);
+    rules->setCurrentItem(orders);
+    startDrag(*form, rules);
+    form->TListTTR_DragDrop(root(rules)->child(0));
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"ORDERS (1-20)"_s, u"CUSTOMER (1-10)"_s}));
+    QCOMPARE(rules->currentItem(), orders);
+    QCOMPARE(childTexts(orders).size(), 4);
+    QStringList stored;
+    for (long id : {1, 2, 3}) {
+        stored << m_fx->value(u"SELECT [Sort Order] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 "
+                              "AND [FK TSO Id] = 1 AND [Id] = ?"_s,
+                              {qlonglong(id)})
+                      .toString();
+    }
+    QCOMPARE(stored, (QStringList{u"2"_s, u"1"_s, u"3"_s}));
+
+    // A column moves within its own rule.
+    rules->setCurrentItem(orders->child(3));
+    startDrag(*form, rules);
+    form->TListTTR_DragDrop(orders->child(0));
+    QCOMPARE(childTexts(orders), (QStringList{u"SHIP_CUST_ID"_s, u"ORDER_ID"_s, u"CUST_ID"_s, u"ORDER_DATE"_s}));
+    QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_RuleEditor::refusedMoves_data()
+{
+    QTest::addColumn<QList<int>>("dragged");
+    QTest::addColumn<QList<int>>("target");
+    QTest::addColumn<QString>("message");
+    // Dragged and target items carry different numbers: equal numbers end a drop silently.
+    QTest::newRow("table onto a column")
+        << QList<int>{0} << QList<int>{1, 1}
+        << u"Drop the selected table onto a target table to move it above the target."_s;
+    QTest::newRow("column onto a table") << QList<int>{1, 1} << QList<int>{0}
+                                         << u"You can only move a column within the same table"_s;
+    QTest::newRow("column onto another rule's column")
+        << QList<int>{1, 0} << QList<int>{0, 1} << u"You can only move a column within the same table"_s;
+    QTest::newRow("column onto a value source")
+        << QList<int>{1, 1} << QList<int>{1, 0, 0}
+        << u"Drop the selected column onto a target column to move it above the target."_s;
+}
+
+void tst_RuleEditor::refusedMoves()
+{
+    QFETCH(QList<int>, dragged);
+    QFETCH(QList<int>, target);
+    QFETCH(QString, message);
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    const auto item = [&](const QList<int> &path) {
+        QTreeWidgetItem *at = root(rules);
+        for (int i : path) {
+            at = at->child(i);
+        }
+        return at;
+    };
+    const auto before = m_fx->rowCounts();
+    const QString sortOrders =
+        m_fx->value(u"SELECT GROUP_CONCAT([Sort Order]) FROM [TSO Insert Column Rule]"_s).toString();
+    rules->setCurrentItem(item(dragged));
+    startDrag(*form, rules);
+    form->TListTTR_DragDrop(item(target));
+    QCOMPARE(messageTexts(m_fx->ui()), QStringList{message});
+    QCOMPARE(m_fx->ui().lastMessage().icon, MsgIcon::Information);
+    QCOMPARE(m_fx->value(u"SELECT GROUP_CONCAT([Sort Order]) FROM [TSO Insert Column Rule]"_s).toString(), sortOrders);
+    QVERIFY(ScenarioFixture::changes(before, m_fx->rowCounts()).isEmpty());
+}
+
+void tst_RuleEditor::dragBackRemovesTheRuleWithWhatHangsOnIt()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    rules->setCurrentItem(root(rules)->child(1));
+    const auto before = m_fx->rowCounts();
+    startDrag(*form, rules);
+    form->TListTSO_DragDrop(root(defaults)->child(0));
+    const QMap<QString, qint64> expected{{u"TSO Insert Table Rule 1/1"_s, -2},
+                                         {u"TSO Insert Column Rule 1/1"_s, -7},
+                                         {u"Value Source 1/1"_s, -3},
+                                         {u"resolver TTR dependency 1/1"_s, -2},
+                                         {u"Database Connection"_s, -1}};
+    QCOMPARE(ScenarioFixture::changes(before, m_fx->rowCounts()), expected);
+    QCOMPARE(childTexts(root(rules)), QStringList{u"CUSTOMER (1-10)"_s});
+    QCOMPARE(rules->currentItem(), root(rules));
+    QCOMPARE(gTTRId, 0L);
+    QCOMPARE(form->ruleSetTSOId(), 1L);
+    QVERIFY(!control<QPushButton>(*form, u"cmdApply"_s)->isEnabled());
+    QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_RuleEditor::applyRelabelsTheRule()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    control<QLineEdit>(*form, u"txtTabStart"_s)->setText(u"3"_s);
+    control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"7"_s);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QVERIFY(form->applyOK());
+    QCOMPARE(root(rules)->child(0)->text(0), u"CUSTOMER (3-7)"_s);
+    QCOMPARE(control<QLineEdit>(*form, u"txtQuantity"_s)->text(), u"5"_s);
+
+    // A default rule keeps its label.
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    defaults->setCurrentItem(root(defaults)->child(0));
+    control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"50"_s);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QCOMPARE(root(defaults)->child(0)->text(0), u"CUSTOMER"_s);
+    QCOMPARE(m_fx->value(u"SELECT [Quantity] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 0 "
+                         "AND [Id] = 1"_s)
+                 .toLongLong(),
+             50LL);
+}
+
+void tst_RuleEditor::closeAfterAnInvalidRange()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    control<QLineEdit>(*form, u"txtTabStart"_s)->setText(u"8"_s);
+    control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"3"_s);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdCancel"_s), Qt::LeftButton);
+    QCOMPARE(messageTexts(m_fx->ui()), (QStringList{u"Start number must be less than or equal to end number"_s,
+                                                    u"The last change was not saved."_s}));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(m_fx->value(u"SELECT [End Range] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                         "AND [Id] = 1"_s)
+                 .toLongLong(),
+             10LL);
+}
+
+void tst_RuleEditor::generateRunsTheRunWindowAndKeepsTheRule()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    rules->setCurrentItem(root(rules)->child(1));
+    QCOMPARE(gTTRId, 2L);
+    QString shown;
+    m_fx->ui().dialog([&shown](QDialog &dialog) {
+        shown = dialog.objectName();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdGenerate"_s), Qt::LeftButton);
+    QCOMPARE(shown, u"frmGenerateData"_s);
+    QCOMPARE(gTTRId, 2L);
+
+    // A failed Apply opens nothing.
+    control<QLineEdit>(*form, u"txtTabStart"_s)->setText(u"0"_s);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdGenerate"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().dialogsShown, QStringList{u"frmGenerateData"_s});
+    QCOMPARE(m_fx->ui().lastMessage().text, u"Please enter a start number greater than zero"_s);
+}
+
+void tst_RuleEditor::mainWindowCommandsOpenTheEditor()
+{
+    m_fx->makeCurrent(ScenarioFixture::Sales, ScenarioFixture::InsertScenario);
+    frmMain *main = frmMain::instance();
+    QStringList titles;
+    const auto record = [&titles](QDialog &dialog) {
+        titles << dialog.windowTitle();
+        return int(QDialog::Accepted);
+    };
+    m_fx->ui().dialog(record);
+    main->SSActiveToolBars1_ToolClick(u"ID_TbtEdit"_s);
+    m_fx->ui().input(u"Weekly"_s);
+    m_fx->ui().dialog(record);
+    main->SSActiveToolBars1_ToolClick(u"ID_NewTS"_s);
+    QCOMPARE(titles,
+             (QStringList{u"Edit Insert Data Scenario: Create orders"_s, u"Edit Insert Data Scenario: Weekly"_s}));
+    QCOMPARE(m_fx->ui().dialogsShown, (QStringList{u"frmTTR"_s, u"frmTTR"_s}));
+}
+
+QTEST_MAIN(tst_RuleEditor)
+#include "tst_ruleeditor.moc"
