@@ -41,6 +41,14 @@ public:
         return box;
     }
 
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(RecordsetModel::ShadedRole).toBool()) {
+            option->backgroundBrush = option->palette.window();
+        }
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *box = qobject_cast<QComboBox *>(editor)) {

@@ -3,9 +3,7 @@
 #include "platform/UiService.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QPalette>
 
 #include <algorithm>
 #include <numeric>
@@ -372,8 +370,8 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     }
     const Column &column = m_columns.at(index.column());
     switch (role) {
-    case Qt::BackgroundRole:
-        return column.shaded ? QVariant(QGuiApplication::palette().color(QPalette::Window)) : QVariant();
+    case ShadedRole:
+        return column.shaded;
     case ChoicesRole: {
         QStringList texts;
         for (const Choice &choice : column.choices) {

@@ -73,6 +73,8 @@ public:
 
     //! The texts of a choice column's list (QStringList), for the grid's drop-down editor.
     static constexpr int ChoicesRole = Qt::UserRole + 1;
+    //! True for a column painted in the window's background colour; the grid paints it.
+    static constexpr int ShadedRole = Qt::UserRole + 2;
 
     explicit RecordsetModel(QVector<Column> columns, QObject *parent = nullptr);
 

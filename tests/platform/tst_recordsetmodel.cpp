@@ -107,7 +107,7 @@ void tst_RecordsetModel::columnsCarryCaptionVisibilityLockAndChoices()
     QVERIFY(!(model.flags(model.index(0, 3)) & Qt::ItemIsEditable));
     QCOMPARE(model.index(0, 2).data().toString(), u"Cat"_s);
     QCOMPARE(model.index(0, 2).data(RecordsetModel::ChoicesRole).toStringList(), (QStringList{u"Cat"_s, u"Dog"_s}));
-    QVERIFY(model.index(0, 2).data(Qt::BackgroundRole).isValid());
+    QVERIFY(model.index(0, 2).data(RecordsetModel::ShadedRole).toBool());
 
     model.setColumnReadOnly(u"Kind"_s, true);
     QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
