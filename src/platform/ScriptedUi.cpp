@@ -59,6 +59,7 @@ void ScriptedUi::clearRecord()
     prompts.clear();
     dialogsShown.clear();
     printedTitles.clear();
+    printedTexts.clear();
     busyCalls = 0;
     endedWith.reset();
 }
@@ -121,6 +122,7 @@ int ScriptedUi::execDialog(QDialog &dialog)
 bool ScriptedUi::printDocument(QTextDocument &document, QWidget *)
 {
     printedTitles.append(document.metaInformation(QTextDocument::DocumentTitle));
+    printedTexts.append(document.toPlainText());
     return m_printResult;
 }
 

@@ -42,6 +42,7 @@ public:
     QVector<Prompt> prompts;
     QStringList dialogsShown; //!< objectName of each dialog passed to execDialog
     QStringList printedTitles;
+    QStringList printedTexts; //!< the plain text of each printed document
     int busyDepth = 0;
     int busyCalls = 0;
     std::optional<int> endedWith;
