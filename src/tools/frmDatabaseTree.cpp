@@ -84,9 +84,10 @@ void frmDatabaseTree::cmdPrint_Click()
         lines << schemaTree::PrintLine(row.isNull() ? (*it)->text(0) : row.toString(), level);
     }
     QTextDocument document;
-    document.setMetaInformation(QTextDocument::DocumentTitle, windowTitle());
     document.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     document.setPlainText(lines.join(u'\n'));
+    // Setting the text clears the title, so the title comes after it.
+    document.setMetaInformation(QTextDocument::DocumentTitle, windowTitle());
     try {
         kestrova::ui().printDocument(document, this);
     } catch (const ProgramEnded &) {
