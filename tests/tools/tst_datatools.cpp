@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -49,6 +50,13 @@ QStringList statistics(QWidget &form)
     return shown;
 }
 
+//! A printer that fails the way a missing printer does.
+class FailingPrintUi : public ScriptedUi
+{
+public:
+    bool printDocument(QTextDocument &, QWidget *) override { throw Error(482, u"Printer error"_s); }
+};
+
 } // namespace
 
 class tst_DataTools : public QObject
@@ -61,6 +69,7 @@ private slots:
 
     void treeShowsTablesByNameAndColumnsBySortOrder();
     void printListsEveryItemIndentedByLevel();
+    void aFailedPrintSaysSoAndEnablesPrintAgain();
     void emptyDefinitionShowsOnlyTheRoot();
     void statisticsOfAChosenTable_data();
     void statisticsOfAChosenTable();
@@ -162,6 +171,30 @@ void tst_DataTools::printListsEveryItemIndentedByLevel()
     QTest::mouseClick(control<QPushButton>(tree, u"cmdPrint"_s), Qt::LeftButton);
     QVERIFY(control<QPushButton>(tree, u"cmdPrint"_s)->isEnabled());
     QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_DataTools::aFailedPrintSaysSoAndEnablesPrintAgain()
+{
+    test::DefinitionFixture::open(test::DefinitionFixture::Shop, u"Shop & <Co>"_s);
+    auto failing = std::make_unique<FailingPrintUi>();
+    FailingPrintUi *printUi = failing.get();
+    auto previous = UiService::install(std::move(failing));
+    bool enabled = false;
+    QVector<ScriptedUi::Message> messages;
+    {
+        frmDatabaseTree tree;
+        tree.show();
+        QTest::mouseClick(control<QPushButton>(tree, u"cmdPrint"_s), Qt::LeftButton);
+        enabled = control<QPushButton>(tree, u"cmdPrint"_s)->isEnabled();
+        messages = printUi->messages;
+    }
+    UiService::install(std::move(previous));
+    QVERIFY(enabled);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().text, u"Unable to print.\nPrinter error\nReturn code:  482"_s);
+    QCOMPARE(messages.first().title, u"Kestrova - Print"_s);
+    QCOMPARE(messages.first().icon, MsgIcon::Exclamation);
+    QCOMPARE(messages.first().buttons, MsgButtons::OKCancel);
 }
 
 void tst_DataTools::emptyDefinitionShowsOnlyTheRoot()
