@@ -63,6 +63,7 @@ void ScriptedUi::clearRecord()
     prompts.clear();
     dialogsShown.clear();
     printedTitles.clear();
+    printedTexts.clear();
     busyCalls = 0;
     endedWith.reset();
 }
@@ -128,6 +129,7 @@ int ScriptedUi::execDialog(QDialog &dialog)
 bool ScriptedUi::printDocument(const PrintJob &job)
 {
     printedTitles.append(job.title);
+    printedTexts.append(job.text.isEmpty() ? job.html : job.text);
     return m_printResult;
 }
 

@@ -55,6 +55,7 @@ public:
     QVector<Prompt> prompts;
     QStringList dialogsShown;  //!< objectName of each dialog passed to execDialog
     QStringList printedTitles; //!< title of each document printed
+    QStringList printedTexts;  //!< the text of each document printed
     int busyDepth = 0;
     int busyCalls = 0;
     std::optional<int> endedWith;

@@ -21,6 +21,7 @@ enum class MsgAnswer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes
 struct PrintJob {
     QString title;
     QString html;
+    QString text; //!< printed as lines in a fixed-pitch font when there is no html
 };
 
 //! Every modal interaction of the program goes through this service: production shows real

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -213,8 +214,14 @@ bool WidgetUiService::printDocument(const PrintJob &job)
         return false;
     }
     QTextDocument document;
+    if (job.html.isEmpty()) {
+        document.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        document.setPlainText(job.text);
+    } else {
+        document.setHtml(job.html);
+    }
+    // Setting the text clears the title, so the title comes after it.
     document.setMetaInformation(QTextDocument::DocumentTitle, job.title);
-    document.setHtml(job.html);
     document.print(&printer);
     return true;
 }

@@ -11,11 +11,15 @@
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
 #include "scenarios/modTestScenarioMaintenance.h"
+#include "schema/modReports.h"
 #include "shell/BrellisEABAbout.h"
 #include "shell/frmMain.h"
+#include "shell/frmQuestion.h"
 #include "shell/frmTechSupport.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
+#include "tools/frmDatabaseTree.h"
+#include "tools/frmTableStatistics.h"
 #include "valuesources/frmCNVMaintenance.h"
 #include "valuesources/frmVLEMaintenance.h"
 
@@ -132,7 +136,7 @@ QVector<Tool> buildTools()
         {u"ID_HelpAbout..."_s, u"Help About..."_s, showModal<BrellisEABAbout>},
         {u"ID_TechnicalSupport"_s, u"Technical Support..."_s, showModal<frmTechSupport>},
         {u"ID_Options"_s, u"&Options..."_s, showModal<frmOptions>},
-        {u"ID_DBTree"_s, u"&Tree View..."_s, notAvailable},
+        {u"ID_DBTree"_s, u"&Tree View..."_s, showModal<frmDatabaseTree>},
         {u"ID_TSOSelectTables"_s, u"Select Database &Tables..."_s, showModal<frmTSOSelectTables>},
         {u"ID_GenData"_s, u"&Generate SQL..."_s,
          [](frmMain &) {
@@ -145,13 +149,17 @@ QVector<Tool> buildTools()
              gCATId = 0;
              return showModal<frmVLEMaintenance>(main);
          }},
-        {u"ID_DBReport"_s, u"&Database Definition Report..."_s, notAvailable},
+        {u"ID_DBReport"_s, u"&Database Definition Report..."_s,
+         [](frmMain &) {
+             modReports::DatabaseDefinitionReport();
+             return true;
+         }},
         {u"ID_DBDelete"_s, u"&Delete Database Schema..."_s,
          [](frmMain &main) {
              repeatDefinitionDeletes([&main] { frmDatabaseOpen::Show(&main); });
              return true;
          }},
-        {u"ID_TableStats"_s, u"Table &Statistics..."_s, notAvailable},
+        {u"ID_TableStats"_s, u"Table &Statistics..."_s, showModal<frmTableStatistics>},
         {u"ID_ParentChildDiagram"_s, u"Set &Foreign Keys..."_s,
          [](frmMain &) {
              modRefreshForms::ShowParentChildDiagram();
@@ -177,7 +185,14 @@ QVector<Tool> buildTools()
         {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, showCompanionImport<importFiles::CompanionKind::Tallyvane>},
         {u"ID_LoadTable"_s, u"&Load Jet Table"_s, notAvailable},
         {u"ID_WebHome"_s, u"Brellis EAB on the Web..."_s, [](frmMain &) { return openWebLink(u"WEB_HOME"_s); }},
-        {u"ID_RepTable"_s, u"List Tables Report..."_s, notAvailable},
+        {u"ID_RepTable"_s, u"List Tables Report..."_s,
+         [](frmMain &main) {
+             modReports::ListTablesReport([&main] {
+                 frmQuestion question(&main);
+                 ui().execDialog(question);
+             });
+             return true;
+         }},
         {u"ID_TSORename"_s, u"&Rename Scenario..."_s,
          [](frmMain &) {
              modTestScenarioMaintenance::RenameTestScenario();

@@ -94,6 +94,18 @@ public:
     }
 };
 
+//! A scripted Ui that also notes where each file dialog starts.
+class FileDialogUi : public ScriptedUi
+{
+public:
+    QStringList startFolders;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        startFolders << folder;
+        return ScriptedUi::openFileName(title, folder, filter);
+    }
+};
+
 } // namespace
 
 class tst_Options : public QObject
@@ -119,6 +131,9 @@ private slots:
     void cancelStoresNothingAndTheNextShowingStartsAfresh();
     void decimalPointChosenHereIsTheOneTheNextRunReads();
     void testDatabaseIsCreatedFromHere();
+    void headerFileDialogStartsInTheStoredSqlFolder();
+    void editFileOpensTheHeaderInTheStoredEditor();
+    void aNumberTooLargeToStoreIsReportedAndChangesNothing();
     void editingTheIniFileShowsTheNewPathsAndClosesTheDefinition();
     void numericBoxesDropLettersAndBlanks();
     void optionsCommandOpensTheDialogOnTheMainWindow();
@@ -625,6 +640,68 @@ void tst_Options::testDatabaseIsCreatedFromHere()
     auto database = db::Database::openFile(file);
     QVERIFY(database->tableExists(u"Test_Data_Type"_s));
     QCOMPARE(database->columns({}, u"Test_Data_Type"_s).size(), 13);
+}
+
+void tst_Options::headerFileDialogStartsInTheStoredSqlFolder()
+{
+    const QString sql = QDir(m_fixture->folder()).filePath(u"scripts"_s) + u"/"_s;
+    store(u"Dir SQL"_s, sql);
+    auto scripted = std::make_unique<FileDialogUi>();
+    FileDialogUi *fileUi = scripted.get();
+    auto previous = UiService::install(std::move(scripted));
+    {
+        frmOptions dialog;
+        dialog.show();
+        // A folder typed but not stored yet does not count.
+        setText(dialog, u"txtGenSQL"_s, u"/somewhere/else"_s);
+        fileUi->file(u"/data/header one.sql"_s);
+        click(dialog, u"cmdBrowseSQLHeaderFile"_s);
+        QCOMPARE(shown(dialog, u"txtSQLHeaderFile"_s), u"/data/header one.sql"_s);
+        // With a file named, the dialog starts in its folder; a cancelled dialog keeps the name.
+        click(dialog, u"cmdBrowseSQLHeaderFile"_s);
+        QCOMPARE(shown(dialog, u"txtSQLHeaderFile"_s), u"/data/header one.sql"_s);
+    }
+    const QStringList folders = fileUi->startFolders;
+    UiService::install(std::move(previous));
+    QCOMPARE(folders, QStringList({sql, u"/data"_s}));
+}
+
+void tst_Options::editFileOpensTheHeaderInTheStoredEditor()
+{
+    store(u"Editor Exe"_s, u"/usr/bin/stored-editor"_s);
+    store(u"SQL Header File"_s, u"/data/header.sql"_s);
+    auto runner = std::make_unique<RecordingProcessRunner>();
+    RecordingProcessRunner *recorder = runner.get();
+    auto previous = ProcessRunner::install(std::move(runner));
+    {
+        frmOptions dialog;
+        dialog.show();
+        showPage(dialog, optionsRecord::EditorPage);
+        setText(dialog, u"txtEditor"_s, u"/usr/bin/new-editor"_s);
+        showPage(dialog, optionsRecord::DatabasePage);
+        click(dialog, u"cmdEdit"_s);
+    }
+    const auto calls = recorder->calls;
+    ProcessRunner::install(std::move(previous));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().program, u"/usr/bin/stored-editor"_s);
+    QCOMPARE(calls.first().arguments, QStringList{u"/data/header.sql"_s});
+    QVERIFY(!calls.first().waited);
+}
+
+void tst_Options::aNumberTooLargeToStoreIsReportedAndChangesNothing()
+{
+    store(u"Value Too Large Number"_s, 5);
+    frmOptions dialog;
+    dialog.show();
+    setText(dialog, u"txtGeneratedNumLarge"_s, u"99999999999"_s);
+    setText(dialog, u"txtCommit"_s, u"12"_s);
+    click(dialog, u"cmdClose"_s);
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Unexpected error occurred saving the options."_s));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(stored(u"Value Too Large Number"_s).toInt(), 5);
+    QCOMPARE(stored(u"Commit Point"_s).toInt(), 1000);
 }
 
 void tst_Options::editingTheIniFileShowsTheNewPathsAndClosesTheDefinition()

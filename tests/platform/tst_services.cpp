@@ -341,7 +341,7 @@ void tst_services::busyCursorIsRestoredOnException()
 void tst_services::printRecordsTheTitle()
 {
     ScriptedUiScope scripted;
-    const PrintJob document{QStringLiteral("Report"), QStringLiteral("<p>Rows</p>")};
+    const PrintJob document{QStringLiteral("Report"), QStringLiteral("<p>Rows</p>"), QString()};
     QVERIFY(ui().printDocument(document));
     scripted->printResult(false);
     QVERIFY(!ui().printDocument(document));

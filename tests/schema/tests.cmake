@@ -1,0 +1,1 @@
+kestrova_add_form_test(schema tst_reports)
