@@ -4,9 +4,9 @@
 #include "generation/modInputConversion.h"
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
+#include "platform/TextDecoding.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +40,7 @@ public:
             return false;
         }
         const QByteArray bytes = file.readAll();
-        m_text = decoded(bytes);
+        m_text = decodeText(bytes);
         m_starts.clear();
         m_lengths.clear();
         qsizetype start = 0;
@@ -65,24 +65,6 @@ public:
     QChar delimiter;
 
 private:
-    //! UTF-8 when the file is valid UTF-8, else the Windows code page the files were written in.
-    static QString decoded(const QByteArray &bytes)
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8(bytes);
-        if (!utf8.hasError()) {
-            return text;
-        }
-        QStringDecoder ansi("windows-1252");
-        if (ansi.isValid()) {
-            text = ansi(bytes);
-            if (!ansi.hasError()) {
-                return text;
-            }
-        }
-        return QString::fromLatin1(bytes);
-    }
-
     QString m_text;
     std::vector<qsizetype> m_starts;
     std::vector<qsizetype> m_lengths;
