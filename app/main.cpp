@@ -1,4 +1,3 @@
-#include "platform/Errors.h"
 #include "shell/frmSplash.h"
 #include "shell/modKestrova.h"
 
@@ -10,11 +9,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    try {
-        kestrova::modKestrova::Main(kestrova::modKestrova::CommandLineFromArguments(app.arguments().mid(1)),
-                                    [] { kestrova::frmSplash::showSplash(); });
-    } catch (const kestrova::ProgramEnded &ended) {
-        return ended.code();
+    const std::optional<int> ended =
+        kestrova::modKestrova::StartProgram(kestrova::modKestrova::CommandLineFromArguments(app.arguments().mid(1)),
+                                            [] { kestrova::frmSplash::showSplash(); });
+    if (ended) {
+        return *ended;
     }
     return QApplication::exec();
 }

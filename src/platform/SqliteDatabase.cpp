@@ -190,6 +190,11 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
         }
     } else if (!info.exists() || info.isDir()) {
         throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
+    } else if (!key.isEmpty() && info.size() == 0) {
+        // An encrypted file is never empty (creating one writes its header at once); the engine
+        // would take an empty file for a new database.
+        throw DbError(ErrorNumber::NotADatabase,
+                      QStringLiteral("Unrecognized database format or wrong password '%1'.").arg(path));
     }
 
     const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
