@@ -1,4 +1,3 @@
-#include "platform/Errors.h"
 #include "platform/WidgetUiService.h"
 #include "shell/WindowEventsUi.h"
 #include "shell/frmSplash.h"
@@ -14,11 +13,11 @@ int main(int argc, char *argv[])
     kestrova::installWidgetServices();
     kestrova::installWindowEvents();
 
-    try {
-        kestrova::modKestrova::Main(kestrova::modKestrova::CommandLineFromArguments(app.arguments().mid(1)),
-                                    [] { kestrova::frmSplash::showSplash(); });
-    } catch (const kestrova::ProgramEnded &ended) {
-        return ended.code();
+    const std::optional<int> ended =
+        kestrova::modKestrova::StartProgram(kestrova::modKestrova::CommandLineFromArguments(app.arguments().mid(1)),
+                                            [] { kestrova::frmSplash::showSplash(); });
+    if (ended) {
+        return *ended;
     }
     return QApplication::exec();
 }

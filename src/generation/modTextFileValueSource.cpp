@@ -4,9 +4,9 @@
 #include "generation/modInputConversion.h"
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
+#include "platform/TextDecoding.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
@@ -40,7 +40,7 @@ public:
             return false;
         }
         const QByteArray bytes = file.readAll();
-        m_text = decoded(bytes);
+        m_text = decodeText(bytes);
         m_starts.clear();
         m_lengths.clear();
         qsizetype start = 0;
@@ -65,24 +65,6 @@ public:
     QChar delimiter;
 
 private:
-    //! UTF-8 when the file is valid UTF-8, else the Windows code page the files were written in.
-    static QString decoded(const QByteArray &bytes)
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8(bytes);
-        if (!utf8.hasError()) {
-            return text;
-        }
-        QStringDecoder ansi("windows-1252");
-        if (ansi.isValid()) {
-            text = ansi(bytes);
-            if (!ansi.hasError()) {
-                return text;
-            }
-        }
-        return QString::fromLatin1(bytes);
-    }
-
     QString m_text;
     std::vector<qsizetype> m_starts;
     std::vector<qsizetype> m_lengths;
@@ -170,21 +152,36 @@ QString delimitedField(QStringView line, QChar delimiter, long fieldNumber, bool
         return {};
     }
     const bool quotesCount = quoted && !isQuote(delimiter);
+    // The closing quote of a field is the first quote at or after a position that a delimiter
+    // or the line end follows. Fields only move right, so the last answer for each quote
+    // character still holds while it lies ahead; the line is then searched once, not once per
+    // field that opens a quote and never closes it.
+    struct CloseSearch {
+        qsizetype from = -1; // where the last search started; -1 before the first
+        qsizetype at = -1;   // the quote it found; -1 when there is none from there on
+    };
+    CloseSearch searches[2];
+    const auto closingQuote = [&](QChar quote, qsizetype from) {
+        CloseSearch &search = searches[quote == u'"' ? 0 : 1];
+        if (search.from < 0 || search.from > from || (search.at >= 0 && search.at < from)) {
+            search.from = from;
+            search.at = -1;
+            for (qsizetype at = line.indexOf(quote, from); at >= 0; at = line.indexOf(quote, at + 1)) {
+                if (at + 1 == line.size() || line[at + 1] == delimiter) {
+                    search.at = at;
+                    break;
+                }
+            }
+        }
+        return search.at;
+    };
     qsizetype start = 0;
     for (long field = 1;; ++field) {
         qsizetype end = -1;
         if (quotesCount && start < line.size() && isQuote(line[start])) {
-            // The closing quote is the one that a delimiter or the line end follows.
-            const QChar quote = line[start];
-            for (qsizetype at = line.indexOf(quote, start + 1); at >= 0; at = line.indexOf(quote, at + 1)) {
-                if (at + 1 == line.size()) {
-                    end = line.size();
-                    break;
-                }
-                if (line[at + 1] == delimiter) {
-                    end = at + 1;
-                    break;
-                }
+            const qsizetype close = closingQuote(line[start], start + 1);
+            if (close >= 0) {
+                end = close + 1;
             }
         }
         if (end < 0) {

@@ -190,6 +190,11 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
         }
     } else if (!info.exists() || info.isDir()) {
         throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
+    } else if (!key.isEmpty() && info.size() == 0) {
+        // An encrypted file is never empty (creating one writes its header at once); the engine
+        // would take an empty file for a new database.
+        throw DbError(ErrorNumber::NotADatabase,
+                      QStringLiteral("Unrecognized database format or wrong password '%1'.").arg(path));
     }
 
     const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
@@ -224,11 +229,36 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     }
     // The program deletes dependent rows itself, as it did under Jet.
     database->execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    if (!readOnly && !create) {
+        database->restoreRollbackJournal();
+    }
     if (create) {
         // Writes the header at once, so a new encrypted file is never an empty, keyless one.
         database->execute(QStringLiteral("PRAGMA user_version = 0"));
     }
     return database;
+}
+
+void SqliteDatabase::restoreRollbackJournal()
+{
+    // A run into an embedded target writes it through a write-ahead log and puts the file's own
+    // journal back when it ends; a kill or a full disk can stop it before that, and the file
+    // would keep its log files for good. Every file the program makes keeps a rollback journal,
+    // so a file found in write-ahead mode gets one back (the log is merged into it first).
+    // Another connection that holds the file makes the change wait; it is tried again at the
+    // next opening rather than held up for.
+    sqlite3 *db = connection();
+    if (scalar(QStringLiteral("PRAGMA journal_mode")).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) !=
+        0) {
+        return;
+    }
+    sqlite3_busy_timeout(db, 0);
+    try {
+        scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    } catch (const DbError &) {
+        // still in write-ahead mode; nothing is lost
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
 }
 
 sqlite3 *SqliteDatabase::connection() const

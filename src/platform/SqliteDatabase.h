@@ -54,6 +54,8 @@ protected:
     void deleteRow(Recordset &rs) override;
 
 private:
+    //! Gives a file left in write-ahead mode its rollback journal back.
+    void restoreRollbackJournal();
     SqliteDatabase(std::shared_ptr<Handle> handle, const QString &path);
 
     sqlite3 *connection() const;

@@ -162,6 +162,8 @@ constexpr quint32 NoStream = 0xFFFFFFFF;
 constexpr quint32 LastRegularSector = 0xFFFFFFFA;
 constexpr quint32 MiniStreamCutoff = 4096;
 constexpr int HeaderFatEntries = 109;
+constexpr unsigned XlsMaxRow = 65536;
+constexpr unsigned XlsMaxColumn = 256;
 
 //! The .xls library trusts the compound file's header, sector numbers and stream sizes, and a
 //! crafted file makes it read outside its buffers; so they are checked here before the file
@@ -351,8 +353,10 @@ public:
         unsigned int rows = 0;
         unsigned short columns = 0;
         check(freexl_worksheet_dimensions(m_handle, &rows, &columns));
-        if (rows > unsigned(MaxRow) || columns > MaxColumn) {
-            refuse(m_path, u"the sheet "_s + sheet->name() + u" is larger than allowed"_s);
+        // Every cell of the claimed grid is asked for, so a claim past what the format can hold
+        // would cost time without end.
+        if (rows > XlsMaxRow || columns > XlsMaxColumn) {
+            refuse(m_path, u"the sheet "_s + sheet->name() + u" is larger than an .xls sheet can be"_s);
         }
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {

@@ -1,5 +1,6 @@
 #include "shell/modJetDatabaseServices.h"
 
+#include "platform/TextDecoding.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 
@@ -8,7 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextStream>
+#include <vector>
 
 namespace kestrova::modJetDatabaseServices
 {
@@ -262,18 +263,33 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     }
 }
 
-//! Splits one delimited line; a field in double quotes may hold the delimiter and doubled quotes.
-QStringList splitDelimited(const QString &line, const QString &delimiter)
-{
+//! One record of a delimited file and the line it starts on.
+struct Record {
     QStringList fields;
+    int line = 0;
+};
+
+//! Splits a delimited file into records. A record ends at CR LF, LF or CR; a field in double
+//! quotes may hold the delimiter, doubled quotes and line breaks. Empty lines hold no record.
+std::vector<Record> splitRecords(const QString &text, const QString &delimiter)
+{
+    std::vector<Record> records;
+    Record record;
     QString current;
     bool inQuotes = false;
     bool wasQuoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
+    bool started = false;
+    int line = 1;
+    record.line = line;
+    const qsizetype size = text.size();
+    const QStringView all(text);
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const bool lineBreak = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        const bool crLf = c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n');
         if (inQuotes) {
             if (c == QLatin1Char('"')) {
-                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                if (i + 1 < size && text.at(i + 1) == QLatin1Char('"')) {
                     current += c;
                     ++i;
                 } else {
@@ -281,22 +297,48 @@ QStringList splitDelimited(const QString &line, const QString &delimiter)
                 }
             } else {
                 current += c;
+                if (lineBreak && !crLf) {
+                    ++line;
+                }
             }
-        } else if (!delimiter.isEmpty() && QStringView(line).mid(i).startsWith(delimiter)) {
-            fields.append(current);
+        } else if (lineBreak) {
+            if (started) {
+                record.fields.append(current);
+                records.push_back(std::move(record));
+            }
+            record = Record();
             current.clear();
             wasQuoted = false;
-            i += int(delimiter.size()) - 1;
+            started = false;
+            if (crLf) {
+                ++i;
+            }
+            record.line = ++line;
+        } else if (!delimiter.isEmpty() && all.mid(i).startsWith(delimiter)) {
+            record.fields.append(current);
+            current.clear();
+            wasQuoted = false;
+            started = true;
+            i += delimiter.size() - 1;
         } else if (c == QLatin1Char('"') && current.trimmed().isEmpty() && !wasQuoted) {
             inQuotes = true;
             wasQuoted = true;
+            started = true;
             current.clear();
         } else {
             current += c;
+            started = true;
         }
     }
-    fields.append(current);
-    return fields;
+    if (inQuotes) {
+        throw Error(62, QStringLiteral("Input past end of file"),
+                    QStringLiteral("line %1: a quoted field has no closing quote").arg(record.line));
+    }
+    if (started) {
+        record.fields.append(current);
+        records.push_back(std::move(record));
+    }
+    return records;
 }
 
 QVariant convertField(const QString &text, const db::FieldInfo &field, int lineNo)
@@ -425,22 +467,12 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
         auto insert = database->prepare(QStringLiteral("INSERT INTO [") + tableName + QStringLiteral("] (") +
                                         names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                         placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        QTextStream in(&text);
-        in.setEncoding(QStringConverter::Utf8);
-        int lineNo = 0;
-        while (!in.atEnd()) {
-            QString line = in.readLine();
-            ++lineNo;
-            if (line.endsWith(QLatin1Char('\r'))) {
-                line.chop(1);
-            }
-            if (line.isEmpty()) {
-                continue;
-            }
-            const QStringList values = splitDelimited(line, delimiter);
+        // The same rule as every text file the program reads: UTF-8, else the Windows code page.
+        for (const Record &record : splitRecords(decodeText(text.readAll()), delimiter)) {
             QVariantList params;
             for (int i = 0; i < fields.size(); ++i) {
-                params.append(i < values.size() ? convertField(values[i], fields[i], lineNo) : QVariant());
+                params.append(i < record.fields.size() ? convertField(record.fields[i], fields[i], record.line)
+                                                       : QVariant());
             }
             insert->execute(params);
         }

@@ -261,6 +261,28 @@ QString supportParagraph()
                           "questions on the Kestrova web site.");
 }
 
+//! The repository message: what went wrong, what to check, where to get help and the error;
+//! then the program ends.
+void endWithRepositoryMessage(const std::exception &e)
+{
+    QString text = QStringLiteral("Unexpected error occurred trying to open the Kestrova repository.") + CR3;
+    const auto *err = dynamic_cast<const Error *>(&e);
+    if (err && err->number() == ErrorNumber::ComponentMissing) {
+        text += QStringLiteral("Please install Microsoft Jet 4 Service Pack 3.") + CR3 +
+                QStringLiteral("If you have installed this, please also install Microsoft Data Access "
+                               "Components (MDAC) v2.5") +
+                CR3 +
+                QStringLiteral("These can be found on the Kestrova CD, or follow the link from the Kestrova web "
+                               "site to the Microsoft Downloads site") +
+                CR3;
+    } else {
+        text += QStringLiteral("Please check the settings in the Kestrova.ini file.") + CR3;
+    }
+    text += supportParagraph() + CR3 + errorLine(e);
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
+    ui().endProgram(1);
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -339,22 +361,7 @@ void OpenRepository()
             gRepositoryFile, IniSetting(QStringLiteral("REPOSITORY_PASSWORD"), QStringLiteral("plimsoval")));
     } catch (const std::exception &e) {
         gRepository.reset();
-        QString text = QStringLiteral("Unexpected error occurred trying to open the Kestrova repository.") + CR3;
-        const auto *err = dynamic_cast<const Error *>(&e);
-        if (err && err->number() == ErrorNumber::ComponentMissing) {
-            text += QStringLiteral("Please install Microsoft Jet 4 Service Pack 3.") + CR3 +
-                    QStringLiteral("If you have installed this, please also install Microsoft Data Access "
-                                   "Components (MDAC) v2.5") +
-                    CR3 +
-                    QStringLiteral("These can be found on the Kestrova CD, or follow the link from the Kestrova web "
-                                   "site to the Microsoft Downloads site") +
-                    CR3;
-        } else {
-            text += QStringLiteral("Please check the settings in the Kestrova.ini file.") + CR3;
-        }
-        text += supportParagraph() + CR3 + errorLine(e);
-        ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
-        ui().endProgram(1);
+        endWithRepositoryMessage(e);
     }
 }
 
@@ -428,11 +435,29 @@ void Main(const QString &commandLine, const std::function<void()> &showSplash)
     gAddOnHelpFile = ProgramFolder() + QStringLiteral("/Shapewell.chm");
     SplitCommandLine(commandLine);
     ReadIniSettings();
-    modOptionsMaintenance::CheckRepositoryVersion();
-    if (showSplash) {
-        showSplash();
+    try {
+        modOptionsMaintenance::CheckRepositoryVersion();
+        if (showSplash) {
+            showSplash();
+        }
+        modOptionsMaintenance::LoadOptions();
+    } catch (const std::exception &e) {
+        // A repository that opens but cannot be read or written (a read-only folder, a full
+        // disk, a file that is no repository) ends the program as one that does not open.
+        CloseRepository();
+        CloseValuesDatabase();
+        endWithRepositoryMessage(e);
     }
-    modOptionsMaintenance::LoadOptions();
+}
+
+std::optional<int> StartProgram(const QString &commandLine, const std::function<void()> &showSplash)
+{
+    try {
+        Main(commandLine, showSplash);
+    } catch (const ProgramEnded &ended) {
+        return ended.code();
+    }
+    return std::nullopt;
 }
 
 } // namespace kestrova::modKestrova

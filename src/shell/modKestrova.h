@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 //! The program's shared state: the public variables through which procedures and dialogs hand
 //! values to each other. Every variable lives for the whole run and starts empty, zero or false.
@@ -160,6 +161,9 @@ QString CommandLineFromArguments(const QStringList &arguments);
 //! Start-up up to the message loop: version, help files, command line, INI file, repository
 //! bookkeeping and upgrade, the splash (shown through showSplash), the options row.
 void Main(const QString &commandLine, const std::function<void()> &showSplash);
+//! Main as the program runs it: the exit code when start-up ended the program (after its
+//! message), nothing when the program goes on to its message loop.
+std::optional<int> StartProgram(const QString &commandLine, const std::function<void()> &showSplash);
 
 //! Folder of the running program file, without a trailing separator.
 QString ProgramFolder();

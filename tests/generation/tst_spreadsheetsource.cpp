@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ValueSourceFixture.h"
 
 #include "platform/Errors.h"
@@ -64,6 +65,7 @@ private slots:
     void workbookThatCannotBeOpened();
     void sheetIsReadOncePerTableRule();
     void errorCellEndsTheRun();
+    void hostileWorkbookIsRefusedWithItsLimit();
 
 private:
     //! A Character column of ITEM reading the given value source, stood on its table rule.
@@ -314,6 +316,42 @@ void tst_SpreadsheetSource::errorCellEndsTheRun()
     source(file, block(QString(), 1, 2, 1, 2));
     QCOMPARE(m_fixture->read(3), (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2")}));
     QVERIFY_THROWS_EXCEPTION(GenerationError, m_fixture->next());
+}
+
+void tst_SpreadsheetSource::hostileWorkbookIsRefusedWithItsLimit()
+{
+    // 700 bytes of .ods whose twelve sheets each repeat one filled row 4.9 million times.
+    QByteArray tables;
+    for (int i = 1; i <= 12; ++i) {
+        tables +=
+            R"(<table:table table:name="S)" + QByteArray::number(i) +
+            R"("><table:table-row table:number-rows-repeated="4900000"><table:table-cell)"
+            R"( office:value-type="string"><text:p>x</text:p></table:table-cell></table:table-row></table:table>)";
+    }
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content)"
+        R"( xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+        R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+        R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>)" +
+        tables + R"(</office:spreadsheet></office:body></office:document-content>)";
+    const QString file = m_fixture->folder() + QStringLiteral("/hostile.ods");
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(zip != nullptr);
+    zip_source_t *part = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+    QVERIFY(part != nullptr);
+    QVERIFY(zip_file_add(zip, "content.xml", part, 0) >= 0);
+    QCOMPARE(zip_close(zip), 0);
+
+    const test::MemoryCap cap(qint64(512) << 20);
+    source(file, block(QStringLiteral("S3"), 1, 10, 1, 1));
+    QCOMPARE(m_fixture->next(), QStringLiteral("<false>"));
+    const QString text = m_fixture->ui().messages.at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot open the Input Value Excel Spreadsheet: ") + file + u"\r\r"),
+             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("the sheet S3 holds more than 2000000 cells, the limit of cells in one sheet")),
+        qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_SpreadsheetSource)

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "ValueSourceFixture.h"
 
 #include "generation/modGenerateData.h"
@@ -5,6 +6,7 @@
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QtTest>
 
@@ -50,6 +52,8 @@ class tst_TextFileSource : public QObject
 private slots:
     void delimitedFields_data();
     void delimitedFields();
+    void hostileLinesSplitInLinearTime_data();
+    void hostileLinesSplitInLinearTime();
     void positionalFields_data();
     void positionalFields();
     void linesReadFromAFile_data();
@@ -100,6 +104,35 @@ void tst_TextFileSource::delimitedFields()
     QFETCH(bool, quoted);
     QFETCH(QString, expected);
     QCOMPARE(modTextFileValueSource::delimitedField(line, delimiter.front(), field, quoted), expected);
+}
+
+void tst_TextFileSource::hostileLinesSplitInLinearTime_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("expected");
+
+    const int fields = 150'000; // a line of 300 KB
+    QTest::newRow("every field opens a quote that never closes")
+        << u"\"x,"_s.repeated(fields) + u"end"_s << fields + 1 << u"end"_s;
+    QTest::newRow("apostrophes and quotes that never close")
+        << u"'a,\"b,"_s.repeated(fields / 2) + u"end"_s << fields + 1 << u"end"_s;
+    QTest::newRow("quotes that close only at the end")
+        << u"\"x,"_s.repeated(fields) + u"y\""_s << 1 << u"\"x,"_s.repeated(fields) + u"y\""_s;
+    QTest::newRow("every field quoted and closed")
+        << u"\"a,b\","_s.repeated(fields / 2) + u"end"_s << fields / 2 + 1 << u"end"_s;
+}
+
+void tst_TextFileSource::hostileLinesSplitInLinearTime()
+{
+    QFETCH(QString, line);
+    QFETCH(int, field);
+    QFETCH(QString, expected);
+    const test::MemoryCap cap(qint64(256) << 20);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(modTextFileValueSource::delimitedField(line, u',', field, true), expected);
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
 }
 
 void tst_TextFileSource::positionalFields_data()

@@ -99,6 +99,8 @@ private slots:
     void fileWithoutKeyIsPlainSqlite();
     void openFileNeverCreatesAFile();
     void readOnlyFileRefusesWrites();
+    void fileLeftInWriteAheadModeGetsItsJournalBack_data();
+    void fileLeftInWriteAheadModeGetsItsJournalBack();
     void recordsetAddsEditsAndRemovesRows();
     void recordsetFieldsAndRowErrors();
     void singleTableQueriesAreUpdatable_data();
@@ -504,6 +506,48 @@ void TestDatabase::readOnlyFileRefusesWrites()
         } catch (const DbError &e) {
             QCOMPARE(e.number(), 3027);
         }
+    })
+}
+
+void TestDatabase::fileLeftInWriteAheadModeGetsItsJournalBack_data()
+{
+    QTest::addColumn<bool>("withLog");
+    QTest::newRow("killed during a run: the log is still there") << true;
+    QTest::newRow("the journal could not be restored: the log was merged") << false;
+}
+
+void TestDatabase::fileLeftInWriteAheadModeGetsItsJournalBack()
+{
+    QFETCH(bool, withLog);
+    DB_TRY({
+        const QString file = path(QStringLiteral("target.mdb"));
+        Database::createFile(file)->execute(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+        auto running = Database::openFile(file);
+        running->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        running->execute(QStringLiteral("INSERT INTO t (x) VALUES (1)"));
+        running->execute(QStringLiteral("INSERT INTO t (x) VALUES (2)"));
+        if (!withLog) {
+            running->scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        // What a killed program leaves behind: the file and, while its log is not merged, the log.
+        const QString left = path(QStringLiteral("left.mdb"));
+        QVERIFY(QFile::copy(file, left));
+        if (withLog) {
+            QVERIFY(QFile::copy(file + QStringLiteral("-wal"), left + QStringLiteral("-wal")));
+        }
+        running.reset();
+
+        auto reopened = Database::openFile(left);
+        QCOMPARE(reopened->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        QCOMPARE(reopened->scalar(QStringLiteral("SELECT sum(x) FROM t")).toInt(), 3);
+        reopened.reset();
+        QVERIFY(!QFile::exists(left + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(left + QStringLiteral("-shm")));
+
+        // Opened only to be read, a file is left as it is.
+        Database::openFile(file)->execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        QCOMPARE(Database::openFile(file, {}, true)->scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("wal"));
     })
 }
 

@@ -4,6 +4,7 @@
 #include "shell/modJetDatabaseServices.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void loadDelimitedFile();
     void loadKeepsOtherSchemaIniSectionsAndUserTempTable();
     void failedLoadChangesNothingAndSaysSo();
+    void loadReadsEncodingsQuotesAndLineEnds_data();
+    void loadReadsEncodingsQuotesAndLineEnds();
     void sampleDatabaseHasOneFieldPerType();
 
 private:
@@ -287,6 +290,68 @@ void tst_JetServices::failedLoadChangesNothingAndSaysSo()
     writeText(path(QStringLiteral("n.txt")), QStringLiteral("1,toolong\n"));
     QVERIFY(!fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("N"), m_dir->path(),
                                     QStringLiteral("n.txt"), QStringLiteral(",")));
+}
+
+void tst_JetServices::loadReadsEncodingsQuotesAndLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("rows"); // Id|Name, in the order loaded
+    QTest::addColumn<QString>("error");    // empty: the load succeeds
+
+    QTest::newRow("Windows-1252") << QByteArray("1,caf\xe9\n") << QStringList{QStringLiteral("1|caf\u00e9")}
+                                  << QString();
+    QTest::newRow("UTF-8") << QByteArray("1,caf\xc3\xa9\n") << QStringList{QStringLiteral("1|caf\u00e9")} << QString();
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                                "1,caf\xc3\xa9\n")
+                                                  << QStringList{QStringLiteral("1|caf\u00e9")} << QString();
+    QTest::newRow("a quoted field holds a line break")
+        << QByteArray("1,\"two\nlines\"\n2,x\n") << QStringList{QStringLiteral("1|two\nlines"), QStringLiteral("2|x")}
+        << QString();
+    QTest::newRow("doubled quotes and CR LF inside quotes")
+        << QByteArray("1,\"say \"\"hi\"\"\r\nbye\"\r\n2,x\r\n")
+        << QStringList{QStringLiteral("1|say \"hi\"\r\nbye"), QStringLiteral("2|x")} << QString();
+    QTest::newRow("CR only") << QByteArray("1,a\r2,b\r") << QStringList{QStringLiteral("1|a"), QStringLiteral("2|b")}
+                             << QString();
+    QTest::newRow("every line end and none at the end")
+        << QByteArray("1,a\n2,b\r\n3,c\r\r4,d")
+        << QStringList{QStringLiteral("1|a"), QStringLiteral("2|b"), QStringLiteral("3|c"), QStringLiteral("4|d")}
+        << QString();
+    QTest::newRow("a quote that never closes") << QByteArray("1,a\n2,\"open\n3,c\n") + QByteArray(1 << 20, 'x')
+                                               << QStringList() << QStringLiteral("Error: 62 Input past end of file");
+}
+
+void tst_JetServices::loadReadsEncodingsQuotesAndLineEnds()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, error);
+
+    m_db->execute(QStringLiteral("CREATE TABLE [L] ([Id] INTEGER, [Name] TEXT(50))"));
+    m_db.reset();
+    QFile file(path(QStringLiteral("l.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    const test::MemoryCap cap(qint64(256) << 20);
+    QElapsedTimer timer;
+    timer.start();
+    const bool loaded = fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("L"),
+                                               m_dir->path(), QStringLiteral("l.txt"), QStringLiteral(","));
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(loaded, error.isEmpty());
+    if (!error.isEmpty()) {
+        QVERIFY2(lastText().contains(error), qPrintable(lastText()));
+        return;
+    }
+    QVERIFY((*m_ui)->messages.isEmpty());
+    auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
+    auto rs = database->openRecordset(QStringLiteral("SELECT [Id], [Name] FROM [L] ORDER BY rowid"));
+    QStringList read;
+    for (; !rs.eof(); rs.moveNext()) {
+        read << rs.text(QStringLiteral("Id")) + QLatin1Char('|') + rs.text(QStringLiteral("Name"));
+    }
+    QCOMPARE(read, rows);
 }
 
 void tst_JetServices::sampleDatabaseHasOneFieldPerType()

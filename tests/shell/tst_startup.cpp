@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 using namespace kestrova;
@@ -55,6 +56,8 @@ private slots:
     void emptyDecimalPointFallsBackToLocale();
     void setupRefusesToOverwrite();
     void programStartsOnASetupFolder();
+    void startUpThatCannotReadOrWriteEndsCleanly_data();
+    void startUpThatCannotReadOrWriteEndsCleanly();
 };
 
 void tst_Startup::commandLineWords_data()
@@ -461,5 +464,115 @@ void tst_Startup::programStartsOnASetupFolder()
     QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 2);
 }
 
-QTEST_MAIN(tst_Startup)
+void tst_Startup::startUpThatCannotReadOrWriteEndsCleanly_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("read-only folder") << "readonly";
+    QTest::newRow("full file system") << "full";
+    QTest::newRow("empty repository file") << "empty";
+}
+
+void tst_Startup::startUpThatCannotReadOrWriteEndsCleanly()
+{
+    QFETCH(QString, mode);
+    // The program folder: a small file system of its own in a private mount namespace, so that
+    // it can be made read-only or full even for root; the start-up runs in a child process (this
+    // executable with --start) whose script answers every box and prints it.
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    QTemporaryDir dir;
+    const QString stage = dir.filePath(QStringLiteral("stage"));
+    const QString folder = dir.filePath(QStringLiteral("Kestrova"));
+    QVERIFY(QDir().mkpath(stage) && QDir().mkpath(folder));
+    for (const char *name : {"Kestrova.mdb", "Kestrova Values.mdb"}) {
+        QVERIFY(
+            QFile::copy(QDir(fx.folder()).filePath(QLatin1String(name)), QDir(stage).filePath(QLatin1String(name))));
+    }
+    if (mode == QLatin1String("empty")) {
+        QFile repository(QDir(stage).filePath(QStringLiteral("Kestrova.mdb")));
+        QVERIFY(repository.resize(0));
+    }
+    writeFile(QDir(stage).filePath(QStringLiteral("Kestrova.INI")), "REPOSITORY=" + folder.toUtf8() +
+                                                                        "\nKV_DATABASES=" + folder.toUtf8() +
+                                                                        "\nVALUES=" + folder.toUtf8() + "\n");
+
+    const QString script = QStringLiteral(R"sh(
+if [ "$MODE" != empty ]; then mount -t tmpfs -o size=1m tmpfs "$FOLDER" || exit 97; fi
+cp -a "$STAGE"/. "$FOLDER"/ || exit 98
+if [ "$MODE" = full ]; then
+    dd if=/dev/zero of="$FOLDER/fill" bs=4096 2>/dev/null
+    dd if=/dev/zero of="$FOLDER/fill2" bs=1 2>/dev/null
+fi
+if [ "$MODE" = readonly ]; then mount -o remount,ro "$FOLDER" || exit 97; fi
+state() { find "$FOLDER" -type f -printf '%p %s %T@
+' | sort; find "$FOLDER" -type f -exec md5sum {} + | sort; }
+before=$(state)
+"$PROBE" --start "$FOLDER/Kestrova.INI"
+code=$?
+[ "$before" = "$(state)" ] && echo "nothing written"
+exit $code
+)sh");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MODE"), mode);
+    env.insert(QStringLiteral("STAGE"), stage);
+    env.insert(QStringLiteral("FOLDER"), folder);
+    env.insert(QStringLiteral("PROBE"), QCoreApplication::applicationFilePath());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    if (mode == QLatin1String("empty")) {
+        child.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    } else {
+        // A user namespace lets an unprivileged test mount its own file system.
+        child.start(QStringLiteral("unshare"), {QStringLiteral("-U"), QStringLiteral("-r"), QStringLiteral("-m"),
+                                                QStringLiteral("sh"), QStringLiteral("-c"), script});
+    }
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 97) {
+        QSKIP("this system lets no test mount a file system of its own");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 1, qPrintable(output)); // the program's own end, not an abort
+    QVERIFY2(output.contains(QStringLiteral("icon=exclamation title=Kestrova\n"
+                                            "Unexpected error occurred trying to open the Kestrova repository.\n"
+                                            "\n\nPlease check the settings in the Kestrova.ini file.")),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("\nError: ")), qPrintable(output));
+    QCOMPARE(output.count(QStringLiteral("icon=")), 1);
+    QVERIFY2(output.contains(QStringLiteral("nothing written")), qPrintable(output));
+}
+
+namespace
+{
+
+//! Start-up as the program runs it, with every box answered and printed: the child process of
+//! the test above.
+int startAsAChild(const QString &iniFile)
+{
+    ScriptedUiScope scripted;
+    const std::optional<int> ended = StartProgram(iniFile, {});
+    QTextStream out(stdout);
+    for (const auto &message : std::as_const(scripted->messages)) {
+        out << "icon=" << (message.icon == MsgIcon::Exclamation ? "exclamation" : "other") << " title=" << message.title
+            << '\n'
+            << QString(message.text).replace(QLatin1Char('\r'), QLatin1Char('\n')) << '\n';
+    }
+    return ended.value_or(0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--start") == 0) {
+        QCoreApplication app(argc, argv);
+        return startAsAChild(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    tst_Startup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"
