@@ -12,7 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
 
 namespace kestrova::importers
 {
