@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrova::importFiles

@@ -1,7 +1,11 @@
 #include "importers/ImportRequest.h"
 
+#include "definitions/DefinitionCreation.h"
 #include "importers/modCOOLGenImport.h"
 #include "importers/modCompanionImport.h"
+#include "shell/modKestrova.h"
+
+#include <QFile>
 
 namespace kestrova::importers
 {
@@ -28,6 +32,22 @@ ImportScope::ImportScope(const ImportRequest &request) : m_previous(s_current)
 ImportScope::~ImportScope()
 {
     s_current = m_previous;
+}
+
+bool createDefinition(const ImportRequest &request)
+{
+    request.madeCategories.clear();
+    request.madeFiles.clear();
+    modKestrova::gDBSCreateKind = request.kind;
+    ImportScope scope(request);
+    if (modDatabaseMaintenance::fCreateDatabaseDefinition()) {
+        return true;
+    }
+    removePermittedValues(request);
+    for (const QString &file : std::as_const(request.madeFiles)) {
+        QFile::remove(file);
+    }
+    return false;
 }
 
 bool isImportKind(const QString &kind)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,11 @@ struct ImportRequest {
     std::function<void(const QString &)> showStatus;
     //! The main window's model label.
     std::function<void(const QString &)> showModelName;
+    //! The value lists that the permitted-values import has stored, so that a creation that fails
+    //! after it can take them away again.
+    mutable QList<long> madeCategories;
+    //! Likewise the extraction's output files that were not there before it.
+    mutable QStringList madeFiles;
 };
 
 //! The request of the import dialog whose OK is creating a definition; nullptr at other times.
@@ -41,6 +48,10 @@ public:
 private:
     const ImportRequest *m_previous;
 };
+
+//! Creates the definition of the request through the creation driver (gDBSCreateKind becomes
+//! the request's kind); true when created. A creation that fails leaves no value list behind.
+bool createDefinition(const ImportRequest &request);
 
 //! True for the creation kinds that an importer fills.
 bool isImportKind(const QString &kind);

@@ -1,7 +1,6 @@
 #include "importers/frmCompanionFile.h"
 #include "ui_frmCompanionFile.h"
 
-#include "definitions/DefinitionCreation.h"
 #include "importers/ImportRequest.h"
 #include "importers/modCompanionImport.h"
 #include "platform/UiService.h"
@@ -186,9 +185,7 @@ void frmCompanionFile::cmdOK_Click()
     bool created = false;
     {
         BusyCursor busy;
-        gDBSCreateKind = request.kind;
-        importers::ImportScope scope(request);
-        created = modDatabaseMaintenance::fCreateDatabaseDefinition();
+        created = importers::createDefinition(request);
     }
     if (created) {
         frmMain::instance()->lblDBNameVal()->setText(ui->txtName->text());

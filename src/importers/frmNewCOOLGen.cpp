@@ -146,9 +146,7 @@ void frmNewCOOLGen::cmdOK_Click()
             setEnabled(true);
             ui->cmdCancel->setEnabled(true);
         });
-        gDBSCreateKind = request.kind;
-        importers::ImportScope scope(request);
-        created = modDatabaseMaintenance::fCreateDatabaseDefinition();
+        created = importers::createDefinition(request);
     }
     if (created) {
         frmMain::instance()->lblDBNameVal()->setText(ui->txtName->text());

@@ -12,7 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
+
+#include <algorithm>
 
 namespace kestrova::importers
 {
@@ -146,6 +147,27 @@ QString permittedValuesCategoryName(db::Database &values, const QString &table, 
     return prefix + QStringLiteral("%1").arg(highest + 1, 4, 10, QLatin1Char('0'));
 }
 
+void removePermittedValues(const ImportRequest &request)
+{
+    if (request.madeCategories.isEmpty()) {
+        return;
+    }
+    try {
+        modKestrova::ValuesScope values;
+        db::Transaction transaction(values.db());
+        for (const long category : std::as_const(request.madeCategories)) {
+            values.db().execute(u"DELETE FROM [Value] WHERE [FK CAT Id] = ?"_s, {qlonglong(category)});
+            values.db().execute(u"DELETE FROM [Category] WHERE [Id] = ?"_s, {qlonglong(category)});
+        }
+        transaction.commit();
+        request.madeCategories.clear();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        modKestrova::ShowUnexpectedError(u"Unexpected error occurred reading COOL:Gen permitted values."_s, e);
+    }
+}
+
 } // namespace kestrova::importers
 
 namespace kestrova::modDatabaseMaintenance
@@ -221,6 +243,17 @@ public:
         return QFileInfo(m_work).isDir() || QDir().mkpath(m_work);
     }
     void succeeded() { m_succeeded = true; }
+    //! The output files that this extraction made.
+    QStringList newOutputs() const
+    {
+        QStringList made;
+        for (const QString &file : m_newOutputs) {
+            if (QFileInfo::exists(file)) {
+                made << file;
+            }
+        }
+        return made;
+    }
 
 private:
     QString m_folder;
@@ -533,6 +566,7 @@ bool fImportCOOLGenModel(const ImportRequest &request)
         return false;
     }
     extraction.succeeded();
+    request.madeFiles = extraction.newOutputs();
     return true;
 }
 
@@ -572,6 +606,7 @@ bool fImportCOOLGenPermittedValues(const ImportRequest &request)
         }
         valuesPart.commit();
         repositoryPart.release();
+        request.madeCategories = madeCategories.values();
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {

@@ -45,6 +45,9 @@ QString categoryDataType(const QString &dataType, int scale, int precision);
 //! category of COOL:Gen origin named exactly "TABLE column " and four digits, any letter case.
 QString permittedValuesCategoryName(db::Database &values, const QString &table, const QString &column);
 
+//! Removes the value lists that the request's permitted-values import stored.
+void removePermittedValues(const ImportRequest &request);
+
 } // namespace kestrova::importers
 
 //! The model import: a definition's tables, columns and foreign keys from the extraction tools'

@@ -31,11 +31,13 @@ QString toolName(CompanionKind kind)
 bool writeDefinition(db::Database &db, CompanionKind kind, const importFiles::CompanionFile &file)
 {
     const bool tallyvane = kind == CompanionKind::Tallyvane;
-    const QVariant target = db.scalar(u"SELECT [FK CON Id Target] FROM [Database] WHERE [Id] = ?"_s, {key(gDBSId)});
-    if (db.scalar(u"SELECT COUNT(*) FROM [Database] WHERE [Id] = ?"_s, {key(gDBSId)}).toLongLong() == 0) {
+    db::Recordset definition =
+        db.openRecordset(u"SELECT [FK CON Id Target] FROM [Database] WHERE [Id] = ?"_s, {key(gDBSId)});
+    if (definition.eof()) {
         exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
         return false;
     }
+    const QVariant target = definition.value(0);
     db.execute(u"UPDATE [Database] SET [COOLGen Model Name] = ? WHERE [Id] = ?"_s, {file.modelText, key(gDBSId)});
     if (tallyvane) {
         db.execute(u"UPDATE [Database] SET [Tallyvane Style] = ? WHERE [Id] = ?"_s,

@@ -93,6 +93,7 @@ private slots:
     void categoryNumbersFollowTheHighestExactName();
     void aRepeatedPermittedValuesLineReplacesTheList();
     void aFailedPermittedValuesImportChangesNothingAndIsReported();
+    void aCreationFailingAfterThePermittedValuesTakesThemAway();
 
     void theCommandShowsTheDialogAndOKCreatesTheDefinition();
     void withoutTheToolsTheDialogSaysSoAndOKIsDisabled();
@@ -142,9 +143,7 @@ importers::ImportRequest tst_COOLGenImport::request(const QString &name, bool pe
 bool tst_COOLGenImport::create(importers::ImportRequest &r)
 {
     r.showStatus = [this](const QString &text) { m_status << text; };
-    gDBSCreateKind = r.kind;
-    importers::ImportScope scope(r);
-    return modDatabaseMaintenance::fCreateDatabaseDefinition();
+    return importers::createDefinition(r);
 }
 
 void tst_COOLGenImport::aModelBecomesADefinitionWithItsTablesColumnsAndForeignKeys()
@@ -446,6 +445,24 @@ void tst_COOLGenImport::aFailedPermittedValuesImportChangesNothingAndIsReported(
              QStringList{u"0"_s});
     // The definition itself stands, with its scenarios.
     QCOMPARE(repositoryRows(u"SELECT COUNT(*) FROM [Test Scenario]"_s), QStringList{u"3"_s});
+}
+
+void tst_COOLGenImport::aCreationFailingAfterThePermittedValuesTakesThemAway()
+{
+    // A user scenario's folder that is already there, and not empty, fails the creation at its end.
+    const QString folder = definitionFolder(u"Late"_s);
+    QDir().mkpath(folder + u"/Scenario to create data.tso"_s);
+    test::writeFile(folder + u"/Scenario to create data.tso/keep.txt"_s, "kept");
+    ui().answer(MsgAnswer::Yes);
+    const QStringList categories = valuesRows(u"SELECT COUNT(*) FROM [Category]"_s);
+    const QStringList values = valuesRows(u"SELECT COUNT(*) FROM [Value]"_s);
+    auto r = request(u"Late"_s);
+    QVERIFY(!create(r));
+    QVERIFY(m_status.contains(u"Processing permitted values"_s));
+    QCOMPARE(valuesRows(u"SELECT COUNT(*) FROM [Category]"_s), categories);
+    QCOMPARE(valuesRows(u"SELECT COUNT(*) FROM [Value]"_s), values);
+    QCOMPARE(repositoryRows(u"SELECT COUNT(*) FROM [Database]"_s), QStringList{u"0"_s});
+    QCOMPARE(tree(folder), (QStringList{u"Scenario to create data.tso/"_s, u"Scenario to create data.tso/keep.txt"_s}));
 }
 
 // ---- the dialog ----

@@ -1,7 +1,6 @@
 #include "../generation/GenerationFixture.h"
 #include "ImportTestSupport.h"
 
-#include "definitions/DefinitionCreation.h"
 #include "importers/ImportRequest.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
@@ -43,11 +42,7 @@ void tst_COOLGenRun::theDefaultScenarioOfAnImportedModelDrawsFromItsPermittedVal
     request.datFile = tools.modelFolder();
     request.dbms = u"MS/SQL"_s;
     request.permittedValues = true;
-    gDBSCreateKind = request.kind;
-    {
-        importers::ImportScope scope(request);
-        QVERIFY(modDatabaseMaintenance::fCreateDatabaseDefinition());
-    }
+    QVERIFY(importers::createDefinition(request));
     QVERIFY2(fx.ui().messages.isEmpty(), qPrintable(fx.ui().messages.value(0).text));
 
     gVersion = u"1.00.0001"_s;
