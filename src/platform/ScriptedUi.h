@@ -26,6 +26,11 @@ public:
         QString title;
         QString defaultText;
     };
+    struct FileDialog {
+        QString title;
+        QString folder;
+        QString filter;
+    };
     using DialogHandler = std::function<int(QDialog &)>;
 
     // Script.
@@ -40,7 +45,8 @@ public:
     // Record.
     QVector<Message> messages;
     QVector<Prompt> prompts;
-    QStringList dialogsShown; //!< objectName of each dialog passed to execDialog
+    QVector<FileDialog> fileDialogs; //!< each file chooser shown, open or save
+    QStringList dialogsShown;        //!< objectName of each dialog passed to execDialog
     QStringList printedTitles;
     int busyDepth = 0;
     int busyCalls = 0;
