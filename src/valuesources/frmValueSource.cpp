@@ -128,6 +128,8 @@ bool frmValueSource::ShowValueSource(QWidget *parent)
 
 void frmValueSource::Form_Load()
 {
+    // The connection is the stored source's, read below; none from an earlier edit.
+    gValueCONId = 0;
     ui->cmdVSDateEdPat->setEnabled(m_columnDataType == u"TimeStamp"_s || m_columnDataType == u"Time"_s ||
                                    m_columnDataType == u"Date"_s);
     try {

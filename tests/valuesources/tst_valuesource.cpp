@@ -143,6 +143,8 @@ private slots:
     void theEditPatternButtonFollowsTheDataType_data();
     void theEditPatternButtonFollowsTheDataType();
     void aKindKeepsOnlyWhatItUses();
+    void aStoredRowIsShownAsTheKindUsesIt_data();
+    void aStoredRowIsShownAsTheKindUsesIt();
     void eachKindSavedByTheEditorReloadsAndRuns();
     void aFailedCheckWritesNothingAndKeepsTheDialog();
     void leavingWithoutOkLeavesTheRepositoryAsItWas_data();
@@ -238,6 +240,59 @@ void tst_ValueSource::aKindKeepsOnlyWhatItUses()
     click(form, u"cmdOK"_s);
     QCOMPARE(f.ui().lastMessage().text, u"Please select a Kestrova Category of Values"_s);
     QVERIFY(EditorFixture::row(f.rule, f.name).isEmpty());
+}
+
+void tst_ValueSource::aStoredRowIsShownAsTheKindUsesIt_data()
+{
+    QTest::addColumn<QVariantMap>("fields");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>(
+        "shown"); //!< read interval, read order, end of values, start row, end row, field number
+    QTest::addColumn<bool>("readingOpen");
+    QTest::newRow("random with its stored end of values")
+        << QVariantMap{{u"Type"_s, u"D"_s},
+                       {u"Read File Order"_s, u"R"_s},
+                       {u"File Read Interval"_s, 5},
+                       {u"If End of File"_s, u"S"_s},
+                       {u"Delimited Field Number"_s, 3}}
+        << u"optTxtDelF"_s << QStringList{u"1"_s, u"Random"_s, u"Stop"_s, u"1"_s, u"999999999"_s, u"3"_s} << false;
+    QTest::newRow("sequential") << QVariantMap{{u"Type"_s, u"P"_s},
+                                               {u"File Read Interval"_s, 2},
+                                               {u"Start from Row"_s, 4},
+                                               {u"End at Row"_s, 9}}
+                                << u"optTxtPosF"_s
+                                << QStringList{u"2"_s, u"Sequential"_s, u"Stop"_s, u"4"_s, u"9"_s, QString()} << true;
+    QTest::newRow("empty rows and field number take their defaults")
+        << QVariantMap{{u"Type"_s, u"D"_s},
+                       {u"Start from Row"_s, QVariant()},
+                       {u"End at Row"_s, QVariant()},
+                       {u"Delimited Field Number"_s, QVariant()}}
+        << u"optTxtDelF"_s << QStringList{u"1"_s, u"Sequential"_s, u"Stop"_s, u"1"_s, u"999999999"_s, u"1"_s} << true;
+    QTest::newRow("an unknown kind opens as a generic value")
+        << QVariantMap{{u"Type"_s, u"Z"_s}, {u"FK CAT Id"_s, 1}} << u"optGenValF"_s
+        << QStringList{u"1"_s, u"Sequential"_s, u"Stop"_s, u"1"_s, u"999999999"_s, QString()} << true;
+}
+
+void tst_ValueSource::aStoredRowIsShownAsTheKindUsesIt()
+{
+    QFETCH(QVariantMap, fields);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, readingOpen);
+    EditorFixture f;
+    QVERIFY(f.isValid());
+    ValueSourceFixture::addValueSource(f.rule, f.table(), f.name, fields.value(u"Type"_s).toString(), fields);
+    f.current(f.name, u"NAME"_s, u"Character"_s);
+    gValueSourceDescription = u"kept"_s;
+    frmValueSource form;
+    QVERIFY(form.findChild<QRadioButton *>(kind)->isChecked());
+    QCOMPARE((QStringList{box(form, u"txtReadInt"_s)->text(), list(form, u"cboReadFOrd"_s)->currentText(),
+                          list(form, u"cboEOF"_s)->currentText(), box(form, u"txtStartRow"_s)->text(),
+                          box(form, u"txtEndRow"_s)->text(), box(form, u"txtDelFNum"_s)->text()}),
+             shown);
+    QCOMPARE(box(form, u"txtReadInt"_s)->isEnabled(), readingOpen);
+    QCOMPARE(list(form, u"cboEOF"_s)->isEnabled(), readingOpen);
+    QCOMPARE(gValueSourceDescription, u"kept"_s);
 }
 
 void tst_ValueSource::eachKindSavedByTheEditorReloadsAndRuns()
