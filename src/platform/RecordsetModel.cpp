@@ -252,6 +252,8 @@ void RecordsetModel::cancelRow()
     }
     const int row = m_pendingRow;
     if (m_pendingNew) {
+        // The view moves off the row while it goes: it must not find it pending and write it.
+        m_pendingRow = -1;
         beginRemoveRows({}, row, row);
         endPending();
         endRemoveRows();

@@ -61,6 +61,7 @@ void ScriptedUi::clearRecord()
 {
     messages.clear();
     prompts.clear();
+    fileDialogs.clear();
     dialogsShown.clear();
     printedTitles.clear();
     printedTexts.clear();
@@ -91,13 +92,15 @@ std::optional<QString> ScriptedUi::inputBox(const QString &prompt, const QString
     return m_inputs.dequeue();
 }
 
-QString ScriptedUi::openFileName(const QString &, const QString &, const QString &)
+QString ScriptedUi::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
+    fileDialogs.append({title, folder, filter});
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
-QString ScriptedUi::saveFileName(const QString &, const QString &, const QString &)
+QString ScriptedUi::saveFileName(const QString &title, const QString &folder, const QString &filter)
 {
+    fileDialogs.append({title, folder, filter});
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 

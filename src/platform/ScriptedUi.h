@@ -26,6 +26,11 @@ public:
         QString title;
         QString defaultText;
     };
+    struct FileDialog {
+        QString title;
+        QString folder;
+        QString filter;
+    };
     using DialogHandler = std::function<int(QDialog &)>;
     //! Shows and closes the dialogs passed to execDialog. That needs widgets, so the ui library
     //! provides it (installScriptedDialogs) and form tests install it.
@@ -53,9 +58,10 @@ public:
     // Record.
     QVector<Message> messages;
     QVector<Prompt> prompts;
-    QStringList dialogsShown;  //!< objectName of each dialog passed to execDialog
-    QStringList printedTitles; //!< title of each document printed
-    QStringList printedTexts;  //!< the text of each document printed
+    QVector<FileDialog> fileDialogs; //!< each file chooser shown, open or save
+    QStringList dialogsShown;        //!< objectName of each dialog passed to execDialog
+    QStringList printedTitles;       //!< title of each document printed
+    QStringList printedTexts;        //!< the text of each document printed
     int busyDepth = 0;
     int busyCalls = 0;
     std::optional<int> endedWith;

@@ -298,6 +298,13 @@ void frmVLEMaintenance::EnableDisable()
 
 void frmVLEMaintenance::cboType_Click()
 {
+    // The list is read again: what is being typed is written first, or the filter stays.
+    if (!submitAll()) {
+        const QSignalBlocker blocker(ui->cboType);
+        ui->cboType->setCurrentIndex(m_typeIndex);
+        return;
+    }
+    m_typeIndex = ui->cboType->currentIndex();
     fCATDisplay();
 }
 
@@ -391,9 +398,20 @@ void frmVLEMaintenance::grdCAT_DblClick()
     }
 }
 
+bool frmVLEMaintenance::submitAll()
+{
+    // A value row without a value is never written: leaving the dialog drops it, as it would
+    // be dropped on leaving the row.
+    const int row = datVLE->pendingRow();
+    if (row >= 0 && datVLE->value(row, u"Value"_s).toString().isEmpty()) {
+        datVLE->cancelRow();
+    }
+    return datVLE->submitRow() && datCAT->submitRow();
+}
+
 void frmVLEMaintenance::cmdCancel_Click()
 {
-    if (!datVLE->submitRow() || !datCAT->submitRow()) {
+    if (!submitAll()) {
         return;
     }
     gCATId = 0;
@@ -404,7 +422,7 @@ void frmVLEMaintenance::cmdCancel_Click()
 void frmVLEMaintenance::cmdClose_Click()
 {
     // The choice is the row the grid stands on once what was typed there is written.
-    if (!datVLE->submitRow() || !datCAT->submitRow()) {
+    if (!submitAll()) {
         return;
     }
     if (gVLEMode == u"Select"_s) {
@@ -415,7 +433,7 @@ void frmVLEMaintenance::cmdClose_Click()
 
 void frmVLEMaintenance::done(int result)
 {
-    if (!datVLE->submitRow() || !datCAT->submitRow()) {
+    if (!submitAll()) {
         return;
     }
     QDialog::done(result);

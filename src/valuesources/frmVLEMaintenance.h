@@ -56,6 +56,8 @@ private:
     int currentValueRow() const;
     void showValues(long categoryId, int row = 0);
     void returnChoice();
+    //! Writes the rows being edited in both grids; false when one was refused.
+    bool submitAll();
 
     std::unique_ptr<Ui::frmVLEMaintenance> ui;
     std::optional<modKestrova::ValuesScope> m_values;
@@ -66,6 +68,7 @@ private:
     long EditCATId = 0;
     QString EditCATDataType;
     bool m_returning = false;
+    int m_typeIndex = 0; //!< the filter the category grid shows
 };
 
 } // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace kestrova::modValueLists
 {
 
@@ -190,8 +192,9 @@ bool fValidSortOrder(const QString &text)
         number.replace(modKestrova::gDecimalPoint.at(0), u'.');
     }
     bool ok = false;
-    QLocale::c().toDouble(number, &ok);
-    if (!ok) {
+    const double value = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(value)) {
+        ok = false;
         exclaim(u"Value must be numeric."_s);
     }
     return ok;

@@ -1,8 +1,12 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/valuesources/modValueLists.cpp
+    ${KESTROVA_SRC}/valuesources/modValueSourceEditor.cpp
+    ${KESTROVA_SRC}/valuesources/SheetModel.cpp
 )
 kestrova_form_sources(
     ${KESTROVA_SRC}/valuesources/frmVLEMaintenance.cpp
     ${KESTROVA_SRC}/valuesources/frmVLESelect.cpp
     ${KESTROVA_SRC}/valuesources/frmCNVMaintenance.cpp
+    ${KESTROVA_SRC}/valuesources/frmValueSource.cpp
+    ${KESTROVA_SRC}/valuesources/frmViewSheet.cpp
 )

@@ -1,3 +1,6 @@
 kestrova_add_form_test(valuesources tst_valuelists)
 kestrova_add_form_test(valuesources tst_conversioncodes)
 kestrova_add_form_test(valuesources tst_valuelistrun)
+kestrova_add_test(valuesources tst_valuesourceeditor)
+kestrova_add_form_test(valuesources tst_valuesource)
+kestrova_add_test(valuesources tst_valuelistchecks)

@@ -48,6 +48,8 @@ private slots:
     void dependsOnSetsAndClearsALinkThroughThePicker();
     void thePickerOnlyReads();
     void theValuesDatabaseIsClosedWithTheDialog();
+    void theDataTypeIsPickedFromItsList();
+    void escapeAndClosingDropAnUnwrittenValueRow();
     void genericValuesCommandOpensTheDialogFromTheMainWindow();
 
 private:
@@ -207,11 +209,13 @@ void tst_ValueLists::theValueGridFollowsTheCategoryRow()
     QVERIFY(!vle.view->isEnabled());
     QCOMPARE(vle.model->rowCount(), 0);
 
-    // The filter shows one type; a new category there takes that type.
+    // The filter shows one type; a category being typed is written before the list is read again.
+    QVERIFY(cat.type(cat.newRowLine(), u"Name"_s, u"Zones"_s));
     form.findChild<QComboBox *>(u"cboType"_s)->setCurrentIndex(2);
+    QCOMPARE(ValueListFixture::count(u"Category"_s, u"[Name] = 'Zones' AND [Type] = 'T'"_s), 1);
     QCOMPARE(cat.texts(u"Name"_s), QStringList{u"Permits"_s});
     form.findChild<QComboBox *>(u"cboType"_s)->setCurrentIndex(1);
-    QCOMPARE(cat.texts(u"Name"_s), (QStringList{u"Colours"_s, u"Counts"_s}));
+    QCOMPARE(cat.texts(u"Name"_s), (QStringList{u"Colours"_s, u"Counts"_s, u"Zones"_s}));
 }
 
 void tst_ValueLists::theDataTypeIsLockedOnceTheCategoryHasValues()
@@ -371,6 +375,42 @@ void tst_ValueLists::theValuesDatabaseIsClosedWithTheDialog()
         QVERIFY(gValuesDB && gValuesDB->isOpen());
     }
     QVERIFY(!gValuesDB || !gValuesDB->isOpen());
+}
+
+void tst_ValueLists::theDataTypeIsPickedFromItsList()
+{
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver cat(form, u"grdCAT"_s);
+    const int line = cat.newRowLine();
+    QVERIFY(cat.type(line, u"Name"_s, u"Prices"_s));
+    const QModelIndex dataType = cat.model->index(line, cat.column(u"Data Type"_s));
+    cat.view->setCurrentIndex(dataType);
+    cat.view->edit(dataType);
+    auto *choices = cat.view->findChild<QComboBox *>();
+    QVERIFY(choices != nullptr);
+    QCOMPARE(choices->count(), 6);
+    QCOMPARE(choices->currentText(), u"Character"_s);
+    choices->setCurrentText(u"Real"_s);
+    cat.go(0); // leaving the row takes the choice and writes the row
+    QCOMPARE(ValueListFixture::value(u"SELECT [Data Type] FROM [Category] WHERE [Name] = 'Prices'"_s).toString(),
+             u"R"_s);
+}
+
+void tst_ValueLists::escapeAndClosingDropAnUnwrittenValueRow()
+{
+    frmVLEMaintenance form;
+    form.show();
+    GridDriver vle(form, u"grdVLE"_s);
+    QVERIFY(vle.type(vle.newRowLine(), u"Value"_s, u"pink"_s));
+    QCOMPARE(vle.model->dataRowCount(), 4);
+    QTest::keyClick(vle.view, Qt::Key_Escape);
+    QCOMPARE(vle.model->dataRowCount(), 3);
+    // A row given only a sort order cannot be written; closing leaves it behind.
+    QVERIFY(vle.type(vle.newRowLine(), u"Sort Order"_s, u"7"_s));
+    click(form, u"cmdClose"_s);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ValueListFixture::count(u"Value"_s), 6);
 }
 
 void tst_ValueLists::genericValuesCommandOpensTheDialogFromTheMainWindow()
