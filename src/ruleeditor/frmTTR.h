@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ruleeditor/modRulePanels.h"
 #include "ruleeditor/modRuleTrees.h"
 
 #include <QDialog>
@@ -61,7 +62,7 @@ public:
     void TListTSO_DragDrop(QTreeWidgetItem *target);
     void TListTTR_DragDrop(QTreeWidgetItem *target);
 
-    //! The tree a drag came from ("TSO" or "TTR") while a drag runs.
+    //! Whether a drag runs.
     bool dragging() const { return m_dragging; }
     //! The name of the picture the dragged item shows: "picUp", "picLeft", "picRight", "picNotOK".
     const QString &dragIcon() const { return m_dragIcon; }
@@ -90,6 +91,12 @@ private slots:
     void TListTTR_Click();
     void TListTSO_ItemDblClick();
     void TListTTR_ItemDblClick();
+    void cboConstVal_Click();
+    void cmdColEditPat_Click();
+    void cmdValue_Click();
+    void optData_Click();
+    void optFile_Click();
+    void txtColStart_Change();
 
 private:
     void Form_Load();
@@ -109,6 +116,16 @@ private:
     void displayTTRDetails();
     bool updateTTRDetails();
     void fDisplayTCRDetails_Main();
+    void fDisplayTCRDetails_Numeric(const QVariantMap &column);
+    void fDisplayTCRDetails_NotNumeric();
+    void fDisplayTCRDetails_DateTime(const QVariantMap &rule);
+    void fDisplayTCRDetails_NotDateTime();
+    //! Sets the panel's combo boxes and options from a rule's codes.
+    void showColumnCodes(const QVariantMap &rule);
+    //! What the panel holds, as the codes of a column rule.
+    modRulePanels::ColumnRuleEdit columnRuleEdit() const;
+    //! Lets through a key typed into a number box; false drops it.
+    bool acceptKey(QObject *box, const QString &text) const;
     bool updateTCRDetails();
     void displayDTRDetails();
     bool updateDTRDetails();
@@ -137,6 +154,8 @@ private:
     QTreeWidget *treeAt(const QPoint &globalPos) const;
     //! Runs Apply for a command that leaves the shown rule; false when it failed.
     bool applyBeforeLeaving();
+    //! After a failed Apply: true when the user lets the edits go, false to stay on the rule.
+    bool discardEdits(const QString &notSaved) const;
     void colourField(QWidget *field, bool enabled);
 
     std::unique_ptr<Ui::frmTTR> ui;
@@ -145,13 +164,17 @@ private:
     bool mSuppressApply = false;
     bool mFKResolvedByParent = false;
     bool mTSOItemSelectDone = false;
+    QString mEditPatternCode;
+    QString mEditPatternDisplay;
     QString mDragSource;
     QPointF mDown;
     double mDragStartY = 0;
     bool mDragStarted = false;
     bool m_dragging = false;
     QString m_dragIcon;
-    int m_quiet = 0; //!< above 0 while the program itself changes a tree's selection
+    QTreeWidget *m_shownTree = nullptr;
+    QTreeWidgetItem *m_shownItem = nullptr; //!< the item whose rule the panels show
+    int m_quiet = 0;                        //!< above 0 while the program itself changes a tree's selection
 };
 
 } // namespace kestrova

@@ -5,6 +5,8 @@
 #include "ruleeditor/modRulePanels.h"
 #include "shell/modKestrova.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -20,6 +22,16 @@ using namespace ttrItems;
 
 bool frmTTR::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+        if (event->type() == QEvent::KeyPress && box != ui->txtCDQuotes &&
+            !acceptKey(box, static_cast<QKeyEvent *>(event)->text())) {
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn) {
+            box->selectAll();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     QTreeWidget *tree = watched == ui->TListTSO->viewport()   ? ui->TListTSO
                         : watched == ui->TListTTR->viewport() ? ui->TListTTR
                                                               : nullptr;
@@ -331,6 +343,12 @@ void frmTTR::removeScenarioRule()
         return;
     }
     ++m_quiet;
+    for (const QTreeWidgetItem *up = m_shownItem; up != nullptr; up = up->parent()) {
+        if (up == rule) {
+            m_shownItem = nullptr;
+            break;
+        }
+    }
     delete rule;
     --m_quiet;
     gTTRId = 0;

@@ -92,7 +92,8 @@ private slots:
     void refusedMoves();
     void dragBackRemovesTheRuleWithWhatHangsOnIt();
     void applyRelabelsTheRule();
-    void closeAfterAnInvalidRange();
+    void leavingARuleThatFailsItsChecks_data();
+    void leavingARuleThatFailsItsChecks();
     void generateRunsTheRunWindowAndKeepsTheRule();
     void mainWindowCommandsOpenTheEditor();
 
@@ -445,19 +446,49 @@ void tst_RuleEditor::applyRelabelsTheRule()
              50LL);
 }
 
-void tst_RuleEditor::closeAfterAnInvalidRange()
+void tst_RuleEditor::leavingARuleThatFailsItsChecks_data()
 {
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("Close, discarding the edits") << true << true;
+    QTest::newRow("Close, staying on the rule") << true << false;
+    QTest::newRow("another rule, discarding the edits") << false << true;
+    QTest::newRow("another rule, staying on the rule") << false << false;
+}
+
+void tst_RuleEditor::leavingARuleThatFailsItsChecks()
+{
+    QFETCH(bool, close);
+    QFETCH(bool, discard);
     auto form = open(ScenarioFixture::InsertScenario);
-    control<QLineEdit>(*form, u"txtTabStart"_s)->setText(u"8"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    auto *start = control<QLineEdit>(*form, u"txtTabStart"_s);
+    start->setText(u"8"_s);
     control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"3"_s);
-    QTest::mouseClick(control<QPushButton>(*form, u"cmdCancel"_s), Qt::LeftButton);
+    m_fx->ui().answer(MsgAnswer::OK);
+    m_fx->ui().answer(discard ? MsgAnswer::Yes : MsgAnswer::No);
+    if (close) {
+        QTest::mouseClick(control<QPushButton>(*form, u"cmdCancel"_s), Qt::LeftButton);
+    } else {
+        rules->setCurrentItem(root(rules)->child(1));
+    }
+    const QString notSaved =
+        close ? u"The last change was not saved."_s : u"The last modification has not been saved"_s;
     QCOMPARE(messageTexts(m_fx->ui()), (QStringList{u"Start number must be less than or equal to end number"_s,
-                                                    u"The last change was not saved."_s}));
-    QVERIFY(!form->isVisible());
+                                                    notSaved + u"\r\rDiscard the change?"_s}));
+    QCOMPARE(m_fx->ui().lastMessage().buttons, MsgButtons::YesNo);
     QCOMPARE(m_fx->value(u"SELECT [End Range] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
                          "AND [Id] = 1"_s)
                  .toLongLong(),
              10LL);
+    if (close) {
+        QCOMPARE(form->isVisible(), !discard);
+    } else {
+        QCOMPARE(gTTRId, discard ? 2L : 1L);
+        QCOMPARE(rules->currentItem(), root(rules)->child(discard ? 1 : 0));
+    }
+    // Staying keeps what was typed, to be corrected.
+    QCOMPARE(start->text(), discard ? (close ? u"8"_s : u"1"_s) : u"8"_s);
 }
 
 void tst_RuleEditor::generateRunsTheRunWindowAndKeepsTheRule()
