@@ -172,7 +172,6 @@ void frmTTR::loadRuleTree()
     }
     // The current rule survives a reload; marking it runs no selection handling.
     if (QTreeWidgetItem *current = gTTRId > 0 ? tableItem(ui->TListTTR, gTTRId) : nullptr) {
-        gSkipRuleTreeEvent = true;
         markSelected(ui->TListTTR, current);
     }
 }
@@ -464,6 +463,10 @@ void frmTTR::selectItem(QTreeWidget *tree, QTreeWidgetItem *item)
 {
     markSelected(tree, item);
     itemSelect(tree);
+    // The skip flags pair a user's selection with the click that follows it; a selection the
+    // program makes has no click, so no flag may be left to swallow the user's next one.
+    mTSOItemSelectDone = false;
+    gSkipRuleTreeEvent = false;
 }
 
 void frmTTR::markSelected(QTreeWidget *tree, QTreeWidgetItem *item)

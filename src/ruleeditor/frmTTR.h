@@ -70,8 +70,8 @@ public:
     long ruleSetTSOId() const { return mRuleSetTSOId; }
     bool applyOK() const { return mApplyOK; }
 
-    //! The pointer distances of a drag, in pixels: the tree reports positions in twips, and a
-    //! pixel is 15 twips at the usual 96 dots per inch.
+    //! The pointer distances of a drag in pixels, from distances counted in twips (15 twips to
+    //! a pixel at the usual 96 dots per inch).
     static constexpr double TwipsPerPixel = 15.0;
     static constexpr double DefaultTreeDragThreshold = 3.0 / TwipsPerPixel;
     static constexpr double RuleTreeDragThreshold = 10.0 / TwipsPerPixel;

@@ -184,6 +184,9 @@ void frmTTR::TListTTR_DragOver(QPointF position)
 void frmTTR::TListTSO_DragDrop(QTreeWidgetItem *target)
 {
     m_dragging = false;
+    // A drag ends without the click that would clear the skip flags of its selection.
+    mTSOItemSelectDone = false;
+    gSkipRuleTreeEvent = false;
     if (mDragSource == u"TTR"_s) {
         removeScenarioRule();
     } else {
@@ -194,6 +197,9 @@ void frmTTR::TListTSO_DragDrop(QTreeWidgetItem *target)
 void frmTTR::TListTTR_DragDrop(QTreeWidgetItem *target)
 {
     m_dragging = false;
+    // A drag ends without the click that would clear the skip flags of its selection.
+    mTSOItemSelectDone = false;
+    gSkipRuleTreeEvent = false;
     if (mDragSource == u"TSO"_s) {
         createRuleFromDefault();
     } else {
@@ -302,7 +308,7 @@ void frmTTR::createRuleFromDefault()
         auto *item = new QTreeWidgetItem(root, {label});
         item->setData(0, DataRole, qlonglong(id));
         item->setIcon(0, QIcon(ui->picTTRTable->pixmap()));
-        gSkipRuleTreeEvent = true;
+        // Marking the new item runs no selection handling: the default rule stays the one shown.
         markSelected(ui->TListTTR, item);
         if (gTSOType == u"I"_s) {
             addNodes(item, modRuleTrees::LoadColumnRuleNodes(id, tableId, gTSOId), 2, false);
