@@ -411,6 +411,22 @@ void tst_ColumnPanel::aRunGivesWhatThePanelsPromised()
     gVersion = fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH);
     modOptionsMaintenance::LoadOptions();
     auto previousOpener = DocumentOpener::install(std::make_unique<RecordingDocumentOpener>());
+    // A value list and the value source that the value-source editor would store for C_CHAR.
+    {
+        ValuesScope values;
+        values.db().execute(u"INSERT INTO [Category] ([Id], [Name], [Data Type], [Type]) VALUES (7, 'Colours', 'C', "
+                            "'T')"_s);
+        const QStringList colours{u"red"_s, u"green"_s, u"blue"_s, u"white"_s};
+        for (int i = 0; i < colours.size(); ++i) {
+            values.db().execute(u"INSERT INTO [Value] ([Id], [Value], [Sort Order], [FK CAT Id]) VALUES (?, ?, ?, 7)"_s,
+                                {i + 1, colours.at(i), i + 1});
+        }
+    }
+    m_fx->execute(
+        u"INSERT INTO [Value Source] ([Type], [FK CAT Id], [Start from Row], [End at Row], [Read File Order], "
+        "[File Read Interval], [File Read Hold Frequency], [If End of File], [Code Input Value In Quotes], "
+        "[FK TCR Id], [FK TTR Id], [FK COL Id], [FK TAB Id], [FK DBS Id], [FK TSO Id]) "
+        "VALUES ('V', 7, 1, 999999999, 'S', 1, 1, 'S', 'D', 1, 4, 1, 3, 1, 1)"_s);
     auto form = openOn(ColumnPanelFixture::Char);
     auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
     auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
@@ -431,7 +447,7 @@ void tst_ColumnPanel::aRunGivesWhatThePanelsPromised()
     rules->setCurrentItem(table);
     control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"4"_s);
     column(C::Char);
-    control<QLineEdit>(*form, u"txtConstVal"_s)->setText(u"abc"_s);
+    control<QRadioButton>(*form, u"optFile"_s)->setChecked(true);
     column(C::Int);
     control<QLineEdit>(*form, u"txtColStart"_s)->setText(u"3"_s);
     control<QLineEdit>(*form, u"txtColEnd"_s)->setText(u"5"_s);
