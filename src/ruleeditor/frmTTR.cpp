@@ -275,6 +275,11 @@ void frmTTR::cmdCancel_Click()
     accept();
 }
 
+void frmTTR::reject()
+{
+    cmdCancel_Click();
+}
+
 void frmTTR::cmdDiagram_Click()
 {
     if (!applyBeforeLeaving()) {

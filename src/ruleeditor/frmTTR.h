@@ -34,6 +34,9 @@ public:
     explicit frmTTR(QWidget *parent = nullptr);
     ~frmTTR() override;
 
+    //! The close box and Escape close the editor as its Close button does, applying first.
+    void reject() override;
+
     //! Selects the scenario tree's table item of gTTRId, showing its rule.
     void ShowData();
     //! Gives the scenario tree's table item of gTTRId the text gTreeLabel.

@@ -488,18 +488,21 @@ void tst_RuleEditor::applyRelabelsTheRule()
 
 void tst_RuleEditor::leavingARuleThatFailsItsChecks_data()
 {
-    QTest::addColumn<bool>("close");
+    QTest::addColumn<int>("way"); // 0 Close, 1 the close box, 2 another rule
     QTest::addColumn<bool>("discard");
-    QTest::newRow("Close, discarding the edits") << true << true;
-    QTest::newRow("Close, staying on the rule") << true << false;
-    QTest::newRow("another rule, discarding the edits") << false << true;
-    QTest::newRow("another rule, staying on the rule") << false << false;
+    QTest::newRow("Close, discarding the edits") << 0 << true;
+    QTest::newRow("Close, staying on the rule") << 0 << false;
+    QTest::newRow("the close box, discarding the edits") << 1 << true;
+    QTest::newRow("the close box, staying on the rule") << 1 << false;
+    QTest::newRow("another rule, discarding the edits") << 2 << true;
+    QTest::newRow("another rule, staying on the rule") << 2 << false;
 }
 
 void tst_RuleEditor::leavingARuleThatFailsItsChecks()
 {
-    QFETCH(bool, close);
+    QFETCH(int, way);
     QFETCH(bool, discard);
+    const bool close = way < 2;
     auto form = open(ScenarioFixture::InsertScenario);
     auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
     auto *start = control<QLineEdit>(*form, u"txtTabStart"_s);
@@ -507,8 +510,10 @@ void tst_RuleEditor::leavingARuleThatFailsItsChecks()
     control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"3"_s);
     m_fx->ui().answer(MsgAnswer::OK);
     m_fx->ui().answer(discard ? MsgAnswer::Yes : MsgAnswer::No);
-    if (close) {
+    if (way == 0) {
         QTest::mouseClick(control<QPushButton>(*form, u"cmdCancel"_s), Qt::LeftButton);
+    } else if (way == 1) {
+        form->close();
     } else {
         rules->setCurrentItem(root(rules)->child(1));
     }
