@@ -50,6 +50,17 @@ frmTTR::frmTTR(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmTT
             TListTTR_ItemSelect();
         }
     });
+    connect(ui->cboConstVal, &QComboBox::activated, this, &frmTTR::cboConstVal_Click);
+    connect(ui->cmdColEditPat, &QPushButton::clicked, this, &frmTTR::cmdColEditPat_Click);
+    connect(ui->cmdValue, &QPushButton::clicked, this, &frmTTR::cmdValue_Click);
+    connect(ui->picValue, &QToolButton::clicked, this, &frmTTR::cmdValue_Click);
+    connect(ui->optData, &QRadioButton::toggled, this, &frmTTR::optData_Click);
+    connect(ui->optFile, &QRadioButton::toggled, this, &frmTTR::optFile_Click);
+    connect(ui->txtColStart, &QLineEdit::textChanged, this, &frmTTR::txtColStart_Change);
+    for (QLineEdit *box :
+         {ui->txtTabStart, ui->txtTabEnd, ui->txtColStart, ui->txtColEnd, ui->txtConstVal, ui->txtCDQuotes}) {
+        box->installEventFilter(this);
+    }
     connect(ui->TListTSO, &QTreeWidget::itemClicked, this, &frmTTR::TListTSO_Click);
     connect(ui->TListTTR, &QTreeWidget::itemClicked, this, &frmTTR::TListTTR_Click);
     connect(ui->TListTSO, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTSO_ItemDblClick);
@@ -161,7 +172,6 @@ void frmTTR::loadRuleTree()
     }
     // The current rule survives a reload; marking it runs no selection handling.
     if (QTreeWidgetItem *current = gTTRId > 0 ? tableItem(ui->TListTTR, gTTRId) : nullptr) {
-        gSkipRuleTreeEvent = true;
         markSelected(ui->TListTTR, current);
     }
 }
@@ -170,6 +180,9 @@ void frmTTR::fillTree(QTreeWidget *tree, const modRuleTrees::RuleNode &root, boo
 {
     ++m_quiet;
     tree->setUpdatesEnabled(false);
+    if (m_shownTree == tree) {
+        m_shownItem = nullptr;
+    }
     tree->clear();
     auto *item = new QTreeWidgetItem(tree, {root.text});
     const QLabel *top = defaultRules ? ui->picTSOTop : gTSOType == u"D"_s ? ui->picDTRTop : ui->picTTRTop;
@@ -247,12 +260,24 @@ bool frmTTR::applyBeforeLeaving()
     return true;
 }
 
+bool frmTTR::discardEdits(const QString &notSaved) const
+{
+    return kestrova::ui().msgBox(notSaved + u"\r\rDiscard the change?"_s, MsgButtons::YesNo, MsgIcon::Exclamation,
+                                 u"Kestrova"_s) == MsgAnswer::Yes;
+}
+
 void frmTTR::cmdCancel_Click()
 {
-    if (!applyBeforeLeaving()) {
-        kestrova::ui().msgBox(u"The last change was not saved."_s, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+    // The user may stay and correct the rule rather than lose the edits.
+    if (!applyBeforeLeaving() && !discardEdits(u"The last change was not saved."_s)) {
+        return;
     }
     accept();
+}
+
+void frmTTR::reject()
+{
+    cmdCancel_Click();
 }
 
 void frmTTR::cmdDiagram_Click()
@@ -394,6 +419,9 @@ void frmTTR::removeValueName(QTreeWidget *tree)
 {
     if (QTreeWidgetItem *column = columnItem(tree); column != nullptr && column->childCount() > 0) {
         ++m_quiet;
+        if (m_shownItem == column->child(0)) {
+            m_shownItem = column;
+        }
         delete column->takeChild(0);
         --m_quiet;
     }
@@ -440,6 +468,10 @@ void frmTTR::selectItem(QTreeWidget *tree, QTreeWidgetItem *item)
 {
     markSelected(tree, item);
     itemSelect(tree);
+    // The skip flags pair a user's selection with the click that follows it; a selection the
+    // program makes has no click, so no flag may be left to swallow the user's next one.
+    mTSOItemSelectDone = false;
+    gSkipRuleTreeEvent = false;
 }
 
 void frmTTR::markSelected(QTreeWidget *tree, QTreeWidgetItem *item)
@@ -479,9 +511,15 @@ void frmTTR::itemSelect(QTreeWidget *tree)
     const bool defaultTree = tree == ui->TListTSO;
     if (gTTRId > 0) {
         cmdApply_Click();
-        if (!mApplyOK) {
-            kestrova::ui().msgBox(u"The last modification has not been saved"_s, MsgButtons::OK, MsgIcon::Exclamation,
-                                  u"Kestrova"_s);
+        if (!mApplyOK && !discardEdits(u"The last modification has not been saved"_s)) {
+            // Back to the rule that holds the edits: the selection returns to it unshown.
+            if (tree != m_shownTree) {
+                markSelected(tree, nullptr);
+            }
+            if (m_shownTree != nullptr) {
+                markSelected(m_shownTree, m_shownItem);
+            }
+            return;
         }
     }
     if (defaultTree) {
@@ -503,6 +541,8 @@ void frmTTR::itemSelect(QTreeWidget *tree)
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"The rule could not be shown."_s, e);
     }
+    m_shownTree = tree;
+    m_shownItem = tree->currentItem();
     EnableDisable();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ruleeditor/modRulePanels.h"
 #include "ruleeditor/modRuleTrees.h"
 
 #include <QDialog>
@@ -33,6 +34,9 @@ public:
     explicit frmTTR(QWidget *parent = nullptr);
     ~frmTTR() override;
 
+    //! The close box and Escape close the editor as its Close button does, applying first.
+    void reject() override;
+
     //! Selects the scenario tree's table item of gTTRId, showing its rule.
     void ShowData();
     //! Gives the scenario tree's table item of gTTRId the text gTreeLabel.
@@ -61,7 +65,7 @@ public:
     void TListTSO_DragDrop(QTreeWidgetItem *target);
     void TListTTR_DragDrop(QTreeWidgetItem *target);
 
-    //! The tree a drag came from ("TSO" or "TTR") while a drag runs.
+    //! Whether a drag runs.
     bool dragging() const { return m_dragging; }
     //! The name of the picture the dragged item shows: "picUp", "picLeft", "picRight", "picNotOK".
     const QString &dragIcon() const { return m_dragIcon; }
@@ -69,8 +73,8 @@ public:
     long ruleSetTSOId() const { return mRuleSetTSOId; }
     bool applyOK() const { return mApplyOK; }
 
-    //! The pointer distances of a drag, in pixels: the tree reports positions in twips, and a
-    //! pixel is 15 twips at the usual 96 dots per inch.
+    //! The pointer distances of a drag in pixels, from distances counted in twips (15 twips to
+    //! a pixel at the usual 96 dots per inch).
     static constexpr double TwipsPerPixel = 15.0;
     static constexpr double DefaultTreeDragThreshold = 3.0 / TwipsPerPixel;
     static constexpr double RuleTreeDragThreshold = 10.0 / TwipsPerPixel;
@@ -90,6 +94,12 @@ private slots:
     void TListTTR_Click();
     void TListTSO_ItemDblClick();
     void TListTTR_ItemDblClick();
+    void cboConstVal_Click();
+    void cmdColEditPat_Click();
+    void cmdValue_Click();
+    void optData_Click();
+    void optFile_Click();
+    void txtColStart_Change();
 
 private:
     void Form_Load();
@@ -109,6 +119,16 @@ private:
     void displayTTRDetails();
     bool updateTTRDetails();
     void fDisplayTCRDetails_Main();
+    void fDisplayTCRDetails_Numeric(const QVariantMap &column);
+    void fDisplayTCRDetails_NotNumeric();
+    void fDisplayTCRDetails_DateTime(const QVariantMap &rule);
+    void fDisplayTCRDetails_NotDateTime();
+    //! Sets the panel's combo boxes and options from a rule's codes.
+    void showColumnCodes(const QVariantMap &rule);
+    //! What the panel holds, as the codes of a column rule.
+    modRulePanels::ColumnRuleEdit columnRuleEdit() const;
+    //! Lets through a key typed into a number box; false drops it.
+    bool acceptKey(QObject *box, const QString &text) const;
     bool updateTCRDetails();
     void displayDTRDetails();
     bool updateDTRDetails();
@@ -137,6 +157,8 @@ private:
     QTreeWidget *treeAt(const QPoint &globalPos) const;
     //! Runs Apply for a command that leaves the shown rule; false when it failed.
     bool applyBeforeLeaving();
+    //! After a failed Apply: true when the user lets the edits go, false to stay on the rule.
+    bool discardEdits(const QString &notSaved) const;
     void colourField(QWidget *field, bool enabled);
 
     std::unique_ptr<Ui::frmTTR> ui;
@@ -145,13 +167,17 @@ private:
     bool mSuppressApply = false;
     bool mFKResolvedByParent = false;
     bool mTSOItemSelectDone = false;
+    QString mEditPatternCode;
+    QString mEditPatternDisplay;
     QString mDragSource;
     QPointF mDown;
     double mDragStartY = 0;
     bool mDragStarted = false;
     bool m_dragging = false;
     QString m_dragIcon;
-    int m_quiet = 0; //!< above 0 while the program itself changes a tree's selection
+    QTreeWidget *m_shownTree = nullptr;
+    QTreeWidgetItem *m_shownItem = nullptr; //!< the item whose rule the panels show
+    int m_quiet = 0;                        //!< above 0 while the program itself changes a tree's selection
 };
 
 } // namespace kestrova

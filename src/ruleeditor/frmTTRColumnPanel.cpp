@@ -1,12 +1,72 @@
 #include "ruleeditor/frmTTR.h"
 #include "ui_frmTTR.h"
 
+#include "platform/UiService.h"
+#include "ruleeditor/modRulePanels.h"
+#include "shell/frmUpdateEditPatterns.h"
+#include "shell/modConsistencyCheck.h"
+#include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
 
 namespace kestrova
 {
 
 using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QStringList NumericTypes = {u"Integer"_s,     u"Long Integer"_s, u"Currency"_s, u"Single"_s,
+                                  u"Big Integer"_s, u"Tiny Integer"_s, u"Double"_s,   u"Variant"_s};
+
+//! How each stored code shows in its list, in list order; a code not in the table takes the
+//! entry named last.
+struct CodeList {
+    QStringList codes;
+    QStringList texts;
+    QString otherwise;
+};
+
+const CodeList FillCodes{{u"N"_s, u"B"_s, u"E"_s}, {u"None"_s, u"Beginning"_s, u"To end"_s}, u"None"_s};
+const CodeList ConcatCodes{{u"N"_s, u"B"_s, u"E"_s}, {u"None"_s, u"Beginning"_s, u"End"_s}, u"End"_s};
+const CodeList TooLargeCodes{{u"D"_s, u"B"_s, u"E"_s}, {u"Default"_s, u"Beginning"_s, u"End"_s}, u"Beginning"_s};
+const CodeList QuoteCodes{{u"Q"_s, u"N"_s, u"D"_s}, {u"Quotes"_s, u"None"_s, u"Default"_s}, u"Quotes"_s};
+const CodeList OrderCodes{{u"R"_s, u"S"_s}, {u"Random"_s, u"Sequential"_s}, u"Sequential"_s};
+const CodeList IncrementCodes{{u"S"_s, u"N"_s, u"H"_s, u"D"_s, u"M"_s, u"Y"_s},
+                              {u"Second"_s, u"Minute"_s, u"Hour"_s, u"Day"_s, u"Month"_s, u"Year"_s},
+                              QString()};
+
+QString textOf(const CodeList &list, const QString &code)
+{
+    const qsizetype at = list.codes.indexOf(code);
+    return at >= 0 ? list.texts.at(at) : list.otherwise;
+}
+
+//! The code of the entry a list shows; "" when none is chosen.
+QString codeAt(const CodeList &list, int index)
+{
+    return index >= 0 && index < list.codes.size() ? list.codes.at(index) : QString();
+}
+
+bool isDateTime(const QString &dataType)
+{
+    return dataType == u"Date"_s || dataType == u"Time"_s || dataType == u"TimeStamp"_s;
+}
+
+//! The picker's format and the stored constant's form for each date and time type.
+QString constantFormat(const QString &dataType)
+{
+    if (dataType == u"Date"_s) {
+        return u"yyyy-MM-dd"_s;
+    }
+    if (dataType == u"Time"_s) {
+        return u"HH:mm:ss"_s;
+    }
+    return u"yyyy-MM-dd HH:mm:ss"_s;
+}
+
+} // namespace
 
 void frmTTR::EnableTCRControls()
 {
@@ -36,20 +96,344 @@ void frmTTR::DisableTCRControls()
     }
 }
 
+void frmTTR::fDisplayTCRDetails_Numeric(const QVariantMap &column)
+{
+    for (QWidget *shown :
+         std::initializer_list<QWidget *>{ui->lblPrecision, ui->txtPrecision, ui->lblScale, ui->txtScale}) {
+        shown->setVisible(true);
+    }
+    ui->lblPrecision->setText(u"Precision:"_s);
+    ui->txtPrecision->setText(column.value(u"Kestrova Numeric Precision"_s).toString());
+    ui->txtScale->setText(column.value(u"Kestrova Numeric Scale"_s).toString());
+    ui->txtConstVal->setVisible(true);
+    ui->cboConstVal->setVisible(false);
+    ui->dtpConstVal->setVisible(false);
+    for (QWidget *list : std::initializer_list<QWidget *>{ui->cboFill, ui->cboGenValue, ui->cboConcat}) {
+        colourField(list, true);
+    }
+}
+
+void frmTTR::fDisplayTCRDetails_NotNumeric()
+{
+    for (QWidget *hidden :
+         std::initializer_list<QWidget *>{ui->lblPrecision, ui->txtPrecision, ui->lblScale, ui->txtScale}) {
+        hidden->setVisible(false);
+    }
+}
+
+void frmTTR::fDisplayTCRDetails_DateTime(const QVariantMap &rule)
+{
+    colourField(ui->cboDateTimeInc, true);
+    ui->cmdColEditPat->setEnabled(true);
+    for (QWidget *list : std::initializer_list<QWidget *>{ui->cboFill, ui->cboGenValue, ui->cboConcat}) {
+        colourField(list, false);
+    }
+    gEditPattern.clear();
+    mEditPatternCode = rule.value(u"Code Output Datetime Edit Pattern"_s).toString();
+    modEditPatterns::EditPatternToDisplay(mEditPatternCode, mEditPatternDisplay);
+    ui->txtDateEditPat->setText(mEditPatternDisplay);
+    ui->cboConstVal->clear();
+    ui->cboConstVal->addItems({u"Use Generated data"_s, u"Override with --->"_s});
+    ui->txtConstVal->setVisible(false);
+    ui->cboConstVal->setVisible(true);
+    ui->dtpConstVal->setVisible(false);
+    ui->cboConstVal->setCurrentIndex(ui->txtConstVal->text().isEmpty() ? 0 : 1);
+    cboConstVal_Click();
+}
+
+void frmTTR::fDisplayTCRDetails_NotDateTime()
+{
+    colourField(ui->cboDateTimeInc, false);
+    ui->cmdColEditPat->setEnabled(false);
+    // A pattern belongs to date and time rules only: none is shown or kept for another type.
+    mEditPatternCode.clear();
+    mEditPatternDisplay.clear();
+    ui->txtDateEditPat->clear();
+}
+
 void frmTTR::fDisplayTCRDetails_Main()
 {
-    for (QLineEdit *box : {ui->txtCDQuotes, ui->txtConstVal, ui->txtDateEditPat, ui->txtScale, ui->txtColEnd,
-                           ui->txtDataType, ui->txtSize, ui->txtColStart, ui->txtForeignTable, ui->txtForeignColumn,
-                           ui->txtADODataType, ui->txtPrecision, ui->txtAttribute}) {
-        box->clear();
+    if (gTCRId == 0) {
+        for (QLineEdit *box : {ui->txtCDQuotes, ui->txtConstVal, ui->txtDateEditPat, ui->txtScale, ui->txtColEnd,
+                               ui->txtDataType, ui->txtSize, ui->txtColStart, ui->txtForeignTable, ui->txtForeignColumn,
+                               ui->txtADODataType, ui->txtPrecision, ui->txtAttribute}) {
+            box->clear();
+        }
+        gCOLDataType.clear();
+        DisableTCRControls();
+        return;
     }
-    gCOLDataType.clear();
-    DisableTCRControls();
+    EnableTCRControls();
+    const modRulePanels::ColumnRuleDetails details = modRulePanels::ReadColumnRule(mRuleSetTSOId, gTTRId, gTCRId);
+    const QVariantMap &rule = details.rule;
+    const QVariantMap &column = details.column;
+    gCOLId = static_cast<long>(rule.value(u"FK COL Id"_s).toLongLong());
+    gTABId = static_cast<long>(rule.value(u"FK TAB Id"_s).toLongLong());
+    gCOLDataType = column.value(u"Kestrova Data Type"_s).toString();
+    gCOLName = column.value(u"Name"_s).toString();
+    ui->txtDataType->setText(gCOLDataType);
+    ui->txtADODataType->setText(column.value(u"ADO Data Type"_s).toString());
+    ui->txtSize->setText(column.value(u"Kestrova Size"_s).toString());
+
+    const bool foreignKey = column.value(u"Role"_s).toString() == u"Foreign Key"_s;
+    for (QWidget *part : std::initializer_list<QWidget *>{ui->fraFK, ui->lblFKTAB, ui->lblFKCOL, ui->txtForeignTable,
+                                                          ui->txtForeignColumn}) {
+        part->setVisible(foreignKey);
+    }
+    ui->txtForeignTable->setText(foreignKey ? details.foreignTable : QString());
+    ui->txtForeignColumn->setText(foreignKey ? details.foreignColumn : QString());
+
+    ui->txtConstVal->setText(rule.value(u"Constant Value"_s).toString());
+    const bool optional = column.value(u"Flag Optional"_s).toBool();
+    ui->chkOptionality->setChecked(!optional);
+    ui->optNull->setEnabled(optional);
+
+    // Every control of the panel ends in a state of this rule, whatever the last rule left.
+    ui->txtConstVal->setVisible(true);
+    ui->cboConstVal->setVisible(false);
+    ui->dtpConstVal->setVisible(false);
+    ui->cboDateTimeInc->clear();
+    if (gCOLDataType == u"Character"_s) {
+        fDisplayTCRDetails_NotNumeric();
+        fDisplayTCRDetails_NotDateTime();
+        ui->lblPrecision->setVisible(true);
+        ui->txtPrecision->setVisible(true);
+        ui->lblPrecision->setText(u"Length:"_s);
+        ui->txtPrecision->setText(column.value(u"Kestrova Character Maximum Length"_s).toString());
+    } else if (isDateTime(gCOLDataType)) {
+        ui->dtpConstVal->setDisplayFormat(constantFormat(gCOLDataType));
+        fDisplayTCRDetails_NotNumeric();
+        fDisplayTCRDetails_DateTime(rule);
+        if (gCOLDataType == u"Date"_s) {
+            ui->cboDateTimeInc->addItems({u"Day"_s, u"Month"_s, u"Year"_s});
+        } else if (gCOLDataType == u"Time"_s) {
+            ui->cboDateTimeInc->addItems({u"Second"_s, u"Minute"_s, u"Hour"_s});
+        } else {
+            ui->cboDateTimeInc->addItems(IncrementCodes.texts);
+        }
+    } else if (gCOLDataType == u"Blob"_s) {
+        DisableTCRControls();
+        fDisplayTCRDetails_NotNumeric();
+        fDisplayTCRDetails_NotDateTime();
+    } else if (gCOLDataType == u"Boolean"_s) {
+        fDisplayTCRDetails_NotNumeric();
+        fDisplayTCRDetails_NotDateTime();
+        ui->txtConstVal->setVisible(false);
+        ui->cboConstVal->setVisible(true);
+        ui->cboConstVal->clear();
+        ui->cboConstVal->addItems({u"Random (True/False)"_s, u"True"_s, u"False"_s});
+        const QString constant = ui->txtConstVal->text();
+        const int entry = ui->cboConstVal->findText(constant, Qt::MatchFixedString);
+        ui->cboConstVal->setCurrentIndex(constant.isEmpty() || entry < 0 ? 0 : entry);
+        for (QWidget *off :
+             std::initializer_list<QWidget *>{ui->cboFill, ui->cboGenValue, ui->cboConcat, ui->cmdValue, ui->picValue,
+                                              ui->optFile, ui->txtColStart, ui->txtColEnd}) {
+            off->setEnabled(false);
+        }
+    } else if (NumericTypes.contains(gCOLDataType)) {
+        fDisplayTCRDetails_Numeric(column);
+        fDisplayTCRDetails_NotDateTime();
+    } else {
+        fDisplayTCRDetails_NotNumeric();
+        fDisplayTCRDetails_NotDateTime();
+    }
+
+    ui->chkIdentifier->setChecked(column.value(u"Flag Identifier"_s).toBool());
+    showColumnCodes(rule);
+    ui->txtAttribute->setText(column.value(u"COOLGen Attribute Name"_s).toString());
+
+    if (foreignKey && details.resolvedByParent) {
+        DisableTCRControls();
+        ui->cboConstVal->setVisible(false);
+        ui->dtpConstVal->setVisible(false);
+        ui->txtConstVal->setVisible(true);
+        ui->txtConstVal->setText(u"This foreign key has been SET to be resolved by it's parent."_s);
+        mFKResolvedByParent = true;
+    }
+}
+
+void frmTTR::showColumnCodes(const QVariantMap &rule)
+{
+    const auto code = [&rule](const QString &field) { return rule.value(field).toString(); };
+    if (rule.value(u"Flag Exclude"_s).toBool()) {
+        ui->optExcluded->setChecked(true);
+    } else if (rule.value(u"Flag Column Unique"_s).toBool()) {
+        ui->optUnique->setChecked(true);
+    } else if (rule.value(u"Flag Compound Column Unique"_s).toBool()) {
+        ui->optCompUnique->setChecked(true);
+    } else {
+        ui->optIncluded->setChecked(true);
+    }
+    const QString generate = code(u"Code Generate Data Type"_s);
+    if (generate == u"V"_s) {
+        ui->optFile->setChecked(true);
+    } else if (generate == u"N"_s) {
+        ui->optNull->setChecked(true);
+    } else {
+        ui->optData->setChecked(true);
+    }
+    ui->cmdValue->setEnabled(ui->optFile->isChecked());
+    ui->picValue->setEnabled(ui->optFile->isChecked());
+
+    ui->cboFill->setCurrentText(textOf(FillCodes, code(u"Fill The Column"_s)));
+    ui->cboConcat->setCurrentText(textOf(ConcatCodes, code(u"Concat Value with Id"_s)));
+    ui->cboGenValue->setCurrentText(textOf(TooLargeCodes, code(u"Generated Value Too Large"_s)));
+    if (isDateTime(gCOLDataType)) {
+        const QString increment = textOf(IncrementCodes, code(u"Date Time Increment"_s));
+        // A code outside the type's list shows the list's first entry.
+        ui->cboDateTimeInc->setCurrentIndex(std::max(0, ui->cboDateTimeInc->findText(increment)));
+    }
+    ui->cboCDQuotes->setCurrentText(textOf(QuoteCodes, code(u"Code Output Textfile In Quotes"_s)));
+    ui->txtCDQuotes->setText(code(u"Char Output Textfile In Quotes"_s));
+    if (ui->cboCDQuotes->currentText() == u"None"_s) {
+        ui->txtCDQuotes->setEnabled(false);
+    }
+
+    const QVariant start = rule.value(u"Start Range"_s);
+    const QVariant end = rule.value(u"End Range"_s);
+    ui->txtColStart->setText(start.isNull() ? QString() : start.toString());
+    ui->txtColEnd->setText(end.isNull() ? QString() : end.toString());
+    const bool noRange = !start.isNull() && !end.isNull() && start.toLongLong() == 0 && end.toLongLong() == 0;
+    ui->cboOrder->setCurrentText(u"Sequential"_s);
+    ui->cboOrder->setEnabled(!noRange);
+    if (!rule.value(u"Range order"_s).isNull()) {
+        ui->cboOrder->setCurrentText(textOf(OrderCodes, code(u"Range order"_s)));
+    }
+}
+
+modRulePanels::ColumnRuleEdit frmTTR::columnRuleEdit() const
+{
+    modRulePanels::ColumnRuleEdit edit;
+    edit.outputPattern = mEditPatternCode;
+    edit.codeGenerate = ui->optData->isChecked()   ? u"D"_s
+                        : ui->optFile->isChecked() ? u"V"_s
+                        : ui->optNull->isChecked() ? u"N"_s
+                                                   : QString();
+    edit.mustBe = ui->optExcluded->isChecked()     ? u"X"_s
+                  : ui->optUnique->isChecked()     ? u"U"_s
+                  : ui->optCompUnique->isChecked() ? u"C"_s
+                  : ui->optIncluded->isChecked()   ? u"I"_s
+                                                   : QString();
+    edit.fill = codeAt(FillCodes, ui->cboFill->currentIndex());
+    edit.concat = codeAt(ConcatCodes, ui->cboConcat->currentIndex());
+    edit.tooLarge = codeAt(TooLargeCodes, ui->cboGenValue->currentIndex());
+    edit.dateTimeIncrement =
+        codeAt(IncrementCodes, int(IncrementCodes.texts.indexOf(ui->cboDateTimeInc->currentText())));
+    edit.textQuotes = codeAt(QuoteCodes, ui->cboCDQuotes->currentIndex());
+    edit.quoteCharacter = ui->txtCDQuotes->text();
+    edit.rangeOrder = codeAt(OrderCodes, ui->cboOrder->currentIndex());
+    edit.startText = ui->txtColStart->text();
+    edit.endText = ui->txtColEnd->text();
+    if (isDateTime(gCOLDataType)) {
+        edit.constant = ui->cboConstVal->currentIndex() == 0
+                            ? QString()
+                            : ui->dtpConstVal->dateTime().toString(constantFormat(gCOLDataType));
+    } else if (gCOLDataType == u"Boolean"_s) {
+        edit.constant = ui->cboConstVal->currentIndex() == 0 ? QString() : ui->cboConstVal->currentText();
+    } else {
+        edit.constant = ui->txtConstVal->text();
+    }
+    return edit;
 }
 
 bool frmTTR::updateTCRDetails()
 {
+    const modRulePanels::ColumnRuleEdit edit = columnRuleEdit();
+    if (const auto refused = modRulePanels::ValidateTCRData(mRuleSetTSOId, gTTRId, gTCRId, edit)) {
+        if (!refused->message.isEmpty()) {
+            kestrova::ui().msgBox(refused->message, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        }
+        if (auto *control = findChild<QWidget *>(refused->control)) {
+            control->setFocus();
+            if (auto *box = qobject_cast<QLineEdit *>(control)) {
+                box->selectAll();
+            }
+        }
+        return false;
+    }
+    modRulePanels::WriteColumnRule(mRuleSetTSOId, gTTRId, gTCRId, edit);
     return true;
+}
+
+void frmTTR::cboConstVal_Click()
+{
+    if (!isDateTime(gCOLDataType)) {
+        return;
+    }
+    if (ui->cboConstVal->currentIndex() == 0) {
+        ui->dtpConstVal->setVisible(false);
+        return;
+    }
+    ui->dtpConstVal->setVisible(true);
+    const QString constant = ui->txtConstVal->text();
+    QDateTime value = QDateTime::currentDateTime();
+    if (!constant.isEmpty()) {
+        const QDateTime stored = QDateTime::fromString(constant, constantFormat(gCOLDataType));
+        if (stored.isValid()) {
+            value = stored;
+        } else if (gCOLDataType == u"Time"_s) {
+            value = QDateTime(QDate::currentDate(), QTime::fromString(constant, constantFormat(gCOLDataType)));
+        }
+    }
+    ui->dtpConstVal->setDateTime(value);
+}
+
+void frmTTR::cmdColEditPat_Click()
+{
+    if (gCOLDataType == u"Date"_s) {
+        gEditPatternCaller = u"cmdOTFDate"_s;
+    } else if (gCOLDataType == u"Time"_s) {
+        gEditPatternCaller = u"cmdOTFTime"_s;
+    } else if (gCOLDataType == u"TimeStamp"_s) {
+        gEditPatternCaller = u"cmdOTFTstamp"_s;
+    }
+    gEditPattern = mEditPatternCode;
+    frmUpdateEditPatterns editor(this);
+    kestrova::ui().execDialog(editor);
+    modEditPatterns::EditPatternToDisplay(gEditPattern, mEditPatternDisplay);
+    ui->txtDateEditPat->setText(mEditPatternDisplay);
+    mEditPatternCode = gEditPattern;
+}
+
+void frmTTR::cmdValue_Click()
+{
+    fDisplay_frmValueSource();
+}
+
+void frmTTR::optData_Click()
+{
+    if (ui->optData->isChecked()) {
+        ui->cmdValue->setEnabled(false);
+        ui->picValue->setEnabled(false);
+    }
+}
+
+void frmTTR::optFile_Click()
+{
+    if (ui->optFile->isChecked()) {
+        ui->cmdValue->setEnabled(true);
+        ui->picValue->setEnabled(true);
+    }
+}
+
+void frmTTR::txtColStart_Change()
+{
+    ui->cboOrder->setEnabled(true);
+}
+
+bool frmTTR::acceptKey(QObject *box, const QString &text) const
+{
+    if (text.isEmpty()) {
+        return true; // moving keys carry no character
+    }
+    QString dataType = u"Integer"_s;
+    if (box == ui->txtConstVal) {
+        if (gCOLDataType == u"Character"_s || gCOLDataType == u"Blob"_s) {
+            return true;
+        }
+        dataType = gCOLDataType;
+    }
+    return modConsistencyCheck::fValidNumericKey(text.front().unicode(), dataType);
 }
 
 } // namespace kestrova

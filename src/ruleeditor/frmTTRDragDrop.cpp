@@ -5,6 +5,8 @@
 #include "ruleeditor/modRulePanels.h"
 #include "shell/modKestrova.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -20,6 +22,16 @@ using namespace ttrItems;
 
 bool frmTTR::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+        if (event->type() == QEvent::KeyPress && box != ui->txtCDQuotes &&
+            !acceptKey(box, static_cast<QKeyEvent *>(event)->text())) {
+            return true;
+        }
+        if (event->type() == QEvent::FocusIn) {
+            box->selectAll();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     QTreeWidget *tree = watched == ui->TListTSO->viewport()   ? ui->TListTSO
                         : watched == ui->TListTTR->viewport() ? ui->TListTTR
                                                               : nullptr;
@@ -172,6 +184,9 @@ void frmTTR::TListTTR_DragOver(QPointF position)
 void frmTTR::TListTSO_DragDrop(QTreeWidgetItem *target)
 {
     m_dragging = false;
+    // A drag ends without the click that would clear the skip flags of its selection.
+    mTSOItemSelectDone = false;
+    gSkipRuleTreeEvent = false;
     if (mDragSource == u"TTR"_s) {
         removeScenarioRule();
     } else {
@@ -182,6 +197,9 @@ void frmTTR::TListTSO_DragDrop(QTreeWidgetItem *target)
 void frmTTR::TListTTR_DragDrop(QTreeWidgetItem *target)
 {
     m_dragging = false;
+    // A drag ends without the click that would clear the skip flags of its selection.
+    mTSOItemSelectDone = false;
+    gSkipRuleTreeEvent = false;
     if (mDragSource == u"TSO"_s) {
         createRuleFromDefault();
     } else {
@@ -290,7 +308,7 @@ void frmTTR::createRuleFromDefault()
         auto *item = new QTreeWidgetItem(root, {label});
         item->setData(0, DataRole, qlonglong(id));
         item->setIcon(0, QIcon(ui->picTTRTable->pixmap()));
-        gSkipRuleTreeEvent = true;
+        // Marking the new item runs no selection handling: the default rule stays the one shown.
         markSelected(ui->TListTTR, item);
         if (gTSOType == u"I"_s) {
             addNodes(item, modRuleTrees::LoadColumnRuleNodes(id, tableId, gTSOId), 2, false);
@@ -331,6 +349,12 @@ void frmTTR::removeScenarioRule()
         return;
     }
     ++m_quiet;
+    for (const QTreeWidgetItem *up = m_shownItem; up != nullptr; up = up->parent()) {
+        if (up == rule) {
+            m_shownItem = nullptr;
+            break;
+        }
+    }
     delete rule;
     --m_quiet;
     gTTRId = 0;

@@ -1,5 +1,6 @@
 #include "ruleeditor/modRulePanels.h"
 
+#include "generation/modValueChecks.h"
 #include "platform/Errors.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
@@ -23,6 +24,21 @@ namespace
 DbError noCurrentRecord(const QString &detail)
 {
     return DbError(3021, u"No current record."_s, detail);
+}
+
+QVariantMap rowOf(const db::Recordset &rs)
+{
+    QVariantMap row;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        row.insert(rs.field(i).name, rs.value(i));
+    }
+    return row;
+}
+
+//! The data types whose rules keep an output pattern for dates and times.
+bool isDateTimeType(const QString &dataType)
+{
+    return dataType == u"Date"_s || dataType == u"Time"_s || dataType == u"TimeStamp"_s;
 }
 
 const QRegularExpression &leadingNumber()
@@ -135,6 +151,155 @@ void WriteDeleteRule(long ruleSetTSOId, long ruleId, const QString &whereClause)
     db.execute(u"UPDATE [TSO Delete Table Rule] SET [Where Clause] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
                "AND [Id] = ?"_s,
                QVariantList{whereClause} + keys);
+}
+
+ColumnRuleDetails ReadColumnRule(long ruleSetTSOId, long tableRuleId, long columnRuleId)
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    db::Recordset rule = db.openRecordset(u"SELECT * FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = ? "
+                                          "AND [FK TSO Id] = ? AND [FK TTR Id] = ? AND [Id] = ?"_s,
+                                          {key(gDBSId), key(ruleSetTSOId), key(tableRuleId), key(columnRuleId)});
+    if (rule.eof()) {
+        throw noCurrentRecord(u"TSO Insert Column Rule "_s + QString::number(columnRuleId));
+    }
+    ColumnRuleDetails details;
+    details.rule = rowOf(rule);
+    const QVariant tableId = rule.value(u"FK TAB Id"_s);
+    const QVariant columnId = rule.value(u"FK COL Id"_s);
+    db::Recordset column =
+        db.openRecordset(u"SELECT * FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                         {key(gDBSId), tableId, columnId});
+    if (column.eof()) {
+        throw noCurrentRecord(u"Column "_s + columnId.toString());
+    }
+    details.column = rowOf(column);
+    if (column.text(u"Role"_s) == u"Foreign Key"_s) {
+        const QVariant foreignTable = column.value(u"FK COL TAB Id"_s);
+        details.foreignTable =
+            db.scalar(u"SELECT [Name] FROM [Table] WHERE [FK DBS Id] = ? AND [Id] = ?"_s, {key(gDBSId), foreignTable})
+                .toString();
+        details.foreignColumn =
+            db.scalar(u"SELECT [Name] FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                      {key(gDBSId), foreignTable, column.value(u"FK COL Id"_s)})
+                .toString();
+        // Dependencies belong to the scenario's own rules; a default rule is never resolved by one.
+        if (ruleSetTSOId > 0) {
+            details.resolvedByParent =
+                db.scalar(u"SELECT COUNT(*) FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                          "AND [FK Child TTR Id] = ? AND [FK Child TAB Id] = ? AND [FK Child COL Id] = ?"_s,
+                          {key(gDBSId), key(ruleSetTSOId), key(tableRuleId), tableId, columnId})
+                    .toLongLong() > 0;
+        }
+    }
+    return details;
+}
+
+std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long columnRuleId,
+                                       const ColumnRuleEdit &edit)
+{
+    if (!edit.startText.isEmpty() && !fIsNumeric(edit.startText)) {
+        return Refusal{u"txtColStart"_s, u"Start number must be numeric"_s};
+    }
+    if (!edit.endText.isEmpty() && !fIsNumeric(edit.endText)) {
+        return Refusal{u"txtColEnd"_s, u"End number must be numeric"_s};
+    }
+    const auto start = fRangeBoxValue(edit.startText);
+    const auto end = fRangeBoxValue(edit.endText);
+    if (!start) {
+        return Refusal{u"txtColStart"_s, outOfRangeMessage()};
+    }
+    if (!end) {
+        return Refusal{u"txtColEnd"_s, outOfRangeMessage()};
+    }
+    // An end of 0 (or none) stands for the start alone.
+    if (!(*end == 0 && *start >= 0)) {
+        if (*start > *end) {
+            return Refusal{u"txtColStart"_s, u"Start number must be less than or equal to end number"_s};
+        }
+        if (*start <= 0) {
+            return Refusal{u"txtColStart"_s, u"Please enter a start number greater than zero"_s};
+        }
+    }
+
+    const ColumnRuleDetails details = ReadColumnRule(ruleSetTSOId, tableRuleId, columnRuleId);
+    const QVariantMap &column = details.column;
+    const QString dataType = column.value(u"Kestrova Data Type"_s).toString();
+    if (!edit.constant.isEmpty()) {
+        if (dataType == u"Boolean"_s) {
+            // The run reads "True" (in any case) as true and every other text as false.
+            if (edit.constant.compare(u"True"_s, Qt::CaseInsensitive) != 0 &&
+                edit.constant.compare(u"False"_s, Qt::CaseInsensitive) != 0) {
+                return Refusal{u"cboConstVal"_s, u"Data type Boolean must be True or False."_s};
+            }
+        } else {
+            QString value = edit.constant;
+            const QString tooLarge = details.rule.value(u"Generated Value Too Large"_s).toString().left(1);
+            if (!modValueChecks::fValidateColumnValue(
+                    value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()),
+                    column.value(u"Kestrova Numeric Precision"_s).toInt(),
+                    column.value(u"Kestrova Numeric Scale"_s).toInt(), dataType, tooLarge, true)) {
+                return Refusal{u"txtConstVal"_s, QString()};
+            }
+        }
+    }
+    if (edit.codeGenerate == u"V"_s) {
+        RepositoryScope repository;
+        const QVariant sources = repository.db().scalar(
+            u"SELECT COUNT(*) FROM [Value Source] WHERE [FK TCR Id] = ? AND [FK TTR Id] = ? AND [FK COL Id] = ? "
+            "AND [FK TAB Id] = ? AND [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+            {key(columnRuleId), key(tableRuleId), details.rule.value(u"FK COL Id"_s),
+             details.rule.value(u"FK TAB Id"_s), key(gDBSId), key(ruleSetTSOId)});
+        if (sources.toLongLong() == 0) {
+            return Refusal{u"optFile"_s, u"Please enter a selection for the 'Other Data Source' or set generated "
+                                         "data option to 'Generated Data'"_s};
+        }
+    }
+    return std::nullopt;
+}
+
+void WriteColumnRule(long ruleSetTSOId, long tableRuleId, long columnRuleId, const ColumnRuleEdit &edit)
+{
+    const ColumnRuleDetails details = ReadColumnRule(ruleSetTSOId, tableRuleId, columnRuleId);
+    ruleRows::Fields fields;
+    const auto code = [&fields](const QString &field, const QString &value) {
+        if (!value.isEmpty()) {
+            fields.append({field, value});
+        }
+    };
+    if (isDateTimeType(details.column.value(u"Kestrova Data Type"_s).toString())) {
+        fields.append({u"Code Output Datetime Edit Pattern"_s, edit.outputPattern});
+    }
+    fields.append({u"Constant Value"_s, edit.constant});
+    if (!edit.mustBe.isEmpty()) {
+        fields.append({u"Flag Exclude"_s, edit.mustBe == u"X"_s});
+        fields.append({u"Flag Column Unique"_s, edit.mustBe == u"U"_s});
+        fields.append({u"Flag Compound Column Unique"_s, edit.mustBe == u"C"_s});
+    }
+    code(u"Code Generate Data Type"_s, edit.codeGenerate);
+    code(u"Fill The Column"_s, edit.fill);
+    code(u"Concat Value with Id"_s, edit.concat);
+    code(u"Generated Value Too Large"_s, edit.tooLarge);
+    code(u"Date Time Increment"_s, edit.dateTimeIncrement);
+    code(u"Code Output Textfile In Quotes"_s, edit.textQuotes);
+    fields.append({u"Char Output Textfile In Quotes"_s, edit.quoteCharacter});
+    const auto range = [](const QString &text) {
+        return text.isEmpty() ? QVariant() : key(fRangeBoxValue(text).value_or(0));
+    };
+    fields.append({u"Start Range"_s, range(edit.startText)});
+    fields.append({u"End Range"_s, range(edit.endText)});
+    code(u"Range order"_s, edit.rangeOrder);
+
+    QStringList assignments;
+    QVariantList values;
+    for (const auto &[name, value] : fields) {
+        assignments << u"["_s + name + u"] = ?"_s;
+        values << value;
+    }
+    RepositoryScope repository;
+    repository.db().execute(u"UPDATE [TSO Insert Column Rule] SET "_s + assignments.join(u", "_s) +
+                                u" WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK TTR Id] = ? AND [Id] = ?"_s,
+                            values + QVariantList{key(gDBSId), key(ruleSetTSOId), key(tableRuleId), key(columnRuleId)});
 }
 
 } // namespace kestrova::modRulePanels

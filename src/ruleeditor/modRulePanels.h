@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -44,5 +45,50 @@ struct DeleteRuleDetails {
 DeleteRuleDetails ReadDeleteRule(long ruleSetTSOId, long ruleId);
 //! Stores the where clause as typed; DbError 3021 when the rule is missing.
 void WriteDeleteRule(long ruleSetTSOId, long ruleId, const QString &whereClause);
+
+//! What the column-rule panel shows: the rule's row, its column's row and, for a foreign key,
+//! the names it refers to.
+struct ColumnRuleDetails {
+    QVariantMap rule;
+    QVariantMap column;
+    QString foreignTable;
+    QString foreignColumn;
+    //! A foreign key that a dependency of the scenario resolves from its parent rule; never for
+    //! the default rules, which have no dependencies.
+    bool resolvedByParent = false;
+};
+//! The column rule of a table rule in a rule set; DbError 3021 when it or its column is missing.
+ColumnRuleDetails ReadColumnRule(long ruleSetTSOId, long tableRuleId, long columnRuleId);
+
+//! What the column-rule panel holds, as the codes the run reads. An empty code keeps the stored
+//! one (no option or list entry chosen).
+struct ColumnRuleEdit {
+    QString codeGenerate;      //!< "D" generated data, "V" other source, "N" null
+    QString mustBe;            //!< "I" included, "X" excluded, "U" unique, "C" compound unique
+    QString fill;              //!< "N", "B", "E"
+    QString concat;            //!< "N", "B", "E"
+    QString tooLarge;          //!< "D", "B", "E"
+    QString dateTimeIncrement; //!< "S", "N", "H", "D", "M", "Y"
+    QString textQuotes;        //!< "Q", "N", "D"
+    QString quoteCharacter;
+    QString rangeOrder; //!< "R", "S"
+    QString startText;
+    QString endText;
+    QString constant;
+    QString outputPattern; //!< stored only for Date, Time and TimeStamp columns
+};
+
+//! The control a refused column rule sends the user back to, and its message ("" when the
+//! value check has shown its own).
+struct Refusal {
+    QString control;
+    QString message;
+};
+//! Checks a column rule before it is stored: its range, its constant against the column with the
+//! run's own value checks, and that an "other source" rule has its value source.
+std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long columnRuleId,
+                                       const ColumnRuleEdit &edit);
+//! Stores the column rule as the panel holds it; DbError 3021 when it is missing.
+void WriteColumnRule(long ruleSetTSOId, long tableRuleId, long columnRuleId, const ColumnRuleEdit &edit);
 
 } // namespace kestrova::modRulePanels

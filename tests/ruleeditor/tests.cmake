@@ -1,3 +1,4 @@
 kestrova_add_test(ruleeditor tst_ruletrees)
 kestrova_add_form_test(ruleeditor tst_ruleeditor)
 kestrova_add_form_test(ruleeditor tst_ruleeditor_live)
+kestrova_add_form_test(ruleeditor tst_columnpanel)

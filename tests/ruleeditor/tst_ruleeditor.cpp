@@ -92,9 +92,12 @@ private slots:
     void refusedMoves();
     void dragBackRemovesTheRuleWithWhatHangsOnIt();
     void applyRelabelsTheRule();
-    void closeAfterAnInvalidRange();
+    void showingAndApplyingKeepsTableAndDeleteRules();
+    void leavingARuleThatFailsItsChecks_data();
+    void leavingARuleThatFailsItsChecks();
     void generateRunsTheRunWindowAndKeepsTheRule();
     void mainWindowCommandsOpenTheEditor();
+    void commandsOfOtherWindowsAnswerAndKeepTheEditor();
 
 private:
     std::unique_ptr<frmTTR> open(long tsoId);
@@ -228,6 +231,11 @@ void tst_RuleEditor::dropFromTheDefaultTreeCreatesARule()
     QCOMPARE(form->ruleSetTSOId(), 0L);
     QCOMPARE(control<QLineEdit>(*form, u"txtTabStart"_s)->text(), QString::number(start));
     QVERIFY(m_fx->ui().messages.isEmpty());
+
+    // A click on the new rule shows it.
+    QTest::mouseClick(rules->viewport(), Qt::LeftButton, {}, rules->visualItemRect(created).center());
+    QCOMPARE(gTTRId, 5L);
+    QCOMPARE(form->ruleSetTSOId(), 1L);
 }
 
 void tst_RuleEditor::dropInADeleteScenarioTakesTheWhereClause()
@@ -422,6 +430,39 @@ void tst_RuleEditor::dragBackRemovesTheRuleWithWhatHangsOnIt()
     QVERIFY(m_fx->ui().messages.isEmpty());
 }
 
+void tst_RuleEditor::showingAndApplyingKeepsTableAndDeleteRules()
+{
+    const auto snapshot = [this](const QString &table, long tsoId, long id) {
+        return m_fx
+            ->value(u"SELECT [Start Range] || '/' || [End Range] || '/' || [Quantity] FROM ["_s + table +
+                        u"] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = ? AND [Id] = ?"_s,
+                    {qlonglong(tsoId), qlonglong(id)})
+            .toString();
+    };
+    m_fx->execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 5, [End Range] = 0, [Quantity] = 1 "
+                  "WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 0 AND [Id] = 1"_s);
+    auto form = open(ScenarioFixture::InsertScenario);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QCOMPARE(snapshot(u"TSO Insert Table Rule"_s, 1, 1), u"1/10/10"_s);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    defaults->setCurrentItem(root(defaults)->child(0));
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QCOMPARE(snapshot(u"TSO Insert Table Rule"_s, 0, 1), u"5/0/1"_s);
+
+    const QString where = u"WHERE NAME = 'O''Brien'\n  AND CUST_ID <> \"x\""_s;
+    m_fx->execute(u"UPDATE [TSO Delete Table Rule] SET [Where Clause] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 2 "
+                  "AND [Id] = 1"_s,
+                  {where});
+    form = open(ScenarioFixture::DeleteScenario);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QVERIFY(form->applyOK());
+    QCOMPARE(
+        m_fx->value(u"SELECT [Where Clause] FROM [TSO Delete Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 2 "
+                    "AND [Id] = 1"_s)
+            .toString(),
+        where);
+}
+
 void tst_RuleEditor::applyRelabelsTheRule()
 {
     auto form = open(ScenarioFixture::InsertScenario);
@@ -445,19 +486,54 @@ void tst_RuleEditor::applyRelabelsTheRule()
              50LL);
 }
 
-void tst_RuleEditor::closeAfterAnInvalidRange()
+void tst_RuleEditor::leavingARuleThatFailsItsChecks_data()
 {
+    QTest::addColumn<int>("way"); // 0 Close, 1 the close box, 2 another rule
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("Close, discarding the edits") << 0 << true;
+    QTest::newRow("Close, staying on the rule") << 0 << false;
+    QTest::newRow("the close box, discarding the edits") << 1 << true;
+    QTest::newRow("the close box, staying on the rule") << 1 << false;
+    QTest::newRow("another rule, discarding the edits") << 2 << true;
+    QTest::newRow("another rule, staying on the rule") << 2 << false;
+}
+
+void tst_RuleEditor::leavingARuleThatFailsItsChecks()
+{
+    QFETCH(int, way);
+    QFETCH(bool, discard);
+    const bool close = way < 2;
     auto form = open(ScenarioFixture::InsertScenario);
-    control<QLineEdit>(*form, u"txtTabStart"_s)->setText(u"8"_s);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    auto *start = control<QLineEdit>(*form, u"txtTabStart"_s);
+    start->setText(u"8"_s);
     control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(u"3"_s);
-    QTest::mouseClick(control<QPushButton>(*form, u"cmdCancel"_s), Qt::LeftButton);
+    m_fx->ui().answer(MsgAnswer::OK);
+    m_fx->ui().answer(discard ? MsgAnswer::Yes : MsgAnswer::No);
+    if (way == 0) {
+        QTest::mouseClick(control<QPushButton>(*form, u"cmdCancel"_s), Qt::LeftButton);
+    } else if (way == 1) {
+        form->close();
+    } else {
+        rules->setCurrentItem(root(rules)->child(1));
+    }
+    const QString notSaved =
+        close ? u"The last change was not saved."_s : u"The last modification has not been saved"_s;
     QCOMPARE(messageTexts(m_fx->ui()), (QStringList{u"Start number must be less than or equal to end number"_s,
-                                                    u"The last change was not saved."_s}));
-    QVERIFY(!form->isVisible());
+                                                    notSaved + u"\r\rDiscard the change?"_s}));
+    QCOMPARE(m_fx->ui().lastMessage().buttons, MsgButtons::YesNo);
     QCOMPARE(m_fx->value(u"SELECT [End Range] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
                          "AND [Id] = 1"_s)
                  .toLongLong(),
              10LL);
+    if (close) {
+        QCOMPARE(form->isVisible(), !discard);
+    } else {
+        QCOMPARE(gTTRId, discard ? 2L : 1L);
+        QCOMPARE(rules->currentItem(), root(rules)->child(discard ? 1 : 0));
+    }
+    // Staying keeps what was typed, to be corrected.
+    QCOMPARE(start->text(), discard ? (close ? u"8"_s : u"1"_s) : u"8"_s);
 }
 
 void tst_RuleEditor::generateRunsTheRunWindowAndKeepsTheRule()
@@ -496,9 +572,51 @@ void tst_RuleEditor::mainWindowCommandsOpenTheEditor()
     m_fx->ui().input(u"Weekly"_s);
     m_fx->ui().dialog(record);
     main->SSActiveToolBars1_ToolClick(u"ID_NewTS"_s);
-    QCOMPARE(titles,
-             (QStringList{u"Edit Insert Data Scenario: Create orders"_s, u"Edit Insert Data Scenario: Weekly"_s}));
-    QCOMPARE(m_fx->ui().dialogsShown, (QStringList{u"frmTTR"_s, u"frmTTR"_s}));
+
+    // A double click on a scenario of the delete list opens the editor on it.
+    main->vstTSOList()->setCurrentIndex(1);
+    QTreeWidget *deletes = main->lvwDeleteTSO();
+    QTreeWidgetItem *item = frmMain::addScenarioItem(deletes, u"Remove orders"_s, 2, QDateTime());
+    main->show();
+    m_fx->ui().dialog(record);
+    emit deletes->itemDoubleClicked(item, 0);
+    QCOMPARE(titles, (QStringList{u"Edit Insert Data Scenario: Create orders"_s, u"Edit Insert Data Scenario: Weekly"_s,
+                                  u"Edit Delete Data Scenario: Remove orders"_s}));
+    QCOMPARE(m_fx->ui().dialogsShown, (QStringList{u"frmTTR"_s, u"frmTTR"_s, u"frmTTR"_s}));
+}
+
+void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
+{
+    const QString notAvailable = u"This command is not available in this version."_s;
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    rules->setCurrentItem(root(rules)->child(1));
+
+    // Set Foreign Keys: the rule tree is read again and the rule stays shown.
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdDiagram"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().lastMessage().text, notAvailable);
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"CUSTOMER (1-10)"_s, u"ORDERS (1-20)"_s}));
+    QCOMPARE(rules->currentItem(), root(rules)->child(1));
+    QCOMPARE(gTTRId, 2L);
+
+    // Create Load File and the value-source editor give the scenario back afterwards.
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    defaults->setCurrentItem(root(defaults)->child(1));
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdLoadFile"_s), Qt::LeftButton);
+    QCOMPARE(gTSOId, 1L);
+    QTreeWidgetItem *valueSource = root(defaults)->child(1)->child(1)->child(0);
+    defaults->setCurrentItem(valueSource);
+    emit defaults->itemDoubleClicked(valueSource, 0);
+    QCOMPARE(gTSOId, 1L);
+    QCOMPARE(m_fx->ui().messages.size(), 3);
+
+    // Build Where Clause hands the where clause over and keeps it.
+    form = open(ScenarioFixture::DeleteScenario);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdBuildWhere"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().lastMessage().text, notAvailable);
+    QCOMPARE(gSQLBuilderRole, u"Target"_s);
+    QCOMPARE(gSQLBuilderCaller, u"frmTTR_Where"_s);
+    QCOMPARE(control<QTextEdit>(*form, u"rtfWhere"_s)->toPlainText(), u"WHERE ORDER_ID > 10"_s);
 }
 
 QTEST_MAIN(tst_RuleEditor)
