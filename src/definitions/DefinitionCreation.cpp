@@ -100,6 +100,11 @@ NameCheck checkNameAndFolder(CreationScope &creation, const QString &name, const
         }
         return made ? NameCheck::Accepted : NameCheck::FolderNotMade;
     }
+    // An empty folder of a name that no definition has is what a creation cut short leaves.
+    if (QFileInfo(folder).isDir() &&
+        QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        return NameCheck::Accepted;
+    }
     const MsgAnswer answer =
         ui().msgBox(u"Database directory already exists: "_s + folder + u"\r\r"_s + u"Do you want to continue?"_s,
                     MsgButtons::YesNo, MsgIcon::None, u"Kestrova"_s);
@@ -130,7 +135,7 @@ void addConnectionRows(db::Database &db, const frmDatabaseConnection &dialog, co
         dialog.txtDSN()->text(), dialog.txtDatabase()->text(), dialog.txtMDB()->text(), dialog.txtTable()->text(),
         dialog.txtColumn()->text(), type);
     fields.append({u"Description"_s, QString(name + u" (Source) -"_s + text)});
-    fields.append({u"Connection String"_s, dialog.txtConnectString()->text()});
+    fields.append({u"Connection String"_s, dialog.connectString()});
     fields.append({u"Flag KV Connection String"_s, dialog.optKVConnect()->isChecked()});
     fields.append({u"VB Data Access Objects"_s, dialog.optADO()->isChecked() ? u"A"_s : u"D"_s});
     fields.append({u"Ignore Table Prefix"_s, dialog.txtIgnoreTable()->text()});
@@ -146,20 +151,17 @@ void addConnectionRows(db::Database &db, const frmDatabaseConnection &dialog, co
                {key(sourceId + 1), QString(name + u" (Target) -"_s + text), key(sourceId)});
 }
 
-//! One of the two user scenarios; false when it could not be made (its error has been shown).
-//! Under the creation's transaction a failed scenario may leave rows behind, so success is read
-//! from the current scenario it makes, and the creation's rollback takes the rest.
-bool createUserScenario(CreationScope &creation, const QString &name)
+//! One of the two user scenarios. One that cannot be made has shown its error and taken back its
+//! own rows; the definition and its other scenarios stand without it.
+void createUserScenario(CreationScope &creation, const QString &name)
 {
     const QString folder = gDBSDirectory + u"/"_s + name + u".tso"_s;
     const bool existed = QFileInfo::exists(folder);
     QString scenarioName = name;
-    gTSOName.clear();
     modTestScenarioMaintenance::CreateTestScenario(scenarioName, false);
     if (!existed && QFileInfo(folder).isDir()) {
         creation.madeFolder(folder);
     }
-    return gTSOName == name && gTSODirectory == folder && gTSOId >= 1;
 }
 
 //! A definition just read is opened and given its scenarios.
@@ -177,11 +179,10 @@ bool openWithScenarios(CreationScope &creation)
     QTabWidget *tabs = frmMain::instance()->vstTSOList();
     tabs->setCurrentIndex(0);
     tabs->setCurrentIndex(1);
-    if (!createUserScenario(creation, u"Scenario to delete data"_s)) {
-        return false;
-    }
+    createUserScenario(creation, u"Scenario to delete data"_s);
     tabs->setCurrentIndex(0);
-    return createUserScenario(creation, u"Scenario to create data"_s);
+    createUserScenario(creation, u"Scenario to create data"_s);
+    return true;
 }
 
 } // namespace
@@ -312,6 +313,7 @@ bool fCreateDatabaseDefinition()
         addConnectionRows(db, *dialog, name, connectionId);
         const bool read = dialog->optADO()->isChecked() ? fReadSchemaADO() : fReadSchemaDAO();
         if (!read || !openWithScenarios(creation)) {
+            showProgress(QString());
             CloseDatabaseDefinition();
             return false;
         }

@@ -153,7 +153,8 @@ void chooseTable(frmDatabaseConnection &dialog)
         ShowUnexpectedError(
             u"Unexpected error occurred reading the columns of table "_s + dialog.cboTable()->currentText(), e);
     }
-    closeConnection(connection);
+    // Nothing is connected any more, and the status panel says so.
+    closeSharedConnection();
     fill(dialog.cboColumn(), columns);
 }
 
