@@ -2,8 +2,12 @@
 
 #include "shell/modKestrova.h"
 
+#include <QRegularExpression>
+
 #include <sql.h>
 #include <sqlext.h>
+
+#include <algorithm>
 
 namespace kestrova::modDatabaseMaintenance
 {
@@ -12,6 +16,15 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
+
+//! The typed fields with every value made safe to stand after its keyword.
+ConnectionFields quotedFields(ConnectionFields f)
+{
+    for (QString *value : {&f.database, &f.dsn, &f.mdb, &f.password, &f.userId, &f.server}) {
+        *value = quoteConnectionValue(*value);
+    }
+    return f;
+}
 
 QString dsnString(const ConnectionFields &f)
 {
@@ -34,7 +47,7 @@ QString adoDirectString(const ConnectionFields &f)
     }
     if (f.dbms == dbms::DB2) {
         return u"Provider = DB2OLEDB"_s + u";PWD="_s + f.password + u";DATABASE="_s + f.database + u";UID="_s +
-               f.userId + u";SERVER = "_s + db2GatewayServer();
+               f.userId + u";SERVER = "_s + quoteConnectionValue(db2GatewayServer());
     }
     return u"User Id="_s + f.userId + u";Password="_s + f.password + u";Data Source="_s + f.database + u";server="_s +
            f.server;
@@ -129,6 +142,46 @@ QString mapProviderString(const QList<QPair<QString, QString>> &pairs, const QSt
     return joinConnectionString(out);
 }
 
+//! The keywords that make a stored string a connection string rather than a file path: those of
+//! the default strings, and the usual ODBC and OLE DB ones.
+const QStringList ConnectionKeywords = {
+    u"driver"_s,   u"dsn"_s,      u"filedsn"_s, u"uid"_s,      u"pwd"_s,         u"dbq"_s,  u"server"_s,
+    u"database"_s, u"provider"_s, u"user id"_s, u"password"_s, u"data source"_s, u"port"_s, u"initial catalog"_s};
+
+bool isConnectionKeyword(const QString &k)
+{
+    return ConnectionKeywords.contains(key(k));
+}
+
+//! A file path may hold "=" and ";" too: a string is a connection string when it names a keyword.
+bool namesKeyword(const QString &text, const std::optional<QList<QPair<QString, QString>>> &parsed)
+{
+    if (parsed) {
+        return std::any_of(parsed->cbegin(), parsed->cend(),
+                           [](const auto &p) { return isConnectionKeyword(p.first); });
+    }
+    // A malformed string still counts when it begins with a keyword.
+    const qsizetype eq = text.indexOf(u'=');
+    return eq > 0 && isConnectionKeyword(text.left(eq));
+}
+
+//! The DBQ path of an Access-driver string whose path holds ";" unbraced: the default string puts
+//! DBQ last, so it runs to the end.
+std::optional<QString> unbracedAccessPath(const QString &text)
+{
+    static const QRegularExpression access(uR"(^\s*driver\s*=\s*\{[^}]*Access Driver[^}]*\}\s*;)"_s,
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression dbq(uR"(;\s*DBQ\s*=)"_s, QRegularExpression::CaseInsensitiveOption);
+    if (!access.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    const QRegularExpressionMatch m = dbq.match(text);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    return text.mid(m.capturedEnd()).trimmed();
+}
+
 QString nameFromBuffer(const SQLCHAR *text, SQLSMALLINT length, SQLSMALLINT bufferSize)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(text), qBound<int>(0, length, bufferSize - 1));
@@ -161,12 +214,13 @@ template <typename Next> QStringList listFromDriverManager(Next next)
 
 } // namespace
 
-std::optional<DefaultString> defaultConnectionString(const ConnectionFields &f)
+std::optional<DefaultString> defaultConnectionString(const ConnectionFields &typed)
 {
     static const QStringList known = {dbms::Jet, dbms::MSSQL, dbms::Oracle, dbms::DB2, dbms::Other};
-    if (!known.contains(f.dbms)) {
+    if (!known.contains(typed.dbms)) {
         return std::nullopt;
     }
+    const ConnectionFields f = quotedFields(typed);
     DefaultString result;
     if (f.odbc) {
         if (f.dbms == dbms::Oracle) {
@@ -178,7 +232,8 @@ std::optional<DefaultString> defaultConnectionString(const ConnectionFields &f)
     } else if (f.ado) {
         result.text = adoDirectString(f);
     } else if (f.dbms == dbms::Jet) {
-        result.text = f.mdb;
+        // The bare path is a file name, not a keyword's value.
+        result.text = typed.mdb;
     } else if (f.dbms == dbms::MSSQL) {
         result.refusal =
             u"No DAO provider available for a direct connection to MS/SQL\rPlease use ADO option or ODBC"_s;
@@ -273,14 +328,19 @@ std::optional<QList<QPair<QString, QString>>> parseConnectionString(const QStrin
     return pairs;
 }
 
+QString quoteConnectionValue(const QString &value)
+{
+    const bool brace = value.contains(u';') || value.contains(u'{') || value.contains(u'}') || value != value.trimmed();
+    return brace ? u'{' + QString(value).replace(u"}"_s, u"}}"_s) + u'}' : value;
+}
+
 QString joinConnectionString(const QList<QPair<QString, QString>> &pairs)
 {
     QStringList parts;
     for (const auto &[k, v] : pairs) {
         // A driver's name is braced as drivers are usually written, whatever it holds.
-        const bool brace = v.contains(u';') || v.startsWith(u'{') || v.contains(u'}') || v != v.trimmed() ||
-                           k.compare(u"Driver"_s, Qt::CaseInsensitive) == 0;
-        parts << k + u'=' + (brace ? u'{' + QString(v).replace(u"}"_s, u"}}"_s) + u'}' : v);
+        const bool driver = k.compare(u"Driver"_s, Qt::CaseInsensitive) == 0;
+        parts << k + u'=' + (driver ? u'{' + QString(v).replace(u"}"_s, u"}}"_s) + u'}' : quoteConnectionValue(v));
     }
     return parts.join(u';');
 }
@@ -288,24 +348,33 @@ QString joinConnectionString(const QList<QPair<QString, QString>> &pairs)
 PlatformConnection translateConnectionString(const QString &stored)
 {
     const QString text = stripOdbcPrefix(stored);
-    if (!text.contains(u'=')) {
+    const auto parsed = parseConnectionString(text);
+    if (!namesKeyword(text, parsed)) {
         return {PlatformConnection::Kind::EmbeddedFile, text.trimmed()};
     }
-    const auto parsed = parseConnectionString(text);
     if (!parsed) {
+        if (const std::optional<QString> path = unbracedAccessPath(text)) {
+            return {PlatformConnection::Kind::EmbeddedFile, *path};
+        }
         // The driver manager reports what is wrong with it better than we could.
         return {PlatformConnection::Kind::Odbc, text};
     }
-    const auto &pairs = *parsed;
+    // An empty value would override what the data source or driver holds for that keyword.
+    QList<QPair<QString, QString>> pairs;
+    for (const auto &p : *parsed) {
+        if (!p.second.isEmpty()) {
+            pairs.append(p);
+        }
+    }
     const QString driver = findValue(pairs, {u"driver"_s}).value_or(QString());
-    if (driver.contains(u"Access Driver"_s, Qt::CaseInsensitive) && hasKey(pairs, {u"dbq"_s})) {
-        return {PlatformConnection::Kind::EmbeddedFile, *findValue(pairs, {u"dbq"_s})};
+    if (driver.contains(u"Access Driver"_s, Qt::CaseInsensitive) && hasKey(*parsed, {u"dbq"_s})) {
+        return {PlatformConnection::Kind::EmbeddedFile, *findValue(*parsed, {u"dbq"_s})};
     }
     const std::optional<QString> provider = findValue(pairs, {u"provider"_s});
     const bool odbcProvider = provider && provider->trimmed().toLower().startsWith(u"msdasql"_s);
     if (hasKey(pairs, {u"dsn"_s, u"filedsn"_s, u"driver"_s}) && (!provider || odbcProvider)) {
         if (!provider) {
-            return {PlatformConnection::Kind::Odbc, text};
+            return {PlatformConnection::Kind::Odbc, joinConnectionString(pairs)};
         }
         QList<QPair<QString, QString>> rest;
         for (const auto &p : pairs) {

@@ -40,6 +40,9 @@ QString odbcDriverFor(const QString &dbmsName);
 //! quotes around a value removed. Nothing when the string is not well formed (an entry without
 //! "=", an empty keyword, an unclosed brace or quote). Empty entries (";;") are skipped.
 std::optional<QList<QPair<QString, QString>>> parseConnectionString(const QString &text);
+//! A value as it may stand after its keyword: braced, with "}" doubled, when it holds ";", a brace
+//! or outer blanks; as it is otherwise.
+QString quoteConnectionValue(const QString &value);
 //! The pairs joined as "key=value;..."; a driver name, and a value holding ";", a brace or outer
 //! blanks, is braced.
 QString joinConnectionString(const QList<QPair<QString, QString>> &pairs);
@@ -50,9 +53,10 @@ struct PlatformConnection {
     Kind kind = Kind::EmbeddedFile;
     QString target; //!< the file's path, or the ODBC connection string
 };
-//! Translates a stored string: a bare path or an Access-driver string with DBQ= is an embedded
-//! file; DSN=, FILEDSN= and Driver= strings go to unixODBC as written (less a leading "ODBC;");
-//! a provider string goes to the ODBC driver set for its DBMS with its keywords mapped.
+//! Translates a stored string: a string that names no connection keyword is a file path, and so
+//! is the DBQ of an Access-driver string; DSN=, FILEDSN= and Driver= strings go to unixODBC (less a
+//! leading "ODBC;"); a provider string goes to the ODBC driver set for its DBMS with its keywords
+//! mapped. Keywords with an empty value are left out.
 PlatformConnection translateConnectionString(const QString &stored);
 //! Opens a stored connection string through its translation; throws DbError.
 std::unique_ptr<db::Database> openConnectionString(const QString &stored);

@@ -327,6 +327,19 @@ int adoTypeFromOdbc(int odbcType)
     }
 }
 
+db::FieldInfo withTypeNameBoolean(db::FieldInfo field)
+{
+    const QString name = field.typeName.trimmed().toLower();
+    if (name == QLatin1String("bool") || name == QLatin1String("boolean")) {
+        field.odbcType = SQL_BIT;
+        field.daoType = db::DaoType::Boolean;
+        field.size = 1;
+        field.precision = 0;
+        field.scale = 0;
+    }
+    return field;
+}
+
 AdoColumnFacts adoColumnFacts(const db::FieldInfo &field)
 {
     AdoColumnFacts facts;

@@ -64,6 +64,9 @@ struct AdoColumnFacts {
 //! The ADO type code of an ODBC SQL type. A type ADO has no code for keeps its ODBC number, so
 //! it reaches the map's last row and shows in [ADO Data Type].
 int adoTypeFromOdbc(int odbcType);
+//! The column as the readers take it: one whose type name says boolean is Boolean whatever type
+//! code the driver reports (psqlODBC reports a boolean as VarChar(5) unless told otherwise).
+db::FieldInfo withTypeNameBoolean(db::FieldInfo field);
 //! What an ADO columns rowset says of a catalog column: the length of character and binary
 //! types, the precision of numeric types, the scale of exact numerics.
 AdoColumnFacts adoColumnFacts(const db::FieldInfo &field);

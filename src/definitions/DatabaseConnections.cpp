@@ -32,9 +32,29 @@ struct Details {
     QString dsn;
 };
 
+//! The caller word of the connection in the shared variables while the state is "C".
+QString s_holder;
+//! Where the connect routine's messages go while a ConnectFailureNote lives.
+QStringList *s_note = nullptr;
+
 void exclaim(const QString &text)
 {
     ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+//! A message of the connect routine: shown, or kept for the caller's own message.
+void report(const QString &text)
+{
+    if (s_note != nullptr) {
+        s_note->append(text);
+    } else {
+        exclaim(text);
+    }
+}
+
+void reportUnexpected(const QString &firstLine, const std::exception &e)
+{
+    report(UnexpectedErrorText(firstLine, e));
 }
 
 Details detailsFromRow(const db::Recordset &row)
@@ -80,7 +100,7 @@ std::optional<Details> readDetails(const QString &caller)
     RepositoryScope repository;
     const db::Recordset definition = definitionRow(repository.db());
     if (definition.isEmpty()) {
-        exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
+        report(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
         return std::nullopt;
     }
     if (caller == New || caller == Target) {
@@ -88,12 +108,12 @@ std::optional<Details> readDetails(const QString &caller)
         gCONRecordset =
             connectionRow(repository.db(), definition.value(target ? u"FK CON Id Target"_s : u"FK CON Id Source"_s));
         if (gCONRecordset.isEmpty()) {
-            exclaim(target ? u"Cannot open the Database Connnection Target"_s
-                           : u"Cannot open the Database Connnection Source"_s);
+            report(target ? u"Cannot open the Database Connnection Target"_s
+                          : u"Cannot open the Database Connnection Source"_s);
             return std::nullopt;
         }
         if (target && gCONRecordset.text(u"Description"_s).endsWith(u"To Be Configured"_s)) {
-            exclaim(u"Please configure your Target Database Connnection details"_s);
+            report(u"Please configure your Target Database Connnection details"_s);
             return std::nullopt;
         }
         return detailsFromRow(gCONRecordset);
@@ -107,7 +127,7 @@ std::optional<Details> readDetails(const QString &caller)
         if (caller == Value && windows().connectionDialog()) {
             return detailsFromDialog();
         }
-        exclaim(u"Cannot open the Database Connection "_s + QString::number(gValueCONId) + u" of the value source"_s);
+        report(u"Cannot open the Database Connection "_s + QString::number(gValueCONId) + u" of the value source"_s);
         return std::nullopt;
     }
     throw Error(ErrorNumber::Generic, u"Unknown connection caller: "_s + caller);
@@ -147,18 +167,22 @@ bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
         if (recordOnly) {
             return true;
         }
-        const bool opened = protocol == u"A"_s
-                                ? fOpenADOConnection(details->connectString)
+        const bool ado = protocol == u"A"_s;
+        const bool opened = ado ? fOpenADOConnection(details->connectString)
                                 : fOpenDAOConnection(details->connectString, details->odbc, details->dsn);
         if (!valueRun) {
-            // Any other role's connection has taken the target's place: the target is not connected.
-            setTargetState(opened && caller == Target ? u"C"_s : u"D"_s);
+            if (opened) {
+                // The new connection takes the place of what was open, whatever its protocol.
+                closeConnection(ado ? gDAODatabase : gADOConnection);
+                s_holder = caller;
+            }
+            setTargetState(opened ? u"C"_s : u"D"_s);
         }
         return opened;
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred in function fDatabase_Connect_Main."_s, e);
+        reportUnexpected(u"Unexpected error occurred in function fDatabase_Connect_Main."_s, e);
         if (!valueRun) {
             setTargetState(u"D"_s);
         }
@@ -176,7 +200,7 @@ bool fOpenADOConnection(const QString &connectString)
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred connecting to database: "_s + redactSecrets(connectString), e);
+        reportUnexpected(u"Unexpected error occurred connecting to database: "_s + redactSecrets(connectString), e);
         return false;
     }
 }
@@ -192,9 +216,39 @@ bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred opening database: "_s + redactSecrets(connectString), e);
+        reportUnexpected(u"Unexpected error occurred opening database: "_s + redactSecrets(connectString), e);
         return false;
     }
+}
+
+void closeSharedConnection()
+{
+    closeConnection(gADOConnection);
+    closeConnection(gDAODatabase);
+    s_holder.clear();
+    if (gTargetState == u"C"_s) {
+        setTargetState(u"D"_s);
+    }
+}
+
+QString connectionHolder()
+{
+    return gTargetState == u"C"_s ? s_holder : QString();
+}
+
+ConnectFailureNote::ConnectFailureNote() : m_outer(s_note)
+{
+    s_note = &m_messages;
+}
+
+ConnectFailureNote::~ConnectFailureNote()
+{
+    s_note = m_outer;
+}
+
+QString ConnectFailureNote::text() const
+{
+    return m_messages.join(u"\r\r"_s);
 }
 
 void ShowTargetConnectionState()

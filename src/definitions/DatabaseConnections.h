@@ -4,6 +4,7 @@
 #include "shell/modKestrova.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,8 +16,8 @@ namespace kestrova::modDatabaseMaintenance
 //! "frmDatabaseConnection"); protocol comes back as the connection's "A" or "D". With recordOnly
 //! it only reads the details (into gCONRecordset for a stored row). Every word but
 //! "frmDatabaseConnection" needs the repository open. False after a refusal or failure, which
-//! has been reported. Only "Target" leaves the target connected: a connection opened for another
-//! role takes the target's place, so the target is then shown disconnected.
+//! has been reported. Every word but "Get_Value" opens into the shared variables, in place of
+//! what was open there (which is closed), and leaves the state "C"; a failure leaves "D".
 bool fOpenDatabaseConnection(QString &protocol, bool recordOnly);
 //! Opens the connection string into gADOConnection (gValueADOConnection for "Get_Value"),
 //! releasing what it held; reports its own failure.
@@ -46,5 +47,27 @@ std::optional<SavedConnection> LoadConnection(const QString &mode);
 
 //! Closes and releases a connection; harmless when it is empty or already closed.
 void closeConnection(modKestrova::DatabasePtr &connection);
+//! Closes whatever the shared variables gADOConnection and gDAODatabase hold; a connected state
+//! becomes "D" and is shown.
+void closeSharedConnection();
+//! The caller word that opened the connection in the shared variables; "" when none is open.
+QString connectionHolder();
+
+//! While one lives, the connect routine's messages are kept for the caller, who shows them
+//! within its own message, instead of being shown one box each.
+class ConnectFailureNote
+{
+public:
+    ConnectFailureNote();
+    ~ConnectFailureNote();
+    ConnectFailureNote(const ConnectFailureNote &) = delete;
+    ConnectFailureNote &operator=(const ConnectFailureNote &) = delete;
+    //! The messages kept, separated by an empty line.
+    QString text() const;
+
+private:
+    QStringList *m_outer;
+    QStringList m_messages;
+};
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -95,6 +95,11 @@ NameCheck checkNameAndFolder(CreationScope &creation, const QString &name, const
         }
         return made ? NameCheck::Accepted : NameCheck::FolderNotMade;
     }
+    // An empty folder of a name that no definition has is what a creation cut short leaves.
+    if (QFileInfo(folder).isDir() &&
+        QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        return NameCheck::Accepted;
+    }
     const MsgAnswer answer =
         ui().msgBox(u"Database directory already exists: "_s + folder + u"\r\r"_s + u"Do you want to continue?"_s,
                     MsgButtons::YesNo, MsgIcon::None, u"Kestrova"_s);
@@ -140,20 +145,17 @@ void addConnectionRows(db::Database &db, const ConnectionFields &dialog, const Q
                {key(sourceId + 1), QString(name + u" (Target) -"_s + text), key(sourceId)});
 }
 
-//! One of the two user scenarios; false when it could not be made (its error has been shown).
-//! Under the creation's transaction a failed scenario may leave rows behind, so success is read
-//! from the current scenario it makes, and the creation's rollback takes the rest.
-bool createUserScenario(CreationScope &creation, const QString &name)
+//! One of the two user scenarios. One that cannot be made has shown its error and taken back its
+//! own rows; the definition and its other scenarios stand without it.
+void createUserScenario(CreationScope &creation, const QString &name)
 {
     const QString folder = gDBSDirectory + u"/"_s + name + u".tso"_s;
     const bool existed = QFileInfo::exists(folder);
     QString scenarioName = name;
-    gTSOName.clear();
     modTestScenarioMaintenance::CreateTestScenario(scenarioName, false);
     if (!existed && QFileInfo(folder).isDir()) {
         creation.madeFolder(folder);
     }
-    return gTSOName == name && gTSODirectory == folder && gTSOId >= 1;
 }
 
 //! A definition just read is opened and given its scenarios.
@@ -172,11 +174,11 @@ bool openWithScenarios(CreationScope &creation)
     // The tab shown decides the type of the scenario made next; showing it runs its click handling.
     windows().setScenarioTab(0);
     windows().setScenarioTab(1);
-    if (!createUserScenario(creation, u"Scenario to delete data"_s)) {
-        return false;
-    }
+    // A scenario that cannot be made reports its own error; the definition just read stays.
+    createUserScenario(creation, u"Scenario to delete data"_s);
     windows().setScenarioTab(0);
-    return createUserScenario(creation, u"Scenario to create data"_s);
+    createUserScenario(creation, u"Scenario to create data"_s);
+    return true;
 }
 
 } // namespace
@@ -313,6 +315,7 @@ bool fCreateDatabaseDefinition()
             read = dialog->ado ? fReadSchemaADO() : fReadSchemaDAO();
         }
         if (!read || !openWithScenarios(creation)) {
+            showProgress(QString());
             CloseDatabaseDefinition();
             return false;
         }

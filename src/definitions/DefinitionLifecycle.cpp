@@ -105,15 +105,9 @@ void CloseDatabaseDefinition()
     gDBSId = 0;
     gDBSName.clear();
     gDBSDirectory.clear();
-    if (gTargetState == u"C"_s) {
-        if (gDataAccess == u"A"_s) {
-            closeConnection(gADOConnection);
-        } else if (gDataAccess == u"D"_s) {
-            closeConnection(gDAODatabase);
-        }
-        gTargetState = u"D"_s;
-        ShowTargetConnectionState();
-    }
+    // The connection in use may have been opened for another role in the target's place, with
+    // either protocol: whatever is open goes. The status panel changes only when it showed one.
+    closeSharedConnection();
     gMainState = NotOpen;
 }
 

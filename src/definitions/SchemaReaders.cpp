@@ -113,12 +113,17 @@ SchemaReadOptions optionsFromForm()
 DatabasePtr *connectSource(QString protocol)
 {
     gConnectCaller = gConnectionMode;
+    // One box says that the source cannot be reached, and why.
+    ConnectFailureNote why;
     const bool opened = fOpenDatabaseConnection(protocol, false);
     DatabasePtr &connection = protocol == QLatin1String("A") ? gADOConnection : gDAODatabase;
     if (!opened || !connection || !connection->isOpen()) {
         closeConnection(connection);
-        ui().msgBox(QStringLiteral("Cannot connect to source database."), MsgButtons::OK, MsgIcon::Exclamation,
-                    QStringLiteral("Kestrova"));
+        showProgress(QString());
+        const QString reason = why.text();
+        ui().msgBox(QStringLiteral("Cannot connect to source database.") +
+                        (reason.isEmpty() ? QString() : QStringLiteral("\r\r") + reason),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
         return nullptr;
     }
     return &connection;
@@ -258,7 +263,8 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
         }
 
         long columnId = 0;
-        for (const db::FieldInfo &field : source.columns(table.owner, table.name)) {
+        for (const db::FieldInfo &sourceField : source.columns(table.owner, table.name)) {
+            const db::FieldInfo field = withTypeNameBoolean(sourceField);
             const int code = int(field.daoType);
             const qint64 size = daoFieldSize(field);
             const TypeQuestion question = daoTypeQuestion(code, size, options.db2, options.msSql);
@@ -311,7 +317,8 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
         }
 
         long columnId = 0;
-        for (const db::FieldInfo &field : source.columns(owner, table)) {
+        for (const db::FieldInfo &sourceField : source.columns(owner, table)) {
+            const db::FieldInfo field = withTypeNameBoolean(sourceField);
             const AdoColumnFacts facts = adoColumnFacts(field);
             const qint64 length = facts.characterMaximumLength.value_or(0);
             const int precision = facts.numericPrecision.value_or(0);

@@ -106,7 +106,8 @@ QStringList fTableColumnEntries(int index, const QString &shownTable)
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the columns of table "_s + shownTable, e);
     }
-    closeConnection(connection);
+    // Nothing is connected any more, and the status panel says so.
+    closeSharedConnection();
     return columns;
 }
 

@@ -134,7 +134,7 @@ void frmCONList::copyIntoConnectionDialog(int row)
     dialog->txtUserId()->setText(text(u"UserId"_s));
     dialog->txtServer()->setText(text(u"Server"_s));
     dialog->txtOwner()->setText(text(u"Owner"_s));
-    dialog->txtConnectString()->setText(text(u"Connection String"_s));
+    dialog->setConnectString(text(u"Connection String"_s));
     if (datCON->value(row, u"Flag KV Connection String"_s).toBool()) {
         dialog->optKVConnect()->setChecked(true);
     } else {

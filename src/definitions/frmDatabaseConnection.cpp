@@ -7,6 +7,7 @@
 #include "definitions/ValueSourceTables.h"
 #include "definitions/frmCONList.h"
 #include "definitions/frmConnectionString.h"
+#include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/frmDSNList.h"
 #include "shell/frmMain.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QSignalBlocker>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
 
@@ -137,6 +139,10 @@ frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
          {ui->txtDatabase, ui->txtDSN, ui->txtMDB, ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtUserId}) {
         connect(field, &QLineEdit::textChanged, this, &frmDatabaseConnection::fConnectionString);
     }
+    connect(ui->txtConnectString, &QLineEdit::textChanged, this, &frmDatabaseConnection::txtConnectString_Change);
+    connect(ui->txtConnectString, &QLineEdit::editingFinished, this, &frmDatabaseConnection::showConnectString);
+    // The name is stored in a column of 50 characters.
+    ui->txtName->setMaxLength(50);
     for (QLineEdit *box :
          {ui->txtConnectString, ui->txtDatabase, ui->txtDescription, ui->txtDSN, ui->txtIgnoreOwner, ui->txtIgnoreTable,
           ui->txtMDB, ui->txtName, ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtUserId}) {
@@ -177,6 +183,8 @@ frmDatabaseConnection *frmDatabaseConnection::instance()
 
 void frmDatabaseConnection::Form_Load()
 {
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     ui->optKVConnect->setChecked(true);
     ui->optDirect->setChecked(true);
     ui->optJet->setChecked(true);
@@ -252,7 +260,7 @@ void frmDatabaseConnection::loadStoredConnection(const QString &mode)
         ui->txtTable->setText(row.table);
         ui->txtColumn->setText(row.column);
     }
-    ui->txtConnectString->setText(row.connectString);
+    setConnectString(row.connectString);
     if (row.kvConnect) {
         ui->optKVConnect->setChecked(true);
     } else {
@@ -397,7 +405,7 @@ ConnectionFields frmDatabaseConnection::fields() const
     fields.name = ui->txtName->text();
     fields.description = ui->txtDescription->text();
     fields.owner = ui->txtOwner->text();
-    fields.connectString = ui->txtConnectString->text();
+    fields.connectString = m_connectString;
     fields.kvConnect = ui->optKVConnect->isChecked();
     fields.ignoreTablePrefix = ui->txtIgnoreTable->text();
     fields.ignoreOwnerPrefix = ui->txtIgnoreOwner->text();
@@ -421,7 +429,53 @@ void frmDatabaseConnection::fConnectionString()
         exclaim(result->refusal);
         return;
     }
-    ui->txtConnectString->setText(result->text);
+    setConnectString(result->text);
+}
+
+QString frmDatabaseConnection::connectString() const
+{
+    return m_connectString;
+}
+
+void frmDatabaseConnection::setConnectString(const QString &text)
+{
+    m_connectString = text;
+    showConnectString();
+}
+
+void frmDatabaseConnection::showConnectString()
+{
+    const QString masked = redactSecrets(m_connectString);
+    if (ui->txtConnectString->text() == masked) {
+        return;
+    }
+    m_showingMasked = true;
+    ui->txtConnectString->setText(masked);
+    m_showingMasked = false;
+}
+
+void frmDatabaseConnection::txtConnectString_Change(const QString &shown)
+{
+    if (m_showingMasked) {
+        return;
+    }
+    // What still shows masked keeps the password it stands for; what was typed over is new.
+    m_connectString = restoreSecrets(shown, m_connectString);
+    // Text put in by code is shown masked at once; what the user types is masked when they leave
+    // the box, so that they see what they type.
+    if (!ui->txtConnectString->isModified()) {
+        showConnectString();
+    }
+}
+
+void frmDatabaseConnection::done(int result)
+{
+    // A connection the dialog opened for its lists is not the target; it goes with the dialog.
+    const QString holder = connectionHolder();
+    if (holder == u"frmDatabaseConnection"_s || holder == u"Value"_s) {
+        closeSharedConnection();
+    }
+    QDialog::done(result);
 }
 
 void frmDatabaseConnection::UpdateFieldState()
@@ -509,8 +563,11 @@ void frmDatabaseConnection::optOtherDBMS_Click()
 {
     ui->optADO->setChecked(true);
     UpdateFieldState();
-    exclaim(u"'Other' DBMS selected. You may need to override and edit the connection string on the Advanced Tab to "_s
-            u"make the database connection."_s);
+    // A stored connection of this DBMS was chosen before; loading it again is no new choice.
+    if (!m_loading) {
+        exclaim(u"'Other' DBMS selected. You may need to override and edit the connection string on the Advanced "_s
+                u"Tab to make the database connection."_s);
+    }
     fConnectionString();
 }
 
@@ -706,7 +763,7 @@ void frmDatabaseConnection::cmdBrowseMDB_Click()
 
 void frmDatabaseConnection::cmdConnectionString_Click()
 {
-    ui->txtConnectString->setText(fPromptConnectionString(ui->txtConnectString->text(), this));
+    setConnectString(fPromptConnectionString(m_connectString, this));
 }
 
 void frmDatabaseConnection::cmdViewData_Click()

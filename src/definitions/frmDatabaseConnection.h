@@ -44,6 +44,12 @@ public:
     //! Gives the dialog and its controls one help context id.
     void SetHelpContext(int helpContextId);
 
+    //! The connection string of the Advanced tab. The box shows it with its passwords masked; an
+    //! edit there keeps each password still shown masked.
+    QString connectString() const;
+    //! Puts a connection string into the Advanced tab as it is.
+    void setConnectString(const QString &text);
+
     //! The DBMS name of the first selected DBMS option; "" when none is selected.
     QString selectedDBMS() const;
     //! Selects the DBMS option of that name (running its click); another name selects none.
@@ -85,6 +91,8 @@ public:
     //! Panel 1 of sbr, where the creation driver writes its progress.
     QLabel *sbrPanel(int index) const;
 
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -124,9 +132,14 @@ private:
     void chooseTable();
     void reselectStoredTable();
     void notFound(const QString &text);
+    void txtConnectString_Change(const QString &shown);
+    void showConnectString();
 
     std::unique_ptr<Ui::frmDatabaseConnection> ui;
     QLabel *m_panel = nullptr;
+    QString m_connectString;      //!< the real string behind the masked box
+    bool m_showingMasked = false; //!< the box is being given the masked text
+    bool m_loading = false;
 };
 
 } // namespace kestrova

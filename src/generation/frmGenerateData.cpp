@@ -364,14 +364,6 @@ void frmGenerateData::showRunError(const std::exception &error)
 {
     gQuestionKind = u"Insert SQL"_s;
     frmQuestion box(this, redactSecrets(errorLine(error)));
-    // "Show SQL" shows the statement being built and leaves the box open.
-    if (auto *showSql = box.findChild<QPushButton *>(u"cmd2"_s)) {
-        disconnect(showSql, &QPushButton::clicked, &box, nullptr);
-        connect(showSql, &QPushButton::clicked, &box, [] {
-            gQuestionAnswer = 2;
-            modGenerateData::ShowCurrentInsertSQL();
-        });
-    }
     kestrova::ui().execDialog(box);
 }
 
@@ -387,7 +379,20 @@ void frmGenerateData::handOverFile(const QString &path)
         modRefreshForms::ShowNotAvailable();
         return;
     }
-    modCommonHelpers::OpenFileWithEditor(path, false);
+    openWithEditor(path);
+}
+
+void frmGenerateData::openWithEditor(const QString &path)
+{
+    try {
+        modCommonHelpers::OpenFileWithEditor(path, false);
+    } catch (const Error &e) {
+        // The file is written; only showing it failed, and the user should know where it is.
+        if (e.number() != ErrorNumber::FileNotFound) {
+            throw;
+        }
+        showExclamation(u"No application could open the file '"_s + path + u"'."_s);
+    }
 }
 
 void frmGenerateData::resetAfterRun()
@@ -442,7 +447,7 @@ void frmGenerateData::cmdGenerateData_Click()
                                           u"Kestrova"_s);
                 }
             } else if (deleted) {
-                modCommonHelpers::OpenFileWithEditor(path, false);
+                openWithEditor(path);
             } else {
                 kestrova::ui().msgBox(u"Cannot continue writing Delete data text file"_s, MsgButtons::OK,
                                       MsgIcon::Critical, u"Kestrova"_s);

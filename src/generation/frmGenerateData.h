@@ -73,6 +73,8 @@ private:
     //! The definition row of gDBSId, with the message when it is missing.
     bool readDefinitionRow(db::Recordset &definition);
     bool exportFileDefinition() const;
+    //! Hands a written file to the editor; a file that no application opens is named in a message.
+    void openWithEditor(const QString &path);
     void handOverFile(const QString &path);
     void showQtyNumber();
 

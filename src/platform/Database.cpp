@@ -211,24 +211,40 @@ Transaction::Transaction(Database &db) : m_db(db)
     if (!m_db.inTransaction()) {
         m_db.beginTransaction();
         m_owner = true;
+    } else if (m_db.backend() == Backend::EmbeddedFile) {
+        // Within an outer transaction a step that fails takes back its own rows and no more, so
+        // the outer work can go on without them.
+        static int s_next = 0;
+        m_savepoint = QStringLiteral("kestrova_step_") + QString::number(++s_next);
+        m_db.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
 }
 
 Transaction::~Transaction()
 {
-    if (m_owner && !m_done && m_db.isOpen() && m_db.inTransaction()) {
-        try {
+    if (m_done || !m_db.isOpen() || !m_db.inTransaction()) {
+        return;
+    }
+    try {
+        if (m_owner) {
             m_db.rollback();
-        } catch (const std::exception &) {
-            // A destructor must not throw; the engine has already ended a failed transaction.
+        } else if (!m_savepoint.isEmpty()) {
+            m_db.execute(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            m_db.execute(QStringLiteral("RELEASE ") + m_savepoint);
         }
+    } catch (const std::exception &) {
+        // A destructor must not throw; the engine has already ended a failed transaction.
     }
 }
 
 void Transaction::commit()
 {
-    if (m_owner && !m_done) {
-        m_db.commit();
+    if (!m_done) {
+        if (m_owner) {
+            m_db.commit();
+        } else if (!m_savepoint.isEmpty()) {
+            m_db.execute(QStringLiteral("RELEASE ") + m_savepoint);
+        }
     }
     m_done = true;
 }

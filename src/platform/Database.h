@@ -256,7 +256,8 @@ protected:
 };
 
 //! Rolls its transaction back unless commit() was called: the guard every multi-step
-//! repository change runs under.
+//! repository change runs under. Inside an outer transaction of an embedded file it rolls back
+//! to its own savepoint, so only its own changes go.
 class Transaction
 {
 public:
@@ -270,6 +271,7 @@ private:
     Database &m_db;
     bool m_done = false;
     bool m_owner = false; //!< false when an outer guard already holds a transaction
+    QString m_savepoint;  //!< an inner guard's own savepoint on an embedded file
 };
 
 } // namespace kestrova::db

@@ -79,8 +79,12 @@ constexpr long ObjectNotSet = 91; // object variable not set: what the work need
 //! "Error: " + number + " " + description for any exception.
 QString errorLine(const std::exception &e);
 
-//! A connection string or message with the values of PWD= and Password= replaced, so a
-//! secret never reaches a message box or a log.
+//! A connection string or message with the values of PWD= and Password= replaced by "****"
+//! (read as a driver reads them, braces and doubled braces included), so a secret never reaches a
+//! message box or a log. Empty values stay empty.
 QString redactSecrets(const QString &text);
+//! A string shown redacted and then edited, with each value still shown as "****" given back
+//! from the real string it was shown for (the n-th of that keyword for the n-th).
+QString restoreSecrets(const QString &shown, const QString &real);
 
 } // namespace kestrova

@@ -198,10 +198,8 @@ long fRangeQuantity(long start, long end)
     if (end == 0) {
         return 1;
     }
-    if (end < start) {
-        throw Error(ErrorNumber::Generic, u"The end of the range ("_s + QString::number(end) +
-                                              u") is below its start ("_s + QString::number(start) + u")."_s);
-    }
+    // A range whose end is below its start gives a quantity below 1, which a run produces no row
+    // for; the rule editor refuses such a range before it stores one.
     return checkedLong(static_cast<qint64>(end) - start + 1);
 }
 

@@ -15,8 +15,8 @@ namespace kestrova::modTTRandRTDmaintenance
 //! its start is refused before anything is written.
 long fCreateInsertTableRule(long tableId, long start, long end, bool useGeneratedData);
 
-//! Rows in a range: 1 when end is 0, else end - start + 1. An end below the start, or a
-//! quantity beyond a Long, is an error.
+//! Rows in a range: 1 when end is 0, else end - start + 1 (below 1 for an end below the start).
+//! A quantity beyond a Long is an error.
 long fRangeQuantity(long start, long end);
 //! Rows a rule produces: the largest "children per parent x parent quantity" of its parent
 //! dependencies (at least 1), or its range quantity when it has none.

@@ -7,7 +7,6 @@
 #include "shell/modKestrova.h"
 
 #include <QStandardPaths>
-#include <QStyle>
 
 namespace kestrova
 {
@@ -22,7 +21,7 @@ BrellisEABAbout::BrellisEABAbout(QWidget *parent) : QDialog(parent), ui(std::mak
     title.setBold(true);
     ui->lblTitle->setFont(title);
     ui->picIcon->setPixmap(shellPictures::productPicture(96));
-    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    ui->picClose->setIcon(shellPictures::closePicture());
     ui->lblVersion->setText(u"Version "_s + modKestrova::gVersion);
 
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &BrellisEABAbout::cmdSysInfo_Click);

@@ -70,6 +70,25 @@ QPixmap productPicture(int size)
     return pm;
 }
 
+QIcon closePicture()
+{
+    // The style's title-bar close picture is a framed cross, which reads as a broken image.
+    QIcon icon;
+    for (const int size : {16, 24, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x5a, 0x5a, 0x5a), size / 8.0, Qt::SolidLine, Qt::RoundCap));
+        const double m = size * 0.28;
+        p.drawLine(QPointF(m, m), QPointF(size - m, size - m));
+        p.drawLine(QPointF(size - m, m), QPointF(m, size - m));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 QIcon toolIcon(const QString &toolId)
 {
     QStyle *style = QApplication::style();

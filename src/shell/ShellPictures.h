@@ -10,6 +10,8 @@ namespace kestrova::shellPictures
 
 //! The product picture of the splash window and the about box.
 QPixmap productPicture(int size);
+//! The small close picture of the about box and the technical-support window.
+QIcon closePicture();
 //! The picture of a toolbar button.
 QIcon toolIcon(const QString &toolId);
 //! The picture of a scenario list item (large and small).

@@ -471,11 +471,9 @@ bool frmMain::deleteScenario()
 void frmMain::disconnectTarget()
 {
     gTargetState = u"D"_s;
-    if (gDataAccess == u"A"_s) {
-        closeQuietly(gADOConnection);
-    } else if (gDataAccess == u"D"_s) {
-        closeQuietly(gDAODatabase);
-    }
+    // What is in use may have been opened in the target's place with the other protocol.
+    closeQuietly(gADOConnection);
+    closeQuietly(gDAODatabase);
     showTargetState(false);
     if (QAction *connectTool = tool(u"ID_DBSConnect"_s)) {
         connectTool->setEnabled(true);

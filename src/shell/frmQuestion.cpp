@@ -1,8 +1,8 @@
 #include "shell/frmQuestion.h"
 #include "ui_frmQuestion.h"
 
+#include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
-#include "shell/modRefreshForms.h"
 
 namespace kestrova
 {
@@ -55,7 +55,7 @@ void frmQuestion::cmd2_Click()
 {
     gQuestionAnswer = 2;
     if (gQuestionKind == u"Insert SQL"_s) {
-        modRefreshForms::ShowNotAvailable();
+        modGenerateData::ShowCurrentInsertSQL();
     }
     accept();
 }

@@ -1,7 +1,7 @@
 #include "shell/frmTechSupport.h"
 #include "ui_frmTechSupport.h"
 
-#include <QStyle>
+#include "shell/ShellPictures.h"
 
 namespace kestrova
 {
@@ -9,7 +9,7 @@ namespace kestrova
 frmTechSupport::frmTechSupport(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmTechSupport>())
 {
     ui->setupUi(this);
-    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    ui->picClose->setIcon(shellPictures::closePicture());
     connect(ui->cmdClose, &QPushButton::clicked, this, &frmTechSupport::cmdClose_Click);
     connect(ui->picClose, &QToolButton::clicked, this, &frmTechSupport::cmdClose_Click);
 }

@@ -4,6 +4,7 @@
 #include "shell/modKestrova.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace kestrova::modOptionsMaintenance
@@ -128,7 +129,10 @@ void LoadOptions()
     auto &rdb = repository.db();
     if (rdb.scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toLongLong() == 0) {
         gDecimalPoint = fGetDecimalSeparator();
-        const QString folder = ProgramFolder() + QLatin1Char('/');
+        // Files the user makes belong with the program's data, in the folder of its INI file, not
+        // beside the executable.
+        const QString folder =
+            (gIniFile.isEmpty() ? ProgramFolder() : QFileInfo(gIniFile).absolutePath()) + QLatin1Char('/');
         const QString datePattern = QStringLiteral("Y001C002M001C002D001");
         const QString timePattern = QStringLiteral("H001C009I001C009S001");
         const QString stampPattern = QStringLiteral("Y001C002M001C002D001C002H001C003I001C003S001C003N001");

@@ -2,6 +2,7 @@
 
 #include "definitions/frmDatabaseConnection.h"
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "platform/ScriptedUi.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
@@ -147,6 +148,10 @@ private slots:
     void dataLinkButtonPromptsOnTheCurrentText();
     void boxesSelectTheirTextOnFocus();
     void passwordIsMasked();
+    void theAdvancedTabMasksThePasswordAndAnEditKeepsIt_data();
+    void theAdvancedTabMasksThePasswordAndAnEditKeepsIt();
+    void theNameTakesNoMoreThanFiftyCharacters();
+    void theOtherNoticeIsNotRepeatedForAStoredConnection();
 
 private:
     std::unique_ptr<test::RepositoryFixture> m_fixture;
@@ -263,7 +268,9 @@ void tst_ConnectionDialog::defaultStringTable()
 
     if (refusal.isEmpty()) {
         QVERIFY(record().messages.isEmpty());
-        QCOMPARE(box(dialog, u"txtConnectString"_s)->text(), expected);
+        QCOMPARE(dialog.connectString(), expected);
+        // The Advanced tab shows it with the password masked.
+        QCOMPARE(box(dialog, u"txtConnectString"_s)->text(), redactSecrets(expected));
     } else {
         // Shown again for every field that changes; the box keeps its text.
         QCOMPARE(record().messages.size(), changes);
@@ -672,7 +679,7 @@ void tst_ConnectionDialog::targetRoundTripGetsIdOneAndLinksTheDefinition()
     const QMap<QString, QString> expected = {
         {u"txtDSN"_s, u"NoSuchSource"_s}, {u"txtDatabase"_s, u"db1"_s},
         {u"txtUserId"_s, u"u1"_s},        {u"txtPassword"_s, u"s3cret"_s},
-        {u"txtOwner"_s, u"public"_s},     {u"txtConnectString"_s, u"DSN=NoSuchSource;UID=u1;PWD=s3cret"_s},
+        {u"txtOwner"_s, u"public"_s},     {u"txtConnectString"_s, u"DSN=NoSuchSource;UID=u1;PWD=****"_s},
         {u"txtIgnoreOwner"_s, u"pg_"_s},  {u"txtIgnoreTable"_s, u"tmp_"_s},
         {u"txtMDB"_s, QString()},         {u"txtServer"_s, QString()}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -845,6 +852,80 @@ void tst_ConnectionDialog::passwordIsMasked()
 {
     frmDatabaseConnection dialog;
     QCOMPARE(box(dialog, u"txtPassword"_s)->echoMode(), QLineEdit::Password);
+}
+
+void tst_ConnectionDialog::theAdvancedTabMasksThePasswordAndAnEditKeepsIt_data()
+{
+    QTest::addColumn<bool>("replaceAll");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("text added after the masked password")
+        << false << u";Port=1"_s << u"DSN=NoSuchSource;UID=u1;PWD={s3;cret};DATABASE=db1;Port=1"_s;
+    QTest::newRow("the password part typed anew")
+        << true << u"DSN=NoSuchSource;UID=u1;PWD=n3w"_s << u"DSN=NoSuchSource;UID=u1;PWD=n3w"_s;
+}
+
+void tst_ConnectionDialog::theAdvancedTabMasksThePasswordAndAnEditKeepsIt()
+{
+    QFETCH(bool, replaceAll);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    addDefinition(1, u"Sales"_s, 1);
+    gDBSId = 1;
+    gConnectionMode = u"Target"_s;
+    frmDatabaseConnection dialog;
+    dialog.show();
+    select(dialog, u"optOtherDBMS"_s);
+    select(dialog, u"optODBC"_s);
+    box(dialog, u"txtDSN"_s)->setText(u"NoSuchSource"_s);
+    box(dialog, u"txtUserId"_s)->setText(u"u1"_s);
+    box(dialog, u"txtPassword"_s)->setText(u"s3;cret"_s);
+    box(dialog, u"txtDatabase"_s)->setText(u"db1"_s);
+    QLineEdit *connect = box(dialog, u"txtConnectString"_s);
+    QCOMPARE(connect->text(), u"DSN=NoSuchSource;UID=u1;PWD=****;DATABASE=db1"_s);
+
+    select(dialog, u"optUserConnect"_s);
+    if (replaceAll) {
+        connect->selectAll();
+    } else {
+        connect->deselect();
+        connect->end(false);
+    }
+    QTest::keyClicks(connect, typed);
+    record().clearRecord();
+    QTest::mouseClick(control(dialog, u"cmdOK"_s), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(connectionRow(1).text(u"Connection String"_s), stored);
+    QCOMPARE(connectionRow(1).text(u"Password"_s), u"s3;cret"_s);
+    for (const auto &message : std::as_const(record().messages)) {
+        QVERIFY2(!message.text.contains(u"s3;cret"_s) && !message.text.contains(u"n3w"_s), qPrintable(message.text));
+    }
+}
+
+void tst_ConnectionDialog::theNameTakesNoMoreThanFiftyCharacters()
+{
+    frmDatabaseConnection dialog;
+    dialog.show();
+    QLineEdit *name = box(dialog, u"txtName"_s);
+    QTest::keyClicks(name, QString(60, u'n'));
+    QCOMPARE(name->text(), QString(50, u'n'));
+}
+
+void tst_ConnectionDialog::theOtherNoticeIsNotRepeatedForAStoredConnection()
+{
+    addDefinition(1, u"Sales"_s, 1);
+    {
+        RepositoryScope repository;
+        repository.db().execute(u"INSERT INTO [Database Connection] ([Id], [Description], [Type], [Access Method], "
+                                u"[VB Data Access Objects], [Connection String], [Flag KV Connection String]) "
+                                u"VALUES (1, 'Sales (Target) - DBMS: ''Other''', 'Other', 'O', 'A', 'DSN=x', 1)"_s);
+    }
+    gDBSId = 1;
+    gConnectionMode = u"Target"_s;
+    frmDatabaseConnection dialog;
+    dialog.show();
+    QVERIFY(option(dialog, u"optOtherDBMS"_s)->isChecked());
+    QVERIFY2(record().messages.isEmpty(), qPrintable(record().messages.value(0).text));
 }
 
 QTEST_MAIN(tst_ConnectionDialog)

@@ -85,6 +85,8 @@ private slots:
     void storedStringsTranslate_data();
     void storedStringsTranslate();
     void driversAndGatewayComeFromSettings();
+    void defaultStringsBraceWhatWouldBreakThem_data();
+    void defaultStringsBraceWhatWouldBreakThem();
     void wellFormedStringsParse_data();
     void wellFormedStringsParse();
     void malformedStringsDoNotParse_data();
@@ -162,6 +164,29 @@ void tst_ConnectionStrings::storedStringsTranslate_data()
     QTest::newRow("values that hold a semicolon stay whole")
         << u"User Id=u;Password={a;b};Data Source=db;server=h"_s << false
         << u"Driver={PostgreSQL Unicode};Server=h;Database=db;UID=u;PWD={a;b}"_s;
+
+    // A file path names no keyword, whatever it holds.
+    QTest::newRow("path holding =") << u"/data/x=1/test.mdb"_s << true << u"/data/x=1/test.mdb"_s;
+    QTest::newRow("path holding ; and =") << u"/data/a;b=c/test.mdb"_s << true << u"/data/a;b=c/test.mdb"_s;
+    QTest::newRow("path holding blanks") << u"/data/my files/x = 1.mdb"_s << true << u"/data/my files/x = 1.mdb"_s;
+    QTest::newRow("braced DBQ holding ;")
+        << u"driver={Microsoft Access Driver (*.mdb)};UID=;PWD=;DBQ={/data/a;b/test.mdb}"_s << true
+        << u"/data/a;b/test.mdb"_s;
+    QTest::newRow("unbraced DBQ holding ; runs to the end")
+        << u"driver={Microsoft Access Driver (*.mdb)};UID=;PWD=;DBQ=/data/a;b/test.mdb"_s << true
+        << u"/data/a;b/test.mdb"_s;
+    QTest::newRow("braced DBQ with outer blanks")
+        << u"driver={Microsoft Access Driver (*.mdb)};UID=;PWD=;DBQ={ /data/x=1/t.mdb}"_s << true
+        << u" /data/x=1/t.mdb"_s;
+
+    // Empty values would override the data source's own user, password and database.
+    QTest::newRow("empty values left out") << u"DSN=x;UID=;PWD=;DATABASE="_s << false << u"DSN=x"_s;
+    QTest::newRow("empty values left out, ODBC; prefix")
+        << u"ODBC;DSN=ORA1;UID=user1;PWD="_s << false << u"DSN=ORA1;UID=user1"_s;
+    QTest::newRow("a braced password keeps its braces")
+        << u"DSN=x;UID=u;PWD={a;b}}c};DATABASE="_s << false << u"DSN=x;UID=u;PWD={a;b}}c}"_s;
+    QTest::newRow("Other default string with empty fields") << u"User Id=;Password=;Data Source=db;server=h"_s << false
+                                                            << u"Driver={PostgreSQL Unicode};Server=h;Database=db"_s;
 }
 
 void tst_ConnectionStrings::storedStringsTranslate()
@@ -191,6 +216,62 @@ void tst_ConnectionStrings::driversAndGatewayComeFromSettings()
     ConnectionFields fields;
     fields.dbms = dbms::DB2;
     QCOMPARE(defaultConnectionString(fields)->text, u"Provider = DB2OLEDB;PWD=;DATABASE=;UID=;SERVER = gw01"_s);
+}
+
+void tst_ConnectionStrings::defaultStringsBraceWhatWouldBreakThem_data()
+{
+    QTest::addColumn<QString>("dbms");
+    QTest::addColumn<bool>("odbc");
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expected");
+
+    // Plain values keep the strings byte for byte.
+    QTest::newRow("plain, DSN string") << dbms::Other << true << true << u"p=q"_s
+                                       << u"DSN=N;UID=u;PWD=p=q;DATABASE=B"_s;
+    QTest::newRow("plain, MS/SQL") << dbms::MSSQL << false << true << u"pw"_s
+                                   << u"server=S;UID=u;PWD=pw;DATABASE=B;Provider = sqloledb"_s;
+    QTest::newRow("semicolon") << dbms::Other << true << true << u"Wr0ng;Port=1"_s
+                               << u"DSN=N;UID=u;PWD={Wr0ng;Port=1};DATABASE=B"_s;
+    QTest::newRow("braces") << dbms::Other << false << true << u"{x}"_s
+                            << u"User Id=u;Password={{x}}};Data Source=B;server=S"_s;
+    QTest::newRow("closing braces doubled")
+        << dbms::Oracle << true << false << u"}}"_s << u"ODBC;DSN=N;UID=u;PWD={}}}}}"_s;
+    QTest::newRow("outer blank") << dbms::Jet << false << true << u" lead"_s
+                                 << u"driver={Microsoft Access Driver (*.mdb)};UID=u;PWD={ lead};DBQ=M"_s;
+    QTest::newRow("DB2") << dbms::DB2 << false << true << u"a;b"_s
+                         << u"Provider = DB2OLEDB;PWD={a;b};DATABASE=B;UID=u;SERVER = localhost"_s;
+}
+
+void tst_ConnectionStrings::defaultStringsBraceWhatWouldBreakThem()
+{
+    QFETCH(QString, dbms);
+    QFETCH(bool, odbc);
+    QFETCH(bool, ado);
+    QFETCH(QString, password);
+    ConnectionFields fields;
+    fields.dbms = dbms;
+    fields.odbc = odbc;
+    fields.ado = ado;
+    fields.database = u"B"_s;
+    fields.dsn = u"N"_s;
+    fields.mdb = u"M"_s;
+    fields.password = password;
+    fields.userId = u"u"_s;
+    fields.server = u"S"_s;
+    const QString text = defaultConnectionString(fields)->text;
+    QTEST(text, "expected");
+    // The driver reads the password back whole.
+    const auto pairs = parseConnectionString(odbc && !ado ? text.mid(5) : text);
+    QVERIFY(pairs.has_value());
+    bool found = false;
+    for (const auto &[k, v] : *pairs) {
+        if (k == u"PWD"_s || k == u"Password"_s) {
+            QCOMPARE(v, password);
+            found = true;
+        }
+    }
+    QVERIFY(found);
 }
 
 void tst_ConnectionStrings::wellFormedStringsParse_data()

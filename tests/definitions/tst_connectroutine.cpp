@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "definitions/DatabaseConnections.h"
+#include "definitions/DefinitionLifecycle.h"
 #include "definitions/frmDatabaseConnection.h"
 #include "platform/Database.h"
 #include "platform/ScriptedUi.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kestrova;
@@ -97,8 +99,8 @@ private slots:
     void embeddedTargetConnects();
     void failedOpenShowsDisconnected_data();
     void failedOpenShowsDisconnected();
-    void anotherRolesConnectionLeavesTheTargetDisconnected_data();
-    void anotherRolesConnectionLeavesTheTargetDisconnected();
+    void anotherRolesConnectionTakesTheTargetsPlace_data();
+    void anotherRolesConnectionTakesTheTargetsPlace();
     void valueRunLeavesTheTargetStateAlone();
     void savedTargetConnectsAtOnce();
     void closingTwiceIsHarmless();
@@ -107,13 +109,20 @@ private slots:
     void livePostgresThroughTheDataSource_data();
     void livePostgresThroughTheDataSource();
     void livePostgresThroughAProviderString();
+    void theDataSourcesOwnUserPasswordAndDatabaseServeTheDefaultString_data();
+    void theDataSourcesOwnUserPasswordAndDatabaseServeTheDefaultString();
+    void passwordsHoldingStringCharactersConnectAndAreMaskedEverywhere_data();
+    void passwordsHoldingStringCharactersConnectAndAreMaskedEverywhere();
 
 private:
     QString samplePath() const { return m_fixture->folder() + u"/Test MDB Files/TestDataBase.mdb"_s; }
     QString otherPath() const;
     ScriptedUi &record() { return m_fixture->ui(); }
-    //! The target connection dialog with the Other DBMS over the test server's data source.
-    void saveLiveTarget(bool ado, const QString &password);
+    //! The target connection dialog with the Other DBMS over the test server's data source, saved
+    //! with OK; the user, password and database as given. The Advanced tab's text as it was shown.
+    QString saveLiveTarget(bool ado, const QString &password,
+                           const QString &user = qEnvironmentVariable("KESTROVA_PG_USER"),
+                           const QString &database = qEnvironmentVariable("KESTROVA_PG_DATABASE"));
 
     std::unique_ptr<test::RepositoryFixture> m_fixture;
 };
@@ -297,26 +306,33 @@ void tst_ConnectRoutine::failedOpenShowsDisconnected()
     }
 }
 
-void tst_ConnectRoutine::anotherRolesConnectionLeavesTheTargetDisconnected_data()
+void tst_ConnectRoutine::anotherRolesConnectionTakesTheTargetsPlace_data()
 {
     QTest::addColumn<QString>("caller");
-    QTest::newRow("New") << u"New"_s;
-    QTest::newRow("Value") << u"Value"_s;
-    QTest::newRow("frmDatabaseConnection") << u"frmDatabaseConnection"_s;
+    QTest::addColumn<bool>("dao");
+    for (const QString &caller : {u"New"_s, u"Value"_s, u"frmDatabaseConnection"_s}) {
+        QTest::addRow("%s, ADO", qPrintable(caller)) << caller << false;
+        QTest::addRow("%s, DAO", qPrintable(caller)) << caller << true;
+    }
 }
 
-void tst_ConnectRoutine::anotherRolesConnectionLeavesTheTargetDisconnected()
+void tst_ConnectRoutine::anotherRolesConnectionTakesTheTargetsPlace()
 {
     QFETCH(QString, caller);
+    QFETCH(bool, dao);
     addDefinition(1, 1, 2);
     addConnection(1, {u"Sales (Target) - DBMS: 'Jet'"_s, u"Jet"_s, u"D"_s, u"A"_s, AccessDriver + samplePath(), {}});
-    addConnection(2, {u"source"_s, u"Jet"_s, u"D"_s, u"A"_s, AccessDriver + otherPath(), {}});
+    addConnection(
+        2, {u"source"_s, u"Jet"_s, u"D"_s, dao ? u"D"_s : u"A"_s, dao ? otherPath() : AccessDriver + otherPath(), {}});
     gValueCONId = 2;
     ConnectTargetDatabase();
     QCOMPARE(panel(), Connected);
 
     gConnectionMode = u"New"_s;
     frmDatabaseConnection dialog;
+    if (dao) {
+        dialog.optDAO()->setChecked(true);
+    }
     dialog.txtMDB()->setText(otherPath());
     gConnectCaller = caller;
     QString protocol;
@@ -324,12 +340,23 @@ void tst_ConnectRoutine::anotherRolesConnectionLeavesTheTargetDisconnected()
         RepositoryScope repository;
         QVERIFY(fOpenDatabaseConnection(protocol, false));
     }
-    QCOMPARE(gADOConnection->filePath(), otherPath());
-    // The target's connection was replaced: no later run may take this one for the target.
+    // The connection is in use in the target's place, and the target's own is closed.
+    const DatabasePtr &opened = dao ? gDAODatabase : gADOConnection;
+    QCOMPARE(opened->filePath(), otherPath());
+    if (dao) {
+        QVERIFY(!gADOConnection);
+    }
+    QCOMPARE(gTargetState, u"C"_s);
+    QCOMPARE(panel(), Connected);
+
+    // Closing the definition closes whatever is in use.
+    CloseDatabaseDefinition();
+    QVERIFY(!gADOConnection);
+    QVERIFY(!gDAODatabase);
     QCOMPARE(gTargetState, u"D"_s);
     QCOMPARE(panel(), Disconnected);
-    QVERIFY(toolEnabled(u"ID_DBSConnect"_s));
 
+    gDBSId = 1;
     ConnectTargetDatabase();
     QCOMPARE(gADOConnection->filePath(), samplePath());
     QCOMPARE(panel(), Connected);
@@ -412,7 +439,8 @@ void tst_ConnectRoutine::unknownCallerIsAnUnexpectedError()
 
 // ---- The test PostgreSQL server ------------------------------------------------------------------
 
-void tst_ConnectRoutine::saveLiveTarget(bool ado, const QString &password)
+QString tst_ConnectRoutine::saveLiveTarget(bool ado, const QString &password, const QString &user,
+                                           const QString &database)
 {
     gConnectionMode = u"Target"_s;
     frmDatabaseConnection dialog;
@@ -421,12 +449,16 @@ void tst_ConnectRoutine::saveLiveTarget(bool ado, const QString &password)
     control(dialog, u"optODBC"_s)->click();
     control(dialog, ado ? u"optADO"_s : u"optDAO"_s)->click();
     dialog.txtDSN()->setText(test::pgDataSourceName());
-    dialog.txtUserId()->setText(qEnvironmentVariable("KESTROVA_PG_USER"));
+    dialog.txtUserId()->setText(user);
     dialog.txtPassword()->setText(password);
-    dialog.txtDatabase()->setText(qEnvironmentVariable("KESTROVA_PG_DATABASE"));
+    dialog.txtDatabase()->setText(database);
+    const QString shown = dialog.txtConnectString()->text();
     record().clearRecord();
     QTest::mouseClick(control<QPushButton>(dialog, u"cmdOK"_s), Qt::LeftButton);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    if (dialog.result() != int(QDialog::Accepted)) {
+        qWarning("the target connection dialog stayed open");
+    }
+    return shown;
 }
 
 void tst_ConnectRoutine::livePostgresThroughTheDataSource_data()
@@ -494,6 +526,85 @@ void tst_ConnectRoutine::livePostgresThroughAProviderString()
     QCOMPARE(gADOConnection->dbmsName(), u"PostgreSQL"_s);
     QCOMPARE(gADOConnection->scalar(u"SELECT current_database()"_s).toString(),
              qEnvironmentVariable("KESTROVA_PG_DATABASE"));
+}
+
+void tst_ConnectRoutine::theDataSourcesOwnUserPasswordAndDatabaseServeTheDefaultString_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::newRow("ADO") << true;
+    QTest::newRow("DAO") << false;
+}
+
+void tst_ConnectRoutine::theDataSourcesOwnUserPasswordAndDatabaseServeTheDefaultString()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(bool, ado);
+    addDefinition(1, 1);
+    addConnection(1, ToBeConfigured);
+    // Only the data source is chosen: the string still names UID, PWD and DATABASE, empty.
+    const QString shown = saveLiveTarget(ado, {}, {}, {});
+    QCOMPARE(shown, u"DSN="_s + test::pgDataSourceName() + u";UID=;PWD=;DATABASE="_s);
+    QVERIFY2(record().messages.isEmpty(), qPrintable(record().messages.value(0).text));
+    QCOMPARE(panel(), Connected);
+    DatabasePtr &connection = ado ? gADOConnection : gDAODatabase;
+    QCOMPARE(connection->scalar(u"SELECT current_database()"_s).toString(),
+             qEnvironmentVariable("KESTROVA_PG_DATABASE"));
+    RepositoryScope repository;
+    QCOMPARE(repository.db().scalar(u"SELECT [Connection String] FROM [Database Connection] WHERE [Id] = 1"_s),
+             QVariant(shown));
+}
+
+void tst_ConnectRoutine::passwordsHoldingStringCharactersConnectAndAreMaskedEverywhere_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<QString>("user");
+    const QStringList passwords{u"a;b"_s, u"{x}"_s, u"}}"_s, u" lead"_s, u"p=q"_s};
+    for (qsizetype i = 0; i < passwords.size(); ++i) {
+        const QString &password = passwords.at(i);
+        const QString user = u"kv_pw_"_s + QString::number(i);
+        QTest::addRow("[%s], ADO", qPrintable(password)) << password << true << QString(user + u"_a"_s);
+        QTest::addRow("[%s], DAO", qPrintable(password)) << password << false << QString(user + u"_d"_s);
+    }
+}
+
+void tst_ConnectRoutine::passwordsHoldingStringCharactersConnectAndAreMaskedEverywhere()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, password);
+    QFETCH(bool, ado);
+    QFETCH(QString, user);
+    // A user of the test server with exactly that password.
+    auto admin = db::Database::openOdbc(*test::pgConnectionString());
+    admin->execute(u"DROP ROLE IF EXISTS "_s + user);
+    admin->execute(u"CREATE ROLE "_s + user + u" LOGIN PASSWORD '"_s + QString(password).replace(u"'"_s, u"''"_s) +
+                   u"'"_s);
+    const auto dropRole = qScopeGuard([&] {
+        closeConnection(gADOConnection);
+        closeConnection(gDAODatabase);
+        admin->execute(u"DROP ROLE IF EXISTS "_s + user);
+    });
+
+    addDefinition(1, 1);
+    addConnection(1, ToBeConfigured);
+    const QString shown = saveLiveTarget(ado, password, user);
+    QVERIFY2(record().messages.isEmpty(), qPrintable(record().messages.value(0).text));
+    QCOMPARE(panel(), Connected);
+    DatabasePtr &connection = ado ? gADOConnection : gDAODatabase;
+    QCOMPARE(connection->scalar(u"SELECT current_user"_s).toString(), user);
+    // The Advanced tab shows the string with the password masked.
+    QVERIFY2(
+        shown.endsWith(u";UID="_s + user + u";PWD=****;DATABASE="_s + qEnvironmentVariable("KESTROVA_PG_DATABASE")),
+        qPrintable(shown));
+    closeConnection(connection);
+
+    // A connection that fails names the string with the whole password masked.
+    saveLiveTarget(ado, password, user, u"kv_no_such_database"_s);
+    QCOMPARE(record().messages.size(), 1);
+    const QString text = record().lastMessage().text;
+    QVERIFY2(text.contains(u";UID="_s + user + u";PWD=****;DATABASE=kv_no_such_database\r"_s), qPrintable(text));
+    QVERIFY2(!text.contains(password), qPrintable(text));
+    QCOMPARE(panel(), Disconnected);
 }
 
 QTEST_MAIN(tst_ConnectRoutine)

@@ -7,6 +7,7 @@
 #include "definitions/frmDatabaseConnection.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,9 @@ private slots:
 
     void aReaderFailingHalfWayLeavesEverythingAsBefore_data();
     void aReaderFailingHalfWayLeavesEverythingAsBefore();
-    void aFailingScenarioStepUndoesTheWholeCreation();
+    void aFailingScenarioStepKeepsTheDefinitionAndItsOtherScenario();
+    void anOptionsRangeWhoseStartIsAboveItsEndStillGivesEveryTableItsRules();
+    void anEmptyFolderThatNoDefinitionNamesIsTakenWithoutAsking();
     void importKindsAreNotAvailableAndCreateNothing_data();
     void importKindsAreNotAvailableAndCreateNothing();
 
@@ -503,23 +506,60 @@ void tst_DefinitionCreation::aReaderFailingHalfWayLeavesEverythingAsBefore()
     QVERIFY(main()->lblDBNameVal()->text().isEmpty());
 }
 
-void tst_DefinitionCreation::aFailingScenarioStepUndoesTheWholeCreation()
+void tst_DefinitionCreation::aFailingScenarioStepKeepsTheDefinitionAndItsOtherScenario()
 {
     // The user continues with a folder that already holds a scenario folder of that name.
     const QString folder = databases() + u"/Shop.dbs"_s;
     QVERIFY(QDir().mkpath(folder + u"/Scenario to delete data.tso"_s));
-    const auto counts = test::repositoryCounts();
-    const QStringList tree = test::folderTree(databases());
     ui().answer(MsgAnswer::Yes);
-    QVERIFY(!createFromShop(u"Shop"_s));
+    QVERIFY(createFromShop(u"Shop"_s));
+    QCOMPARE(ui().messages.size(), 2);
     QVERIFY2(ui().lastMessage().text.startsWith(u"Unexpected error occurred creating the Test Scenario"_s),
              qPrintable(ui().lastMessage().text));
-    QCOMPARE(test::repositoryCounts(), counts);
-    QCOMPARE(test::folderTree(databases()), tree);
-    QCOMPARE(gDBSId, 0L);
-    QCOMPARE(gMainState, NotOpen);
-    QVERIFY(itemTexts(main()->lvwInsertTSO()).isEmpty());
+
+    // The schema read stands, with "System" and the scenario that could be made.
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [Database]"_s), 1);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [Table] WHERE [FK DBS Id] = 1"_s), 2);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [Column] WHERE [FK DBS Id] = 1"_s), 5);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [Database Connection]"_s), 2);
+    QCOMPARE(scenarioRows(), (QStringList{u"0|System|0"_s, u"1|Scenario to create data|I"_s}));
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule] WHERE [FK TSO Id] = 0"_s), 2);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver Test Scenario Table]"_s), 4);
+    QCOMPARE(test::folderTree(folder),
+             (QStringList{u"/Scenario to create data.tso/"_s, u"/Scenario to delete data.tso/"_s}));
+    QCOMPARE(gDBSId, 1L);
+    QCOMPARE(itemTexts(main()->lvwInsertTSO()), QStringList{u"Scenario to create data"_s});
     QVERIFY(itemTexts(main()->lvwDeleteTSO()).isEmpty());
+    QCOMPARE(gMainState, OpenWithTSO);
+}
+
+void tst_DefinitionCreation::anOptionsRangeWhoseStartIsAboveItsEndStillGivesEveryTableItsRules()
+{
+    modOptionsMaintenance::LoadOptions();
+    {
+        RepositoryScope repository;
+        QCOMPARE(repository.db().execute(u"UPDATE [Options] SET [Start Range] = 10, [End Range] = 5"_s), 1);
+    }
+    QVERIFY(createFromShop(u"Shop"_s));
+    QVERIFY2(ui().messages.isEmpty(), qPrintable(ui().messages.value(0).text));
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule] WHERE [FK TSO Id] = 0 AND [Start Range] = 10 "
+                   "AND [End Range] = 5 AND [Quantity] = -4"_s),
+             2);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Column Rule] WHERE [FK TSO Id] = 0"_s), 5);
+    QCOMPARE(scenarioRows(),
+             (QStringList{u"0|System|0"_s, u"1|Scenario to delete data|D"_s, u"2|Scenario to create data|I"_s}));
+}
+
+void tst_DefinitionCreation::anEmptyFolderThatNoDefinitionNamesIsTakenWithoutAsking()
+{
+    // What a creation killed half-way leaves behind.
+    const QString folder = databases() + u"/Shop.dbs"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(createFromShop(u"Shop"_s));
+    QVERIFY2(ui().messages.isEmpty(), qPrintable(ui().messages.value(0).text));
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [Database]"_s), 1);
+    QCOMPARE(test::folderTree(folder),
+             (QStringList{u"/Scenario to create data.tso/"_s, u"/Scenario to delete data.tso/"_s}));
 }
 
 void tst_DefinitionCreation::importKindsAreNotAvailableAndCreateNothing_data()

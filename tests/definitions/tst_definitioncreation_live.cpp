@@ -4,13 +4,18 @@
 
 #include "definitions/DatabaseConnections.h"
 #include "definitions/frmDatabaseConnection.h"
+#include "generation/frmGenerateData.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -23,6 +28,7 @@ namespace
 {
 
 const QString Schema = u"kv_defcreate"_s;
+const QString BoolSchema = u"kv_defbool"_s;
 
 QStringList query(const QString &sql)
 {
@@ -63,6 +69,8 @@ private slots:
 
     void readNewSchemaFromTheServer_data();
     void readNewSchemaFromTheServer();
+    void aBooleanColumnIsBooleanWhateverTheDriverReportsAndARunFillsIt_data();
+    void aBooleanColumnIsBooleanWhateverTheDriverReportsAndARunFillsIt();
 
 private:
     std::unique_ptr<test::RepositoryFixture> m_fx;
@@ -180,6 +188,66 @@ void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
     QCOMPARE(itemTexts(main->lvwInsertTSO()), QStringList{u"Scenario to create data"_s});
     QCOMPARE(itemTexts(main->lvwDeleteTSO()), QStringList{u"Scenario to delete data"_s});
     QCOMPARE(gMainState, OpenWithTSO);
+}
+
+void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReportsAndARunFillsIt_data()
+{
+    QTest::addColumn<bool>("dao");
+    QTest::newRow("ADO through the data source") << false;
+    QTest::newRow("DAO through the data source") << true;
+}
+
+void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReportsAndARunFillsIt()
+{
+    QFETCH(bool, dao);
+    // The data source keeps the driver's defaults, under which a boolean is reported as VarChar(5).
+    auto server = db::Database::openOdbc(*test::pgConnectionString());
+    server->execute(u"DROP SCHEMA IF EXISTS "_s + BoolSchema + u" CASCADE"_s);
+    server->execute(u"CREATE SCHEMA "_s + BoolSchema);
+    server->execute(u"CREATE TABLE "_s + BoolSchema + u".flags (id integer PRIMARY KEY, active boolean NOT NULL)"_s);
+    const auto dropSchema = qScopeGuard([&] { server->execute(u"DROP SCHEMA "_s + BoolSchema + u" CASCADE"_s); });
+
+    ScriptedUi &ui = m_fx->ui();
+    ui.dialog([&](QDialog &d) {
+        auto &dialog = static_cast<frmDatabaseConnection &>(d);
+        dialog.txtName()->setText(u"Flags"_s);
+        dialog.optOtherDBMS()->setChecked(true);
+        dialog.optODBC()->setChecked(true);
+        if (dao) {
+            dialog.optDAO()->setChecked(true);
+        }
+        dialog.txtDSN()->setText(test::pgDataSourceName());
+        dialog.txtDatabase()->setText(qEnvironmentVariable("KESTROVA_PG_DATABASE"));
+        dialog.txtUserId()->setText(qEnvironmentVariable("KESTROVA_PG_USER"));
+        dialog.txtPassword()->setText(qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+        dialog.txtOwner()->setText(BoolSchema);
+        dialog.txtIgnoreTable()->clear();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
+        return dialog.result();
+    });
+    frmMain::instance()->SSActiveToolBars1_ToolClick(u"ID_NewDB"_s);
+    QCOMPARE(query(u"SELECT [Name], [Kestrova Data Type] FROM [Column] WHERE [FK DBS Id] = 1 ORDER BY [Id]"_s),
+             (QStringList{u"id|Long Integer"_s, u"active|Boolean"_s}));
+
+    // A run of the insert scenario into the target, the same server.
+    QCOMPARE(gTSOName, u"Scenario to create data"_s);
+    modTTRandRTDmaintenance::fCreateInsertTableRule(1, 1, 3, true);
+    // The default options name each table with its owner.
+    modOptionsMaintenance::LoadOptions();
+    gAutoConnect = true;
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
+    QString question;
+    ui.dialog([&](QDialog &box) {
+        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    QVERIFY2(question.isEmpty(), qPrintable(question));
+    QVERIFY2(ui.messages.size() == 1, qPrintable(ui.messages.constLast().text));
+    QCOMPARE(server->scalar(u"SELECT count(*) FROM "_s + BoolSchema + u".flags WHERE active IS NOT NULL"_s).toInt(), 3);
 }
 
 QTEST_MAIN(tst_DefinitionCreationLive)

@@ -676,9 +676,13 @@ void tst_SchemaReaders::unreachableSourceCannotConnect()
 {
     prepareNewDefinition(path(QStringLiteral("missing.mdb")), QStringLiteral("D"));
     QVERIFY(!fReadSchemaDAO());
-    QVERIFY(ui().messages.size() >= 1);
-    QCOMPARE(ui().lastMessage().text, QStringLiteral("Cannot connect to source database."));
+    // One box, that says why; the status bar no longer says that a read is going on.
+    QCOMPARE(ui().messages.size(), 1);
+    QVERIFY2(ui().lastMessage().text.startsWith(
+                 QStringLiteral("Cannot connect to source database.\r\rUnexpected error occurred opening database: ")),
+             qPrintable(ui().lastMessage().text));
     QCOMPARE(ui().lastMessage().icon, MsgIcon::Exclamation);
+    QVERIFY(m_form->sbrPanel(1)->text().isEmpty());
     QVERIFY(test::tableRows(repo(), DbsId).isEmpty());
     QVERIFY(!QFile::exists(path(QStringLiteral("missing.mdb"))));
 }

@@ -57,7 +57,8 @@ const QStringList WestColumns{
     QStringLiteral("3|6|c_numeric|adNumeric|0|10|2|Double|0|10|2|8|N|Y|6|Data|"),
     QStringLiteral("3|7|c_real|adSingle|0|9|0|Single|0|9|0|4|N|Y|7|Data|"),
     QStringLiteral("3|8|c_double|adDouble|0|17|0|Double|0|17|0|8|N|Y|8|Data|"),
-    QStringLiteral("3|9|c_bool|adVarChar|5|0|0|Character|5|0|0|5|N|Y|9|Data|"),
+    // psqlODBC reports a boolean as VarChar(5) by default; its type name says what it is.
+    QStringLiteral("3|9|c_bool|adBoolean|0|0|0|Boolean|0|0|0|2|N|Y|9|Data|"),
     QStringLiteral("3|10|c_date|adDBDate|0|0|0|Date|0|0|0|8|N|Y|10|Data|"),
     QStringLiteral("3|11|c_time|adDBTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
     QStringLiteral("3|12|c_timestamp|adDBTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
@@ -190,7 +191,7 @@ void tst_SchemaReadersLive::daoReadOverOdbc()
                               QStringLiteral("1|6|c_numeric|dbNumeric|0|0|0|Double|0|15|0|8|N|Y|6|Data|"),
                               QStringLiteral("1|7|c_real|dbSingle|0|0|0|Single|0|7|0|4|N|Y|7|Data|"),
                               QStringLiteral("1|8|c_double|dbFloat|0|0|0|Double|0|15|0|8|N|Y|8|Data|"),
-                              QStringLiteral("1|9|c_bool|dbText|0|0|0|Character|5|0|0|5|N|Y|9|Data|"),
+                              QStringLiteral("1|9|c_bool|dbBoolean|0|0|0|Boolean|0|0|0|1|N|Y|9|Data|"),
                               QStringLiteral("1|10|c_date|dbDate|0|0|0|TimeStamp|0|0|0|8|N|Y|10|Data|"),
                               QStringLiteral("1|11|c_time|dbTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
                               QStringLiteral("1|12|c_timestamp|dbTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),

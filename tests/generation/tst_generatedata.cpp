@@ -72,6 +72,7 @@ private slots:
     void progressReachesOneHundredExactlyAtTheEnd_data();
     void progressReachesOneHundredExactlyAtTheEnd();
     void aFileRunHandsTheFileToTheEditor();
+    void aFileThatNoApplicationOpensIsNamed();
     void aDatabaseRunNeedsAConnectedTarget();
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
     void browseForAFile();
@@ -270,6 +271,29 @@ void tst_GenerateData::aFileRunHandsTheFileToTheEditor()
     QCOMPARE(opener.recorder->opened.size(), 1);
 }
 
+void tst_GenerateData::aFileThatNoApplicationOpensIsNamed()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 2, 2);
+    // A machine without a desktop application for text.
+    OpenerScope opener;
+    opener.recorder->result = false;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Text File - Delimited"_s);
+    const QString path = QDir(f.folder()).filePath(u"out.txt"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text, u"No application could open the file '"_s + path + u"'."_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+}
+
 void tst_GenerateData::aDatabaseRunNeedsAConnectedTarget()
 {
     GenerationFixture f;
@@ -297,12 +321,11 @@ void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
     frmGenerateData form;
     control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
     QString question;
-    bool openAfterShowSql = false;
+    bool openAfterShowSql = true;
     f.ui().dialog([&](QDialog &box) {
         question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
         QTest::mouseClick(box.findChild<QPushButton *>(u"cmd2"_s), Qt::LeftButton);
         openAfterShowSql = box.isVisible();
-        QTest::mouseClick(box.findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
         return box.result();
     });
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
@@ -310,8 +333,9 @@ void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
     QCOMPARE(f.ui().dialogsShown, QStringList{u"frmQuestion"_s});
     QVERIFY(question.startsWith(u"Unexpected error occurred during the data generation.\n\nError: "_s));
     QVERIFY(question.contains(u"ABSENT"_s));
-    QVERIFY(openAfterShowSql);
-    QCOMPARE(modKestrova::gQuestionAnswer, 0);
+    // "Show SQL" shows the statement, then closes the box with its answer.
+    QVERIFY(!openAfterShowSql);
+    QCOMPARE(modKestrova::gQuestionAnswer, 2);
     QCOMPARE(f.ui().lastMessage().text, u"insert into ABSENT\n(\nID,\nNAME\n) values (\n1,\n'NAME1'\n)"_s);
     QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 0);
     modKestrova::gDAODatabase.reset();

@@ -518,6 +518,20 @@ void tst_services::redactSecrets_data()
                                       << QStringLiteral("Cannot connect\rPWD=****\rTry again");
     QTest::newRow("no secret") << QStringLiteral("DSN=Orders;UID=sa;Server=host")
                                << QStringLiteral("DSN=Orders;UID=sa;Server=host");
+    // The whole value as the driver reads it, whatever it holds.
+    QTest::newRow("doubled closing braces")
+        << QStringLiteral("UID=u;PWD={Wr0ng}}z;q};DATABASE=d") << QStringLiteral("UID=u;PWD=****;DATABASE=d");
+    QTest::newRow("braced value holding a keyword")
+        << QStringLiteral("PWD={Wr0ng;Port=1};UID=u") << QStringLiteral("PWD=****;UID=u");
+    QTest::newRow("unclosed brace to the end")
+        << QStringLiteral("UID=u;PWD={a;b;DATABASE=d") << QStringLiteral("UID=u;PWD=****");
+    QTest::newRow("quoted value") << QStringLiteral("Password=\"x;y\";User Id=u")
+                                  << QStringLiteral("Password=****;User Id=u");
+    QTest::newRow("blanks around =") << QStringLiteral("PWD = { lead};UID=u") << QStringLiteral("PWD = ****;UID=u");
+    QTest::newRow("empty value hides nothing")
+        << QStringLiteral("UID=;PWD=;DATABASE=") << QStringLiteral("UID=;PWD=;DATABASE=");
+    QTest::newRow("a longer keyword is not a password")
+        << QStringLiteral("OldPWD=x;PWD=y") << QStringLiteral("OldPWD=x;PWD=****");
 }
 
 void tst_services::redactSecrets()

@@ -45,7 +45,6 @@ private slots:
 
     void rangeQuantity_data();
     void rangeQuantity();
-    void rangeEndBelowStartIsRefused();
     void quantityBeyondALongIsRefused();
     void labels_data();
     void labels();
@@ -55,7 +54,7 @@ private slots:
     void insertRuleInScenarioZeroWritesTheRuleAndOneColumnRulePerColumn();
     void firstRulesOfAScenarioGetIdOneAndLaterOnesTheHighestPlusOne();
     void tableWithoutColumnsGetsOnlyItsTableRule();
-    void insertRuleWithEndBelowStartWritesNothing();
+    void insertRuleWithEndBelowStartIsWrittenAsGiven();
 
     void userRuleCopiesItsTemplateSettings();
     void templateValueSourceIsCopiedWithItsConnection();
@@ -109,6 +108,8 @@ void tst_RuleRecords::rangeQuantity_data()
     QTest::newRow("4 to 4") << 4L << 4L << 1L;
     QTest::newRow("1 to 100") << 1L << 100L << 100L;
     QTest::newRow("the largest Long") << 1L << 2147483647L << 2147483647L;
+    // The rule editor refuses such a range; stored by other means, it yields no row.
+    QTest::newRow("end below start") << 10L << 5L << -4L;
 }
 
 void tst_RuleRecords::rangeQuantity()
@@ -116,13 +117,6 @@ void tst_RuleRecords::rangeQuantity()
     QFETCH(long, start);
     QFETCH(long, end);
     QTEST(fRangeQuantity(start, end), "quantity");
-}
-
-void tst_RuleRecords::rangeEndBelowStartIsRefused()
-{
-    const auto error = errorOf([] { fRangeQuantity(10, 5); });
-    QVERIFY(error);
-    QCOMPARE(error->description(), u"The end of the range (5) is below its start (10)."_s);
 }
 
 void tst_RuleRecords::quantityBeyondALongIsRefused()
@@ -301,14 +295,18 @@ void tst_RuleRecords::tableWithoutColumnsGetsOnlyItsTableRule()
              (QMap<QString, qint64>{{u"TSO Insert Table Rule 1/1"_s, 1}}));
 }
 
-void tst_RuleRecords::insertRuleWithEndBelowStartWritesNothing()
+void tst_RuleRecords::insertRuleWithEndBelowStartIsWrittenAsGiven()
 {
     m_fx->makeCurrent(ScenarioFixture::Sales, ScenarioFixture::InsertScenario);
     const auto before = m_fx->rowCounts();
-    const auto error = errorOf([] { fCreateInsertTableRule(1, 10, 5, true); });
-    QVERIFY(error);
-    QCOMPARE(error->description(), u"The end of the range (5) is below its start (10)."_s);
-    QCOMPARE(m_fx->rowCounts(), before);
+    const long id = fCreateInsertTableRule(1, 10, 5, true);
+    QCOMPARE(ScenarioFixture::changes(before, m_fx->rowCounts()),
+             (QMap<QString, qint64>{{u"TSO Insert Table Rule 1/1"_s, 1}, {u"TSO Insert Column Rule 1/1"_s, 3}}));
+    QCOMPARE(m_fx->value(u"SELECT [Quantity] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                         "AND [Id] = ?"_s,
+                         {qlonglong(id)})
+                 .toLongLong(),
+             -4);
 }
 
 void tst_RuleRecords::userRuleCopiesItsTemplateSettings()

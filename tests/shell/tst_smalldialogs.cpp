@@ -1,3 +1,4 @@
+#include "generation/modGenerateData.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "shell/BrellisEABAbout.h"
@@ -24,8 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-const QString NotAvailableText = u"This command is not available in this version."_s;
 
 template <typename Button> void click(QDialog &dialog, const QString &name)
 {
@@ -175,14 +174,18 @@ void tst_SmallDialogs::questionAnswers()
 void tst_SmallDialogs::showSqlShowsTheStatementThenClosesWithTwo()
 {
     gQuestionKind = u"Insert SQL"_s;
+    modGenerateData::gInsertColumns = u"insert into T\n(\nID\n)"_s;
+    modGenerateData::gInsertValues = u"7\n)"_s;
     frmQuestion box(nullptr, u"Error: 3022 Duplicate key"_s);
     box.show();
     click<QPushButton>(box, u"cmd2"_s);
     QCOMPARE(gQuestionAnswer, 2);
     QVERIFY(!box.isVisible());
-    // The statement comes from the generation run, which is not in this version.
+    // The statement the run was building.
     QCOMPARE((*m_ui)->messages.size(), 1);
-    QCOMPARE((*m_ui)->lastMessage().text, NotAvailableText);
+    QCOMPARE((*m_ui)->lastMessage().text, u"insert into T\n(\nID\n) values (\n7\n)"_s);
+    modGenerateData::gInsertColumns.clear();
+    modGenerateData::gInsertValues.clear();
 }
 
 // ---- Folder chooser ----------------------------------------------------------------------------

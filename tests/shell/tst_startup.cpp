@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -199,8 +200,11 @@ void tst_Startup::firstStartWritesBookkeepingAndOptions()
     QCOMPARE(options.value(QStringLiteral("Default Start Date")).toDateTime().date(), QDate(2000, 1, 1));
     QCOMPARE(options.value(QStringLiteral("Default Start Time")).toDateTime().time(), QTime(1, 1, 1));
     QCOMPARE(options.number(QStringLiteral("Commit Point")), 1000);
-    QCOMPARE(options.text(QStringLiteral("Dir SQL")), ProgramFolder() + QLatin1Char('/'));
-    QCOMPARE(options.text(QStringLiteral("Dir COOLGen Models")), ProgramFolder() + QLatin1Char('/'));
+    // The folders are the program folder that the INI file is in, not the executable's.
+    const QString programFolder = QFileInfo(fx.iniFile()).absolutePath() + QLatin1Char('/');
+    QVERIFY(programFolder != ProgramFolder() + QLatin1Char('/'));
+    QCOMPARE(options.text(QStringLiteral("Dir SQL")), programFolder);
+    QCOMPARE(options.text(QStringLiteral("Dir COOLGen Models")), programFolder);
     QVERIFY(options.value(QStringLiteral("SQL Header File")).isNull());
     QCOMPARE(options.flag(QStringLiteral("Flag Open SQL File With Editor")), true);
     QCOMPARE(options.number(QStringLiteral("YY Year 2000 Conversion")), 69);
