@@ -2,6 +2,7 @@
 
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
+#include "valuesources/frmValueSource.h"
 
 namespace kestrova::ruleEditorLinks
 {
@@ -28,9 +29,7 @@ void showWhereClauseBuilder(QString &whereClause)
 
 bool showValueSourceEditor()
 {
-    modKestrova::gValueSourceSaved = false;
-    modRefreshForms::ShowNotAvailable();
-    return modKestrova::gValueSourceSaved;
+    return frmValueSource::ShowValueSource();
 }
 
 } // namespace kestrova::ruleEditorLinks

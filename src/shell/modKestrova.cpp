@@ -441,6 +441,8 @@ void Main(const QString &commandLine, const std::function<void()> &showSplash)
             showSplash();
         }
         modOptionsMaintenance::LoadOptions();
+    } catch (const ProgramEnded &) {
+        throw;
     } catch (const std::exception &e) {
         // A repository that opens but cannot be read or written (a read-only folder, a full
         // disk, a file that is no repository) ends the program as one that does not open.

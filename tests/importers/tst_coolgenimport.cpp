@@ -93,7 +93,7 @@ private slots:
     void categoryNumbersFollowTheHighestExactName();
     void aRepeatedPermittedValuesLineReplacesTheList();
     void aFailedPermittedValuesImportChangesNothingAndIsReported();
-    void aCreationFailingAfterThePermittedValuesTakesThemAway();
+    void aFailingUserScenarioKeepsTheImportedDefinitionAndItsValues();
 
     void theCommandShowsTheDialogAndOKCreatesTheDefinition();
     void withoutTheToolsTheDialogSaysSoAndOKIsDisabled();
@@ -326,8 +326,9 @@ void tst_COOLGenImport::supportModeReadsTheOutputInPlaceAndKeepsItOnFailure()
     QVERIFY(!create(r));
     QVERIFY(ui().lastMessage().text.startsWith(SchemaError));
     QCOMPARE(m_tools->calls(), QStringList{});
-    QCOMPARE(m_status,
-             (QStringList{u"Reading Database Definition"_s, u"Processing tables"_s, u"Processing columns"_s}));
+    // The status text is cleared once the failure is reported.
+    QCOMPARE(m_status, (QStringList{u"Reading Database Definition"_s, u"Processing tables"_s, u"Processing columns"_s,
+                                    QString()}));
     QCOMPARE(tree(folder), (QStringList{u"column.txt"_s, u"table.txt"_s}));
 
     // With good output in place the support run reads it without copying or running anything.
@@ -447,22 +448,23 @@ void tst_COOLGenImport::aFailedPermittedValuesImportChangesNothingAndIsReported(
     QCOMPARE(repositoryRows(u"SELECT COUNT(*) FROM [Test Scenario]"_s), QStringList{u"3"_s});
 }
 
-void tst_COOLGenImport::aCreationFailingAfterThePermittedValuesTakesThemAway()
+void tst_COOLGenImport::aFailingUserScenarioKeepsTheImportedDefinitionAndItsValues()
 {
-    // A user scenario's folder that is already there, and not empty, fails the creation at its end.
+    // A user scenario's folder that is already there, and not empty: that scenario reports its own
+    // error and the definition, read with its permitted values, stays.
     const QString folder = definitionFolder(u"Late"_s);
     QDir().mkpath(folder + u"/Scenario to create data.tso"_s);
     test::writeFile(folder + u"/Scenario to create data.tso/keep.txt"_s, "kept");
     ui().answer(MsgAnswer::Yes);
-    const QStringList categories = valuesRows(u"SELECT COUNT(*) FROM [Category]"_s);
-    const QStringList values = valuesRows(u"SELECT COUNT(*) FROM [Value]"_s);
+    const int categories = valuesRows(u"SELECT COUNT(*) FROM [Category]"_s).first().toInt();
     auto r = request(u"Late"_s);
-    QVERIFY(!create(r));
+    QVERIFY(create(r));
     QVERIFY(m_status.contains(u"Processing permitted values"_s));
-    QCOMPARE(valuesRows(u"SELECT COUNT(*) FROM [Category]"_s), categories);
-    QCOMPARE(valuesRows(u"SELECT COUNT(*) FROM [Value]"_s), values);
-    QCOMPARE(repositoryRows(u"SELECT COUNT(*) FROM [Database]"_s), QStringList{u"0"_s});
-    QCOMPARE(tree(folder), (QStringList{u"Scenario to create data.tso/"_s, u"Scenario to create data.tso/keep.txt"_s}));
+    QVERIFY(valuesRows(u"SELECT COUNT(*) FROM [Category]"_s).first().toInt() > categories);
+    QCOMPARE(repositoryRows(u"SELECT COUNT(*) FROM [Database]"_s), QStringList{u"1"_s});
+    QCOMPARE(repositoryRows(u"SELECT COUNT(*) FROM [Test Scenario] WHERE [Name] = 'Scenario to delete data'"_s),
+             QStringList{u"1"_s});
+    QVERIFY(QFileInfo::exists(folder + u"/Scenario to create data.tso/keep.txt"_s));
 }
 
 // ---- the dialog ----

@@ -608,7 +608,8 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
     defaults->setCurrentItem(valueSource);
     emit defaults->itemDoubleClicked(valueSource, 0);
     QCOMPARE(gTSOId, 1L);
-    QCOMPARE(m_fx->ui().messages.size(), 3);
+    QCOMPARE(m_fx->ui().messages.size(), 2);
+    QCOMPARE(m_fx->ui().dialogsShown.last(), u"frmValueSource"_s);
 
     // Build Where Clause hands the where clause over and keeps it.
     form = open(ScenarioFixture::DeleteScenario);
