@@ -31,7 +31,7 @@ public:
     void setStatusText(const QString &) override {}
     void addOneToQtyNumber() override { ++rows; }
     void fProgress_Increment() override {}
-    void showRunError(const std::exception &error) override
+    void showRunError(const std::exception &error, const modGenerateData::RunState &) override
     {
         std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
     }

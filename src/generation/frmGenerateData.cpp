@@ -360,16 +360,16 @@ void frmGenerateData::addOneToQtyNumber()
     }
 }
 
-void frmGenerateData::showRunError(const std::exception &error)
+void frmGenerateData::showRunError(const std::exception &error, const modGenerateData::RunState &run)
 {
     gQuestionKind = u"Insert SQL"_s;
     frmQuestion box(this, redactSecrets(errorLine(error)));
     // "Show SQL" shows the statement being built and leaves the box open.
     if (auto *showSql = box.findChild<QPushButton *>(u"cmd2"_s)) {
         disconnect(showSql, &QPushButton::clicked, &box, nullptr);
-        connect(showSql, &QPushButton::clicked, &box, [] {
+        connect(showSql, &QPushButton::clicked, &box, [&run] {
             gQuestionAnswer = 2;
-            modGenerateData::ShowCurrentInsertSQL();
+            modGenerateData::ShowCurrentInsertSQL(run);
         });
     }
     kestrova::ui().execDialog(box);

@@ -1,5 +1,6 @@
 #include "generation/modStagingDatabase.h"
 
+#include "generation/Dialect.h"
 #include "generation/modColumnValues.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -25,6 +26,7 @@ namespace kestrova::modStagingDatabase
 
 using namespace modKestrova;
 using namespace modGenerateData;
+using modSQLWriters::currentDialect;
 using namespace Qt::StringLiterals;
 
 namespace
@@ -68,7 +70,17 @@ struct StagedRule {
     std::unordered_set<QString> compound;
 };
 
-struct Store {
+//! The context of the staging row being built, for the two uniqueness tests.
+struct CurrentRow {
+    StagedRule *rule = nullptr;
+    const std::vector<ColumnRule> *columns = nullptr;
+    const std::vector<int> *fieldOfRule = nullptr;
+    std::vector<QString> values;
+    int field = -1;
+};
+
+//! The staging tables and staged rows of a run.
+struct Store : RunPart {
     std::vector<StagingTable> tables;
     std::unordered_map<long, int> tableOfId;
     std::map<long, StagedRule> rules;
@@ -84,21 +96,19 @@ struct Store {
         const auto found = rules.find(ruleId);
         return found == rules.end() ? nullptr : &found->second;
     }
+
+    CurrentRow row;
+    //! The rule whose staged values the output pass reads back.
+    const StagedRule *readRule = nullptr;
 };
 
-Store s_store;
-
-//! The context of the staging row being built, for the two uniqueness tests.
-struct CurrentRow {
-    StagedRule *rule = nullptr;
-    const std::vector<ColumnRule> *columns = nullptr;
-    const std::vector<int> *fieldOfRule = nullptr;
-    std::vector<QString> values;
-    int field = -1;
-};
-CurrentRow s_row;
-//! The rule whose staged values the output pass reads back.
-const StagedRule *s_readRule = nullptr;
+Store &storeOf(RunState &run)
+{
+    if (!run.staging) {
+        run.staging = std::make_unique<Store>();
+    }
+    return static_cast<Store &>(*run.staging);
+}
 
 //! Jet compares text without regard to case; the staging tests keep that.
 QString uniqueKey(const QString &value)
@@ -123,78 +133,59 @@ QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<in
 //! is not known.
 long dateTimeWidth(DataType type)
 {
-    static const std::map<QString, std::array<long, 3>> widths{
-        {u"DB2 Universal Database"_s, {10, 8, 26}},
-        {u"Oracle"_s, {18, 18, 18}},
-        {u"MS/SQL Server"_s, {19, 19, 19}},
-        {u"NonStop SQL"_s, {10, 8, 26}},
-        {u"NonStop SQL (with define)"_s, {10, 8, 26}},
-        {u"Sybase"_s, {11, 7, 19}},
-        {u"Text File - Delimited"_s, {50, 50, 50}},
-        {u"Jet"_s, {19, 19, 19}},
-    };
-    const auto found = widths.find(gTargetDBMS);
-    if (found == widths.end()) {
-        return 0;
-    }
-    return found->second[type == DataType::Date ? 0 : type == DataType::Time ? 1 : 2];
+    const ValueKind kind = kindOf(type);
+    return currentDialect().stagingWidths[kind == ValueKind::Date ? 0 : kind == ValueKind::Time ? 1 : 2];
 }
 
 enum class RowEnd { Stored, EndOfValues, Stop };
 
 //! Generates one column until its value is unique within the rule (or the retries run out).
-RowEnd stagingColumn(const ColumnRule &column, int field, long retryLimit)
+RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, long retryLimit)
 {
-    gColumnRule = &column;
-    s_row.field = field;
+    CurrentRow &row = storeOf(run).row;
+    run.columnRule = &column;
+    row.field = field;
     long retries = 0;
     for (;;) {
-        gTCRRS.move(column.tcrRow);
-        gColumnRS.move(column.colRow);
         // An end of values counts only for the read that met it.
         gEndOfValues.clear();
-        if (!modColumnValues::fGenerateColumnValue()) {
+        if (!modColumnValues::fGenerateColumnValue(run)) {
             return gEndOfValues == u"EOF" ? RowEnd::EndOfValues : RowEnd::Stop;
         }
-        if (!column.flagColumnUnique || !fValueExistsInStaging(gValue)) {
+        if (!column.flagColumnUnique || !fValueExistsInStaging(run, run.value)) {
             break;
         }
         if (++retries >= retryLimit) {
             showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
                             gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
-                            u"Last generated value: "_s + gValue,
+                            u"Last generated value: "_s + run.value,
                         MsgIcon::Exclamation);
             return RowEnd::Stop;
         }
     }
-    s_row.values[size_t(field)] = gValue;
+    row.values[size_t(field)] = run.value;
     return RowEnd::Stored;
 }
 
 //! One staging row: every tracked column, again as a whole while its compound key repeats.
-RowEnd stagingRow(StagedRule &rule, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
-                  long retryLimit)
+RowEnd stagingRow(RunState &run, StagedRule &rule, const std::vector<ColumnRule> &columns,
+                  const std::vector<int> &fieldOfRule, long retryLimit)
 {
-    gStagingRS.addNew();
-    gStagingRS.setValue(FieldId, idValue(gStagingRowId));
-    gStagingRS.setValue(FieldRule, idValue(rule.ruleId));
-    gStagingRS.setValue(FieldFlag, rule.useGeneratedData);
+    CurrentRow &row = storeOf(run).row;
     long retries = 0;
     for (;;) {
         bool compound = false;
         for (size_t i = 0; i < columns.size(); ++i) {
-            const RowEnd end = stagingColumn(columns[i], fieldOfRule[i], retryLimit);
+            const RowEnd end = stagingColumn(run, columns[i], fieldOfRule[i], retryLimit);
             if (end != RowEnd::Stored) {
-                gStagingRS.cancelUpdate();
                 return end;
             }
             compound = compound || columns[i].flagCompoundColumnUnique;
         }
-        if (!compound || !fCompoundValuesExistInStaging()) {
+        if (!compound || !fCompoundValuesExistInStaging(run)) {
             break;
         }
         if (++retries >= retryLimit) {
-            gStagingRS.cancelUpdate();
             showMessage(u"Cannot generate another set of compound unique values for "_s + u"\r\r"_s + u"Table: "_s +
                             gRS2.text(u"Name"_s) + u"\r"_s,
                         MsgIcon::Exclamation);
@@ -202,13 +193,12 @@ RowEnd stagingRow(StagedRule &rule, const std::vector<ColumnRule> &columns, cons
         }
     }
     // The row is kept here and written with the others once the keys are resolved.
-    gStagingRS.cancelUpdate();
     if (std::any_of(columns.cbegin(), columns.cend(), [](const ColumnRule &c) { return c.flagCompoundColumnUnique; })) {
-        rule.compound.insert(compoundKey(columns, fieldOfRule, s_row.values));
+        rule.compound.insert(compoundKey(columns, fieldOfRule, row.values));
     }
     for (size_t i = 0; i < columns.size(); ++i) {
         const size_t field = size_t(fieldOfRule[i]);
-        QString &value = s_row.values[field];
+        QString &value = row.values[field];
         if (columns[i].flagColumnUnique) {
             rule.unique[field].insert(uniqueKey(value));
         }
@@ -219,38 +209,40 @@ RowEnd stagingRow(StagedRule &rule, const std::vector<ColumnRule> &columns, cons
     return RowEnd::Stored;
 }
 
-//! Every row of the current table rule of gTTRRS into the staging store.
-RowEnd stageTableRule()
+//! Every row of a table rule into the staging store.
+RowEnd stageTableRule(RunState &run, const db::Recordset &ttr)
 {
-    const long ruleId = long(gTTRRS.number(u"Id"_s));
-    const long tableId = long(gTTRRS.number(u"FK TAB Id"_s));
+    Store &store = storeOf(run);
+    const long ruleId = long(ttr.number(u"Id"_s));
+    const long tableId = long(ttr.number(u"FK TAB Id"_s));
+    run.tableRuleId = ruleId;
+    run.tableId = tableId;
     gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
                                       {idValue(gDBSId), idValue(tableId)});
-    const long startRange = long(gTTRRS.number(u"Start Range"_s));
-    const long endValue = long(gTTRRS.number(u"End Range"_s));
+    const long startRange = long(ttr.number(u"Start Range"_s));
+    const long endValue = long(ttr.number(u"End Range"_s));
     const long endRange = endValue > 0 ? endValue : startRange;
-    const long quantity = long(gTTRRS.number(u"Quantity"_s));
-    const long retryLimit = long(gTTRRS.number(u"Retry Count Data Unique"_s));
-    gStagingRowId = 0;
+    const long quantity = long(ttr.number(u"Quantity"_s));
+    const long retryLimit = long(ttr.number(u"Retry Count Data Unique"_s));
+    run.stagingRowId = 0;
 
-    const int tableIndex = s_store.tableOfId.count(tableId) != 0 ? s_store.tableOfId[tableId] : -1;
-    if (tableIndex < 0) {
+    const auto tableIndex = store.tableOfId.find(tableId);
+    if (tableIndex == store.tableOfId.end()) {
         // A rule of a table without tracked columns has nothing to stage.
         return RowEnd::Stored;
     }
-    const StagingTable &table = s_store.tables[size_t(tableIndex)];
-    StagedRule &rule = s_store.rules[ruleId];
+    const StagingTable &table = store.tables[size_t(tableIndex->second)];
+    StagedRule &rule = store.rules[ruleId];
     rule = StagedRule();
     rule.ruleId = ruleId;
-    rule.table = tableIndex;
-    rule.useGeneratedData = gTTRRS.flag(u"Flag Use Generated Data"_s);
+    rule.table = tableIndex->second;
+    rule.useGeneratedData = ttr.flag(u"Flag Use Generated Data"_s);
     rule.values.resize(size_t(table.fields.size()));
     rule.filled.assign(size_t(table.fields.size()), false);
     rule.unique.resize(size_t(table.fields.size()));
-    s_store.ruleOrder.push_back(ruleId);
+    store.ruleOrder.push_back(ruleId);
 
-    const std::vector<ColumnRule> columns =
-        modGenerateData::loadColumnRules(tableId, ruleId, modGenerateData::ColumnRuleSelection::Tracked);
+    const std::vector<ColumnRule> columns = loadColumnRules(tableId, ruleId, ColumnRuleSelection::Tracked);
     std::vector<int> fieldOfRule;
     for (const ColumnRule &column : columns) {
         const auto field = table.fieldOfColumn.find(column.colId);
@@ -261,47 +253,45 @@ RowEnd stageTableRule()
         fieldOfRule.push_back(field->second);
         rule.filled[size_t(field->second)] = true;
     }
-    s_row.rule = &rule;
-    s_row.columns = &columns;
-    s_row.fieldOfRule = &fieldOfRule;
-    s_row.values.assign(size_t(table.fields.size()), QString());
-    gStagingRS =
-        gStagingDB->openRecordset(u"select * from "_s + gStagingDB->quoteIdentifier(table.name) + u" where 1 = 0"_s);
+    store.row.rule = &rule;
+    store.row.columns = &columns;
+    store.row.fieldOfRule = &fieldOfRule;
+    store.row.values.assign(size_t(table.fields.size()), QString());
 
     RowEnd result = RowEnd::Stored;
     if (endRange >= startRange) {
-        while (gStagingRowId < quantity && result == RowEnd::Stored) {
-            for (gRangeCounter = startRange; gRangeCounter <= endRange; ++gRangeCounter) {
-                ++gStagingRowId;
+        while (run.stagingRowId < quantity && result == RowEnd::Stored) {
+            for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
+                ++run.stagingRowId;
                 if (columns.empty()) {
                     // A rule without tracked columns still numbers its rows.
                     ++rule.rows;
                     continue;
                 }
-                result = stagingRow(rule, columns, fieldOfRule, retryLimit);
+                result = stagingRow(run, rule, columns, fieldOfRule, retryLimit);
                 if (result != RowEnd::Stored) {
                     break;
                 }
             }
         }
     }
-    s_row = CurrentRow();
-    gColumnRule = nullptr;
-    gStagingRS = db::Recordset();
+    store.row = CurrentRow();
+    run.columnRule = nullptr;
     return result;
 }
 
 //! The staged rows of every rule into their staging tables, in one transaction.
-void writeStagedRows()
+void writeStagedRows(RunState &run)
 {
-    if (!gStagingDB) {
+    if (!run.stagingDB) {
         return;
     }
-    db::Database &staging = *gStagingDB;
+    const Store &store = storeOf(run);
+    db::Database &staging = *run.stagingDB;
     db::Transaction transaction(staging);
-    for (const long ruleId : s_store.ruleOrder) {
-        const StagedRule &rule = s_store.rules.at(ruleId);
-        const StagingTable &table = s_store.tables[size_t(rule.table)];
+    for (const long ruleId : store.ruleOrder) {
+        const StagedRule &rule = store.rules.at(ruleId);
+        const StagingTable &table = store.tables[size_t(rule.table)];
         QString columns = staging.quoteIdentifier(FieldId) + u", "_s + staging.quoteIdentifier(FieldRule) + u", "_s +
                           staging.quoteIdentifier(FieldFlag);
         QString markers = u"?, ?, ?"_s;
@@ -494,15 +484,17 @@ bool fDependenciesValid()
     return true;
 }
 
-bool fCreateTestDataDB()
+bool fCreateTestDataDB(RunState &run)
 {
     const QString path = gTSODirectory + u"/TestData.mdb"_s;
     RepositoryScope repository;
-    EndStaging();
+    EndStaging(run);
+    Store &store = storeOf(run);
+    Array2D &ttrArray = run.ttrArray;
     if (!modJetDatabaseServices::fCreateJetDatabase(path)) {
         return false;
     }
-    gStagingDB = db::Database::openFile(path);
+    run.stagingDB = db::Database::openFile(path);
     const QVariantList scenario{idValue(gDBSId), idValue(gTSOId)};
 
     // Which columns are tracked, read once for the scenario instead of once per column.
@@ -523,18 +515,18 @@ bool fCreateTestDataDB()
 
     // The rules of one table lie together; the table, not its name, makes a staging table, so
     // that tables of one name under different owners stay apart.
-    if (gTTRArray.upperBound(1) >= 1) {
-        gTTRArray.sortByText(1, gTTRArray.upperBound(1), 2);
+    if (ttrArray.upperBound(1) >= 1) {
+        ttrArray.sortByText(1, ttrArray.upperBound(1), 2);
     }
     QSet<QString> usedNames;
-    for (int row = 1; row <= gTTRArray.upperBound(1); ++row) {
-        const long tableId = long(gTTRArray.get(row, 1).toLongLong());
-        if (s_store.tableOfId.count(tableId) != 0) {
+    for (int row = 1; row <= ttrArray.upperBound(1); ++row) {
+        const long tableId = long(ttrArray.get(row, 1).toLongLong());
+        if (store.tableOfId.count(tableId) != 0) {
             continue;
         }
         StagingTable table;
         table.tableId = tableId;
-        table.name = gTTRArray.get(row, 8).toString() + gTTRArray.get(row, 2).toString();
+        table.name = ttrArray.get(row, 8).toString() + ttrArray.get(row, 2).toString();
         struct Tracked {
             long id;
             QString name;
@@ -581,27 +573,30 @@ bool fCreateTestDataDB()
 
         modJetDatabaseServices::TableDef def;
         modJetDatabaseServices::Field field;
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, {}, {}, 0, u"Create Table"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldId, u"4"_s, 0, u"Add Field"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldRule, u"4"_s, 0, u"Add Field"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldFlag, u"1"_s, 1, u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, {}, {}, 0, u"Create Table"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, FieldId, u"4"_s, 0,
+                                             u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, FieldRule, u"4"_s, 0,
+                                             u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, FieldFlag, u"1"_s, 1,
+                                             u"Add Field"_s);
         for (const Tracked &column : columns) {
-            modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, column.name, column.type,
+            modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, column.name, column.type,
                                                  column.width, u"Add Field"_s);
             table.fieldOfColumn.emplace(column.id, int(table.fields.size()));
             table.fields << column.name;
         }
-        s_store.tableOfId.emplace(tableId, int(s_store.tables.size()));
-        s_store.tables.push_back(std::move(table));
+        store.tableOfId.emplace(tableId, int(store.tables.size()));
+        store.tables.push_back(std::move(table));
     }
-    gStagingDB->close();
-    gStagingDB.reset();
+    run.stagingDB->close();
+    run.stagingDB.reset();
     return true;
 }
 
-bool PrepareStaging()
+bool PrepareStaging(RunState &run)
 {
-    if (!fDependenciesValid() || !fCreateTestDataDB()) {
+    if (!fDependenciesValid() || !fCreateTestDataDB(run)) {
         return false;
     }
     const QString path = gTSODirectory + u"/TestData.mdb"_s;
@@ -610,74 +605,75 @@ bool PrepareStaging()
         return false;
     }
     modTTRandRTDmaintenance::MarkTrackedColumns();
-    gStagingDB = db::Database::openFile(path);
+    run.stagingDB = db::Database::openFile(path);
     // A scratch file that the next run replaces: no need to wait for the disk.
-    gStagingDB->execute(u"PRAGMA synchronous = OFF"_s);
-    gPass = u"TempDB"_s;
+    run.stagingDB->execute(u"PRAGMA synchronous = OFF"_s);
     return true;
 }
 
-bool StagingPass(RunWindow &window)
+bool StagingPass(RunState &run)
 {
-    window.setStatusText(u"Creating data in temporary database"_s);
-    gPass = u"TempDB"_s;
-    gTTRRS =
+    run.window->setStatusText(u"Creating data in temporary database"_s);
+    db::Recordset rules =
         gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
                                    " and [Status] = ? order by [Sort Order] asc"_s,
                                    {idValue(gDBSId), idValue(gTSOId), u"T"_s});
     bool ok = true;
-    if (gTTRRS.eof()) {
+    if (rules.eof()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
                         u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
                         "them."_s,
                     MsgIcon::Information);
     }
-    for (gTTRRS.moveFirst(); ok && !gTTRRS.eof(); gTTRRS.moveNext()) {
-        ok = stageTableRule() != RowEnd::Stop;
+    for (; ok && !rules.eof(); rules.moveNext()) {
+        ok = stageTableRule(run, rules) != RowEnd::Stop;
     }
     if (ok) {
-        ok = ResolveForeignKeys();
+        ok = ResolveForeignKeys(run);
     }
     // The rows stored so far stay in the file, also when the pass stopped.
-    writeStagedRows();
+    writeStagedRows(run);
     return ok;
 }
 
-bool fValueExistsInStaging(const QString &value)
+bool fValueExistsInStaging(RunState &run, const QString &value)
 {
-    if (s_row.rule == nullptr || s_row.field < 0) {
+    const CurrentRow &row = storeOf(run).row;
+    if (row.rule == nullptr || row.field < 0) {
         return false;
     }
-    const auto &seen = s_row.rule->unique[size_t(s_row.field)];
+    const auto &seen = row.rule->unique[size_t(row.field)];
     return seen.find(uniqueKey(value)) != seen.end();
 }
 
-bool fCompoundValuesExistInStaging()
+bool fCompoundValuesExistInStaging(RunState &run)
 {
-    if (s_row.rule == nullptr) {
+    const CurrentRow &row = storeOf(run).row;
+    if (row.rule == nullptr) {
         return false;
     }
-    const QString key = compoundKey(*s_row.columns, *s_row.fieldOfRule, s_row.values);
-    return s_row.rule->compound.find(key) != s_row.rule->compound.end();
+    const QString key = compoundKey(*row.columns, *row.fieldOfRule, row.values);
+    return row.rule->compound.find(key) != row.rule->compound.end();
 }
 
-bool ResolveForeignKeys()
+bool ResolveForeignKeys(RunState &run)
 {
-    if (gRunWindow != nullptr) {
-        gRunWindow->setStatusText(u"Resolving foreign keys"_s);
+    if (run.window != nullptr) {
+        run.window->setStatusText(u"Resolving foreign keys"_s);
     }
+    Store &store = storeOf(run);
     std::vector<Dependency> list = resolvedDependencies();
     if (!orderByDepth(list).empty()) {
         throw GenerationError(ErrorNumber::Generic, u"The dependencies of this scenario form a cycle."_s);
     }
     for (const Dependency &dep : list) {
-        StagedRule *child = s_store.rule(dep.childRule);
+        StagedRule *child = store.rule(dep.childRule);
         if (child == nullptr || child->rows == 0 || !child->useGeneratedData) {
             continue;
         }
-        const StagingTable &childTable = s_store.tables[size_t(child->table)];
+        const StagingTable &childTable = store.tables[size_t(child->table)];
         const auto childField = childTable.fieldOfColumn.find(dep.childColumn);
-        StagedRule *parent = s_store.rule(dep.parentRule);
+        StagedRule *parent = store.rule(dep.parentRule);
         if (childField == childTable.fieldOfColumn.end()) {
             continue;
         }
@@ -694,7 +690,7 @@ bool ResolveForeignKeys()
 
         int parentField = -1;
         if (parent != nullptr) {
-            const StagingTable &parentTable = s_store.tables[size_t(parent->table)];
+            const StagingTable &parentTable = store.tables[size_t(parent->table)];
             const auto found = parentTable.fieldOfColumn.find(dep.parentColumn);
             if (found != parentTable.fieldOfColumn.end() && parent->filled[size_t(found->second)]) {
                 parentField = found->second;
@@ -729,33 +725,33 @@ long fParentRowNumber(long start, long &end, long quantity, long childRow, long 
     return (childRow - 1) / increment % parentQuantity + 1;
 }
 
-bool GetValueFromStaging()
+bool GetValueFromStaging(RunState &run)
 {
-    const long ruleId = long(gTTRRS.number(u"Id"_s));
-    if (s_readRule == nullptr || s_readRule->ruleId != ruleId) {
-        s_readRule = s_store.rule(ruleId);
+    Store &store = storeOf(run);
+    const long ruleId = run.tableRuleId;
+    if (store.readRule == nullptr || store.readRule->ruleId != ruleId) {
+        store.readRule = store.rule(ruleId);
     }
-    const StagedRule *rule = s_readRule;
-    const StagingTable *table = rule != nullptr ? &s_store.tables[size_t(rule->table)] : nullptr;
-    const auto field = table != nullptr ? table->fieldOfColumn.find(gColumnRule->colId)
-                                        : std::unordered_map<long, int>::const_iterator();
+    const StagedRule *rule = store.readRule;
+    const ColumnRule &column = *run.columnRule;
+    const StagingTable *table = rule != nullptr ? &store.tables[size_t(rule->table)] : nullptr;
+    const auto field =
+        table != nullptr ? table->fieldOfColumn.find(column.colId) : std::unordered_map<long, int>::const_iterator();
     if (table == nullptr || field == table->fieldOfColumn.end() || !rule->filled[size_t(field->second)]) {
         throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
-                              u"No staged values for column "_s + gColumnRule->name + u" of table rule "_s +
+                              u"No staged values for column "_s + column.name + u" of table rule "_s +
                                   QString::number(ruleId));
     }
-    if (gStagingRowId < 1 || gStagingRowId > rule->rows) {
+    if (run.stagingRowId < 1 || run.stagingRowId > rule->rows) {
         return false;
     }
-    gValue = rule->values[size_t(field->second)][size_t(gStagingRowId - 1)];
+    run.value = rule->values[size_t(field->second)][size_t(run.stagingRowId - 1)];
     return true;
 }
 
-void EndStaging()
+void EndStaging(RunState &run)
 {
-    s_readRule = nullptr;
-    s_store = Store();
-    s_row = CurrentRow();
+    run.staging.reset();
 }
 
 } // namespace kestrova::modStagingDatabase

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/modGenerateData.h"
+#include "generation/RunState.h"
 
 #include <QString>
 
@@ -12,45 +12,47 @@
 namespace kestrova::modStagingDatabase
 {
 
+using modGenerateData::RunState;
+
 //! The scenario's dependencies can be resolved: no cycle, every increment at least 1, every
 //! parent a table rule of the scenario that generates the parent column. Shows the first
 //! problem and gives false.
 bool fDependenciesValid();
 
 //! Creates "TestData.mdb" in the scenario folder with one table per table of the scenario's
-//! rules that has a tracked column. False after a message.
-bool fCreateTestDataDB();
+//! rules (the run's ttrArray) that has a tracked column. False after a message.
+bool fCreateTestDataDB(RunState &run);
 
 //! Everything between the staging decision and the option copy: the dependency checks, the
-//! file, the marks of the tracked rules, the staging database opened into gStagingDB.
-bool PrepareStaging();
+//! file, the marks of the tracked rules, the staging database opened into the run's stagingDB.
+bool PrepareStaging(RunState &run);
 
 //! The staging pass ("TempDB") over the tracked table rules, then the key resolution; the
 //! staged rows are written to the staging database whether or not the pass finished. False when
 //! the run must stop (its message shown).
-bool StagingPass(modGenerateData::RunWindow &window);
+bool StagingPass(RunState &run);
 
 //! The current value already stands in an earlier row of the current table rule and column.
-bool fValueExistsInStaging(const QString &value);
+bool fValueExistsInStaging(RunState &run, const QString &value);
 //! An earlier row of the current table rule holds the new row's values in all its
 //! compound-unique columns.
-bool fCompoundValuesExistInStaging();
+bool fCompoundValuesExistInStaging(RunState &run);
 
 //! Gives every staged child row of the generated table rules its parent row's key values,
 //! parents first. False (after a message naming the tables) when a parent row is missing.
-bool ResolveForeignKeys();
+bool ResolveForeignKeys(RunState &run);
 
 //! The parent row of a child row: every parent takes `increment` consecutive children and the
 //! parents repeat after `parentQuantity`. 0 when the child rule does not produce that row (or
 //! the increment is below 1). An end below 1 is replaced by the start.
 long fParentRowNumber(long start, long &end, long quantity, long childRow, long increment, long parentQuantity);
 
-//! In the output pass: the staged value of the current column (gColumnRule) for row
-//! gStagingRowId of the current table rule into gValue. False, leaving gValue alone, when the
-//! staging pass stored no such row (it ended the rule early).
-bool GetValueFromStaging();
+//! In the output pass: the staged value of the run's current column for its current row of the
+//! current table rule into the run's value. False, leaving the value alone, when the staging pass
+//! stored no such row (it ended the rule early).
+bool GetValueFromStaging(RunState &run);
 
 //! Forgets the staged rows of the last run.
-void EndStaging();
+void EndStaging(RunState &run);
 
 } // namespace kestrova::modStagingDatabase
