@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace kestrova::modColumnValues
@@ -88,6 +89,25 @@ QString generatedValue(const RunState &run, const ColumnRule &rule, long n)
     return u"?"_s;
 }
 
+//! A Boolean read from a value source is written as the format's own literal, so that no text
+//! of the source reaches a statement; a value that is no Boolean is refused with a message.
+bool sourceBoolean(const ColumnRule &rule, QString &value)
+{
+    const std::optional<bool> truth = fBooleanTruth(value);
+    if (!truth) {
+        ui().msgBox(u"Data type Boolean must be True or False."_s + u"\r\r"_s + u"Table: "_s +
+                        modKestrova::gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + rule.name + u"\r\r"_s +
+                        u"Value: "_s + value,
+                    MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        return false;
+    }
+    const modSQLWriters::Dialect &dialect = modSQLWriters::currentDialect();
+    if (dialect.trueLiteral != nullptr) {
+        value = QString::fromUtf16(*truth ? dialect.trueLiteral : dialect.falseLiteral);
+    }
+    return true;
+}
+
 } // namespace
 
 bool fGenerateColumnValue(RunState &run)
@@ -110,6 +130,7 @@ bool fGenerateColumnValue(RunState &run)
     const bool hasConstant =
         !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
     bool concatenate = false;
+    bool fromSource = false;
     if (hasConstant) {
         value = constantInOutputForm(run, rule);
         concatenate = true;
@@ -118,6 +139,7 @@ bool fGenerateColumnValue(RunState &run)
             return false;
         }
         concatenate = true;
+        fromSource = true;
     } else if (isCode(rule.codeGenerateDataType, u'D')) {
         value = generatedValue(run, rule, n);
     }
@@ -131,6 +153,9 @@ bool fGenerateColumnValue(RunState &run)
     modValueChecks::fValidateColumnValue(run, value, rule.characterMaximumLength, rule.numericPrecision,
                                          rule.numericScale, rule.dataType, rule.dataTypeName,
                                          rule.generatedValueTooLarge, false);
+    if (fromSource && rule.dataType == DataType::Boolean) {
+        return sourceBoolean(rule, value);
+    }
     return true;
 }
 
@@ -180,6 +205,18 @@ QString fFillTheColumn(const RunState &run, const QString &value)
         return value + QString(count, fill);
     }
     return value;
+}
+
+std::optional<bool> fBooleanTruth(const QString &value)
+{
+    const QString text = value.trimmed().toUpper();
+    if (text == u"TRUE" || text == u"1" || text == u"-1") {
+        return true;
+    }
+    if (text == u"FALSE" || text == u"0") {
+        return false;
+    }
+    return std::nullopt;
 }
 
 QString fBooleanValue(QString &value)

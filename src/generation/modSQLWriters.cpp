@@ -365,6 +365,18 @@ QString chosenOwner(const QString &owner)
     return {};
 }
 
+//! A number literal. Numbers are read with the options' decimal point, but SQL has
+//! its own: a "1,5" read under a decimal comma is the literal 1.5.
+void appendNumber(QString &out, const QString &value)
+{
+    const QString &point = modKestrova::gDecimalPoint;
+    if (point.size() != 1 || point.front() == u'.' || !value.contains(point.front())) {
+        out += value;
+        return;
+    }
+    out += QString(value).replace(point.front(), u'.');
+}
+
 } // namespace
 
 bool CommentHeader(OutputFile &out)
@@ -498,7 +510,11 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
     const LiteralForm form = kind == ValueKind::None ? LiteralForm::Quoted : dialect.literals[size_t(kind)];
     switch (form) {
     case LiteralForm::AsIs:
-        out += value;
+        if (kind == ValueKind::Number) {
+            appendNumber(out, value);
+        } else {
+            out += value;
+        }
         break;
     case LiteralForm::Quoted:
         out += fQuotedText(value);
