@@ -79,6 +79,21 @@ struct CurrentRow {
     int field = -1;
 };
 
+//! A child column that takes its value from a parent row: the dependency as the staging pass
+//! applies it to every row of the child rule.
+struct KeyLink {
+    int childField = -1;
+    long childTable = 0;
+    long parentRule = 0;
+    long parentTable = 0;
+    long parentColumn = 0;
+    long increment = 0;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    long parentQuantity = 0;
+};
+
 //! The staging tables and staged rows of a run.
 struct Store : RunPart {
     std::vector<StagingTable> tables;
@@ -98,6 +113,8 @@ struct Store : RunPart {
     }
 
     CurrentRow row;
+    //! The key links of the child rules whose keys are resolved, by child rule.
+    std::unordered_map<long, std::vector<KeyLink>> links;
     //! The rule whose staged values the output pass reads back.
     const StagedRule *readRule = nullptr;
 };
@@ -138,147 +155,6 @@ long dateTimeWidth(DataType type)
 }
 
 enum class RowEnd { Stored, EndOfValues, Stop };
-
-//! Generates one column until its value is unique within the rule (or the retries run out).
-RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, long retryLimit)
-{
-    CurrentRow &row = storeOf(run).row;
-    run.columnRule = &column;
-    row.field = field;
-    long retries = 0;
-    for (;;) {
-        // An end of values counts only for the read that met it.
-        gEndOfValues.clear();
-        if (!modColumnValues::fGenerateColumnValue(run)) {
-            return gEndOfValues == u"EOF" ? RowEnd::EndOfValues : RowEnd::Stop;
-        }
-        if (!column.flagColumnUnique || !fValueExistsInStaging(run, run.value)) {
-            break;
-        }
-        if (++retries >= retryLimit) {
-            showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
-                            gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
-                            u"Last generated value: "_s + run.value,
-                        MsgIcon::Exclamation);
-            return RowEnd::Stop;
-        }
-    }
-    row.values[size_t(field)] = run.value;
-    return RowEnd::Stored;
-}
-
-//! One staging row: every tracked column, again as a whole while its compound key repeats.
-RowEnd stagingRow(RunState &run, StagedRule &rule, const std::vector<ColumnRule> &columns,
-                  const std::vector<int> &fieldOfRule, long retryLimit)
-{
-    CurrentRow &row = storeOf(run).row;
-    long retries = 0;
-    for (;;) {
-        bool compound = false;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const RowEnd end = stagingColumn(run, columns[i], fieldOfRule[i], retryLimit);
-            if (end != RowEnd::Stored) {
-                return end;
-            }
-            compound = compound || columns[i].flagCompoundColumnUnique;
-        }
-        if (!compound || !fCompoundValuesExistInStaging(run)) {
-            break;
-        }
-        if (++retries >= retryLimit) {
-            showMessage(u"Cannot generate another set of compound unique values for "_s + u"\r\r"_s + u"Table: "_s +
-                            gRS2.text(u"Name"_s) + u"\r"_s,
-                        MsgIcon::Exclamation);
-            return RowEnd::Stop;
-        }
-    }
-    // The row is kept here and written with the others once the keys are resolved.
-    if (std::any_of(columns.cbegin(), columns.cend(), [](const ColumnRule &c) { return c.flagCompoundColumnUnique; })) {
-        rule.compound.insert(compoundKey(columns, fieldOfRule, row.values));
-    }
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const size_t field = size_t(fieldOfRule[i]);
-        QString &value = row.values[field];
-        if (columns[i].flagColumnUnique) {
-            rule.unique[field].insert(uniqueKey(value));
-        }
-        rule.values[field].push_back(std::move(value));
-        value = QString();
-    }
-    ++rule.rows;
-    return RowEnd::Stored;
-}
-
-//! Every row of a table rule into the staging store.
-RowEnd stageTableRule(RunState &run, const db::Recordset &ttr)
-{
-    Store &store = storeOf(run);
-    const long ruleId = long(ttr.number(u"Id"_s));
-    const long tableId = long(ttr.number(u"FK TAB Id"_s));
-    run.tableRuleId = ruleId;
-    run.tableId = tableId;
-    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
-                                      {idValue(gDBSId), idValue(tableId)});
-    const long startRange = long(ttr.number(u"Start Range"_s));
-    const long endValue = long(ttr.number(u"End Range"_s));
-    const long endRange = endValue > 0 ? endValue : startRange;
-    const long quantity = long(ttr.number(u"Quantity"_s));
-    const long retryLimit = long(ttr.number(u"Retry Count Data Unique"_s));
-    run.stagingRowId = 0;
-
-    const auto tableIndex = store.tableOfId.find(tableId);
-    if (tableIndex == store.tableOfId.end()) {
-        // A rule of a table without tracked columns has nothing to stage.
-        return RowEnd::Stored;
-    }
-    const StagingTable &table = store.tables[size_t(tableIndex->second)];
-    StagedRule &rule = store.rules[ruleId];
-    rule = StagedRule();
-    rule.ruleId = ruleId;
-    rule.table = tableIndex->second;
-    rule.useGeneratedData = ttr.flag(u"Flag Use Generated Data"_s);
-    rule.values.resize(size_t(table.fields.size()));
-    rule.filled.assign(size_t(table.fields.size()), false);
-    rule.unique.resize(size_t(table.fields.size()));
-    store.ruleOrder.push_back(ruleId);
-
-    const std::vector<ColumnRule> columns = loadColumnRules(tableId, ruleId, ColumnRuleSelection::Tracked);
-    std::vector<int> fieldOfRule;
-    for (const ColumnRule &column : columns) {
-        const auto field = table.fieldOfColumn.find(column.colId);
-        if (field == table.fieldOfColumn.end()) {
-            throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
-                                  u"Staging field "_s + column.name + u" of "_s + table.name);
-        }
-        fieldOfRule.push_back(field->second);
-        rule.filled[size_t(field->second)] = true;
-    }
-    store.row.rule = &rule;
-    store.row.columns = &columns;
-    store.row.fieldOfRule = &fieldOfRule;
-    store.row.values.assign(size_t(table.fields.size()), QString());
-
-    RowEnd result = RowEnd::Stored;
-    if (endRange >= startRange) {
-        while (run.stagingRowId < quantity && result == RowEnd::Stored) {
-            for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
-                ++run.stagingRowId;
-                if (columns.empty()) {
-                    // A rule without tracked columns still numbers its rows.
-                    ++rule.rows;
-                    continue;
-                }
-                result = stagingRow(run, rule, columns, fieldOfRule, retryLimit);
-                if (result != RowEnd::Stored) {
-                    break;
-                }
-            }
-        }
-    }
-    store.row = CurrentRow();
-    run.columnRule = nullptr;
-    return result;
-}
 
 //! The staged rows of every rule into their staging tables, in one transaction.
 void writeStagedRows(RunState &run)
@@ -434,12 +310,291 @@ std::vector<const Dependency *> orderByDepth(std::vector<Dependency> &list)
     return {};
 }
 
-void stagingRowsMissing(const Dependency &dep, long childRow, long parentRow)
+void stagingRowsMissing(long childTable, long parentTable, long childRow, long parentRow)
 {
-    showMessage(u"Cannot resolve the foreign keys of table "_s + tableName(dep.childTable) + u"."_s + u"\r\r"_s +
+    showMessage(u"Cannot resolve the foreign keys of table "_s + tableName(childTable) + u"."_s + u"\r\r"_s +
                     u"Row "_s + QString::number(childRow) + u" needs row "_s + QString::number(parentRow) +
-                    u" of table "_s + tableName(dep.parentTable) + u", which was not generated."_s,
+                    u" of table "_s + tableName(parentTable) + u", which was not generated."_s,
                 MsgIcon::Exclamation);
+}
+
+//! The parent row's value of a linked child column for the current row; false after the message
+//! that names the tables when the parent rule did not stage that row.
+bool linkedValue(RunState &run, const KeyLink &link, QString &value)
+{
+    Store &store = storeOf(run);
+    long end = link.end;
+    const long p =
+        fParentRowNumber(link.start, end, link.quantity, run.stagingRowId, link.increment, link.parentQuantity);
+    const StagedRule *parent = store.rule(link.parentRule);
+    int parentField = -1;
+    if (parent != nullptr) {
+        const StagingTable &parentTable = store.tables[size_t(parent->table)];
+        const auto found = parentTable.fieldOfColumn.find(link.parentColumn);
+        if (found != parentTable.fieldOfColumn.end() && parent->filled[size_t(found->second)]) {
+            parentField = found->second;
+        }
+    }
+    if (parentField < 0 || p < 1 || p > parent->rows) {
+        stagingRowsMissing(link.childTable, link.parentTable, run.stagingRowId, p);
+        return false;
+    }
+    value = parent->values[size_t(parentField)][size_t(p - 1)];
+    return true;
+}
+
+//! The message of a unique key that repeats because its columns take their values from the
+//! parent rows: no retry can change them.
+void keysRepeat(const QStringList &columns, bool compound)
+{
+    showMessage((compound ? u"Cannot generate another set of compound unique values for "_s
+                          : u"Cannot generate another unique value for "_s) +
+                    u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s) + u"\r"_s +
+                    (columns.size() > 1 ? u"Columns: "_s : u"Column: "_s) + columns.join(u", "_s) + u"\r\r"_s +
+                    u"The values come from the parent rows, and this table has more rows than they have "
+                    "distinct keys. Nothing was written."_s,
+                MsgIcon::Exclamation);
+}
+
+//! Generates one column until its value is unique within the rule (or the retries run out). A
+//! linked column takes its parent row's value before the test.
+RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, const KeyLink *link, long retryLimit)
+{
+    CurrentRow &row = storeOf(run).row;
+    run.columnRule = &column;
+    row.field = field;
+    long retries = 0;
+    for (;;) {
+        // An end of values counts only for the read that met it.
+        gEndOfValues.clear();
+        if (!modColumnValues::fGenerateColumnValue(run)) {
+            return gEndOfValues == u"EOF" ? RowEnd::EndOfValues : RowEnd::Stop;
+        }
+        if (link != nullptr && !linkedValue(run, *link, run.value)) {
+            return RowEnd::Stop;
+        }
+        if (!column.flagColumnUnique || !fValueExistsInStaging(run, run.value)) {
+            break;
+        }
+        if (link != nullptr) {
+            keysRepeat({column.name}, false);
+            return RowEnd::Stop;
+        }
+        if (++retries >= retryLimit) {
+            showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
+                            gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
+                            u"Last generated value: "_s + run.value,
+                        MsgIcon::Exclamation);
+            return RowEnd::Stop;
+        }
+    }
+    row.values[size_t(field)] = run.value;
+    return RowEnd::Stored;
+}
+
+//! What a rule's rows need of its columns: each column's field and key link, the linked fields
+//! that no column rule generates, and whether a retry can change the compound key.
+struct RowPlan {
+    std::vector<int> fieldOfRule;
+    std::vector<const KeyLink *> linkOfRule;
+    std::vector<const KeyLink *> otherLinks;
+    bool compound = false;
+    bool compoundRetries = false;
+    QStringList compoundColumns;
+};
+
+//! One staging row: every tracked column, again as a whole while its compound key repeats.
+RowEnd stagingRow(RunState &run, StagedRule &rule, const std::vector<ColumnRule> &columns, const RowPlan &plan,
+                  long retryLimit)
+{
+    CurrentRow &row = storeOf(run).row;
+    for (const KeyLink *link : plan.otherLinks) {
+        if (!linkedValue(run, *link, row.values[size_t(link->childField)])) {
+            return RowEnd::Stop;
+        }
+    }
+    long retries = 0;
+    for (;;) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const RowEnd end = stagingColumn(run, columns[i], plan.fieldOfRule[i], plan.linkOfRule[i], retryLimit);
+            if (end != RowEnd::Stored) {
+                return end;
+            }
+        }
+        if (!plan.compound || !fCompoundValuesExistInStaging(run)) {
+            break;
+        }
+        if (!plan.compoundRetries) {
+            keysRepeat(plan.compoundColumns, true);
+            return RowEnd::Stop;
+        }
+        if (++retries >= retryLimit) {
+            showMessage(u"Cannot generate another set of compound unique values for "_s + u"\r\r"_s + u"Table: "_s +
+                            gRS2.text(u"Name"_s) + u"\r"_s,
+                        MsgIcon::Exclamation);
+            return RowEnd::Stop;
+        }
+    }
+    if (plan.compound) {
+        rule.compound.insert(compoundKey(columns, plan.fieldOfRule, row.values));
+    }
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const size_t field = size_t(plan.fieldOfRule[i]);
+        if (columns[i].flagColumnUnique) {
+            rule.unique[field].insert(uniqueKey(row.values[field]));
+        }
+    }
+    for (size_t field = 0; field < row.values.size(); ++field) {
+        if (rule.filled[field]) {
+            rule.values[field].push_back(std::move(row.values[field]));
+            row.values[field] = QString();
+        }
+    }
+    ++rule.rows;
+    return RowEnd::Stored;
+}
+
+//! A table rule of the staging pass.
+struct StagingRule {
+    long id = 0;
+    long tableId = 0;
+    long startRange = 0;
+    long endRange = 0;
+    long quantity = 0;
+    long retryLimit = 0;
+    bool useGeneratedData = false;
+    int depth = 0;
+};
+
+//! Every row of a table rule into the staging store.
+RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
+{
+    Store &store = storeOf(run);
+    const long ruleId = ttr.id;
+    const long tableId = ttr.tableId;
+    run.tableRuleId = ruleId;
+    run.tableId = tableId;
+    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                      {idValue(gDBSId), idValue(tableId)});
+    const long startRange = ttr.startRange;
+    const long endRange = ttr.endRange > 0 ? ttr.endRange : startRange;
+    const long quantity = ttr.quantity;
+    const long retryLimit = ttr.retryLimit;
+    run.stagingRowId = 0;
+
+    const auto tableIndex = store.tableOfId.find(tableId);
+    if (tableIndex == store.tableOfId.end()) {
+        // A rule of a table without tracked columns has nothing to stage.
+        return RowEnd::Stored;
+    }
+    const StagingTable &table = store.tables[size_t(tableIndex->second)];
+    StagedRule &rule = store.rules[ruleId];
+    rule = StagedRule();
+    rule.ruleId = ruleId;
+    rule.table = tableIndex->second;
+    rule.useGeneratedData = ttr.useGeneratedData;
+    rule.values.resize(size_t(table.fields.size()));
+    rule.filled.assign(size_t(table.fields.size()), false);
+    rule.unique.resize(size_t(table.fields.size()));
+    store.ruleOrder.push_back(ruleId);
+
+    const std::vector<ColumnRule> columns = loadColumnRules(tableId, ruleId, ColumnRuleSelection::Tracked);
+    const auto linked = store.links.find(ruleId);
+    const std::vector<KeyLink> noLinks;
+    const std::vector<KeyLink> &links = linked != store.links.end() ? linked->second : noLinks;
+    RowPlan plan;
+    for (const ColumnRule &column : columns) {
+        const auto field = table.fieldOfColumn.find(column.colId);
+        if (field == table.fieldOfColumn.end()) {
+            throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
+                                  u"Staging field "_s + column.name + u" of "_s + table.name);
+        }
+        plan.fieldOfRule.push_back(field->second);
+        rule.filled[size_t(field->second)] = true;
+        const auto link =
+            std::find_if(links.cbegin(), links.cend(), [&](const KeyLink &l) { return l.childField == field->second; });
+        plan.linkOfRule.push_back(link != links.cend() ? &*link : nullptr);
+        if (column.flagCompoundColumnUnique) {
+            plan.compound = true;
+            plan.compoundRetries = plan.compoundRetries || link == links.cend();
+            plan.compoundColumns << column.name;
+        }
+    }
+    for (const KeyLink &link : links) {
+        if (!rule.filled[size_t(link.childField)]) {
+            rule.filled[size_t(link.childField)] = true;
+            plan.otherLinks.push_back(&link);
+        }
+    }
+    store.row.rule = &rule;
+    store.row.columns = &columns;
+    store.row.fieldOfRule = &plan.fieldOfRule;
+    store.row.values.assign(size_t(table.fields.size()), QString());
+
+    RowEnd result = RowEnd::Stored;
+    if (endRange >= startRange) {
+        while (run.stagingRowId < quantity && result == RowEnd::Stored) {
+            for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
+                ++run.stagingRowId;
+                if (columns.empty() && links.empty()) {
+                    // A rule without tracked columns still numbers its rows.
+                    ++rule.rows;
+                    continue;
+                }
+                result = stagingRow(run, rule, columns, plan, retryLimit);
+                if (result != RowEnd::Stored) {
+                    break;
+                }
+            }
+        }
+    }
+    store.row = CurrentRow();
+    run.columnRule = nullptr;
+    return result;
+}
+
+//! The tracked table rules in the order the staging pass takes them: every parent before its
+//! children, otherwise in sort order.
+std::vector<StagingRule> stagingOrder(const std::vector<Dependency> &dependencies)
+{
+    std::vector<StagingRule> rules;
+    const db::Recordset rs =
+        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                   " and [Status] = ? order by [Sort Order] asc"_s,
+                                   {idValue(gDBSId), idValue(gTSOId), u"T"_s});
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        StagingRule rule;
+        rule.id = long(r.number(u"Id"_s));
+        rule.tableId = long(r.number(u"FK TAB Id"_s));
+        rule.startRange = long(r.number(u"Start Range"_s));
+        rule.endRange = long(r.number(u"End Range"_s));
+        rule.quantity = long(r.number(u"Quantity"_s));
+        rule.retryLimit = long(r.number(u"Retry Count Data Unique"_s));
+        rule.useGeneratedData = r.flag(u"Flag Use Generated Data"_s);
+        rules.push_back(rule);
+    }
+    // A rule's depth: one more than its deepest parent. The dependencies hold no cycle here, and
+    // the walk is cut at the number of rules in case a rule is its own ancestor by other columns.
+    std::unordered_map<long, int> depth;
+    for (size_t pass = 0; pass <= rules.size(); ++pass) {
+        bool changed = false;
+        for (const Dependency &dep : dependencies) {
+            const int wanted = depth[dep.parentRule] + 1;
+            if (dep.childRule != dep.parentRule && depth[dep.childRule] < wanted && wanted <= int(rules.size())) {
+                depth[dep.childRule] = wanted;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            break;
+        }
+    }
+    for (StagingRule &rule : rules) {
+        rule.depth = depth[rule.id];
+    }
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const StagingRule &a, const StagingRule &b) { return a.depth < b.depth; });
+    return rules;
 }
 
 } // namespace
@@ -614,22 +769,16 @@ bool PrepareStaging(RunState &run)
 bool StagingPass(RunState &run)
 {
     run.window->setStatusText(u"Creating data in temporary database"_s);
-    db::Recordset rules =
-        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                   " and [Status] = ? order by [Sort Order] asc"_s,
-                                   {idValue(gDBSId), idValue(gTSOId), u"T"_s});
-    bool ok = true;
-    if (rules.eof()) {
+    bool ok = ResolveForeignKeys(run);
+    const std::vector<StagingRule> rules = stagingOrder(resolvedDependencies());
+    if (rules.empty()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
                         u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
                         "them."_s,
                     MsgIcon::Information);
     }
-    for (; ok && !rules.eof(); rules.moveNext()) {
-        ok = stageTableRule(run, rules) != RowEnd::Stop;
-    }
-    if (ok) {
-        ok = ResolveForeignKeys(run);
+    for (auto rule = rules.cbegin(); ok && rule != rules.cend(); ++rule) {
+        ok = stageTableRule(run, *rule) != RowEnd::Stop;
     }
     // The rows stored so far stay in the file, also when the pass stopped.
     writeStagedRows(run);
@@ -666,15 +815,14 @@ bool ResolveForeignKeys(RunState &run)
     if (!orderByDepth(list).empty()) {
         throw GenerationError(ErrorNumber::Generic, u"The dependencies of this scenario form a cycle."_s);
     }
+    store.links.clear();
     for (const Dependency &dep : list) {
-        StagedRule *child = store.rule(dep.childRule);
-        if (child == nullptr || child->rows == 0 || !child->useGeneratedData) {
+        const StagingTable *childTable = store.table(dep.childTable);
+        if (childTable == nullptr) {
             continue;
         }
-        const StagingTable &childTable = store.tables[size_t(child->table)];
-        const auto childField = childTable.fieldOfColumn.find(dep.childColumn);
-        StagedRule *parent = store.rule(dep.parentRule);
-        if (childField == childTable.fieldOfColumn.end()) {
+        const auto childField = childTable->fieldOfColumn.find(dep.childColumn);
+        if (childField == childTable->fieldOfColumn.end()) {
             continue;
         }
         const db::Recordset childRule = gRepository->openRecordset(
@@ -683,30 +831,26 @@ bool ResolveForeignKeys(RunState &run)
         const db::Recordset parentRule = gRepository->openRecordset(
             u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? and [Id] = ?"_s,
             {idValue(gDBSId), idValue(gTSOId), idValue(dep.parentRule)});
-        const long start = long(childRule.number(u"Start Range"_s));
-        long end = long(childRule.number(u"End Range"_s));
-        const long quantity = long(childRule.number(u"Quantity"_s));
-        const long parentQuantity = parentRule.eof() ? 0 : long(parentRule.number(u"Quantity"_s));
-
-        int parentField = -1;
-        if (parent != nullptr) {
-            const StagingTable &parentTable = store.tables[size_t(parent->table)];
-            const auto found = parentTable.fieldOfColumn.find(dep.parentColumn);
-            if (found != parentTable.fieldOfColumn.end() && parent->filled[size_t(found->second)]) {
-                parentField = found->second;
-            }
+        KeyLink link;
+        link.childField = childField->second;
+        link.childTable = dep.childTable;
+        link.parentRule = dep.parentRule;
+        link.parentTable = dep.parentTable;
+        link.parentColumn = dep.parentColumn;
+        link.increment = dep.increment;
+        link.start = long(childRule.number(u"Start Range"_s));
+        link.end = long(childRule.number(u"End Range"_s));
+        link.quantity = long(childRule.number(u"Quantity"_s));
+        link.parentQuantity = parentRule.eof() ? 0 : long(parentRule.number(u"Quantity"_s));
+        std::vector<KeyLink> &links = store.links[dep.childRule];
+        // A later dependency of the same column replaces an earlier one, as its copy would.
+        const auto same =
+            std::find_if(links.begin(), links.end(), [&](const KeyLink &l) { return l.childField == link.childField; });
+        if (same != links.end()) {
+            *same = link;
+        } else {
+            links.push_back(link);
         }
-        std::vector<QString> &target = child->values[size_t(childField->second)];
-        target.resize(size_t(child->rows));
-        for (long row = 1; row <= child->rows; ++row) {
-            const long p = fParentRowNumber(start, end, quantity, row, dep.increment, parentQuantity);
-            if (parentField < 0 || p < 1 || p > parent->rows) {
-                stagingRowsMissing(dep, row, p);
-                return false;
-            }
-            target[size_t(row - 1)] = parent->values[size_t(parentField)][size_t(p - 1)];
-        }
-        child->filled[size_t(childField->second)] = true;
     }
     return true;
 }

@@ -27,9 +27,11 @@ bool fCreateTestDataDB(RunState &run);
 //! file, the marks of the tracked rules, the staging database opened into the run's stagingDB.
 bool PrepareStaging(RunState &run);
 
-//! The staging pass ("TempDB") over the tracked table rules, then the key resolution; the
-//! staged rows are written to the staging database whether or not the pass finished. False when
-//! the run must stop (its message shown).
+//! The staging pass ("TempDB") over the tracked table rules, parents before their children. A
+//! child row's key columns take their parent row's values before the row's uniqueness tests, so
+//! retries of its other columns can make it unique; a unique key that only parent values make
+//! up and that repeats stops the pass. The staged rows are written to the staging database
+//! whether or not the pass finished. False when the run must stop (its message shown).
 bool StagingPass(RunState &run);
 
 //! The current value already stands in an earlier row of the current table rule and column.
@@ -38,8 +40,8 @@ bool fValueExistsInStaging(RunState &run, const QString &value);
 //! compound-unique columns.
 bool fCompoundValuesExistInStaging(RunState &run);
 
-//! Gives every staged child row of the generated table rules its parent row's key values,
-//! parents first. False (after a message naming the tables) when a parent row is missing.
+//! Links every child column of the generated table rules to its parent column for the staging
+//! pass, which copies the parent row's value into each child row as it makes the row.
 bool ResolveForeignKeys(RunState &run);
 
 //! The parent row of a child row: every parent takes `increment` consecutive children and the
