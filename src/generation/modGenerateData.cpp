@@ -369,11 +369,12 @@ bool outputPass(RunState &run, bool &openedFile)
 
 void closeRunDatabases(RunState &run)
 {
+    // The staged rows' statements go before their connection.
+    modStagingDatabase::EndStaging(run);
     if (run.stagingDB) {
         run.stagingDB->close();
         run.stagingDB.reset();
     }
-    modStagingDatabase::EndStaging(run);
     modValueSources::endValueSourceRun(run);
     CloseRepository();
     CloseValuesDatabase();

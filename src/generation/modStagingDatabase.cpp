@@ -9,6 +9,7 @@
 #include "shell/modKestrova.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kestrova::modStagingDatabase
@@ -56,18 +56,20 @@ struct StagingTable {
     QString name; //!< the owner followed by the table's name
     QStringList fields;
     std::unordered_map<long, int> fieldOfColumn; //!< column Id -> index in fields
+    qint64 rowsWritten = 0;                      //!< the rows of its rules so far; the next row id follows
 };
 
-//! The staged rows of one table rule, held by field (column-wise) and numbered from 1.
+//! The staged rows of one table rule, numbered from 1. They are written to its staging table as
+//! they are made, with the row ids base + 1 to base + rows, so that a row is found by its number.
 struct StagedRule {
     long ruleId = 0;
     int table = -1;
     bool useGeneratedData = false;
     long rows = 0;
-    std::vector<std::vector<QString>> values; //!< [field][row - 1]
-    std::vector<bool> filled;                 //!< the field holds a value in every row
-    std::vector<std::unordered_set<QString>> unique;
-    std::unordered_set<QString> compound;
+    qint64 base = 0;
+    std::vector<bool> filled; //!< the field holds a value in every row
+    std::vector<int> written; //!< the filled fields, in field order
+    std::unique_ptr<db::Statement> insert;
 };
 
 //! The context of the staging row being built, for the two uniqueness tests.
@@ -92,14 +94,17 @@ struct KeyLink {
     long end = 0;
     long quantity = 0;
     long parentQuantity = 0;
+    // The parent row read last: a parent serves `increment` consecutive children.
+    long cachedRow = 0;
+    QString cachedValue;
 };
 
 //! The staging tables and staged rows of a run.
 struct Store : RunPart {
+
     std::vector<StagingTable> tables;
     std::unordered_map<long, int> tableOfId;
     std::map<long, StagedRule> rules;
-    std::vector<long> ruleOrder; //!< table rules in the order they were staged
 
     StagingTable *table(long tableId)
     {
@@ -113,6 +118,16 @@ struct Store : RunPart {
     }
 
     CurrentRow row;
+    //! The uniqueness keys of the staged rows (an index in the staging database, so that memory
+    //! does not grow with the rows), and the keys the row being built holds so far.
+    std::unique_ptr<db::Statement> insertKey;
+    std::unique_ptr<db::Statement> deleteKey;
+    std::vector<std::pair<int, QString>> heldKeys;
+    //! Rows written since the last commit: the pass commits in batches.
+    long uncommitted = 0;
+    //! The staged rows of readRule that the output pass reads now, from row chunkFirst on.
+    db::Recordset chunk;
+    long chunkFirst = 0;
     //! The key links of the child rules whose keys are resolved, by child rule.
     std::unordered_map<long, std::vector<KeyLink>> links;
     //! The rule whose staged values the output pass reads back.
@@ -156,45 +171,79 @@ long dateTimeWidth(DataType type)
 
 enum class RowEnd { Stored, EndOfValues, Stop };
 
-//! The staged rows of every rule into their staging tables, in one transaction.
-void writeStagedRows(RunState &run)
+//! Staged rows are committed in batches of this many, and read back in chunks of this many.
+constexpr long RowsPerCommit = 50000;
+constexpr long RowsPerChunk = 4096;
+
+//! The uniqueness keys live in a scratch file of their own beside the staging database, attached
+//! for the staging pass and deleted after it, so the staging database holds only its own tables.
+const QString KeyTable = u"kestrova_keys.keys"_s;
+
+QString keysPath()
 {
-    if (!run.stagingDB) {
-        return;
-    }
-    const Store &store = storeOf(run);
-    db::Database &staging = *run.stagingDB;
-    db::Transaction transaction(staging);
-    for (const long ruleId : store.ruleOrder) {
-        const StagedRule &rule = store.rules.at(ruleId);
-        const StagingTable &table = store.tables[size_t(rule.table)];
-        QString columns = staging.quoteIdentifier(FieldId) + u", "_s + staging.quoteIdentifier(FieldRule) + u", "_s +
-                          staging.quoteIdentifier(FieldFlag);
-        QString markers = u"?, ?, ?"_s;
-        std::vector<size_t> written;
-        for (qsizetype f = 0; f < table.fields.size(); ++f) {
-            if (rule.filled[size_t(f)]) {
-                columns += u", "_s + staging.quoteIdentifier(table.fields[f]);
-                markers += u", ?"_s;
-                written.push_back(size_t(f));
-            }
-        }
-        const auto insert = staging.prepare(u"insert into "_s + staging.quoteIdentifier(table.name) + u" ("_s +
-                                            columns + u") values ("_s + markers + u")"_s);
-        QVariantList params;
-        params.reserve(qsizetype(written.size()) + 3);
-        for (long row = 0; row < rule.rows; ++row) {
-            params.clear();
-            params << idValue(row + 1) << idValue(rule.ruleId) << QVariant(rule.useGeneratedData);
-            for (const size_t f : written) {
-                const QString &value = rule.values[f][size_t(row)];
-                // Every staged value is text, an empty one too.
-                params << QVariant(value.isNull() ? u""_s : value);
-            }
-            insert->execute(params);
+    return gTSODirectory + u"/TestData.keys"_s;
+}
+
+//! The statement that writes the rows of a rule, for its filled fields.
+void prepareRowInsert(db::Database &staging, const StagingTable &table, StagedRule &rule)
+{
+    QString columns = u"rowid, "_s + staging.quoteIdentifier(FieldId) + u", "_s + staging.quoteIdentifier(FieldRule) +
+                      u", "_s + staging.quoteIdentifier(FieldFlag);
+    QString markers = u"?, ?, ?, ?"_s;
+    rule.written.clear();
+    for (qsizetype f = 0; f < table.fields.size(); ++f) {
+        if (rule.filled[size_t(f)]) {
+            columns += u", "_s + staging.quoteIdentifier(table.fields[f]);
+            markers += u", ?"_s;
+            rule.written.push_back(int(f));
         }
     }
-    transaction.commit();
+    rule.insert = staging.prepare(u"insert into "_s + staging.quoteIdentifier(table.name) + u" ("_s + columns +
+                                  u") values ("_s + markers + u")"_s);
+}
+
+//! Writes the row being built as row `rows` of its rule.
+void writeRow(RunState &run, Store &store, StagedRule &rule, std::vector<QString> &values)
+{
+    QVariantList params;
+    params.reserve(qsizetype(rule.written.size()) + 4);
+    params << QVariant(qlonglong(rule.base + rule.rows)) << idValue(rule.rows) << idValue(rule.ruleId)
+           << QVariant(rule.useGeneratedData);
+    for (const int f : rule.written) {
+        QString &value = values[size_t(f)];
+        // Every staged value is text, an empty one too.
+        params << QVariant(value.isNull() ? u""_s : std::move(value));
+        value = QString();
+    }
+    rule.insert->execute(params);
+    if (++store.uncommitted >= RowsPerCommit) {
+        run.stagingDB->commit();
+        run.stagingDB->beginTransaction();
+        store.uncommitted = 0;
+    }
+}
+
+//! The table of uniqueness keys and its two statements.
+void prepareKeys(db::Database &staging, Store &store)
+{
+    QFile::remove(keysPath());
+    // The staging connection opens existing files only.
+    db::Database::createFile(keysPath())->close();
+    staging.execute(u"attach database ? as kestrova_keys"_s, {keysPath()});
+    staging.execute(u"PRAGMA kestrova_keys.synchronous = OFF"_s);
+    staging.execute(u"PRAGMA kestrova_keys.journal_mode = OFF"_s);
+    const QString table = KeyTable;
+    staging.execute(u"create table "_s + table +
+                    u" ([Rule] integer, [Field] integer, [Key] text, primary key ([Rule], [Field], [Key]))"
+                    " without rowid"_s);
+    store.insertKey = staging.prepare(u"insert or ignore into "_s + table + u" values (?, ?, ?)"_s);
+    store.deleteKey = staging.prepare(u"delete from "_s + table + u" where [Rule] = ? and [Field] = ? and [Key] = ?"_s);
+}
+
+//! Records a key of the current rule; false when the rule holds it already.
+bool holdKey(Store &store, int field, const QString &key)
+{
+    return store.insertKey->execute({idValue(store.row.rule->ruleId), QVariant(field), QVariant(key)}) > 0;
 }
 
 QString tableName(long tableId)
@@ -320,12 +369,16 @@ void stagingRowsMissing(long childTable, long parentTable, long childRow, long p
 
 //! The parent row's value of a linked child column for the current row; false after the message
 //! that names the tables when the parent rule did not stage that row.
-bool linkedValue(RunState &run, const KeyLink &link, QString &value)
+bool linkedValue(RunState &run, KeyLink &link, QString &value)
 {
     Store &store = storeOf(run);
     long end = link.end;
     const long p =
         fParentRowNumber(link.start, end, link.quantity, run.stagingRowId, link.increment, link.parentQuantity);
+    if (p == link.cachedRow && p > 0) {
+        value = link.cachedValue;
+        return true;
+    }
     const StagedRule *parent = store.rule(link.parentRule);
     int parentField = -1;
     if (parent != nullptr) {
@@ -339,7 +392,15 @@ bool linkedValue(RunState &run, const KeyLink &link, QString &value)
         stagingRowsMissing(link.childTable, link.parentTable, run.stagingRowId, p);
         return false;
     }
-    value = parent->values[size_t(parentField)][size_t(p - 1)];
+    db::Database &staging = *run.stagingDB;
+    const StagingTable &parentTable = store.tables[size_t(parent->table)];
+    const db::Recordset rs =
+        staging.openRecordset(u"select "_s + staging.quoteIdentifier(parentTable.fields[parentField]) + u" from "_s +
+                                  staging.quoteIdentifier(parentTable.name) + u" where rowid = ?"_s,
+                              {QVariant(qlonglong(parent->base + p))});
+    link.cachedRow = p;
+    link.cachedValue = rs.eof() ? QString() : rs.value(0).toString();
+    value = link.cachedValue;
     return true;
 }
 
@@ -358,7 +419,7 @@ void keysRepeat(const QStringList &columns, bool compound)
 
 //! Generates one column until its value is unique within the rule (or the retries run out). A
 //! linked column takes its parent row's value before the test.
-RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, const KeyLink *link, long retryLimit)
+RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, KeyLink *link, long retryLimit)
 {
     CurrentRow &row = storeOf(run).row;
     run.columnRule = &column;
@@ -396,8 +457,8 @@ RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, const K
 //! that no column rule generates, and whether a retry can change the compound key.
 struct RowPlan {
     std::vector<int> fieldOfRule;
-    std::vector<const KeyLink *> linkOfRule;
-    std::vector<const KeyLink *> otherLinks;
+    std::vector<KeyLink *> linkOfRule;
+    std::vector<KeyLink *> otherLinks;
     bool compound = false;
     bool compoundRetries = false;
     QStringList compoundColumns;
@@ -407,14 +468,20 @@ struct RowPlan {
 RowEnd stagingRow(RunState &run, StagedRule &rule, const std::vector<ColumnRule> &columns, const RowPlan &plan,
                   long retryLimit)
 {
-    CurrentRow &row = storeOf(run).row;
-    for (const KeyLink *link : plan.otherLinks) {
+    Store &store = storeOf(run);
+    CurrentRow &row = store.row;
+    for (KeyLink *link : plan.otherLinks) {
         if (!linkedValue(run, *link, row.values[size_t(link->childField)])) {
             return RowEnd::Stop;
         }
     }
     long retries = 0;
     for (;;) {
+        // A new attempt: the keys the last one held are free again.
+        for (const auto &[field, key] : store.heldKeys) {
+            store.deleteKey->execute({idValue(rule.ruleId), QVariant(field), QVariant(key)});
+        }
+        store.heldKeys.clear();
         for (size_t i = 0; i < columns.size(); ++i) {
             const RowEnd end = stagingColumn(run, columns[i], plan.fieldOfRule[i], plan.linkOfRule[i], retryLimit);
             if (end != RowEnd::Stored) {
@@ -435,22 +502,9 @@ RowEnd stagingRow(RunState &run, StagedRule &rule, const std::vector<ColumnRule>
             return RowEnd::Stop;
         }
     }
-    if (plan.compound) {
-        rule.compound.insert(compoundKey(columns, plan.fieldOfRule, row.values));
-    }
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const size_t field = size_t(plan.fieldOfRule[i]);
-        if (columns[i].flagColumnUnique) {
-            rule.unique[field].insert(uniqueKey(row.values[field]));
-        }
-    }
-    for (size_t field = 0; field < row.values.size(); ++field) {
-        if (rule.filled[field]) {
-            rule.values[field].push_back(std::move(row.values[field]));
-            row.values[field] = QString();
-        }
-    }
+    store.heldKeys.clear();
     ++rule.rows;
+    writeRow(run, store, rule, row.values);
     return RowEnd::Stored;
 }
 
@@ -493,15 +547,11 @@ RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
     rule.ruleId = ruleId;
     rule.table = tableIndex->second;
     rule.useGeneratedData = ttr.useGeneratedData;
-    rule.values.resize(size_t(table.fields.size()));
+    rule.base = table.rowsWritten;
     rule.filled.assign(size_t(table.fields.size()), false);
-    rule.unique.resize(size_t(table.fields.size()));
-    store.ruleOrder.push_back(ruleId);
 
     const std::vector<ColumnRule> columns = loadColumnRules(tableId, ruleId, ColumnRuleSelection::Tracked);
-    const auto linked = store.links.find(ruleId);
-    const std::vector<KeyLink> noLinks;
-    const std::vector<KeyLink> &links = linked != store.links.end() ? linked->second : noLinks;
+    std::vector<KeyLink> &links = store.links[ruleId];
     RowPlan plan;
     for (const ColumnRule &column : columns) {
         const auto field = table.fieldOfColumn.find(column.colId);
@@ -512,15 +562,15 @@ RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
         plan.fieldOfRule.push_back(field->second);
         rule.filled[size_t(field->second)] = true;
         const auto link =
-            std::find_if(links.cbegin(), links.cend(), [&](const KeyLink &l) { return l.childField == field->second; });
-        plan.linkOfRule.push_back(link != links.cend() ? &*link : nullptr);
+            std::find_if(links.begin(), links.end(), [&](const KeyLink &l) { return l.childField == field->second; });
+        plan.linkOfRule.push_back(link != links.end() ? &*link : nullptr);
         if (column.flagCompoundColumnUnique) {
             plan.compound = true;
-            plan.compoundRetries = plan.compoundRetries || link == links.cend();
+            plan.compoundRetries = plan.compoundRetries || link == links.end();
             plan.compoundColumns << column.name;
         }
     }
-    for (const KeyLink &link : links) {
+    for (KeyLink &link : links) {
         if (!rule.filled[size_t(link.childField)]) {
             rule.filled[size_t(link.childField)] = true;
             plan.otherLinks.push_back(&link);
@@ -530,6 +580,7 @@ RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
     store.row.columns = &columns;
     store.row.fieldOfRule = &plan.fieldOfRule;
     store.row.values.assign(size_t(table.fields.size()), QString());
+    prepareRowInsert(*run.stagingDB, table, rule);
 
     RowEnd result = RowEnd::Stored;
     if (endRange >= startRange) {
@@ -539,6 +590,7 @@ RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
                 if (columns.empty() && links.empty()) {
                     // A rule without tracked columns still numbers its rows.
                     ++rule.rows;
+                    writeRow(run, store, rule, store.row.values);
                     continue;
                 }
                 result = stagingRow(run, rule, columns, plan, retryLimit);
@@ -548,6 +600,7 @@ RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
             }
         }
     }
+    store.tables[size_t(rule.table)].rowsWritten += rule.rows;
     store.row = CurrentRow();
     run.columnRule = nullptr;
     return result;
@@ -769,6 +822,9 @@ bool PrepareStaging(RunState &run)
 bool StagingPass(RunState &run)
 {
     run.window->setStatusText(u"Creating data in temporary database"_s);
+    Store &store = storeOf(run);
+    prepareKeys(*run.stagingDB, store);
+    db::Transaction transaction(*run.stagingDB);
     bool ok = ResolveForeignKeys(run);
     const std::vector<StagingRule> rules = stagingOrder(resolvedDependencies());
     if (rules.empty()) {
@@ -781,28 +837,38 @@ bool StagingPass(RunState &run)
         ok = stageTableRule(run, *rule) != RowEnd::Stop;
     }
     // The rows stored so far stay in the file, also when the pass stopped.
-    writeStagedRows(run);
+    store.insertKey.reset();
+    store.deleteKey.reset();
+    transaction.commit();
+    run.stagingDB->execute(u"detach database kestrova_keys"_s);
+    QFile::remove(keysPath());
     return ok;
 }
 
 bool fValueExistsInStaging(RunState &run, const QString &value)
 {
-    const CurrentRow &row = storeOf(run).row;
-    if (row.rule == nullptr || row.field < 0) {
+    Store &store = storeOf(run);
+    const CurrentRow &row = store.row;
+    if (row.rule == nullptr || row.field < 0 || !store.insertKey) {
         return false;
     }
-    const auto &seen = row.rule->unique[size_t(row.field)];
-    return seen.find(uniqueKey(value)) != seen.end();
+    QString key = uniqueKey(value);
+    if (!holdKey(store, row.field, key)) {
+        return true;
+    }
+    store.heldKeys.emplace_back(row.field, std::move(key));
+    return false;
 }
 
 bool fCompoundValuesExistInStaging(RunState &run)
 {
-    const CurrentRow &row = storeOf(run).row;
-    if (row.rule == nullptr) {
+    Store &store = storeOf(run);
+    const CurrentRow &row = store.row;
+    if (row.rule == nullptr || !store.insertKey) {
         return false;
     }
-    const QString key = compoundKey(*row.columns, *row.fieldOfRule, row.values);
-    return row.rule->compound.find(key) != row.rule->compound.end();
+    // The compound key has the field number -1.
+    return !holdKey(store, -1, compoundKey(*row.columns, *row.fieldOfRule, row.values));
 }
 
 bool ResolveForeignKeys(RunState &run)
@@ -875,6 +941,7 @@ bool GetValueFromStaging(RunState &run)
     const long ruleId = run.tableRuleId;
     if (store.readRule == nullptr || store.readRule->ruleId != ruleId) {
         store.readRule = store.rule(ruleId);
+        store.chunkFirst = 0;
     }
     const StagedRule *rule = store.readRule;
     const ColumnRule &column = *run.columnRule;
@@ -886,10 +953,27 @@ bool GetValueFromStaging(RunState &run)
                               u"No staged values for column "_s + column.name + u" of table rule "_s +
                                   QString::number(ruleId));
     }
-    if (run.stagingRowId < 1 || run.stagingRowId > rule->rows) {
+    const long row = run.stagingRowId;
+    if (row < 1 || row > rule->rows) {
         return false;
     }
-    run.value = rule->values[size_t(field->second)][size_t(run.stagingRowId - 1)];
+    if (store.chunkFirst < 1 || row < store.chunkFirst || row >= store.chunkFirst + store.chunk.recordCount()) {
+        // The rows are read back in order, a chunk at a time.
+        db::Database &staging = *run.stagingDB;
+        QStringList fields;
+        for (const int f : rule->written) {
+            fields << staging.quoteIdentifier(table->fields[f]);
+        }
+        const long last = std::min(rule->rows, row + RowsPerChunk - 1);
+        store.chunk = staging.openRecordset(
+            u"select "_s + fields.join(u", "_s) + u" from "_s + staging.quoteIdentifier(table->name) +
+                u" where rowid between ? and ? order by rowid"_s,
+            {QVariant(qlonglong(rule->base + row)), QVariant(qlonglong(rule->base + last))});
+        store.chunkFirst = row;
+    }
+    const auto at = std::find(rule->written.cbegin(), rule->written.cend(), field->second);
+    store.chunk.move(int(row - store.chunkFirst));
+    run.value = store.chunk.value(int(at - rule->written.cbegin())).toString();
     return true;
 }
 

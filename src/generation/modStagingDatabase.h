@@ -7,8 +7,9 @@
 //! The staging database "TestData.mdb" of an insert run: the values of the tracked columns of
 //! every tracked table rule, generated first so that unique and compound-unique columns can be
 //! tested against the earlier rows and child rows can take the keys of their parent rows; the
-//! output pass then reads them back. The staged rows are held in memory for the run and written
-//! to the file once they are final, so every test and every read-back is a lookup, not a query.
+//! output pass then reads them back in order. Rows go to the file as they are made, in batched
+//! transactions, and the uniqueness keys to an index of their own, so the memory of a run does
+//! not grow with its rows.
 namespace kestrova::modStagingDatabase
 {
 
@@ -34,10 +35,11 @@ bool PrepareStaging(RunState &run);
 //! whether or not the pass finished. False when the run must stop (its message shown).
 bool StagingPass(RunState &run);
 
-//! The current value already stands in an earlier row of the current table rule and column.
+//! The current value already stands in an earlier row of the current table rule and column;
+//! otherwise it is kept as the new row's.
 bool fValueExistsInStaging(RunState &run, const QString &value);
 //! An earlier row of the current table rule holds the new row's values in all its
-//! compound-unique columns.
+//! compound-unique columns; otherwise they are kept as the new row's.
 bool fCompoundValuesExistInStaging(RunState &run);
 
 //! Links every child column of the generated table rules to its parent column for the staging
