@@ -186,7 +186,34 @@ struct OutputPass {
     bool toFile = false;
     QString delimiter;
     db::Database *target = nullptr;
+    //! An embedded target takes every row of a table rule through one prepared statement, with
+    //! the row's values bound; the statement text is still built for Show SQL.
+    bool bind = false;
+    std::unique_ptr<db::Statement> insert;
+    QVariantList params;
 };
+
+//! The value that a literal of the row stores, to be bound in its place: numbers and Boolean
+//! literals as the numbers the engine reads from them, everything else as its text.
+QVariant boundValue(const ColumnRule &rule, const QString &value)
+{
+    const ValueKind kind = kindOf(rule.dataType);
+    if (kind != ValueKind::Number && kind != ValueKind::Boolean) {
+        return value;
+    }
+    QString number = value;
+    const QString &point = gDecimalPoint;
+    if (point.size() == 1 && point.front() != u'.') {
+        number.replace(point.front(), u'.');
+    }
+    bool ok = false;
+    const qlonglong whole = number.toLongLong(&ok);
+    if (ok) {
+        return whole;
+    }
+    const double fraction = number.toDouble(&ok);
+    return ok ? QVariant(fraction) : QVariant(value);
+}
 
 //! Builds one row's values (and on the first row of a rule the statement head).
 RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool firstRow)
@@ -194,6 +221,7 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
     RunState &run = pass.run;
     run.window->fProgress_Increment();
     run.insertValues.truncate(0);
+    pass.params.clear();
     const bool head = firstRow && (pass.target != nullptr || pass.format != Format::TextDelimited);
     if (head && !modSQLWriters::InsertStart(run, gRS2.text(u"Owner"_s), gRS2.text(u"Name"_s))) {
         return RuleEnd::Stop;
@@ -222,6 +250,9 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
                 : modSQLWriters::InsertNull(run, pass.delimiter);
         if (!written) {
             return RuleEnd::Stop;
+        }
+        if (pass.bind) {
+            pass.params << (isCode(rule.codeGenerateDataType, u'N') ? QVariant() : boundValue(rule, run.value));
         }
     }
     return RuleEnd::Done;
@@ -252,9 +283,13 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
             // The statement sent is the one Show SQL shows: head, " values (", the closed value list.
             values += u"\n)"_s;
             const QString statement = columns + u" values (\n"_s + values;
-            if (pass.target->backend() == db::Backend::EmbeddedFile) {
-                // Every statement differs: prepared on its own, it stays out of the engine's cache.
-                pass.target->prepare(statement)->execute({});
+            if (pass.bind) {
+                if (!pass.insert) {
+                    QStringList markers;
+                    markers.fill(u"?"_s, pass.params.size());
+                    pass.insert = pass.target->prepare(columns + u" values ("_s + markers.join(u", "_s) + u")"_s);
+                }
+                pass.insert->execute(pass.params);
             } else {
                 pass.target->execute(statement);
             }
@@ -299,6 +334,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     bool firstRow = true;
     run.insertColumns.clear();
     run.insertValues.clear();
+    pass.insert.reset();
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
 
     while (run.stagingRowId < quantity) {
@@ -343,6 +379,7 @@ bool outputPass(RunState &run, bool &openedFile)
         pass.target = targetDatabase();
     }
     const EmbeddedTargetMode targetMode(pass.target);
+    pass.bind = pass.target != nullptr && pass.target->backend() == db::Backend::EmbeddedFile;
     pass.delimiter = u","_s;
     if (pass.toFile && pass.format == Format::TextDelimited) {
         pass.delimiter = firstCharacterOrBlank(run.options.outputFileDelimiter);
@@ -360,7 +397,10 @@ bool outputPass(RunState &run, bool &openedFile)
         return true;
     }
     for (; !rules.eof(); rules.moveNext()) {
-        if (tableRule(pass, rules) == RuleEnd::Stop) {
+        const RuleEnd end = tableRule(pass, rules);
+        // The statement of a rule goes before the target's journal settings are given back.
+        pass.insert.reset();
+        if (end == RuleEnd::Stop) {
             return false;
         }
     }
