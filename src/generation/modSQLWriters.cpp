@@ -377,6 +377,24 @@ void appendNumber(QString &out, const QString &value)
     out += QString(value).replace(point.front(), u'.');
 }
 
+//! Appends a text literal: the value between apostrophes, apostrophes doubled. Written in place,
+//! since it runs for most values of a run.
+void appendQuoted(QString &out, QStringView value)
+{
+    out += u'\'';
+    if (!value.contains(u'\'')) {
+        out += value;
+    } else {
+        for (const QChar c : value) {
+            out += c;
+            if (c == u'\'') {
+                out += c;
+            }
+        }
+    }
+    out += u'\'';
+}
+
 } // namespace
 
 bool CommentHeader(OutputFile &out)
@@ -517,7 +535,7 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
         }
         break;
     case LiteralForm::Quoted:
-        out += fQuotedText(value);
+        appendQuoted(out, value);
         break;
     case LiteralForm::Keyword:
         out += kind == ValueKind::Date ? u"DATE \""_s : kind == ValueKind::Time ? u"TIME \""_s : u"TIMESTAMP \""_s;
@@ -525,10 +543,14 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
         out += u'"';
         break;
     case LiteralForm::Parenthesized:
-        out += u'(' + fQuotedText(value) + u')';
+        out += u'(';
+        appendQuoted(out, value);
+        out += u')';
         break;
     case LiteralForm::ToDate:
-        out += u"TO_DATE("_s + fQuotedText(value) + u", 'YYYY-MM-DDHH24.MI.SS')"_s;
+        out += u"TO_DATE(";
+        appendQuoted(out, value);
+        out += u", 'YYYY-MM-DDHH24.MI.SS')";
         break;
     case LiteralForm::TextField:
         QuoteForTextFile(run.columnRule, value, run.options.outQuoteCode[size_t(kind)],

@@ -248,7 +248,7 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
                                       QString::number(numericScale) + u" digits."_s);
             }
         }
-        return fCheckNumericRange(value, dataType, messages);
+        return fCheckNumericRange(value, type, messages);
     }
     if (type == DataType::Blob && value.size() > maximumLength) {
         value = value.left(maximumLength);
@@ -304,10 +304,14 @@ QString fGenerateTimestampValue(const RunState &run, const QString &incrementCod
 
 bool fCheckNumericRange(QString &value, const QString &dataType, bool messages)
 {
+    return fCheckNumericRange(value, dataTypeOf(dataType), messages);
+}
+
+bool fCheckNumericRange(QString &value, DataType type, bool messages)
+{
     if (value.isEmpty()) {
         value = u"0"_s;
     }
-    const DataType type = dataTypeOf(dataType);
     const NumericBounds *bounds = nullptr;
     for (const NumericBounds &entry : Bounds) {
         if (type == entry.dataType) {

@@ -21,6 +21,8 @@ bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, 
 //! Keeps a number within its data type's bounds. With messages an out-of-range value is shown
 //! and refused; without, it is moved to the nearest bound. An empty value becomes "0".
 bool fCheckNumericRange(QString &value, const QString &dataType, bool messages);
+//! The same for a data type already looked up.
+bool fCheckNumericRange(QString &value, modGenerateData::DataType type, bool messages);
 
 //! The options' start date moved on by the run's range counter in years ("Y"), months ("M") or days ("D"), in the
 //! output format's form; any other code gives the form of an empty date.
