@@ -31,7 +31,7 @@ public:
     void setStatusText(const QString &) override {}
     void addOneToQtyNumber() override { ++rows; }
     void fProgress_Increment() override {}
-    void showRunError(const std::exception &error) override
+    void showRunError(const std::exception &error, const modGenerateData::RunState &) override
     {
         std::fprintf(stderr, "run error: %s\n", qPrintable(errorLine(error)));
     }
@@ -46,11 +46,11 @@ inline double peakMegabytes(int who = RUSAGE_SELF)
 }
 
 //! Prints the line case=<name> rows=<n> rows_per_s=<r> peak_mb=<m>.
-inline void report(const QString &name, long rows, qint64 elapsedMs, double peakMb)
+inline void report(const QString &name, long rows, qint64 elapsedMs, double peakMb, const char *extra = "")
 {
     const double seconds = double(std::max<qint64>(elapsedMs, 1)) / 1000.0;
-    std::printf("case=%s rows=%ld rows_per_s=%.0f peak_mb=%.1f\n", qPrintable(name), rows, double(rows) / seconds,
-                peakMb);
+    std::printf("case=%s rows=%ld rows_per_s=%.0f peak_mb=%.1f%s\n", qPrintable(name), rows, double(rows) / seconds,
+                peakMb, extra);
     std::fflush(stdout);
 }
 

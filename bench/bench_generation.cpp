@@ -2,10 +2,14 @@
 // prints one line per case: case=<name> rows=<n> rows_per_s=<r> peak_mb=<m>.
 //
 // Usage: bench_generation [<case> <rows>]
-//   case: script | delimited | embedded | postgres | postgres-baseline
+//   case: script | delimited | embedded | embedded-baseline | postgres | postgres-baseline
 // Without arguments every case runs for 100,000 and 1,000,000 rows, each in a process of its own
-// so that its peak memory is its own. The PostgreSQL cases read the server from KESTROVA_PG_HOST,
-// _PORT, _USER, _PASSWORD and _DATABASE, and are left out without them.
+// so that its peak memory is its own; the PostgreSQL pair runs for 100,000 rows only, since at the
+// server's pace of committed statements a million would measure the server. The PostgreSQL cases
+// read the server from KESTROVA_PG_HOST, _PORT, _USER, _PASSWORD and _DATABASE, and are left out
+// without them. embedded-baseline inserts the same rows into the same kind of embedded file with
+// a minimal loop: one prepared statement, bound values, the run's journal settings, one
+// statement per unit.
 
 #include "BenchSupport.h"
 #include "generation/modGenerateData.h"
@@ -150,6 +154,38 @@ int runGeneration(const QString &name, long rows, const QString &work)
     return 0;
 }
 
+//! The rows of the embedded case inserted by the least a program can do: one prepared statement,
+//! bound values, each statement its own unit, under the journal settings of the run.
+int runEmbeddedBaseline(long rows, const QString &work)
+{
+    const QString path = QDir(work).filePath(u"baseline.mdb"_s);
+    {
+        auto create = db::Database::createFile(path);
+        create->execute(QString::fromLatin1(TableDdl).replace(u"boolean"_s, u"BIT"_s));
+    }
+    auto target = db::Database::openFile(path);
+    target->execute(u"PRAGMA journal_mode = WAL"_s);
+    target->execute(u"PRAGMA synchronous = OFF"_s);
+    target->scalar(u"select count(*) from sqlite_master"_s);
+    target->execute(u"PRAGMA locking_mode = EXCLUSIVE"_s);
+    QElapsedTimer timer;
+    timer.start();
+    const auto insert = target->prepare(u"insert into BENCH_ROWS (ID, QTY, AMOUNT, PRICE, NAME, NOTE, ACTIVE, BORN, "
+                                        "START_TIME, CREATED) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    QVariantList values;
+    for (long row = 1; row <= rows; ++row) {
+        const QString n = QString::number(row);
+        values.clear();
+        values << qlonglong(row) << int(row % 30000 + 1) << double(row) << double(row) << QString(u"NAME"_s + n)
+               << QString(u"NOTE"_s + n) << (row % 2 == 0 ? -1 : 0) << u"2000-01-01"_s << u"Jan 1 1900 12:00AM"_s
+               << u"Jan 1 2000 12:00AM"_s;
+        insert->execute(values);
+    }
+    const qint64 elapsed = timer.elapsed();
+    report(u"embedded-baseline"_s, rows, elapsed, peakMegabytes());
+    return 0;
+}
+
 //! psql running the statements that the postgres case sends, one by one with autocommit.
 int runBaseline(long rows, const QString &work)
 {
@@ -211,15 +247,15 @@ int runBaseline(long rows, const QString &work)
 //! Every case at both sizes, each in a child process; its report line is passed on.
 int runAll(const QString &program)
 {
-    QStringList cases{u"script"_s, u"delimited"_s, u"embedded"_s};
-    if (pgConnectionString()) {
-        cases << u"postgres-baseline"_s << u"postgres"_s;
-    } else {
+    const QStringList cases{u"script"_s, u"delimited"_s, u"embedded"_s, u"embedded-baseline"_s};
+    const QStringList serverCases{u"postgres-baseline"_s, u"postgres"_s};
+    const bool server = pgConnectionString().has_value();
+    if (!server) {
         std::fprintf(stderr, "bench_generation: no PostgreSQL server (KESTROVA_PG_HOST), its cases are left out\n");
     }
     int status = 0;
     for (const long rows : {100000L, 1000000L}) {
-        for (const QString &name : cases) {
+        for (const QString &name : cases + (server && rows == 100000L ? serverCases : QStringList())) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(program, {name, QString::number(rows)});
@@ -249,8 +285,9 @@ int main(int argc, char **argv)
     ScriptedUiScope boxes;
     QTemporaryDir work;
     prepareRepository(QDir(work.path()).filePath(u"program"_s), rows);
-    const int status =
-        name == u"postgres-baseline" ? runBaseline(rows, work.path()) : runGeneration(name, rows, work.path());
+    const int status = name == u"postgres-baseline"   ? runBaseline(rows, work.path())
+                       : name == u"embedded-baseline" ? runEmbeddedBaseline(rows, work.path())
+                                                      : runGeneration(name, rows, work.path());
     for (const ScriptedUi::Message &message : boxes->messages) {
         std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
     }

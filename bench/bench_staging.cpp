@@ -1,9 +1,15 @@
-// Times an insert run that needs the staging database: a parent table with one unique column and
-// a child table with ten times its rows and one foreign key, generated into a script. Prints one
-// line per size: case=staging-script rows=<parent + child rows> rows_per_s=<r> peak_mb=<m>.
+// Times insert runs that need the staging database, generated into a script. Prints one line per
+// case: case=<name> rows=<parent + child rows> rows_per_s=<r> peak_mb=<m>.
 //
-// Usage: bench_staging [staging-script PARENT_ROWS]; without arguments both sizes run (10,000
-// and 100,000 parent rows), each in a child process.
+// staging-script: a parent table with one unique column and a child table with ten times its rows
+// and one foreign key (10,000 and 100,000 parent rows).
+// staging-1m, staging-10m: 10,000 or 100,000 parents with a two-column key, each with 100 children
+// whose composite foreign key and line number are compound-unique. After the run the benchmark
+// checks the staging database: every child's key is a staged parent's and no key repeats; the
+// line ends with ok=1 when both hold.
+//
+// Usage: bench_staging [staging-script PARENT_ROWS | staging-1m | staging-10m]; without arguments
+// every case runs, each in a child process.
 
 #include "BenchSupport.h"
 #include "generation/modGenerateData.h"
@@ -16,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -81,6 +88,100 @@ void prepareRepository(const QString &folder, long parentRows)
     CloseRepository();
 }
 
+//! Tables 1 PARENT (K1, K2: a compound-unique key) and 2 CHILD (P1, P2 from the parent, LINE 1 to
+//! 100; the three compound-unique), 100 children per parent.
+void prepareKeyRepository(const QString &folder, long parentRows)
+{
+    RepositorySetup::CreateProgramFolder(folder);
+    modKestrova::SplitCommandLine(QDir(folder).filePath(u"Kestrova.INI"_s));
+    modKestrova::ReadIniSettings();
+    modOptionsMaintenance::LoadOptions();
+    using namespace modKestrova;
+    gVersion = u"1.00.0001"_s;
+    gDBSId = 1;
+    gDBSSource = u"M"_s;
+    gTSOId = 1;
+    gTSOType = u"I"_s;
+    gCodeDatabaseOwner = u"N"_s;
+    gTSODirectory = QDir(folder).filePath(u"Run.tso"_s);
+    QDir().mkpath(gTSODirectory);
+    OpenRepository();
+    db::Database &r = *gRepository;
+    r.execute(u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (1, 'PARENT', '', 1), "
+              "(2, 'CHILD', '', 1)"_s);
+    addColumn(r, 1, 1, u"K1"_s, u"Long Integer"_s, 0);
+    addColumn(r, 1, 2, u"K2"_s, u"Character"_s, 12);
+    addColumn(r, 2, 1, u"P1"_s, u"Long Integer"_s, 0);
+    addColumn(r, 2, 2, u"P2"_s, u"Character"_s, 12);
+    addColumn(r, 2, 3, u"LINE"_s, u"Long Integer"_s, 0);
+    r.execute(u"update [TSO Insert Column Rule] set [Flag Compound Column Unique] = 1"_s);
+    r.execute(u"update [TSO Insert Column Rule] set [Start Range] = 1, [End Range] = 100 where [FK TTR Id] = 2 and "
+              "[FK COL Id] = 3"_s);
+    for (const long rule : {1L, 2L}) {
+        const long rows = rule == 1 ? parentRows : parentRows * 100;
+        r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+                  "[Start Range], [End Range], [Flag Use Generated Data], [Quantity], [Retry Count Data Unique]) "
+                  "values (?, ?, 1, ?, 1, 1, ?, 1, ?, 1000)"_s,
+                  {qlonglong(rule), qlonglong(rule), qlonglong(rule), qlonglong(rows), qlonglong(rows)});
+    }
+    for (const long column : {1L, 2L}) {
+        r.execute(
+            u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], "
+            "[FK Child TAB Id], [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], "
+            "[Increment parent count], [Quantity children per parent]) values (1, 1, 2, 2, ?, 1, 1, ?, 100, 100)"_s,
+            {qlonglong(column), qlonglong(column)});
+    }
+    CloseRepository();
+}
+
+//! Every child's key is a staged parent's, and no compound key of a child repeats.
+bool keysHold()
+{
+    auto staging = db::Database::openFile(modKestrova::gTSODirectory + u"/TestData.mdb"_s);
+    // The checks sort ten million rows: on disk, not in memory.
+    staging->execute(u"PRAGMA temp_store = FILE"_s);
+    staging->execute(u"create index PARENT_KEY on PARENT (K1, K2)"_s);
+    const long orphans = long(staging
+                                  ->scalar(u"select count(*) from CHILD c where not exists "
+                                           "(select 1 from PARENT p where p.K1 = c.P1 and p.K2 = c.P2)"_s)
+                                  .toLongLong());
+    const long repeats =
+        long(staging->scalar(u"select count(*) from (select 1 from CHILD group by P1, P2, LINE having count(*) > 1)"_s)
+                 .toLongLong());
+    const long parentRepeats =
+        long(staging->scalar(u"select count(*) from (select 1 from PARENT group by K1, K2 having count(*) > 1)"_s)
+                 .toLongLong());
+    if (orphans != 0 || repeats != 0 || parentRepeats != 0) {
+        std::fprintf(stderr,
+                     "staging keys: %ld children without a parent, %ld repeated child keys, %ld repeated "
+                     "parent keys\n",
+                     orphans, repeats, parentRepeats);
+        return false;
+    }
+    return true;
+}
+
+int runKeys(const QString &name, long parentRows, const QString &work)
+{
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    BenchWindow window;
+    window.path = QDir(work).filePath(u"out.sql"_s);
+    const long rows = parentRows * 101;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = modGenerateData::TestDataGenerateAll(window);
+    const qint64 elapsed = timer.elapsed();
+    const double peak = peakMegabytes();
+    if (!ok || window.rows != rows) {
+        std::fprintf(stderr, "%s: the run failed after %ld rows\n", qPrintable(name), window.rows);
+        return 1;
+    }
+    QFile::remove(window.path);
+    const bool keys = keysHold();
+    report(name, rows, elapsed, peak, keys ? " ok=1" : " ok=0");
+    return keys ? 0 : 1;
+}
+
 int runStaging(long parentRows, const QString &work)
 {
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
@@ -107,10 +208,14 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 1) {
         int status = 0;
-        for (const long parentRows : {10000L, 100000L}) {
+        const QList<QStringList> cases{{u"staging-script"_s, u"10000"_s},
+                                       {u"staging-script"_s, u"100000"_s},
+                                       {u"staging-1m"_s},
+                                       {u"staging-10m"_s}};
+        for (const QStringList &arguments : cases) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(app.applicationFilePath(), {u"staging-script"_s, QString::number(parentRows)});
+            child.start(app.applicationFilePath(), arguments);
             child.waitForFinished(-1);
             if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
                 status = 1;
@@ -118,15 +223,24 @@ int main(int argc, char **argv)
         }
         return status;
     }
-    if (args.size() != 3 || args.at(1) != u"staging-script") {
-        std::fprintf(stderr, "usage: bench_staging staging-script PARENT_ROWS\n");
+    const bool script = args.size() == 3 && args.at(1) == u"staging-script";
+    const bool keys = args.size() == 2 && (args.at(1) == u"staging-1m" || args.at(1) == u"staging-10m");
+    if (!script && !keys) {
+        std::fprintf(stderr, "usage: bench_staging staging-script PARENT_ROWS | staging-1m | staging-10m\n");
         return 2;
     }
-    const long parentRows = args.at(2).toLong();
     ScriptedUiScope boxes;
     QTemporaryDir work;
-    prepareRepository(QDir(work.path()).filePath(u"program"_s), parentRows);
-    const int status = runStaging(parentRows, work.path());
+    int status = 0;
+    if (script) {
+        const long parentRows = args.at(2).toLong();
+        prepareRepository(QDir(work.path()).filePath(u"program"_s), parentRows);
+        status = runStaging(parentRows, work.path());
+    } else {
+        const long parentRows = args.at(1) == u"staging-10m" ? 100000 : 10000;
+        prepareKeyRepository(QDir(work.path()).filePath(u"program"_s), parentRows);
+        status = runKeys(args.at(1), parentRows, work.path());
+    }
     for (const ScriptedUi::Message &message : boxes->messages) {
         std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
     }

@@ -1,5 +1,7 @@
 #include "definitions/DataTypeMaps.h"
 
+#include "platform/OdbcSupport.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -35,24 +37,6 @@ bool isCharacterOrBinary(int odbcType)
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumeric(int odbcType)
-{
-    switch (odbcType) {
-    case SQL_TINYINT:
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-    case SQL_BIGINT:
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_DECIMAL:
-    case SQL_NUMERIC:
         return true;
     default:
         return false;
@@ -150,31 +134,10 @@ qint64 daoFieldSize(const db::FieldInfo &field)
     case DaoType::VarBinary:
     case DaoType::Unknown:
         return field.size;
-    case DaoType::Memo:
-    case DaoType::LongBinary:
-        return 0;
-    case DaoType::Boolean:
-    case DaoType::Byte:
-        return 1;
-    case DaoType::Integer:
-        return 2;
-    case DaoType::Long:
-    case DaoType::Single:
-        return 4;
-    case DaoType::Currency:
-    case DaoType::Double:
-    case DaoType::Date:
-    case DaoType::BigInt:
-    case DaoType::Float:
-    case DaoType::Time:
-    case DaoType::TimeStamp:
-        return 8;
-    case DaoType::Guid:
-    case DaoType::Numeric:
-    case DaoType::Decimal:
-        return 16;
+    default:
+        // The fixed types have their byte width; memo and long binary have none.
+        return db::daoFixedSize(field.daoType);
     }
-    return field.size;
 }
 
 AdoTypeMapping mapAdoType(int adoCode, std::optional<qint64> characterMaximumLength, int numericPrecision)
@@ -347,7 +310,7 @@ AdoColumnFacts adoColumnFacts(const db::FieldInfo &field)
     if (isCharacterOrBinary(field.odbcType) && field.size > 0) {
         facts.characterMaximumLength = field.size;
     }
-    if (isNumeric(field.odbcType) && field.precision > 0) {
+    if (db::odbc::isNumericType(SQLSMALLINT(field.odbcType)) && field.precision > 0) {
         facts.numericPrecision = field.precision;
     }
     if (field.odbcType == SQL_DECIMAL || field.odbcType == SQL_NUMERIC) {

@@ -360,10 +360,10 @@ void frmGenerateData::addOneToQtyNumber()
     }
 }
 
-void frmGenerateData::showRunError(const std::exception &error)
+void frmGenerateData::showRunError(const std::exception &error, const modGenerateData::RunState &run)
 {
     gQuestionKind = u"Insert SQL"_s;
-    frmQuestion box(this, redactSecrets(errorLine(error)));
+    frmQuestion box(this, redactSecrets(errorLine(error)), modGenerateData::CurrentInsertSQL(run));
     kestrova::ui().execDialog(box);
 }
 

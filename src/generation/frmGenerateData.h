@@ -44,7 +44,7 @@ public:
     void setStatusText(const QString &text) override;
     void addOneToQtyNumber() override;
     void fProgress_Increment() override;
-    void showRunError(const std::exception &error) override;
+    void showRunError(const std::exception &error, const modGenerateData::RunState &run) override;
 
     //! Form_Unload: the window forgets the current table rule.
     void done(int result) override;

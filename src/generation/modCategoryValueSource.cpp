@@ -1,6 +1,6 @@
 #include "generation/modCategoryValueSource.h"
 
-#include "generation/modValueSources.h"
+#include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
 

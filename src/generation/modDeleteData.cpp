@@ -10,7 +10,7 @@ namespace kestrova::modDeleteData
 
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
-using modGenerateData::gOutFile;
+using modGenerateData::OutputFile;
 using modSQLWriters::Format;
 
 namespace
@@ -34,13 +34,13 @@ db::Database *targetDatabase()
 }
 
 //! The rules and their statements, with the script open when the output is a file.
-bool deleteRun(const QString &outputPath, modGenerateData::RunWindow &window)
+bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunWindow &window)
 {
     window.setStatusText(u"Creating Delete SQL statements"_s);
     const bool toFile = window.optTextFile();
     if (toFile) {
-        gOutFile.open(outputPath);
-        if (!modSQLWriters::CommentHeader()) {
+        out.open(outputPath);
+        if (!modSQLWriters::CommentHeader(out)) {
             return false;
         }
     }
@@ -80,8 +80,8 @@ bool deleteRun(const QString &outputPath, modGenerateData::RunWindow &window)
                 return false;
             }
         } else {
-            gOutFile.print(statement);
-            if (!modSQLWriters::InsertEndofStatement()) {
+            out.print(statement);
+            if (!modSQLWriters::InsertEndofStatement(out)) {
                 return false;
             }
         }
@@ -95,51 +95,31 @@ bool deleteRun(const QString &outputPath, modGenerateData::RunWindow &window)
 bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &window)
 {
     bool result = false;
+    OutputFile out;
     try {
-        result = deleteRun(outputPath, window);
+        result = deleteRun(out, outputPath, window);
     } catch (const ProgramEnded &) {
         throw;
     } catch (...) {
-        gOutFile.closeQuietly();
+        out.closeQuietly();
         throw;
     }
     if (window.optTextFile()) {
         // A script that could not be written completely is a failed run.
-        gOutFile.close();
+        out.close();
     }
     return result;
 }
 
 QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause)
 {
-    QString statement;
     const Format format = modSQLWriters::currentFormat();
-    switch (format) {
-    case Format::DB2:
-    case Format::Oracle:
-    case Format::MSSQLServer:
-    case Format::NonStop:
-    case Format::Sybase:
-    case Format::NonStopDefine: {
-        const QString qualified = modSQLWriters::fQualifiedTableName(owner, tableName);
-        // A name that is not plain is quoted part by part, so that it names one table.
-        const QString chosenOwner =
-            qualified.size() > tableName.size() ? qualified.left(qualified.size() - tableName.size() - 1) : QString();
-        const QString name = chosenOwner.isEmpty() ? modSQLWriters::fOutputName(tableName)
-                                                   : modSQLWriters::fOutputName(chosenOwner) + u'.' +
-                                                         modSQLWriters::fOutputName(tableName);
-        statement = (format == Format::NonStopDefine ? u"delete from ="_s : u"delete from "_s) + name;
-        break;
-    }
-    case Format::Jet:
-        // An embedded target has no owners: the name alone, as the insert run writes it.
-        statement = u"delete from "_s + modSQLWriters::fOutputName(tableName);
-        break;
-    case Format::TextDelimited:
-    case Format::Unknown:
+    if (format == Format::TextDelimited || format == Format::Unknown) {
         showMessage(u"Function 'fDeleteSQL' "_s + gTargetDBMS + u" not fully supported"_s, MsgIcon::Critical);
         return {};
     }
+    // A name that is not plain is quoted part by part, so that it names one table.
+    QString statement = modSQLWriters::fStatementHead(u"delete from "_s, owner, tableName);
     if (!whereClause.isEmpty()) {
         statement += u" "_s + whereClause;
     }

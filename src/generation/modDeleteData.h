@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/modGenerateData.h"
+#include "generation/RunState.h"
 
 #include <QString>
 

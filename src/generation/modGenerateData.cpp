@@ -10,14 +10,7 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <random>
-#include <unordered_map>
 
 namespace kestrova::modGenerateData
 {
@@ -26,58 +19,8 @@ using namespace modKestrova;
 using namespace Qt::StringLiterals;
 using modSQLWriters::Format;
 
-OutputFile gOutFile;
-QString gNullText;
-QString gInsertColumns;
-QString gInsertValues;
-QString gValueLiteral;
-long gCommitPoint = 0;
-long gRowsSinceCommit = 0;
-QString gTooLargeString;
-long gTooLargeNumber = 0;
-long gRangeCounter = 0;
-QDateTime gStartDate;
-QDateTime gStartTime;
-QDateTime gStartTimestamp;
-QString gFillCharacter;
-QString gFillDigit;
-QString gOutDatePattern;
-QString gOutTimePattern;
-QString gOutTimestampPattern;
-QString gInDatePattern;
-QString gInTimePattern;
-QString gInTimestampPattern;
-int gYY2000Pivot = 0;
-bool gInQuotesC = false;
-bool gInQuotesI = false;
-bool gInQuotesB = false;
-bool gInQuotesD = false;
-bool gInQuotesT = false;
-bool gInQuotesS = false;
-std::unique_ptr<db::Database> gStagingDB;
-long gStagingRowId = 0;
-db::Recordset gStagingRS;
-db::Recordset gColumnRS;
-db::Recordset gTCRRS;
-db::Recordset gTTRRS;
-db::Recordset gVSRS;
-db::Recordset gOptionsRS;
-Array2D gTTRArray;
-bool gUseStaging = false;
-QString gPass;
-QString gValue;
-const ColumnRule *gColumnRule = nullptr;
-RunWindow *gRunWindow = nullptr;
-QString gOutQuoteCode[6];
-QString gOutQuoteChar[6];
-
 namespace
 {
-
-constexpr qsizetype OutputBufferChars = 1 << 16;
-constexpr long DeviceIOError = 57;
-constexpr long PathFileAccessError = 75;
-constexpr long NoCurrentRecord = 3021;
 
 enum class RuleEnd { Done, EndOfValues, Stop };
 
@@ -107,20 +50,6 @@ db::Database *targetDatabase()
     }
     return target != nullptr && target->isOpen() ? target : nullptr;
 }
-
-//! Sets the run's window for the procedures it calls and forgets it when the run ends.
-class RunScope
-{
-public:
-    explicit RunScope(RunWindow &window) { gRunWindow = &window; }
-    ~RunScope()
-    {
-        gRunWindow = nullptr;
-        gColumnRule = nullptr;
-    }
-    RunScope(const RunScope &) = delete;
-    RunScope &operator=(const RunScope &) = delete;
-};
 
 //! What makes a run fail whatever its rules hold is refused before anything is written.
 bool runCanStart(const RunWindow &window)
@@ -166,102 +95,32 @@ bool runCanStart(const RunWindow &window)
     return true;
 }
 
-void copyOptions()
+void copyOptions(RunOptions &options, const db::Recordset &o)
 {
-    const db::Recordset &o = gOptionsRS;
-    gStartDate = o.value(u"Default Start Date"_s).toDateTime();
-    gStartTime = o.value(u"Default Start Time"_s).toDateTime();
-    gStartTimestamp = o.value(u"Default Start Timestamp"_s).toDateTime();
-    gTooLargeString = o.text(u"Value Too Large String"_s);
-    gTooLargeNumber = long(o.number(u"Value Too Large Number"_s));
-    gFillCharacter = firstCharacterOrBlank(o.text(u"Fill Character"_s));
-    gFillDigit = firstCharacterOrBlank(o.text(u"Fill Digit"_s));
-    gOutDatePattern = o.text(u"Code Output Date Edit Pattern"_s);
-    gOutTimePattern = o.text(u"Code Output Time Edit Pattern"_s);
-    gOutTimestampPattern = o.text(u"Code Output Timestamp Edit Pattern"_s);
-    gInDatePattern = o.text(u"Code Input Date Edit Pattern"_s);
-    gInTimePattern = o.text(u"Code Input Time Edit Pattern"_s);
-    gInTimestampPattern = o.text(u"Code Input Timestamp Edit Pattern"_s);
-    gYY2000Pivot = int(o.number(u"YY Year 2000 Conversion"_s));
-    gInQuotesC = o.flag(u"Flag C Input File Textfile in Quotes"_s);
-    gInQuotesI = o.flag(u"Flag I Input File Textfile in Quotes"_s);
-    gInQuotesB = o.flag(u"Flag B Input File Textfile in Quotes"_s);
-    gInQuotesD = o.flag(u"Flag D Input File Textfile in Quotes"_s);
-    gInQuotesT = o.flag(u"Flag T Input File Textfile in Quotes"_s);
-    gInQuotesS = o.flag(u"Flag S Input File Textfile in Quotes"_s);
-    gCommitPoint = long(o.number(u"Commit Point"_s));
-    const QString kinds = u"CIBDTS"_s;
-    for (int k = 0; k < 6; ++k) {
-        gOutQuoteCode[k] = o.text(u"Code "_s + kinds[k] + u" Output Textfile In Quotes"_s);
-        gOutQuoteChar[k] = o.text(u"Char "_s + kinds[k] + u" Output Textfile In Quotes"_s);
+    options.startDate = o.value(u"Default Start Date"_s).toDateTime();
+    options.startTime = o.value(u"Default Start Time"_s).toDateTime();
+    options.startTimestamp = o.value(u"Default Start Timestamp"_s).toDateTime();
+    options.tooLargeString = o.text(u"Value Too Large String"_s);
+    options.tooLargeNumber = long(o.number(u"Value Too Large Number"_s));
+    options.fillCharacter = firstCharacterOrBlank(o.text(u"Fill Character"_s));
+    options.fillDigit = firstCharacterOrBlank(o.text(u"Fill Digit"_s));
+    options.outDatePattern = o.text(u"Code Output Date Edit Pattern"_s);
+    options.outTimePattern = o.text(u"Code Output Time Edit Pattern"_s);
+    options.outTimestampPattern = o.text(u"Code Output Timestamp Edit Pattern"_s);
+    options.inDatePattern = o.text(u"Code Input Date Edit Pattern"_s);
+    options.inTimePattern = o.text(u"Code Input Time Edit Pattern"_s);
+    options.inTimestampPattern = o.text(u"Code Input Timestamp Edit Pattern"_s);
+    options.yy2000Pivot = int(o.number(u"YY Year 2000 Conversion"_s));
+    options.commitPoint = long(o.number(u"Commit Point"_s));
+    for (int k = 0; k < ValueKindCount; ++k) {
+        const QChar kind = kindLetter(ValueKind(k));
+        options.inQuotes[size_t(k)] = o.flag(u"Flag "_s + kind + u" Input File Textfile in Quotes"_s);
+        options.outQuoteCode[size_t(k)] = o.text(u"Code "_s + kind + u" Output Textfile In Quotes"_s);
+        options.outQuoteChar[size_t(k)] = o.text(u"Char "_s + kind + u" Output Textfile In Quotes"_s);
     }
-}
-
-//! The column rules of a table rule that a pass works on, each with its column, into gTCRRS and
-//! gColumnRS. They hold still during a pass, so they are read once per table rule.
-std::vector<ColumnRule> readColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
-{
-    db::Database &repository = *gRepository;
-    const QString selection = which == ColumnRuleSelection::Tracked
-                                  ? u" and [Status] = 'T'"_s
-                                  : u" and ([Flag Exclude] = 0 or [Flag Exclude] is null)"_s;
-    gTCRRS = repository.openRecordset(
-        u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK TTR Id] = ?"
-        " and [FK TSO Id] = ?"_s +
-            selection + u" order by [Sort Order] asc"_s,
-        {idValue(gDBSId), idValue(tableId), idValue(tableRuleId), idValue(gTSOId)});
-    gColumnRS = repository.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
-                                         {idValue(gDBSId), idValue(tableId)});
-    std::unordered_map<long, int> columnRows;
-    for (int row = 0; row < gColumnRS.recordCount(); ++row) {
-        gColumnRS.move(row);
-        columnRows.emplace(long(gColumnRS.number(u"Id"_s)), row);
-    }
-
-    std::vector<ColumnRule> rules;
-    rules.reserve(size_t(gTCRRS.recordCount()));
-    for (int row = 0; row < gTCRRS.recordCount(); ++row) {
-        gTCRRS.move(row);
-        const db::Recordset &t = gTCRRS;
-        ColumnRule rule;
-        rule.id = long(t.number(u"Id"_s));
-        rule.colId = long(t.number(u"FK COL Id"_s));
-        rule.tcrRow = row;
-        rule.status = t.text(u"Status"_s);
-        rule.codeGenerateDataType = t.text(u"Code Generate Data Type"_s);
-        const QVariant constant = t.value(u"Constant Value"_s);
-        rule.constantIsNull = constant.isNull();
-        rule.constantValue = constant.toString();
-        rule.flagColumnUnique = t.flag(u"Flag Column Unique"_s);
-        rule.flagCompoundColumnUnique = t.flag(u"Flag Compound Column Unique"_s);
-        rule.fillTheColumn = t.text(u"Fill The Column"_s);
-        rule.concatValueWithId = t.text(u"Concat Value with Id"_s);
-        rule.generatedValueTooLarge = t.text(u"Generated Value Too Large"_s);
-        rule.dateTimeIncrement = t.text(u"Date Time Increment"_s);
-        rule.outputDatetimeEditPattern = t.text(u"Code Output Datetime Edit Pattern"_s);
-        rule.outputTextfileInQuotes = t.text(u"Code Output Textfile In Quotes"_s);
-        rule.charOutputTextfileInQuotes = t.text(u"Char Output Textfile In Quotes"_s);
-        rule.startRange = long(t.number(u"Start Range"_s));
-        rule.endRange = long(t.number(u"End Range"_s));
-        rule.rangeOrder = t.text(u"Range order"_s);
-
-        const auto column = columnRows.find(rule.colId);
-        if (column == columnRows.end()) {
-            throw DbError(NoCurrentRecord, u"No current record."_s,
-                          u"[Column] "_s + QString::number(rule.colId) + u" of table "_s + QString::number(tableId));
-        }
-        rule.colRow = column->second;
-        gColumnRS.move(rule.colRow);
-        const db::Recordset &c = gColumnRS;
-        rule.name = c.text(u"Name"_s);
-        rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
-        rule.dataType = dataTypeOf(rule.dataTypeName);
-        rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
-        rule.numericPrecision = int(c.number(u"Kestrova Numeric Precision"_s));
-        rule.numericScale = int(c.number(u"Kestrova Numeric Scale"_s));
-        rules.push_back(std::move(rule));
-    }
-    return rules;
+    options.sqlHeaderFile = o.value(u"SQL Header File"_s).toString();
+    options.inputFileDelimiter = o.text(u"Input File Delimiter"_s);
+    options.outputFileDelimiter = o.text(u"Output File Delimiter"_s);
 }
 
 //! Each statement sent to an embedded target commits on its own. For the output pass the file
@@ -321,48 +180,79 @@ private:
 
 //! The options and choices that hold for the whole output pass.
 struct OutputPass {
-    explicit OutputPass(RunWindow &w) : window(w) {}
-    RunWindow &window;
+    explicit OutputPass(RunState &r) : run(r) {}
+    RunState &run;
     Format format = Format::Unknown;
     bool toFile = false;
     QString delimiter;
     db::Database *target = nullptr;
+    //! An embedded target takes every row of a table rule through one prepared statement, with
+    //! the row's values bound; the statement text is still built for Show SQL.
+    bool bind = false;
+    std::unique_ptr<db::Statement> insert;
+    QVariantList params;
 };
+
+//! The value that a literal of the row stores, to be bound in its place: numbers and Boolean
+//! literals as the numbers the engine reads from them, everything else as its text.
+QVariant boundValue(const ColumnRule &rule, const QString &value)
+{
+    const ValueKind kind = kindOf(rule.dataType);
+    if (kind != ValueKind::Number && kind != ValueKind::Boolean) {
+        return value;
+    }
+    QString number = value;
+    const QString &point = gDecimalPoint;
+    if (point.size() == 1 && point.front() != u'.') {
+        number.replace(point.front(), u'.');
+    }
+    bool ok = false;
+    const qlonglong whole = number.toLongLong(&ok);
+    if (ok) {
+        return whole;
+    }
+    const double fraction = number.toDouble(&ok);
+    return ok ? QVariant(fraction) : QVariant(value);
+}
 
 //! Builds one row's values (and on the first row of a rule the statement head).
 RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool firstRow)
 {
-    pass.window.fProgress_Increment();
-    gInsertValues.truncate(0);
+    RunState &run = pass.run;
+    run.window->fProgress_Increment();
+    run.insertValues.truncate(0);
+    pass.params.clear();
     const bool head = firstRow && (pass.target != nullptr || pass.format != Format::TextDelimited);
-    if (head && !modSQLWriters::InsertStart(gRS2.text(u"Owner"_s), gRS2.text(u"Name"_s))) {
+    if (head && !modSQLWriters::InsertStart(run, gRS2.text(u"Owner"_s), gRS2.text(u"Name"_s))) {
         return RuleEnd::Stop;
     }
     for (const ColumnRule &rule : rules) {
-        gColumnRule = &rule;
-        gTCRRS.move(rule.tcrRow);
-        gColumnRS.move(rule.colRow);
+        run.columnRule = &rule;
         if (head) {
-            modSQLWriters::InsertColumnName(rule.name);
+            modSQLWriters::InsertColumnName(run, rule.name);
         }
-        if (gUseStaging && isCode(rule.status, u'T')) {
+        if (run.useStaging && isCode(rule.status, u'T')) {
             // A staged column is not generated again; past the last staged row the rule ends,
             // as its staging did.
-            if (!modStagingDatabase::GetValueFromStaging()) {
+            if (!modStagingDatabase::GetValueFromStaging(run)) {
                 return RuleEnd::EndOfValues;
             }
         } else {
             // An end of values counts only for the read that met it.
             gEndOfValues.clear();
-            if (!modColumnValues::fGenerateColumnValue()) {
+            if (!modColumnValues::fGenerateColumnValue(run)) {
                 return gEndOfValues == u"EOF" ? RuleEnd::EndOfValues : RuleEnd::Stop;
             }
         }
-        const bool written = !isCode(rule.codeGenerateDataType, u'N')
-                                 ? modSQLWriters::InsertValue(rule.dataType, rule.dataTypeName, gValue, pass.delimiter)
-                                 : modSQLWriters::InsertNull(pass.delimiter);
+        const bool written =
+            !isCode(rule.codeGenerateDataType, u'N')
+                ? modSQLWriters::InsertValue(run, rule.dataType, rule.dataTypeName, run.value, pass.delimiter)
+                : modSQLWriters::InsertNull(run, pass.delimiter);
         if (!written) {
             return RuleEnd::Stop;
+        }
+        if (pass.bind) {
+            pass.params << (isCode(rule.codeGenerateDataType, u'N') ? QVariant() : boundValue(rule, run.value));
         }
     }
     return RuleEnd::Done;
@@ -371,28 +261,35 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
 //! Completes the row's texts and writes or sends them.
 bool outputRowEnd(OutputPass &pass, bool firstRow)
 {
-    pass.window.addOneToQtyNumber();
+    RunState &run = pass.run;
+    QString &columns = run.insertColumns;
+    QString &values = run.insertValues;
+    run.window->addOneToQtyNumber();
     const QString separatorAndBreak = u",\n"_s;
-    if (firstRow && gInsertColumns.size() > separatorAndBreak.size()) {
-        gInsertColumns.chop(separatorAndBreak.size());
-        gInsertColumns += u"\n)"_s;
+    if (firstRow && columns.size() > separatorAndBreak.size()) {
+        columns.chop(separatorAndBreak.size());
+        columns += u"\n)"_s;
     }
     if (pass.format == Format::TextDelimited) {
-        if (!gInsertValues.isEmpty()) {
-            gInsertValues.chop(1);
+        if (!values.isEmpty()) {
+            values.chop(1);
         }
-    } else if (gInsertValues.size() > separatorAndBreak.size()) {
-        gInsertValues.chop(separatorAndBreak.size());
+    } else if (values.size() > separatorAndBreak.size()) {
+        values.chop(separatorAndBreak.size());
     }
 
     if (pass.target != nullptr) {
-        if (!gInsertColumns.isEmpty()) {
+        if (!columns.isEmpty()) {
             // The statement sent is the one Show SQL shows: head, " values (", the closed value list.
-            gInsertValues += u"\n)"_s;
-            const QString statement = gInsertColumns + u" values (\n"_s + gInsertValues;
-            if (pass.target->backend() == db::Backend::EmbeddedFile) {
-                // Every statement differs: prepared on its own, it stays out of the engine's cache.
-                pass.target->prepare(statement)->execute({});
+            values += u"\n)"_s;
+            const QString statement = columns + u" values (\n"_s + values;
+            if (pass.bind) {
+                if (!pass.insert) {
+                    QStringList markers;
+                    markers.fill(u"?"_s, pass.params.size());
+                    pass.insert = pass.target->prepare(columns + u" values ("_s + markers.join(u", "_s) + u")"_s);
+                }
+                pass.insert->execute(pass.params);
             } else {
                 pass.target->execute(statement);
             }
@@ -400,47 +297,49 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
         return true;
     }
     if (pass.format == Format::TextDelimited) {
-        gOutFile.print(gInsertValues);
+        run.outFile.print(values);
         return true;
     }
-    if (!gInsertColumns.isEmpty()) {
-        gOutFile.print(gInsertColumns);
-        gOutFile.print({u"values (\n", gInsertValues, u"\n)"});
-        if (!modSQLWriters::InsertEndofStatement()) {
+    if (!columns.isEmpty()) {
+        run.outFile.print(columns);
+        run.outFile.print({u"values (\n", values, u"\n)"});
+        if (!modSQLWriters::InsertEndofStatement(run.outFile)) {
             return false;
         }
     }
-    if (pass.format != Format::Jet && gCommitPoint > 0 && modSQLWriters::fCommitDue()) {
-        gOutFile.print(u"COMMIT");
-        if (!modSQLWriters::InsertEndofStatement()) {
+    if (modSQLWriters::dialectOf(pass.format).commits && run.options.commitPoint > 0 &&
+        modSQLWriters::fCommitDue(run)) {
+        run.outFile.print(u"COMMIT");
+        if (!modSQLWriters::InsertEndofStatement(run.outFile)) {
             return false;
         }
-        gOutFile.print(u"");
+        run.outFile.print(u"");
     }
     return true;
 }
 
-//! Every row of the current table rule of gTTRRS: whole cycles of its range until at least
-//! its quantity of rows exists.
-RuleEnd tableRule(OutputPass &pass)
+//! Every row of a table rule: whole cycles of its range until at least its quantity of rows exists.
+RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
 {
-    const long tableId = long(gTTRRS.number(u"FK TAB Id"_s));
+    RunState &run = pass.run;
+    run.tableRuleId = long(ttr.number(u"Id"_s));
+    run.tableId = long(ttr.number(u"FK TAB Id"_s));
     gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
-                                      {idValue(gDBSId), idValue(tableId)});
-    const long startRange = long(gTTRRS.number(u"Start Range"_s));
-    const long endValue = long(gTTRRS.number(u"End Range"_s));
+                                      {idValue(gDBSId), idValue(run.tableId)});
+    const long startRange = long(ttr.number(u"Start Range"_s));
+    const long endValue = long(ttr.number(u"End Range"_s));
     const long endRange = endValue > 0 ? endValue : startRange;
-    const long quantity = long(gTTRRS.number(u"Quantity"_s));
-    gStagingRowId = 0;
+    const long quantity = long(ttr.number(u"Quantity"_s));
+    run.stagingRowId = 0;
     bool firstRow = true;
-    gInsertColumns.clear();
-    gInsertValues.clear();
-    const std::vector<ColumnRule> rules =
-        readColumnRules(tableId, long(gTTRRS.number(u"Id"_s)), ColumnRuleSelection::Output);
+    run.insertColumns.clear();
+    run.insertValues.clear();
+    pass.insert.reset();
+    const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
 
-    while (gStagingRowId < quantity) {
-        for (gRangeCounter = startRange; gRangeCounter <= endRange; ++gRangeCounter) {
-            ++gStagingRowId;
+    while (run.stagingRowId < quantity) {
+        for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
+            ++run.stagingRowId;
             if (!rules.empty()) {
                 const RuleEnd row = outputRow(pass, rules, firstRow);
                 if (row != RuleEnd::Done) {
@@ -456,221 +355,92 @@ RuleEnd tableRule(OutputPass &pass)
     return RuleEnd::Done;
 }
 
-bool outputPass(RunWindow &window, bool &openedFile)
+bool outputPass(RunState &run, bool &openedFile)
 {
+    RunWindow &window = *run.window;
     window.setStatusText(u"Generating data"_s);
-    OutputPass pass(window);
+    OutputPass pass(run);
     pass.format = modSQLWriters::currentFormat();
     pass.toFile = window.optTextFile();
     if (pass.toFile) {
         try {
-            gOutFile.open(window.txtTextFile());
+            run.outFile.open(window.txtTextFile());
         } catch (const Error &e) {
             showMessage(u"Error occurred trying to create the Output Text File."_s + u"\r\r"_s + e.errorLine(),
                         MsgIcon::Exclamation);
             return false;
         }
         openedFile = true;
-        if (!modSQLWriters::CommentHeader()) {
+        if (!modSQLWriters::CommentHeader(run.outFile)) {
             return false;
         }
-        modSQLWriters::CopySQLHeaderFile();
+        modSQLWriters::CopySQLHeaderFile(run);
     } else {
         pass.target = targetDatabase();
     }
     const EmbeddedTargetMode targetMode(pass.target);
+    pass.bind = pass.target != nullptr && pass.target->backend() == db::Backend::EmbeddedFile;
     pass.delimiter = u","_s;
     if (pass.toFile && pass.format == Format::TextDelimited) {
-        pass.delimiter = firstCharacterOrBlank(gOptionsRS.text(u"Output File Delimiter"_s));
+        pass.delimiter = firstCharacterOrBlank(run.options.outputFileDelimiter);
     }
 
-    gTTRRS =
+    db::Recordset rules =
         gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
                                    " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
                                    {idValue(gDBSId), idValue(gTSOId)});
-    if (gTTRRS.eof()) {
+    if (rules.eof()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
                         u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
                         "them."_s,
                     MsgIcon::Information);
         return true;
     }
-    for (gTTRRS.moveFirst(); !gTTRRS.eof(); gTTRRS.moveNext()) {
-        if (tableRule(pass) == RuleEnd::Stop) {
+    for (; !rules.eof(); rules.moveNext()) {
+        const RuleEnd end = tableRule(pass, rules);
+        // The statement of a rule goes before the target's journal settings are given back.
+        pass.insert.reset();
+        if (end == RuleEnd::Stop) {
             return false;
         }
     }
     return true;
 }
 
-void closeRunDatabases()
+void closeRunDatabases(RunState &run)
 {
-    if (gStagingDB) {
-        gStagingDB->close();
-        gStagingDB.reset();
+    // The staged rows' statements go before their connection.
+    modStagingDatabase::EndStaging(run);
+    if (run.stagingDB) {
+        run.stagingDB->close();
+        run.stagingDB.reset();
     }
-    modStagingDatabase::EndStaging();
-    modValueSources::endValueSourceRun();
+    modValueSources::endValueSourceRun(run);
     CloseRepository();
     CloseValuesDatabase();
     modOtherDatabaseValueSource::CloseValueSourceConnections();
 }
 
 //! The way out of every run but the error path: the closing COMMIT, the file, the databases.
-void endRun(bool openedFile)
+void endRun(RunState &run, bool openedFile)
 {
     if (openedFile) {
-        if (modSQLWriters::currentFormat() != Format::Jet && gRowsSinceCommit >= 1) {
-            gOutFile.print(u"COMMIT");
-            modSQLWriters::InsertEndofStatement();
-            gOutFile.print(u"");
+        if (modSQLWriters::currentDialect().commits && run.rowsSinceCommit >= 1) {
+            run.outFile.print(u"COMMIT");
+            modSQLWriters::InsertEndofStatement(run.outFile);
+            run.outFile.print(u"");
         }
-        gOutFile.close();
+        run.outFile.close();
     }
-    closeRunDatabases();
+    closeRunDatabases(run);
 }
 
 } // namespace
 
-std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
+bool fLoadTableRuleArray(RunState &run)
 {
-    return readColumnRules(tableId, tableRuleId, which);
-}
-
-OutputFile::~OutputFile()
-{
-    closeQuietly();
-}
-
-void OutputFile::open(const QString &path)
-{
-    closeQuietly();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QFileInfo info(path);
-        if (path.isEmpty() || !info.absoluteDir().exists()) {
-            throw Error(ErrorNumber::PathNotFound, u"Path not found"_s, m_file.errorString());
-        }
-        throw Error(PathFileAccessError, u"Path/File access error"_s, m_file.errorString());
-    }
-    m_buffer.clear();
-    m_buffer.reserve(OutputBufferChars + OutputBufferChars / 4);
-}
-
-void OutputFile::print(QStringView line)
-{
-    m_buffer += line;
-    m_buffer += u'\n';
-    if (m_buffer.size() >= OutputBufferChars) {
-        flush();
-    }
-}
-
-void OutputFile::print(std::initializer_list<QStringView> parts)
-{
-    for (QStringView part : parts) {
-        m_buffer += part;
-    }
-    m_buffer += u'\n';
-    if (m_buffer.size() >= OutputBufferChars) {
-        flush();
-    }
-}
-
-void OutputFile::flush()
-{
-    if (m_buffer.isEmpty() || !m_file.isOpen()) {
-        return;
-    }
-    const QByteArray bytes = m_buffer.toUtf8();
-    m_buffer.truncate(0);
-    if (m_file.write(bytes) != bytes.size()) {
-        throw Error(DeviceIOError, u"Device I/O error"_s, m_file.errorString());
-    }
-}
-
-void OutputFile::close()
-{
-    if (!m_file.isOpen()) {
-        return;
-    }
-    try {
-        flush();
-    } catch (...) {
-        m_file.close();
-        throw;
-    }
-    m_file.close();
-    if (m_file.error() != QFileDevice::NoError) {
-        throw Error(DeviceIOError, u"Device I/O error"_s, m_file.errorString());
-    }
-}
-
-void OutputFile::closeQuietly() noexcept
-{
-    try {
-        close();
-    } catch (...) {
-        m_buffer.clear();
-    }
-}
-
-DataType dataTypeOf(const QString &name)
-{
-    static const std::array<std::pair<QString, DataType>, 14> names{{
-        {u"Character"_s, DataType::Character},
-        {u"Integer"_s, DataType::Integer},
-        {u"Long Integer"_s, DataType::LongInteger},
-        {u"Date"_s, DataType::Date},
-        {u"Time"_s, DataType::Time},
-        {u"TimeStamp"_s, DataType::TimeStamp},
-        {u"Double"_s, DataType::Double},
-        {u"Single"_s, DataType::Single},
-        {u"Currency"_s, DataType::Currency},
-        {u"Big Integer"_s, DataType::BigInteger},
-        {u"Tiny Integer"_s, DataType::TinyInteger},
-        {u"Variant"_s, DataType::Variant},
-        {u"Boolean"_s, DataType::Boolean},
-        {u"Blob"_s, DataType::Blob},
-    }};
-    for (const auto &[text, type] : names) {
-        if (name == text) {
-            return type;
-        }
-    }
-    return DataType::Unknown;
-}
-
-double fRandomFraction()
-{
-    // Twenty-four bits, as fine as the single-precision fractions that rules were written for.
-    static std::mt19937 generator;
-    return double(generator() >> 8) / double(1 << 24);
-}
-
-long fRandomBetween(long lower, long upper)
-{
-    if (upper <= lower) {
-        return lower;
-    }
-    const double count = double(upper) - double(lower) + 1.0;
-    const long k = long(std::floor(fRandomFraction() * count));
-    return std::min(upper, lower + k);
-}
-
-long fRowsOfTableRule(long startRange, long endRange, long quantity)
-{
-    const long end = endRange > 0 ? endRange : startRange;
-    const long span = end - startRange + 1;
-    if (quantity <= 0 || span < 1) {
-        return 0;
-    }
-    return (quantity + span - 1) / span * span;
-}
-
-bool fLoadTableRuleArray()
-{
-    gTTRArray.redim(1, 0, 0, 8);
+    Array2D &ttrArray = run.ttrArray;
+    ttrArray.redim(1, 0, 0, 8);
     RepositoryScope repository;
     db::Recordset rules = repository.db().openRecordset(
         u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? order by [Sort Order] asc"_s,
@@ -679,17 +449,17 @@ bool fLoadTableRuleArray()
         gTTRId = long(rules.number(u"Id"_s));
         gRS2 = repository.db().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
                                              {idValue(gDBSId), rules.value(u"FK TAB Id"_s)});
-        gTTRArray.appendRows(1);
-        const int row = gTTRArray.upperBound(1);
-        gTTRArray.put(row, 0, qlonglong(gTTRId));
-        gTTRArray.put(row, 1, rules.number(u"FK TAB Id"_s));
-        gTTRArray.put(row, 2, gRS2.text(u"Name"_s));
-        gTTRArray.put(row, 3, false);
-        gTTRArray.put(row, 4, rules.number(u"Quantity"_s));
-        gTTRArray.put(row, 5, rules.number(u"Start Range"_s));
-        gTTRArray.put(row, 6, rules.number(u"End Range"_s));
-        gTTRArray.put(row, 7, rules.number(u"Sort Order"_s));
-        gTTRArray.put(row, 8, gRS2.text(u"Owner"_s));
+        ttrArray.appendRows(1);
+        const int row = ttrArray.upperBound(1);
+        ttrArray.put(row, 0, qlonglong(gTTRId));
+        ttrArray.put(row, 1, rules.number(u"FK TAB Id"_s));
+        ttrArray.put(row, 2, gRS2.text(u"Name"_s));
+        ttrArray.put(row, 3, false);
+        ttrArray.put(row, 4, rules.number(u"Quantity"_s));
+        ttrArray.put(row, 5, rules.number(u"Start Range"_s));
+        ttrArray.put(row, 6, rules.number(u"End Range"_s));
+        ttrArray.put(row, 7, rules.number(u"Sort Order"_s));
+        ttrArray.put(row, 8, gRS2.text(u"Owner"_s));
     }
     return true;
 }
@@ -701,76 +471,84 @@ void ClearValueSourceConnections()
     gVSDAODatabases.fill(nullptr);
 }
 
-void ShowCurrentInsertSQL()
+QString CurrentInsertSQL(const RunState &run)
 {
-    ui().msgBox(gInsertColumns + u" values ("_s + u"\n"_s + gInsertValues, MsgButtons::OK, MsgIcon::None);
+    return run.insertColumns + u" values ("_s + u"\n"_s + run.insertValues;
 }
 
-void DecideStagingDatabase()
+void ShowInsertSQL(const QString &statement)
 {
-    gUseStaging = false;
+    ui().msgBox(statement, MsgButtons::OK, MsgIcon::None);
+}
+
+void ShowCurrentInsertSQL(const RunState &run)
+{
+    ShowInsertSQL(CurrentInsertSQL(run));
+}
+
+void DecideStagingDatabase(RunState &run)
+{
+    run.useStaging = false;
     RepositoryScope repository;
     const QVariantList scenario{idValue(gDBSId), idValue(gTSOId)};
     const db::Recordset dependencies = repository.db().openRecordset(
         u"select * from [resolver TTR dependency] where [FK DBS Id] = ? and [FK TSO Id] = ?"_s, scenario);
     if (!dependencies.eof()) {
-        gUseStaging = true;
+        run.useStaging = true;
         return;
     }
     const db::Recordset unique = repository.db().openRecordset(
         u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
         " and ([Flag Column Unique] <> 0 or [Flag Compound Column Unique] <> 0)"_s,
         scenario);
-    gUseStaging = !unique.eof();
+    run.useStaging = !unique.eof();
 }
 
 bool TestDataGenerateAll(RunWindow &window)
 {
-    RunScope scope(window);
+    RunState run;
+    run.window = &window;
     bool result = false;
     bool openedFile = false;
     try {
-        gRowsSinceCommit = 0;
         gEndOfValues.clear();
         window.setStatusText(u"Preparing Test Scenario for data generation"_s);
         // Held open from here to the end: every step of the run reads the repository.
         OpenRepository();
         if (!runCanStart(window)) {
-            closeRunDatabases();
+            closeRunDatabases(run);
             return false;
         }
-        fLoadTableRuleArray();
+        fLoadTableRuleArray(run);
         ClearValueSourceConnections();
         OpenValuesDatabase();
         modTTRandRTDmaintenance::ResetRuleStatus();
-        DecideStagingDatabase();
-        if (gUseStaging) {
+        DecideStagingDatabase(run);
+        if (run.useStaging) {
             window.setStatusText(u"Creating empty temporary database"_s);
-            if (!modStagingDatabase::PrepareStaging()) {
-                endRun(false);
+            if (!modStagingDatabase::PrepareStaging(run)) {
+                endRun(run, false);
                 return false;
             }
         }
-        gPass = gUseStaging ? u"TempDB"_s : u"InsertSQL"_s;
         OpenRepository();
-        gOptionsRS = gRepository->openRecordset(u"select * from [Options]"_s);
-        if (!gOptionsRS.eof()) {
-            copyOptions();
+        const db::Recordset options = gRepository->openRecordset(u"select * from [Options]"_s);
+        if (!options.eof()) {
+            copyOptions(run.options, options);
         }
-        if (gUseStaging && !modStagingDatabase::StagingPass(window)) {
-            endRun(false);
+        if (run.useStaging && !modStagingDatabase::StagingPass(run)) {
+            endRun(run, false);
             return false;
         }
-        gPass = u"InsertSQL"_s;
-        result = outputPass(window, openedFile);
-        endRun(openedFile);
+        result = outputPass(run, openedFile);
+        endRun(run, openedFile);
     } catch (const ProgramEnded &) {
         throw;
     } catch (const std::exception &e) {
         gQuestionKind = u"Insert SQL"_s;
-        window.showRunError(e);
-        gOutFile.closeQuietly();
-        closeRunDatabases();
+        window.showRunError(e, run);
+        run.outFile.closeQuietly();
+        closeRunDatabases(run);
         result = false;
     }
     if (!result) {

@@ -1,8 +1,6 @@
 #include "generation/modInputConversion.h"
 
-#include "generation/modGenerateData.h"
 #include "generation/modSQLWriters.h"
-#include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "shell/modCommonHelpers.h"
 #include "shell/modConsistencyCheck.h"
@@ -16,71 +14,14 @@ namespace kestrova::modInputConversion
 {
 
 using namespace Qt::StringLiterals;
-using modGenerateData::DataType;
+using modGenerateData::RunState;
+using modGenerateData::ValueKind;
+using modGenerateData::ValueSourceSettings;
 
 namespace
 {
 
 constexpr long ObjectNotSet = 91;
-
-//! The value kinds of the options' input settings; None has no quote handling.
-enum class Kind { None, C, I, B, D, T, S };
-
-Kind kindOf(DataType type)
-{
-    switch (type) {
-    case DataType::Character:
-        return Kind::C;
-    case DataType::Date:
-        return Kind::D;
-    case DataType::Time:
-        return Kind::T;
-    case DataType::TimeStamp:
-        return Kind::S;
-    case DataType::Integer:
-    case DataType::LongInteger:
-    case DataType::Single:
-    case DataType::Double:
-    case DataType::Currency:
-    case DataType::BigInteger:
-    case DataType::TinyInteger:
-    case DataType::Variant:
-        return Kind::I;
-    case DataType::Boolean:
-        return Kind::B;
-    case DataType::Blob:
-    case DataType::Unknown:
-        break;
-    }
-    return Kind::None;
-}
-
-bool optionQuoted(Kind kind)
-{
-    using namespace modGenerateData;
-    switch (kind) {
-    case Kind::C:
-        return gInQuotesC;
-    case Kind::I:
-        return gInQuotesI;
-    case Kind::B:
-        return gInQuotesB;
-    case Kind::D:
-        return gInQuotesD;
-    case Kind::T:
-        return gInQuotesT;
-    case Kind::S:
-        return gInQuotesS;
-    case Kind::None:
-        break;
-    }
-    return false;
-}
-
-Kind currentKind()
-{
-    return modGenerateData::gColumnRule != nullptr ? kindOf(modGenerateData::gColumnRule->dataType) : Kind::None;
-}
 
 //! The number that a text's leading digits form, blanks skipped; 0 when no digit leads.
 int leadingDigits(const QString &text)
@@ -174,41 +115,52 @@ const ConversionTable &conversionTable(long conversionCodeId)
 
 } // namespace
 
-bool inputValuesQuoted()
+namespace
 {
-    const Kind kind = currentKind();
-    if (kind == Kind::None) {
+
+ValueKind currentKind(const RunState &run)
+{
+    return run.columnRule != nullptr ? modGenerateData::kindOf(run.columnRule->dataType) : ValueKind::None;
+}
+
+} // namespace
+
+bool inputValuesQuoted(const RunState &run, const ValueSourceSettings &settings)
+{
+    const ValueKind kind = currentKind(run);
+    if (kind == ValueKind::None) {
         return false;
     }
-    const modValueSources::ValueSourceSettings &settings = modValueSources::currentSettings();
     if (settings.inputValueInQuotes == u"Q") {
         return true;
     }
     if (settings.inputValueInQuotesNull || settings.inputValueInQuotes == u"D") {
-        return optionQuoted(kind);
+        return run.options.inQuotes[size_t(kind)];
     }
     return false;
 }
 
-void ConvertInputValue(QString &value)
+void ConvertInputValue(const RunState &run, const ValueSourceSettings &settings, QString &value)
 {
-    using namespace modGenerateData;
-    if (inputValuesQuoted()) {
+    if (inputValuesQuoted(run, settings)) {
         value = modCommonHelpers::fStripOuterCharacters(value);
     }
-    const modValueSources::ValueSourceSettings &settings = modValueSources::currentSettings();
-    const Kind kind = currentKind();
-    if (kind == Kind::D || kind == Kind::T || kind == Kind::S) {
+    const ValueKind kind = currentKind(run);
+    const modGenerateData::RunOptions &options = run.options;
+    if (kind == ValueKind::Date || kind == ValueKind::Time || kind == ValueKind::TimeStamp) {
         QString pattern = settings.inputDatetimeEditPattern;
         if (pattern.isEmpty()) {
-            pattern = kind == Kind::D ? gInDatePattern : kind == Kind::T ? gInTimePattern : gInTimestampPattern;
+            pattern = kind == ValueKind::Date   ? options.inDatePattern
+                      : kind == ValueKind::Time ? options.inTimePattern
+                                                : options.inTimestampPattern;
         }
-        if (kind == Kind::D) {
-            value = modSQLWriters::fOutputDate(fParseInputEditPattern(u"D"_s, value, pattern));
-        } else if (kind == Kind::T) {
-            value = modSQLWriters::fOutputTime(fParseInputEditPattern(u"T"_s, value, pattern));
+        const int pivot = options.yy2000Pivot;
+        if (kind == ValueKind::Date) {
+            value = modSQLWriters::fOutputDate(run, fParseInputEditPattern(u"D"_s, value, pattern, pivot));
+        } else if (kind == ValueKind::Time) {
+            value = modSQLWriters::fOutputTime(run, fParseInputEditPattern(u"T"_s, value, pattern, pivot));
         } else {
-            value = modSQLWriters::fOutputTimestamp(fParseInputEditPattern(u"S"_s, value, pattern));
+            value = modSQLWriters::fOutputTimestamp(run, fParseInputEditPattern(u"S"_s, value, pattern, pivot));
         }
     }
     if (settings.conversionCodeId > 0) {
@@ -216,7 +168,7 @@ void ConvertInputValue(QString &value)
     }
 }
 
-QString fParseInputEditPattern(const QString &kind, QString &value, const QString &pattern)
+QString fParseInputEditPattern(const QString &kind, QString &value, const QString &pattern, int yy2000Pivot)
 {
     QString defaultText;
     if (kind == u"D") {
@@ -258,7 +210,7 @@ QString fParseInputEditPattern(const QString &kind, QString &value, const QStrin
         } else if (code == u"Y002") {
             ok = take(2, piece);
             const QString yy = fitted(piece, 2);
-            year = (leadingDigits(yy) <= modGenerateData::gYY2000Pivot ? u"20"_s : u"19"_s) + yy;
+            year = (leadingDigits(yy) <= yy2000Pivot ? u"20"_s : u"19"_s) + yy;
         } else if (code == u"M001") {
             ok = take(2, piece);
             month = fitted(piece, 2);

@@ -1,7 +1,7 @@
 #include "generation/modOtherDatabaseValueSource.h"
 
 #include "definitions/DatabaseConnections.h"
-#include "generation/modValueSources.h"
+#include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "platform/Workbook.h"

@@ -1,54 +1,60 @@
 #pragma once
 
-#include "generation/modGenerateData.h"
+#include "generation/Dialect.h"
+#include "generation/RunState.h"
 
 #include <QString>
 
 //! The text of a run's output: insert statements in the dialect of the output format
 //! (gTargetDBMS), lines of a delimited data file, the file's header lines, terminators and
 //! COMMIT lines, and the dialect forms of dates, times and timestamps. The writers work on the
-//! run state of modGenerateData; a format they do not know is shown and refused (false).
+//! run state handed to them; a format they do not know is shown and refused (false).
 namespace kestrova::modSQLWriters
 {
 
-//! The eight output formats.
-enum class Format { DB2, Jet, NonStop, NonStopDefine, MSSQLServer, Oracle, Sybase, TextDelimited, Unknown };
-//! The format named by gTargetDBMS (compared case-sensitively).
-Format currentFormat();
-Format formatOf(const QString &targetDBMS);
+using modGenerateData::ColumnRule;
+using modGenerateData::DataType;
+using modGenerateData::OutputFile;
+using modGenerateData::RunState;
 
 //! The two comment lines that head an output file (none for definitions of source "T" and "R").
-bool CommentHeader();
+bool CommentHeader(OutputFile &out);
 //! Copies the options' SQL header file into a script.
-void CopySQLHeaderFile();
-//! Appends the statement head, a line "(" and a line break to gInsertColumns.
-bool InsertStart(const QString &owner, const QString &tableName);
-//! Appends a column's name to the column list of gInsertColumns, written for the format.
-void InsertColumnName(const QString &columnName);
-//! Appends the value's literal and the separator (and for SQL a line break) to gInsertValues.
-bool InsertValue(const QString &dataType, QString &value, const QString &separator);
+void CopySQLHeaderFile(RunState &run);
+//! Appends the statement head, a line "(" and a line break to the run's insertColumns.
+bool InsertStart(RunState &run, const QString &owner, const QString &tableName);
+//! Appends a column's name to the column list of insertColumns, written for the format.
+void InsertColumnName(RunState &run, const QString &columnName);
+//! Appends the value's literal and the separator (and for SQL a line break) to insertValues.
+bool InsertValue(RunState &run, const QString &dataType, QString &value, const QString &separator);
 //! The same for a data type already looked up (its name is for the message).
-bool InsertValue(modGenerateData::DataType type, const QString &dataType, QString &value, const QString &separator);
+bool InsertValue(RunState &run, DataType type, const QString &dataType, QString &value, const QString &separator);
 //! The same for the format's null literal.
-bool InsertNull(const QString &separator);
-//! Puts the configured quote characters around a delimited-file value, in place.
-void QuoteForTextFile(QString &value, const QString &optionCode, const QString &optionChar, const QString &delimiter);
+bool InsertNull(RunState &run, const QString &separator);
+//! Puts the configured quote characters around a delimited-file value, in place: the column
+//! rule's own (when it has one), else the options' code and character of its kind.
+void QuoteForTextFile(const ColumnRule *rule, QString &value, const QString &optionCode, const QString &optionChar,
+                      const QString &delimiter);
 //! Prints the format's terminator line.
-bool InsertEndofStatement();
+bool InsertEndofStatement(OutputFile &out);
 //! Counts one statement; true when a COMMIT is due.
-bool fCommitDue();
+bool fCommitDue(RunState &run);
 //! The table name qualified by the owner handling of the options (gCodeDatabaseOwner), without
 //! any quoting: the one form every caller shows and writes.
 QString fQualifiedTableName(const QString &owner, const QString &tableName);
 //! A name written for the format: plain names as they are, any other name quoted in the
 //! format's own way so that it cannot change the statement.
 QString fOutputName(const QString &name);
-//! A date "YYYY-MM-DD" as the format writes it.
-QString fOutputDate(const QString &value);
+//! "insert into " or "delete from " (the verb) with the table named for the format: the owner
+//! where the options want one and the format has owners.
+QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName);
+//! A date "YYYY-MM-DD" as the format writes it; a delimited file lays it out by the column
+//! rule's edit pattern, else the options'.
+QString fOutputDate(const RunState &run, const QString &value);
 //! A time "HH:MI:SS" as the format writes it.
-QString fOutputTime(const QString &value);
+QString fOutputTime(const RunState &run, const QString &value);
 //! A timestamp "YYYY-MM-DD HH:MI:SS.nnnnnn" as the format writes it.
-QString fOutputTimestamp(const QString &value);
+QString fOutputTimestamp(const RunState &run, const QString &value);
 //! A text literal of the format: the value between apostrophes, apostrophes doubled.
 QString fQuotedText(const QString &value);
 

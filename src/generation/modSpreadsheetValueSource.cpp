@@ -1,6 +1,6 @@
 #include "generation/modSpreadsheetValueSource.h"
 
-#include "generation/modValueSources.h"
+#include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
 #include "platform/Workbook.h"
 #include "shell/modKestrova.h"

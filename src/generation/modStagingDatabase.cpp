@@ -1,5 +1,6 @@
 #include "generation/modStagingDatabase.h"
 
+#include "generation/Dialect.h"
 #include "generation/modColumnValues.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -8,6 +9,7 @@
 #include "shell/modKestrova.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -17,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kestrova::modStagingDatabase
@@ -25,6 +26,7 @@ namespace kestrova::modStagingDatabase
 
 using namespace modKestrova;
 using namespace modGenerateData;
+using modSQLWriters::currentDialect;
 using namespace Qt::StringLiterals;
 
 namespace
@@ -54,25 +56,55 @@ struct StagingTable {
     QString name; //!< the owner followed by the table's name
     QStringList fields;
     std::unordered_map<long, int> fieldOfColumn; //!< column Id -> index in fields
+    qint64 rowsWritten = 0;                      //!< the rows of its rules so far; the next row id follows
 };
 
-//! The staged rows of one table rule, held by field (column-wise) and numbered from 1.
+//! The staged rows of one table rule, numbered from 1. They are written to its staging table as
+//! they are made, with the row ids base + 1 to base + rows, so that a row is found by its number.
 struct StagedRule {
     long ruleId = 0;
     int table = -1;
     bool useGeneratedData = false;
     long rows = 0;
-    std::vector<std::vector<QString>> values; //!< [field][row - 1]
-    std::vector<bool> filled;                 //!< the field holds a value in every row
-    std::vector<std::unordered_set<QString>> unique;
-    std::unordered_set<QString> compound;
+    qint64 base = 0;
+    std::vector<bool> filled; //!< the field holds a value in every row
+    std::vector<int> written; //!< the filled fields, in field order
+    std::unique_ptr<db::Statement> insert;
 };
 
-struct Store {
+//! The context of the staging row being built, for the two uniqueness tests.
+struct CurrentRow {
+    StagedRule *rule = nullptr;
+    const std::vector<ColumnRule> *columns = nullptr;
+    const std::vector<int> *fieldOfRule = nullptr;
+    std::vector<QString> values;
+    int field = -1;
+};
+
+//! A child column that takes its value from a parent row: the dependency as the staging pass
+//! applies it to every row of the child rule.
+struct KeyLink {
+    int childField = -1;
+    long childTable = 0;
+    long parentRule = 0;
+    long parentTable = 0;
+    long parentColumn = 0;
+    long increment = 0;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    long parentQuantity = 0;
+    // The parent row read last: a parent serves `increment` consecutive children.
+    long cachedRow = 0;
+    QString cachedValue;
+};
+
+//! The staging tables and staged rows of a run.
+struct Store : RunPart {
+
     std::vector<StagingTable> tables;
     std::unordered_map<long, int> tableOfId;
     std::map<long, StagedRule> rules;
-    std::vector<long> ruleOrder; //!< table rules in the order they were staged
 
     StagingTable *table(long tableId)
     {
@@ -84,21 +116,31 @@ struct Store {
         const auto found = rules.find(ruleId);
         return found == rules.end() ? nullptr : &found->second;
     }
+
+    CurrentRow row;
+    //! The uniqueness keys of the staged rows (an index in the staging database, so that memory
+    //! does not grow with the rows), and the keys the row being built holds so far.
+    std::unique_ptr<db::Statement> insertKey;
+    std::unique_ptr<db::Statement> deleteKey;
+    std::vector<std::pair<int, QString>> heldKeys;
+    //! Rows written since the last commit: the pass commits in batches.
+    long uncommitted = 0;
+    //! The staged rows of readRule that the output pass reads now, from row chunkFirst on.
+    db::Recordset chunk;
+    long chunkFirst = 0;
+    //! The key links of the child rules whose keys are resolved, by child rule.
+    std::unordered_map<long, std::vector<KeyLink>> links;
+    //! The rule whose staged values the output pass reads back.
+    const StagedRule *readRule = nullptr;
 };
 
-Store s_store;
-
-//! The context of the staging row being built, for the two uniqueness tests.
-struct CurrentRow {
-    StagedRule *rule = nullptr;
-    const std::vector<ColumnRule> *columns = nullptr;
-    const std::vector<int> *fieldOfRule = nullptr;
-    std::vector<QString> values;
-    int field = -1;
-};
-CurrentRow s_row;
-//! The rule whose staged values the output pass reads back.
-const StagedRule *s_readRule = nullptr;
+Store &storeOf(RunState &run)
+{
+    if (!run.staging) {
+        run.staging = std::make_unique<Store>();
+    }
+    return static_cast<Store &>(*run.staging);
+}
 
 //! Jet compares text without regard to case; the staging tests keep that.
 QString uniqueKey(const QString &value)
@@ -123,212 +165,85 @@ QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<in
 //! is not known.
 long dateTimeWidth(DataType type)
 {
-    static const std::map<QString, std::array<long, 3>> widths{
-        {u"DB2 Universal Database"_s, {10, 8, 26}},
-        {u"Oracle"_s, {18, 18, 18}},
-        {u"MS/SQL Server"_s, {19, 19, 19}},
-        {u"NonStop SQL"_s, {10, 8, 26}},
-        {u"NonStop SQL (with define)"_s, {10, 8, 26}},
-        {u"Sybase"_s, {11, 7, 19}},
-        {u"Text File - Delimited"_s, {50, 50, 50}},
-        {u"Jet"_s, {19, 19, 19}},
-    };
-    const auto found = widths.find(gTargetDBMS);
-    if (found == widths.end()) {
-        return 0;
-    }
-    return found->second[type == DataType::Date ? 0 : type == DataType::Time ? 1 : 2];
+    const ValueKind kind = kindOf(type);
+    return currentDialect().stagingWidths[kind == ValueKind::Date ? 0 : kind == ValueKind::Time ? 1 : 2];
 }
 
 enum class RowEnd { Stored, EndOfValues, Stop };
 
-//! Generates one column until its value is unique within the rule (or the retries run out).
-RowEnd stagingColumn(const ColumnRule &column, int field, long retryLimit)
+//! Staged rows are committed in batches of this many, and read back in chunks of this many.
+constexpr long RowsPerCommit = 50000;
+constexpr long RowsPerChunk = 4096;
+
+//! The uniqueness keys live in a scratch file of their own beside the staging database, attached
+//! for the staging pass and deleted after it, so the staging database holds only its own tables.
+const QString KeyTable = u"kestrova_keys.keys"_s;
+
+QString keysPath()
 {
-    gColumnRule = &column;
-    s_row.field = field;
-    long retries = 0;
-    for (;;) {
-        gTCRRS.move(column.tcrRow);
-        gColumnRS.move(column.colRow);
-        // An end of values counts only for the read that met it.
-        gEndOfValues.clear();
-        if (!modColumnValues::fGenerateColumnValue()) {
-            return gEndOfValues == u"EOF" ? RowEnd::EndOfValues : RowEnd::Stop;
-        }
-        if (!column.flagColumnUnique || !fValueExistsInStaging(gValue)) {
-            break;
-        }
-        if (++retries >= retryLimit) {
-            showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
-                            gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
-                            u"Last generated value: "_s + gValue,
-                        MsgIcon::Exclamation);
-            return RowEnd::Stop;
-        }
-    }
-    s_row.values[size_t(field)] = gValue;
-    return RowEnd::Stored;
+    return gTSODirectory + u"/TestData.keys"_s;
 }
 
-//! One staging row: every tracked column, again as a whole while its compound key repeats.
-RowEnd stagingRow(StagedRule &rule, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
-                  long retryLimit)
+//! The statement that writes the rows of a rule, for its filled fields.
+void prepareRowInsert(db::Database &staging, const StagingTable &table, StagedRule &rule)
 {
-    gStagingRS.addNew();
-    gStagingRS.setValue(FieldId, idValue(gStagingRowId));
-    gStagingRS.setValue(FieldRule, idValue(rule.ruleId));
-    gStagingRS.setValue(FieldFlag, rule.useGeneratedData);
-    long retries = 0;
-    for (;;) {
-        bool compound = false;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const RowEnd end = stagingColumn(columns[i], fieldOfRule[i], retryLimit);
-            if (end != RowEnd::Stored) {
-                gStagingRS.cancelUpdate();
-                return end;
-            }
-            compound = compound || columns[i].flagCompoundColumnUnique;
-        }
-        if (!compound || !fCompoundValuesExistInStaging()) {
-            break;
-        }
-        if (++retries >= retryLimit) {
-            gStagingRS.cancelUpdate();
-            showMessage(u"Cannot generate another set of compound unique values for "_s + u"\r\r"_s + u"Table: "_s +
-                            gRS2.text(u"Name"_s) + u"\r"_s,
-                        MsgIcon::Exclamation);
-            return RowEnd::Stop;
+    QString columns = u"rowid, "_s + staging.quoteIdentifier(FieldId) + u", "_s + staging.quoteIdentifier(FieldRule) +
+                      u", "_s + staging.quoteIdentifier(FieldFlag);
+    QString markers = u"?, ?, ?, ?"_s;
+    rule.written.clear();
+    for (qsizetype f = 0; f < table.fields.size(); ++f) {
+        if (rule.filled[size_t(f)]) {
+            columns += u", "_s + staging.quoteIdentifier(table.fields[f]);
+            markers += u", ?"_s;
+            rule.written.push_back(int(f));
         }
     }
-    // The row is kept here and written with the others once the keys are resolved.
-    gStagingRS.cancelUpdate();
-    if (std::any_of(columns.cbegin(), columns.cend(), [](const ColumnRule &c) { return c.flagCompoundColumnUnique; })) {
-        rule.compound.insert(compoundKey(columns, fieldOfRule, s_row.values));
-    }
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const size_t field = size_t(fieldOfRule[i]);
-        QString &value = s_row.values[field];
-        if (columns[i].flagColumnUnique) {
-            rule.unique[field].insert(uniqueKey(value));
-        }
-        rule.values[field].push_back(std::move(value));
+    rule.insert = staging.prepare(u"insert into "_s + staging.quoteIdentifier(table.name) + u" ("_s + columns +
+                                  u") values ("_s + markers + u")"_s);
+}
+
+//! Writes the row being built as row `rows` of its rule.
+void writeRow(RunState &run, Store &store, StagedRule &rule, std::vector<QString> &values)
+{
+    QVariantList params;
+    params.reserve(qsizetype(rule.written.size()) + 4);
+    params << QVariant(qlonglong(rule.base + rule.rows)) << idValue(rule.rows) << idValue(rule.ruleId)
+           << QVariant(rule.useGeneratedData);
+    for (const int f : rule.written) {
+        QString &value = values[size_t(f)];
+        // Every staged value is text, an empty one too.
+        params << QVariant(value.isNull() ? u""_s : std::move(value));
         value = QString();
     }
-    ++rule.rows;
-    return RowEnd::Stored;
+    rule.insert->execute(params);
+    if (++store.uncommitted >= RowsPerCommit) {
+        run.stagingDB->commit();
+        run.stagingDB->beginTransaction();
+        store.uncommitted = 0;
+    }
 }
 
-//! Every row of the current table rule of gTTRRS into the staging store.
-RowEnd stageTableRule()
+//! The table of uniqueness keys and its two statements.
+void prepareKeys(db::Database &staging, Store &store)
 {
-    const long ruleId = long(gTTRRS.number(u"Id"_s));
-    const long tableId = long(gTTRRS.number(u"FK TAB Id"_s));
-    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
-                                      {idValue(gDBSId), idValue(tableId)});
-    const long startRange = long(gTTRRS.number(u"Start Range"_s));
-    const long endValue = long(gTTRRS.number(u"End Range"_s));
-    const long endRange = endValue > 0 ? endValue : startRange;
-    const long quantity = long(gTTRRS.number(u"Quantity"_s));
-    const long retryLimit = long(gTTRRS.number(u"Retry Count Data Unique"_s));
-    gStagingRowId = 0;
-
-    const int tableIndex = s_store.tableOfId.count(tableId) != 0 ? s_store.tableOfId[tableId] : -1;
-    if (tableIndex < 0) {
-        // A rule of a table without tracked columns has nothing to stage.
-        return RowEnd::Stored;
-    }
-    const StagingTable &table = s_store.tables[size_t(tableIndex)];
-    StagedRule &rule = s_store.rules[ruleId];
-    rule = StagedRule();
-    rule.ruleId = ruleId;
-    rule.table = tableIndex;
-    rule.useGeneratedData = gTTRRS.flag(u"Flag Use Generated Data"_s);
-    rule.values.resize(size_t(table.fields.size()));
-    rule.filled.assign(size_t(table.fields.size()), false);
-    rule.unique.resize(size_t(table.fields.size()));
-    s_store.ruleOrder.push_back(ruleId);
-
-    const std::vector<ColumnRule> columns =
-        modGenerateData::loadColumnRules(tableId, ruleId, modGenerateData::ColumnRuleSelection::Tracked);
-    std::vector<int> fieldOfRule;
-    for (const ColumnRule &column : columns) {
-        const auto field = table.fieldOfColumn.find(column.colId);
-        if (field == table.fieldOfColumn.end()) {
-            throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
-                                  u"Staging field "_s + column.name + u" of "_s + table.name);
-        }
-        fieldOfRule.push_back(field->second);
-        rule.filled[size_t(field->second)] = true;
-    }
-    s_row.rule = &rule;
-    s_row.columns = &columns;
-    s_row.fieldOfRule = &fieldOfRule;
-    s_row.values.assign(size_t(table.fields.size()), QString());
-    gStagingRS =
-        gStagingDB->openRecordset(u"select * from "_s + gStagingDB->quoteIdentifier(table.name) + u" where 1 = 0"_s);
-
-    RowEnd result = RowEnd::Stored;
-    if (endRange >= startRange) {
-        while (gStagingRowId < quantity && result == RowEnd::Stored) {
-            for (gRangeCounter = startRange; gRangeCounter <= endRange; ++gRangeCounter) {
-                ++gStagingRowId;
-                if (columns.empty()) {
-                    // A rule without tracked columns still numbers its rows.
-                    ++rule.rows;
-                    continue;
-                }
-                result = stagingRow(rule, columns, fieldOfRule, retryLimit);
-                if (result != RowEnd::Stored) {
-                    break;
-                }
-            }
-        }
-    }
-    s_row = CurrentRow();
-    gColumnRule = nullptr;
-    gStagingRS = db::Recordset();
-    return result;
+    QFile::remove(keysPath());
+    // The staging connection opens existing files only.
+    db::Database::createFile(keysPath())->close();
+    staging.execute(u"attach database ? as kestrova_keys"_s, {keysPath()});
+    staging.execute(u"PRAGMA kestrova_keys.synchronous = OFF"_s);
+    staging.execute(u"PRAGMA kestrova_keys.journal_mode = OFF"_s);
+    const QString table = KeyTable;
+    staging.execute(u"create table "_s + table +
+                    u" ([Rule] integer, [Field] integer, [Key] text, primary key ([Rule], [Field], [Key]))"
+                    " without rowid"_s);
+    store.insertKey = staging.prepare(u"insert or ignore into "_s + table + u" values (?, ?, ?)"_s);
+    store.deleteKey = staging.prepare(u"delete from "_s + table + u" where [Rule] = ? and [Field] = ? and [Key] = ?"_s);
 }
 
-//! The staged rows of every rule into their staging tables, in one transaction.
-void writeStagedRows()
+//! Records a key of the current rule; false when the rule holds it already.
+bool holdKey(Store &store, int field, const QString &key)
 {
-    if (!gStagingDB) {
-        return;
-    }
-    db::Database &staging = *gStagingDB;
-    db::Transaction transaction(staging);
-    for (const long ruleId : s_store.ruleOrder) {
-        const StagedRule &rule = s_store.rules.at(ruleId);
-        const StagingTable &table = s_store.tables[size_t(rule.table)];
-        QString columns = staging.quoteIdentifier(FieldId) + u", "_s + staging.quoteIdentifier(FieldRule) + u", "_s +
-                          staging.quoteIdentifier(FieldFlag);
-        QString markers = u"?, ?, ?"_s;
-        std::vector<size_t> written;
-        for (qsizetype f = 0; f < table.fields.size(); ++f) {
-            if (rule.filled[size_t(f)]) {
-                columns += u", "_s + staging.quoteIdentifier(table.fields[f]);
-                markers += u", ?"_s;
-                written.push_back(size_t(f));
-            }
-        }
-        const auto insert = staging.prepare(u"insert into "_s + staging.quoteIdentifier(table.name) + u" ("_s +
-                                            columns + u") values ("_s + markers + u")"_s);
-        QVariantList params;
-        params.reserve(qsizetype(written.size()) + 3);
-        for (long row = 0; row < rule.rows; ++row) {
-            params.clear();
-            params << idValue(row + 1) << idValue(rule.ruleId) << QVariant(rule.useGeneratedData);
-            for (const size_t f : written) {
-                const QString &value = rule.values[f][size_t(row)];
-                // Every staged value is text, an empty one too.
-                params << QVariant(value.isNull() ? u""_s : value);
-            }
-            insert->execute(params);
-        }
-    }
-    transaction.commit();
+    return store.insertKey->execute({idValue(store.row.rule->ruleId), QVariant(field), QVariant(key)}) > 0;
 }
 
 QString tableName(long tableId)
@@ -444,12 +359,295 @@ std::vector<const Dependency *> orderByDepth(std::vector<Dependency> &list)
     return {};
 }
 
-void stagingRowsMissing(const Dependency &dep, long childRow, long parentRow)
+void stagingRowsMissing(long childTable, long parentTable, long childRow, long parentRow)
 {
-    showMessage(u"Cannot resolve the foreign keys of table "_s + tableName(dep.childTable) + u"."_s + u"\r\r"_s +
+    showMessage(u"Cannot resolve the foreign keys of table "_s + tableName(childTable) + u"."_s + u"\r\r"_s +
                     u"Row "_s + QString::number(childRow) + u" needs row "_s + QString::number(parentRow) +
-                    u" of table "_s + tableName(dep.parentTable) + u", which was not generated."_s,
+                    u" of table "_s + tableName(parentTable) + u", which was not generated."_s,
                 MsgIcon::Exclamation);
+}
+
+//! The parent row's value of a linked child column for the current row; false after the message
+//! that names the tables when the parent rule did not stage that row.
+bool linkedValue(RunState &run, KeyLink &link, QString &value)
+{
+    Store &store = storeOf(run);
+    long end = link.end;
+    const long p =
+        fParentRowNumber(link.start, end, link.quantity, run.stagingRowId, link.increment, link.parentQuantity);
+    if (p == link.cachedRow && p > 0) {
+        value = link.cachedValue;
+        return true;
+    }
+    const StagedRule *parent = store.rule(link.parentRule);
+    int parentField = -1;
+    if (parent != nullptr) {
+        const StagingTable &parentTable = store.tables[size_t(parent->table)];
+        const auto found = parentTable.fieldOfColumn.find(link.parentColumn);
+        if (found != parentTable.fieldOfColumn.end() && parent->filled[size_t(found->second)]) {
+            parentField = found->second;
+        }
+    }
+    if (parentField < 0 || p < 1 || p > parent->rows) {
+        stagingRowsMissing(link.childTable, link.parentTable, run.stagingRowId, p);
+        return false;
+    }
+    db::Database &staging = *run.stagingDB;
+    const StagingTable &parentTable = store.tables[size_t(parent->table)];
+    const db::Recordset rs =
+        staging.openRecordset(u"select "_s + staging.quoteIdentifier(parentTable.fields[parentField]) + u" from "_s +
+                                  staging.quoteIdentifier(parentTable.name) + u" where rowid = ?"_s,
+                              {QVariant(qlonglong(parent->base + p))});
+    link.cachedRow = p;
+    link.cachedValue = rs.eof() ? QString() : rs.value(0).toString();
+    value = link.cachedValue;
+    return true;
+}
+
+//! The message of a unique key that repeats because its columns take their values from the
+//! parent rows: no retry can change them.
+void keysRepeat(const QStringList &columns, bool compound)
+{
+    showMessage((compound ? u"Cannot generate another set of compound unique values for "_s
+                          : u"Cannot generate another unique value for "_s) +
+                    u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s) + u"\r"_s +
+                    (columns.size() > 1 ? u"Columns: "_s : u"Column: "_s) + columns.join(u", "_s) + u"\r\r"_s +
+                    u"The values come from the parent rows, and this table has more rows than they have "
+                    "distinct keys. Nothing was written."_s,
+                MsgIcon::Exclamation);
+}
+
+//! Generates one column until its value is unique within the rule (or the retries run out). A
+//! linked column takes its parent row's value before the test.
+RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, KeyLink *link, long retryLimit)
+{
+    CurrentRow &row = storeOf(run).row;
+    run.columnRule = &column;
+    row.field = field;
+    long retries = 0;
+    for (;;) {
+        // An end of values counts only for the read that met it.
+        gEndOfValues.clear();
+        if (!modColumnValues::fGenerateColumnValue(run)) {
+            return gEndOfValues == u"EOF" ? RowEnd::EndOfValues : RowEnd::Stop;
+        }
+        if (link != nullptr && !linkedValue(run, *link, run.value)) {
+            return RowEnd::Stop;
+        }
+        if (!column.flagColumnUnique || !fValueExistsInStaging(run, run.value)) {
+            break;
+        }
+        if (link != nullptr) {
+            keysRepeat({column.name}, false);
+            return RowEnd::Stop;
+        }
+        if (++retries >= retryLimit) {
+            showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
+                            gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
+                            u"Last generated value: "_s + run.value,
+                        MsgIcon::Exclamation);
+            return RowEnd::Stop;
+        }
+    }
+    row.values[size_t(field)] = run.value;
+    return RowEnd::Stored;
+}
+
+//! What a rule's rows need of its columns: each column's field and key link, the linked fields
+//! that no column rule generates, and whether a retry can change the compound key.
+struct RowPlan {
+    std::vector<int> fieldOfRule;
+    std::vector<KeyLink *> linkOfRule;
+    std::vector<KeyLink *> otherLinks;
+    bool compound = false;
+    bool compoundRetries = false;
+    QStringList compoundColumns;
+};
+
+//! One staging row: every tracked column, again as a whole while its compound key repeats.
+RowEnd stagingRow(RunState &run, StagedRule &rule, const std::vector<ColumnRule> &columns, const RowPlan &plan,
+                  long retryLimit)
+{
+    Store &store = storeOf(run);
+    CurrentRow &row = store.row;
+    for (KeyLink *link : plan.otherLinks) {
+        if (!linkedValue(run, *link, row.values[size_t(link->childField)])) {
+            return RowEnd::Stop;
+        }
+    }
+    long retries = 0;
+    for (;;) {
+        // A new attempt: the keys the last one held are free again.
+        for (const auto &[field, key] : store.heldKeys) {
+            store.deleteKey->execute({idValue(rule.ruleId), QVariant(field), QVariant(key)});
+        }
+        store.heldKeys.clear();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const RowEnd end = stagingColumn(run, columns[i], plan.fieldOfRule[i], plan.linkOfRule[i], retryLimit);
+            if (end != RowEnd::Stored) {
+                return end;
+            }
+        }
+        if (!plan.compound || !fCompoundValuesExistInStaging(run)) {
+            break;
+        }
+        if (!plan.compoundRetries) {
+            keysRepeat(plan.compoundColumns, true);
+            return RowEnd::Stop;
+        }
+        if (++retries >= retryLimit) {
+            showMessage(u"Cannot generate another set of compound unique values for "_s + u"\r\r"_s + u"Table: "_s +
+                            gRS2.text(u"Name"_s) + u"\r"_s,
+                        MsgIcon::Exclamation);
+            return RowEnd::Stop;
+        }
+    }
+    store.heldKeys.clear();
+    ++rule.rows;
+    writeRow(run, store, rule, row.values);
+    return RowEnd::Stored;
+}
+
+//! A table rule of the staging pass.
+struct StagingRule {
+    long id = 0;
+    long tableId = 0;
+    long startRange = 0;
+    long endRange = 0;
+    long quantity = 0;
+    long retryLimit = 0;
+    bool useGeneratedData = false;
+    int depth = 0;
+};
+
+//! Every row of a table rule into the staging store.
+RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
+{
+    Store &store = storeOf(run);
+    const long ruleId = ttr.id;
+    const long tableId = ttr.tableId;
+    run.tableRuleId = ruleId;
+    run.tableId = tableId;
+    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                      {idValue(gDBSId), idValue(tableId)});
+    const long startRange = ttr.startRange;
+    const long endRange = ttr.endRange > 0 ? ttr.endRange : startRange;
+    const long quantity = ttr.quantity;
+    const long retryLimit = ttr.retryLimit;
+    run.stagingRowId = 0;
+
+    const auto tableIndex = store.tableOfId.find(tableId);
+    if (tableIndex == store.tableOfId.end()) {
+        // A rule of a table without tracked columns has nothing to stage.
+        return RowEnd::Stored;
+    }
+    const StagingTable &table = store.tables[size_t(tableIndex->second)];
+    StagedRule &rule = store.rules[ruleId];
+    rule = StagedRule();
+    rule.ruleId = ruleId;
+    rule.table = tableIndex->second;
+    rule.useGeneratedData = ttr.useGeneratedData;
+    rule.base = table.rowsWritten;
+    rule.filled.assign(size_t(table.fields.size()), false);
+
+    const std::vector<ColumnRule> columns = loadColumnRules(tableId, ruleId, ColumnRuleSelection::Tracked);
+    std::vector<KeyLink> &links = store.links[ruleId];
+    RowPlan plan;
+    for (const ColumnRule &column : columns) {
+        const auto field = table.fieldOfColumn.find(column.colId);
+        if (field == table.fieldOfColumn.end()) {
+            throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
+                                  u"Staging field "_s + column.name + u" of "_s + table.name);
+        }
+        plan.fieldOfRule.push_back(field->second);
+        rule.filled[size_t(field->second)] = true;
+        const auto link =
+            std::find_if(links.begin(), links.end(), [&](const KeyLink &l) { return l.childField == field->second; });
+        plan.linkOfRule.push_back(link != links.end() ? &*link : nullptr);
+        if (column.flagCompoundColumnUnique) {
+            plan.compound = true;
+            plan.compoundRetries = plan.compoundRetries || link == links.end();
+            plan.compoundColumns << column.name;
+        }
+    }
+    for (KeyLink &link : links) {
+        if (!rule.filled[size_t(link.childField)]) {
+            rule.filled[size_t(link.childField)] = true;
+            plan.otherLinks.push_back(&link);
+        }
+    }
+    store.row.rule = &rule;
+    store.row.columns = &columns;
+    store.row.fieldOfRule = &plan.fieldOfRule;
+    store.row.values.assign(size_t(table.fields.size()), QString());
+    prepareRowInsert(*run.stagingDB, table, rule);
+
+    RowEnd result = RowEnd::Stored;
+    if (endRange >= startRange) {
+        while (run.stagingRowId < quantity && result == RowEnd::Stored) {
+            for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
+                ++run.stagingRowId;
+                if (columns.empty() && links.empty()) {
+                    // A rule without tracked columns still numbers its rows.
+                    ++rule.rows;
+                    writeRow(run, store, rule, store.row.values);
+                    continue;
+                }
+                result = stagingRow(run, rule, columns, plan, retryLimit);
+                if (result != RowEnd::Stored) {
+                    break;
+                }
+            }
+        }
+    }
+    store.tables[size_t(rule.table)].rowsWritten += rule.rows;
+    store.row = CurrentRow();
+    run.columnRule = nullptr;
+    return result;
+}
+
+//! The tracked table rules in the order the staging pass takes them: every parent before its
+//! children, otherwise in sort order.
+std::vector<StagingRule> stagingOrder(const std::vector<Dependency> &dependencies)
+{
+    std::vector<StagingRule> rules;
+    const db::Recordset rs =
+        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                   " and [Status] = ? order by [Sort Order] asc"_s,
+                                   {idValue(gDBSId), idValue(gTSOId), u"T"_s});
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        StagingRule rule;
+        rule.id = long(r.number(u"Id"_s));
+        rule.tableId = long(r.number(u"FK TAB Id"_s));
+        rule.startRange = long(r.number(u"Start Range"_s));
+        rule.endRange = long(r.number(u"End Range"_s));
+        rule.quantity = long(r.number(u"Quantity"_s));
+        rule.retryLimit = long(r.number(u"Retry Count Data Unique"_s));
+        rule.useGeneratedData = r.flag(u"Flag Use Generated Data"_s);
+        rules.push_back(rule);
+    }
+    // A rule's depth: one more than its deepest parent. The dependencies hold no cycle here, and
+    // the walk is cut at the number of rules in case a rule is its own ancestor by other columns.
+    std::unordered_map<long, int> depth;
+    for (size_t pass = 0; pass <= rules.size(); ++pass) {
+        bool changed = false;
+        for (const Dependency &dep : dependencies) {
+            const int wanted = depth[dep.parentRule] + 1;
+            if (dep.childRule != dep.parentRule && depth[dep.childRule] < wanted && wanted <= int(rules.size())) {
+                depth[dep.childRule] = wanted;
+                changed = true;
+            }
+        }
+        if (!changed) {
+            break;
+        }
+    }
+    for (StagingRule &rule : rules) {
+        rule.depth = depth[rule.id];
+    }
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const StagingRule &a, const StagingRule &b) { return a.depth < b.depth; });
+    return rules;
 }
 
 } // namespace
@@ -494,15 +692,17 @@ bool fDependenciesValid()
     return true;
 }
 
-bool fCreateTestDataDB()
+bool fCreateTestDataDB(RunState &run)
 {
     const QString path = gTSODirectory + u"/TestData.mdb"_s;
     RepositoryScope repository;
-    EndStaging();
+    EndStaging(run);
+    Store &store = storeOf(run);
+    Array2D &ttrArray = run.ttrArray;
     if (!modJetDatabaseServices::fCreateJetDatabase(path)) {
         return false;
     }
-    gStagingDB = db::Database::openFile(path);
+    run.stagingDB = db::Database::openFile(path);
     const QVariantList scenario{idValue(gDBSId), idValue(gTSOId)};
 
     // Which columns are tracked, read once for the scenario instead of once per column.
@@ -523,18 +723,18 @@ bool fCreateTestDataDB()
 
     // The rules of one table lie together; the table, not its name, makes a staging table, so
     // that tables of one name under different owners stay apart.
-    if (gTTRArray.upperBound(1) >= 1) {
-        gTTRArray.sortByText(1, gTTRArray.upperBound(1), 2);
+    if (ttrArray.upperBound(1) >= 1) {
+        ttrArray.sortByText(1, ttrArray.upperBound(1), 2);
     }
     QSet<QString> usedNames;
-    for (int row = 1; row <= gTTRArray.upperBound(1); ++row) {
-        const long tableId = long(gTTRArray.get(row, 1).toLongLong());
-        if (s_store.tableOfId.count(tableId) != 0) {
+    for (int row = 1; row <= ttrArray.upperBound(1); ++row) {
+        const long tableId = long(ttrArray.get(row, 1).toLongLong());
+        if (store.tableOfId.count(tableId) != 0) {
             continue;
         }
         StagingTable table;
         table.tableId = tableId;
-        table.name = gTTRArray.get(row, 8).toString() + gTTRArray.get(row, 2).toString();
+        table.name = ttrArray.get(row, 8).toString() + ttrArray.get(row, 2).toString();
         struct Tracked {
             long id;
             QString name;
@@ -581,27 +781,30 @@ bool fCreateTestDataDB()
 
         modJetDatabaseServices::TableDef def;
         modJetDatabaseServices::Field field;
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, {}, {}, 0, u"Create Table"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldId, u"4"_s, 0, u"Add Field"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldRule, u"4"_s, 0, u"Add Field"_s);
-        modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, FieldFlag, u"1"_s, 1, u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, {}, {}, 0, u"Create Table"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, FieldId, u"4"_s, 0,
+                                             u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, FieldRule, u"4"_s, 0,
+                                             u"Add Field"_s);
+        modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, FieldFlag, u"1"_s, 1,
+                                             u"Add Field"_s);
         for (const Tracked &column : columns) {
-            modJetDatabaseServices::Table_Create(*gStagingDB, def, table.name, field, column.name, column.type,
+            modJetDatabaseServices::Table_Create(*run.stagingDB, def, table.name, field, column.name, column.type,
                                                  column.width, u"Add Field"_s);
             table.fieldOfColumn.emplace(column.id, int(table.fields.size()));
             table.fields << column.name;
         }
-        s_store.tableOfId.emplace(tableId, int(s_store.tables.size()));
-        s_store.tables.push_back(std::move(table));
+        store.tableOfId.emplace(tableId, int(store.tables.size()));
+        store.tables.push_back(std::move(table));
     }
-    gStagingDB->close();
-    gStagingDB.reset();
+    run.stagingDB->close();
+    run.stagingDB.reset();
     return true;
 }
 
-bool PrepareStaging()
+bool PrepareStaging(RunState &run)
 {
-    if (!fDependenciesValid() || !fCreateTestDataDB()) {
+    if (!fDependenciesValid() || !fCreateTestDataDB(run)) {
         return false;
     }
     const QString path = gTSODirectory + u"/TestData.mdb"_s;
@@ -610,75 +813,82 @@ bool PrepareStaging()
         return false;
     }
     modTTRandRTDmaintenance::MarkTrackedColumns();
-    gStagingDB = db::Database::openFile(path);
+    run.stagingDB = db::Database::openFile(path);
     // A scratch file that the next run replaces: no need to wait for the disk.
-    gStagingDB->execute(u"PRAGMA synchronous = OFF"_s);
-    gPass = u"TempDB"_s;
+    run.stagingDB->execute(u"PRAGMA synchronous = OFF"_s);
     return true;
 }
 
-bool StagingPass(RunWindow &window)
+bool StagingPass(RunState &run)
 {
-    window.setStatusText(u"Creating data in temporary database"_s);
-    gPass = u"TempDB"_s;
-    gTTRRS =
-        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                   " and [Status] = ? order by [Sort Order] asc"_s,
-                                   {idValue(gDBSId), idValue(gTSOId), u"T"_s});
-    bool ok = true;
-    if (gTTRRS.eof()) {
+    run.window->setStatusText(u"Creating data in temporary database"_s);
+    Store &store = storeOf(run);
+    prepareKeys(*run.stagingDB, store);
+    db::Transaction transaction(*run.stagingDB);
+    bool ok = ResolveForeignKeys(run);
+    const std::vector<StagingRule> rules = stagingOrder(resolvedDependencies());
+    if (rules.empty()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
                         u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
                         "them."_s,
                     MsgIcon::Information);
     }
-    for (gTTRRS.moveFirst(); ok && !gTTRRS.eof(); gTTRRS.moveNext()) {
-        ok = stageTableRule() != RowEnd::Stop;
-    }
-    if (ok) {
-        ok = ResolveForeignKeys();
+    for (auto rule = rules.cbegin(); ok && rule != rules.cend(); ++rule) {
+        ok = stageTableRule(run, *rule) != RowEnd::Stop;
     }
     // The rows stored so far stay in the file, also when the pass stopped.
-    writeStagedRows();
+    store.insertKey.reset();
+    store.deleteKey.reset();
+    transaction.commit();
+    run.stagingDB->execute(u"detach database kestrova_keys"_s);
+    QFile::remove(keysPath());
     return ok;
 }
 
-bool fValueExistsInStaging(const QString &value)
+bool fValueExistsInStaging(RunState &run, const QString &value)
 {
-    if (s_row.rule == nullptr || s_row.field < 0) {
+    Store &store = storeOf(run);
+    const CurrentRow &row = store.row;
+    if (row.rule == nullptr || row.field < 0 || !store.insertKey) {
         return false;
     }
-    const auto &seen = s_row.rule->unique[size_t(s_row.field)];
-    return seen.find(uniqueKey(value)) != seen.end();
+    QString key = uniqueKey(value);
+    if (!holdKey(store, row.field, key)) {
+        return true;
+    }
+    store.heldKeys.emplace_back(row.field, std::move(key));
+    return false;
 }
 
-bool fCompoundValuesExistInStaging()
+bool fCompoundValuesExistInStaging(RunState &run)
 {
-    if (s_row.rule == nullptr) {
+    Store &store = storeOf(run);
+    const CurrentRow &row = store.row;
+    if (row.rule == nullptr || !store.insertKey) {
         return false;
     }
-    const QString key = compoundKey(*s_row.columns, *s_row.fieldOfRule, s_row.values);
-    return s_row.rule->compound.find(key) != s_row.rule->compound.end();
+    // The compound key has the field number -1.
+    return !holdKey(store, -1, compoundKey(*row.columns, *row.fieldOfRule, row.values));
 }
 
-bool ResolveForeignKeys()
+bool ResolveForeignKeys(RunState &run)
 {
-    if (gRunWindow != nullptr) {
-        gRunWindow->setStatusText(u"Resolving foreign keys"_s);
+    if (run.window != nullptr) {
+        run.window->setStatusText(u"Resolving foreign keys"_s);
     }
+    Store &store = storeOf(run);
     std::vector<Dependency> list = resolvedDependencies();
     if (!orderByDepth(list).empty()) {
         throw GenerationError(ErrorNumber::Generic, u"The dependencies of this scenario form a cycle."_s);
     }
+    store.links.clear();
     for (const Dependency &dep : list) {
-        StagedRule *child = s_store.rule(dep.childRule);
-        if (child == nullptr || child->rows == 0 || !child->useGeneratedData) {
+        const StagingTable *childTable = store.table(dep.childTable);
+        if (childTable == nullptr) {
             continue;
         }
-        const StagingTable &childTable = s_store.tables[size_t(child->table)];
-        const auto childField = childTable.fieldOfColumn.find(dep.childColumn);
-        StagedRule *parent = s_store.rule(dep.parentRule);
-        if (childField == childTable.fieldOfColumn.end()) {
+        const auto childField = childTable->fieldOfColumn.find(dep.childColumn);
+        if (childField == childTable->fieldOfColumn.end()) {
             continue;
         }
         const db::Recordset childRule = gRepository->openRecordset(
@@ -687,30 +897,26 @@ bool ResolveForeignKeys()
         const db::Recordset parentRule = gRepository->openRecordset(
             u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? and [Id] = ?"_s,
             {idValue(gDBSId), idValue(gTSOId), idValue(dep.parentRule)});
-        const long start = long(childRule.number(u"Start Range"_s));
-        long end = long(childRule.number(u"End Range"_s));
-        const long quantity = long(childRule.number(u"Quantity"_s));
-        const long parentQuantity = parentRule.eof() ? 0 : long(parentRule.number(u"Quantity"_s));
-
-        int parentField = -1;
-        if (parent != nullptr) {
-            const StagingTable &parentTable = s_store.tables[size_t(parent->table)];
-            const auto found = parentTable.fieldOfColumn.find(dep.parentColumn);
-            if (found != parentTable.fieldOfColumn.end() && parent->filled[size_t(found->second)]) {
-                parentField = found->second;
-            }
+        KeyLink link;
+        link.childField = childField->second;
+        link.childTable = dep.childTable;
+        link.parentRule = dep.parentRule;
+        link.parentTable = dep.parentTable;
+        link.parentColumn = dep.parentColumn;
+        link.increment = dep.increment;
+        link.start = long(childRule.number(u"Start Range"_s));
+        link.end = long(childRule.number(u"End Range"_s));
+        link.quantity = long(childRule.number(u"Quantity"_s));
+        link.parentQuantity = parentRule.eof() ? 0 : long(parentRule.number(u"Quantity"_s));
+        std::vector<KeyLink> &links = store.links[dep.childRule];
+        // A later dependency of the same column replaces an earlier one, as its copy would.
+        const auto same =
+            std::find_if(links.begin(), links.end(), [&](const KeyLink &l) { return l.childField == link.childField; });
+        if (same != links.end()) {
+            *same = link;
+        } else {
+            links.push_back(link);
         }
-        std::vector<QString> &target = child->values[size_t(childField->second)];
-        target.resize(size_t(child->rows));
-        for (long row = 1; row <= child->rows; ++row) {
-            const long p = fParentRowNumber(start, end, quantity, row, dep.increment, parentQuantity);
-            if (parentField < 0 || p < 1 || p > parent->rows) {
-                stagingRowsMissing(dep, row, p);
-                return false;
-            }
-            target[size_t(row - 1)] = parent->values[size_t(parentField)][size_t(p - 1)];
-        }
-        child->filled[size_t(childField->second)] = true;
     }
     return true;
 }
@@ -729,33 +935,51 @@ long fParentRowNumber(long start, long &end, long quantity, long childRow, long 
     return (childRow - 1) / increment % parentQuantity + 1;
 }
 
-bool GetValueFromStaging()
+bool GetValueFromStaging(RunState &run)
 {
-    const long ruleId = long(gTTRRS.number(u"Id"_s));
-    if (s_readRule == nullptr || s_readRule->ruleId != ruleId) {
-        s_readRule = s_store.rule(ruleId);
+    Store &store = storeOf(run);
+    const long ruleId = run.tableRuleId;
+    if (store.readRule == nullptr || store.readRule->ruleId != ruleId) {
+        store.readRule = store.rule(ruleId);
+        store.chunkFirst = 0;
     }
-    const StagedRule *rule = s_readRule;
-    const StagingTable *table = rule != nullptr ? &s_store.tables[size_t(rule->table)] : nullptr;
-    const auto field = table != nullptr ? table->fieldOfColumn.find(gColumnRule->colId)
-                                        : std::unordered_map<long, int>::const_iterator();
+    const StagedRule *rule = store.readRule;
+    const ColumnRule &column = *run.columnRule;
+    const StagingTable *table = rule != nullptr ? &store.tables[size_t(rule->table)] : nullptr;
+    const auto field =
+        table != nullptr ? table->fieldOfColumn.find(column.colId) : std::unordered_map<long, int>::const_iterator();
     if (table == nullptr || field == table->fieldOfColumn.end() || !rule->filled[size_t(field->second)]) {
         throw GenerationError(ErrorNumber::ItemNotFound, u"Item not found in this collection."_s,
-                              u"No staged values for column "_s + gColumnRule->name + u" of table rule "_s +
+                              u"No staged values for column "_s + column.name + u" of table rule "_s +
                                   QString::number(ruleId));
     }
-    if (gStagingRowId < 1 || gStagingRowId > rule->rows) {
+    const long row = run.stagingRowId;
+    if (row < 1 || row > rule->rows) {
         return false;
     }
-    gValue = rule->values[size_t(field->second)][size_t(gStagingRowId - 1)];
+    if (store.chunkFirst < 1 || row < store.chunkFirst || row >= store.chunkFirst + store.chunk.recordCount()) {
+        // The rows are read back in order, a chunk at a time.
+        db::Database &staging = *run.stagingDB;
+        QStringList fields;
+        for (const int f : rule->written) {
+            fields << staging.quoteIdentifier(table->fields[f]);
+        }
+        const long last = std::min(rule->rows, row + RowsPerChunk - 1);
+        store.chunk = staging.openRecordset(
+            u"select "_s + fields.join(u", "_s) + u" from "_s + staging.quoteIdentifier(table->name) +
+                u" where rowid between ? and ? order by rowid"_s,
+            {QVariant(qlonglong(rule->base + row)), QVariant(qlonglong(rule->base + last))});
+        store.chunkFirst = row;
+    }
+    const auto at = std::find(rule->written.cbegin(), rule->written.cend(), field->second);
+    store.chunk.move(int(row - store.chunkFirst));
+    run.value = store.chunk.value(int(at - rule->written.cbegin())).toString();
     return true;
 }
 
-void EndStaging()
+void EndStaging(RunState &run)
 {
-    s_readRule = nullptr;
-    s_store = Store();
-    s_row = CurrentRow();
+    run.staging.reset();
 }
 
 } // namespace kestrova::modStagingDatabase

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "generation/modGenerateData.h"
+#include "generation/RunState.h"
 
 #include <QString>
 
 //! The staging database "TestData.mdb" of an insert run: the values of the tracked columns of
 //! every tracked table rule, generated first so that unique and compound-unique columns can be
 //! tested against the earlier rows and child rows can take the keys of their parent rows; the
-//! output pass then reads them back. The staged rows are held in memory for the run and written
-//! to the file once they are final, so every test and every read-back is a lookup, not a query.
+//! output pass then reads them back in order. Rows go to the file as they are made, in batched
+//! transactions, and the uniqueness keys to an index of their own, so the memory of a run does
+//! not grow with its rows.
 namespace kestrova::modStagingDatabase
 {
+
+using modGenerateData::RunState;
 
 //! The scenario's dependencies can be resolved: no cycle, every increment at least 1, every
 //! parent a table rule of the scenario that generates the parent column. Shows the first
@@ -18,39 +21,42 @@ namespace kestrova::modStagingDatabase
 bool fDependenciesValid();
 
 //! Creates "TestData.mdb" in the scenario folder with one table per table of the scenario's
-//! rules that has a tracked column. False after a message.
-bool fCreateTestDataDB();
+//! rules (the run's ttrArray) that has a tracked column. False after a message.
+bool fCreateTestDataDB(RunState &run);
 
 //! Everything between the staging decision and the option copy: the dependency checks, the
-//! file, the marks of the tracked rules, the staging database opened into gStagingDB.
-bool PrepareStaging();
+//! file, the marks of the tracked rules, the staging database opened into the run's stagingDB.
+bool PrepareStaging(RunState &run);
 
-//! The staging pass ("TempDB") over the tracked table rules, then the key resolution; the
-//! staged rows are written to the staging database whether or not the pass finished. False when
-//! the run must stop (its message shown).
-bool StagingPass(modGenerateData::RunWindow &window);
+//! The staging pass ("TempDB") over the tracked table rules, parents before their children. A
+//! child row's key columns take their parent row's values before the row's uniqueness tests, so
+//! retries of its other columns can make it unique; a unique key that only parent values make
+//! up and that repeats stops the pass. The staged rows are written to the staging database
+//! whether or not the pass finished. False when the run must stop (its message shown).
+bool StagingPass(RunState &run);
 
-//! The current value already stands in an earlier row of the current table rule and column.
-bool fValueExistsInStaging(const QString &value);
+//! The current value already stands in an earlier row of the current table rule and column;
+//! otherwise it is kept as the new row's.
+bool fValueExistsInStaging(RunState &run, const QString &value);
 //! An earlier row of the current table rule holds the new row's values in all its
-//! compound-unique columns.
-bool fCompoundValuesExistInStaging();
+//! compound-unique columns; otherwise they are kept as the new row's.
+bool fCompoundValuesExistInStaging(RunState &run);
 
-//! Gives every staged child row of the generated table rules its parent row's key values,
-//! parents first. False (after a message naming the tables) when a parent row is missing.
-bool ResolveForeignKeys();
+//! Links every child column of the generated table rules to its parent column for the staging
+//! pass, which copies the parent row's value into each child row as it makes the row.
+bool ResolveForeignKeys(RunState &run);
 
 //! The parent row of a child row: every parent takes `increment` consecutive children and the
 //! parents repeat after `parentQuantity`. 0 when the child rule does not produce that row (or
 //! the increment is below 1). An end below 1 is replaced by the start.
 long fParentRowNumber(long start, long &end, long quantity, long childRow, long increment, long parentQuantity);
 
-//! In the output pass: the staged value of the current column (gColumnRule) for row
-//! gStagingRowId of the current table rule into gValue. False, leaving gValue alone, when the
-//! staging pass stored no such row (it ended the rule early).
-bool GetValueFromStaging();
+//! In the output pass: the staged value of the run's current column for its current row of the
+//! current table rule into the run's value. False, leaving the value alone, when the staging pass
+//! stored no such row (it ended the rule early).
+bool GetValueFromStaging(RunState &run);
 
 //! Forgets the staged rows of the last run.
-void EndStaging();
+void EndStaging(RunState &run);
 
 } // namespace kestrova::modStagingDatabase

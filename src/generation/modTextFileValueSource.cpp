@@ -1,8 +1,6 @@
 #include "generation/modTextFileValueSource.h"
 
-#include "generation/modGenerateData.h"
-#include "generation/modInputConversion.h"
-#include "generation/modValueSources.h"
+#include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
 #include "platform/TextDecoding.h"
 
@@ -75,7 +73,7 @@ QChar sourceDelimiter(const ValueSourceSettings &settings)
     if (!settings.delimiter.isEmpty()) {
         return settings.delimiter.front();
     }
-    const QString option = modGenerateData::gOptionsRS.text(u"Input File Delimiter"_s);
+    const QString option = inputFileDelimiterOption();
     return option.isEmpty() ? QChar(u' ') : option.front();
 }
 
@@ -132,8 +130,7 @@ bool fGetTextFileValue(QString &value, const QString &kind)
             throw GenerationError(InvalidArgument, u"Invalid procedure call or argument"_s,
                                   u"Delimited Field Number "_s + QString::number(settings.delimitedFieldNumber));
         }
-        value = delimitedField(line, lines->delimiter, settings.delimitedFieldNumber,
-                               modInputConversion::inputValuesQuoted());
+        value = delimitedField(line, lines->delimiter, settings.delimitedFieldNumber, inputValuesQuoted());
     } else {
         if (settings.startFromColumn < 1 || settings.endAtColumn < settings.startFromColumn - 1) {
             throw GenerationError(InvalidArgument, u"Invalid procedure call or argument"_s,

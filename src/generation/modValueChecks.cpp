@@ -1,7 +1,5 @@
 #include "generation/modValueChecks.h"
 
-#include "generation/modColumnValues.h"
-#include "generation/modGenerateData.h"
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -9,6 +7,9 @@
 
 #include <QDate>
 #include <QTime>
+
+#include <array>
+#include <string>
 
 namespace kestrova::modValueChecks
 {
@@ -32,19 +33,72 @@ bool fail(bool messages, const QString &text)
 
 bool isNumericType(DataType type)
 {
-    switch (type) {
-    case DataType::Integer:
-    case DataType::LongInteger:
-    case DataType::Single:
-    case DataType::Double:
-    case DataType::Currency:
-    case DataType::BigInteger:
-    case DataType::TinyInteger:
-    case DataType::Variant:
-        return true;
-    default:
-        return false;
+    return kindOf(type) == ValueKind::Number;
+}
+
+struct NumericBounds {
+    DataType dataType;
+    double lower;
+    double upper;
+    const char16_t *lowerText;
+    const char16_t *upperText;
+    bool singlePrecision;
+};
+
+constexpr std::array<NumericBounds, 7> Bounds{{
+    {DataType::Integer, -32768.0, 32767.0, u"-32768", u"32767", false},
+    {DataType::LongInteger, -2147483648.0, 2147483647.0, u"-2147483648", u"2147483647", false},
+    {DataType::Currency, -922337203685477.0, 922337203685477.0, u"-922337203685477", u"922337203685477", false},
+    {DataType::Single, -3.402823E+38, 3.402823E+38, u"-3.402823E+38", u"3.402823E+38", true},
+    {DataType::Double, -1.79769313486232E+307, 1.79769313486232E+307, u"-1.79769313486232E+307",
+     u"1.79769313486232E+307", false},
+    {DataType::BigInteger, -9.22337203685478E+18, 9.22337203685478E+18, u"-9.22337203685478E+18",
+     u"9.22337203685478E+18", false},
+    {DataType::TinyInteger, 0.0, 255.0, u"0", u"255", false},
+}};
+
+//! The leading number of a text as the runtime's Val reads it: blanks anywhere are skipped,
+//! "." is the decimal point, an exponent may follow; reading stops at the first other character.
+double leadingNumber(const QString &text)
+{
+    std::string number;
+    bool signAllowed = true;
+    bool pointSeen = false;
+    bool exponentSeen = false;
+    bool digitSinceExponent = false;
+    for (const QChar c : text) {
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if ((u == u'+' || u == u'-') && signAllowed) {
+            number += char(u);
+            signAllowed = false;
+        } else if (u >= u'0' && u <= u'9') {
+            number += char(u);
+            signAllowed = false;
+            digitSinceExponent = true;
+        } else if (u == u'.' && !pointSeen && !exponentSeen) {
+            number += '.';
+            pointSeen = true;
+            signAllowed = false;
+        } else if ((u == u'E' || u == u'e' || u == u'D' || u == u'd') && !exponentSeen && !number.empty()) {
+            number += 'e';
+            exponentSeen = true;
+            signAllowed = true;
+            digitSinceExponent = false;
+        } else {
+            break;
+        }
     }
+    if (exponentSeen && !digitSinceExponent) {
+        // An exponent without digits counts for nothing.
+        number.erase(number.find('e'));
+    }
+    if (number.empty()) {
+        return 0.0;
+    }
+    return std::strtod(number.c_str(), nullptr);
 }
 
 void appendPadded(QString &out, int number, int width)
@@ -135,15 +189,16 @@ QDate movedDate(const QDate &start, const QString &code, long count)
 
 } // namespace
 
-bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale,
-                          const QString &dataType, const QString &tooLargeCode, bool messages)
+bool fValidateColumnValue(const RunState &run, QString &value, long maximumLength, int numericPrecision,
+                          int numericScale, const QString &dataType, const QString &tooLargeCode, bool messages)
 {
-    return fValidateColumnValue(value, maximumLength, numericPrecision, numericScale, dataTypeOf(dataType), dataType,
-                                tooLargeCode, messages);
+    return fValidateColumnValue(run, value, maximumLength, numericPrecision, numericScale, dataTypeOf(dataType),
+                                dataType, tooLargeCode, messages);
 }
 
-bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale, DataType type,
-                          const QString &dataType, const QString &tooLargeCode, bool messages)
+bool fValidateColumnValue(const RunState &run, QString &value, long maximumLength, int numericPrecision,
+                          int numericScale, DataType type, const QString &dataType, const QString &tooLargeCode,
+                          bool messages)
 {
     // Only the first character of the code counts.
     const char16_t code = tooLargeCode.isEmpty() ? u'\0' : tooLargeCode.front().unicode();
@@ -159,7 +214,7 @@ bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecisi
         } else if (code == u'E') {
             value = value.right(maximumLength);
         } else if (code == u'D') {
-            value = gTooLargeString.left(maximumLength);
+            value = run.options.tooLargeString.left(maximumLength);
         }
         return true;
     }
@@ -185,7 +240,7 @@ bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecisi
                 } else if (code == u'E') {
                     value = value.right(numericPrecision);
                 } else if (code == u'D') {
-                    value = QString::number(gTooLargeNumber).left(numericPrecision);
+                    value = QString::number(run.options.tooLargeNumber).left(numericPrecision);
                 }
             }
             if (after > numericScale && messages) {
@@ -193,7 +248,7 @@ bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecisi
                                       QString::number(numericScale) + u" digits."_s);
             }
         }
-        return modColumnValues::fCheckNumericRange(value, dataType, messages);
+        return fCheckNumericRange(value, type, messages);
     }
     if (type == DataType::Blob && value.size() > maximumLength) {
         value = value.left(maximumLength);
@@ -201,32 +256,32 @@ bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecisi
     return true;
 }
 
-QString fGenerateDateValue(const QString &incrementCode)
+QString fGenerateDateValue(const RunState &run, const QString &incrementCode)
 {
-    const QDate date = movedDate(gStartDate.date(), incrementCode, gRangeCounter);
-    return modSQLWriters::fOutputDate(isoDate(date));
+    const QDate date = movedDate(run.options.startDate.date(), incrementCode, run.rangeCounter);
+    return modSQLWriters::fOutputDate(run, isoDate(date));
 }
 
-QString fGenerateTimeValue(const QString &incrementCode)
+QString fGenerateTimeValue(const RunState &run, const QString &incrementCode)
 {
     const qint64 unit = unitSeconds(incrementCode);
     if (unit == 0) {
-        return modSQLWriters::fOutputTime(QString());
+        return modSQLWriters::fOutputTime(run, QString());
     }
-    qint64 seconds = (secondsOfDay(gStartTime.time()) + qint64(gRangeCounter) * unit) % SecondsPerDay;
+    qint64 seconds = (secondsOfDay(run.options.startTime.time()) + qint64(run.rangeCounter) * unit) % SecondsPerDay;
     if (seconds < 0) {
         seconds += SecondsPerDay;
     }
-    return modSQLWriters::fOutputTime(clockTime(seconds));
+    return modSQLWriters::fOutputTime(run, clockTime(seconds));
 }
 
-QString fGenerateTimestampValue(const QString &incrementCode)
+QString fGenerateTimestampValue(const RunState &run, const QString &incrementCode)
 {
-    QDate date = gStartTimestamp.date();
-    qint64 seconds = secondsOfDay(gStartTimestamp.time());
+    QDate date = run.options.startTimestamp.date();
+    qint64 seconds = secondsOfDay(run.options.startTimestamp.time());
     const qint64 unit = unitSeconds(incrementCode);
     if (unit > 0) {
-        seconds += qint64(gRangeCounter) * unit;
+        seconds += qint64(run.rangeCounter) * unit;
         qint64 days = seconds / SecondsPerDay;
         seconds %= SecondsPerDay;
         if (seconds < 0) {
@@ -235,16 +290,51 @@ QString fGenerateTimestampValue(const QString &incrementCode)
         }
         date = date.addDays(days);
     } else {
-        const QDate moved = movedDate(date, incrementCode, gRangeCounter);
+        const QDate moved = movedDate(date, incrementCode, run.rangeCounter);
         if (moved.isValid()) {
             date = moved;
         }
     }
     const QString dateText = isoDate(date);
     if (dateText.isEmpty()) {
-        return modSQLWriters::fOutputTimestamp(QString());
+        return modSQLWriters::fOutputTimestamp(run, QString());
     }
-    return modSQLWriters::fOutputTimestamp(dateText + u' ' + clockTime(seconds) + u".000000"_s);
+    return modSQLWriters::fOutputTimestamp(run, dateText + u' ' + clockTime(seconds) + u".000000"_s);
+}
+
+bool fCheckNumericRange(QString &value, const QString &dataType, bool messages)
+{
+    return fCheckNumericRange(value, dataTypeOf(dataType), messages);
+}
+
+bool fCheckNumericRange(QString &value, DataType type, bool messages)
+{
+    if (value.isEmpty()) {
+        value = u"0"_s;
+    }
+    const NumericBounds *bounds = nullptr;
+    for (const NumericBounds &entry : Bounds) {
+        if (type == entry.dataType) {
+            bounds = &entry;
+            break;
+        }
+    }
+    if (bounds == nullptr) {
+        return true;
+    }
+    const double number = leadingNumber(value);
+    const bool below = bounds->singlePrecision ? float(number) < float(bounds->lower) : number < bounds->lower;
+    const bool above = bounds->singlePrecision ? float(number) > float(bounds->upper) : number > bounds->upper;
+    if (below || above) {
+        if (messages) {
+            ui().msgBox(u"Please enter a number within the valid range:"_s + u'\r' + QStringView(bounds->lowerText) +
+                            u" to "_s + QStringView(bounds->upperText),
+                        MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+            return false;
+        }
+        value = QString::fromUtf16(below ? bounds->lowerText : bounds->upperText);
+    }
+    return true;
 }
 
 } // namespace kestrova::modValueChecks

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/modGenerateData.h"
+#include "generation/RunState.h"
 
 #include <QString>
 
@@ -11,20 +11,26 @@ namespace kestrova::modValueChecks
 
 //! Checks the value for a column. With messages it shows the first fault and leaves the value;
 //! without, it repairs the value (cut, oversize value, "0", nearest bound) and gives true.
-bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale,
-                          const QString &dataType, const QString &tooLargeCode, bool messages);
-//! The same for a data type already looked up (its name is for the messages).
-bool fValidateColumnValue(QString &value, long maximumLength, int numericPrecision, int numericScale,
-                          modGenerateData::DataType type, const QString &dataType, const QString &tooLargeCode,
+bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
+                          int numericPrecision, int numericScale, const QString &dataType, const QString &tooLargeCode,
                           bool messages);
+//! The same for a data type already looked up (its name is for the messages).
+bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
+                          int numericPrecision, int numericScale, modGenerateData::DataType type,
+                          const QString &dataType, const QString &tooLargeCode, bool messages);
+//! Keeps a number within its data type's bounds. With messages an out-of-range value is shown
+//! and refused; without, it is moved to the nearest bound. An empty value becomes "0".
+bool fCheckNumericRange(QString &value, const QString &dataType, bool messages);
+//! The same for a data type already looked up.
+bool fCheckNumericRange(QString &value, modGenerateData::DataType type, bool messages);
 
-//! gStartDate moved on by gRangeCounter years ("Y"), months ("M") or days ("D"), in the
+//! The options' start date moved on by the run's range counter in years ("Y"), months ("M") or days ("D"), in the
 //! output format's form; any other code gives the form of an empty date.
-QString fGenerateDateValue(const QString &incrementCode);
-//! gStartTime moved on by gRangeCounter hours ("H"), minutes ("N") or seconds ("S"), wrapping
+QString fGenerateDateValue(const modGenerateData::RunState &run, const QString &incrementCode);
+//! The options' start time moved on by the range counter in hours ("H"), minutes ("N") or seconds ("S"), wrapping
 //! at midnight, in the output format's form.
-QString fGenerateTimeValue(const QString &incrementCode);
-//! gStartTimestamp moved on by gRangeCounter in the unit of the code, in the output format's form.
-QString fGenerateTimestampValue(const QString &incrementCode);
+QString fGenerateTimeValue(const modGenerateData::RunState &run, const QString &incrementCode);
+//! The options' start timestamp moved on by the range counter in the unit of the code, in the output format's form.
+QString fGenerateTimestampValue(const modGenerateData::RunState &run, const QString &incrementCode);
 
 } // namespace kestrova::modValueChecks

@@ -51,6 +51,9 @@ QString jetTypeName(DaoType type, int size = 0);
 //! length of Text, Char, Binary and VarBinary, the byte width of fixed types (Long 4, Double 8, ...),
 //! 0 for Memo and LongBinary.
 DaoType daoTypeFromDeclared(const QString &declared, int *size = nullptr);
+//! The byte width of a fixed DAO type (Long 4, Double 8, ...); 0 for the types whose size is a
+//! length (Text, Char, Binary, VarBinary) and for Memo and LongBinary.
+int daoFixedSize(DaoType type);
 //! The ODBC SQL type code (SQL_VARCHAR, ...) that corresponds to a DAO type.
 int odbcTypeFromDao(DaoType type);
 

@@ -168,7 +168,9 @@ bool isFixedText(const QString &base)
     return base == QLatin1String("CHAR") || base == QLatin1String("NCHAR") || base == QLatin1String("CHARACTER");
 }
 
-int fixedSize(DaoType type)
+} // namespace
+
+int daoFixedSize(DaoType type)
 {
     switch (type) {
     case DaoType::Boolean:
@@ -195,8 +197,6 @@ int fixedSize(DaoType type)
         return 0;
     }
 }
-
-} // namespace
 
 QString jetTypeName(DaoType type, int size)
 {
@@ -265,7 +265,7 @@ DaoType daoTypeFromDeclared(const QString &declared, int *size)
         if (type == DaoType::Binary || type == DaoType::VarBinary) {
             length = qMax(parsed.first, 0);
         } else {
-            length = fixedSize(type);
+            length = daoFixedSize(type);
         }
     }
     if (size != nullptr) {

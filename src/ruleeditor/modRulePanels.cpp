@@ -235,8 +235,10 @@ std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long
         } else {
             QString value = edit.constant;
             const QString tooLarge = details.rule.value(u"Generated Value Too Large"_s).toString().left(1);
+            // With messages the check repairs nothing, so no run's options take part.
+            const modGenerateData::RunState noRun;
             if (!modValueChecks::fValidateColumnValue(
-                    value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()),
+                    noRun, value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()),
                     column.value(u"Kestrova Numeric Precision"_s).toInt(),
                     column.value(u"Kestrova Numeric Scale"_s).toInt(), dataType, tooLarge, true)) {
                 return Refusal{u"txtConstVal"_s, QString()};

@@ -10,8 +10,8 @@ namespace kestrova
 using namespace modKestrova;
 using namespace Qt::StringLiterals;
 
-frmQuestion::frmQuestion(QWidget *parent, const QString &handledError)
-    : QDialog(parent), ui(std::make_unique<Ui::frmQuestion>())
+frmQuestion::frmQuestion(QWidget *parent, const QString &handledError, const QString &insertSQL)
+    : QDialog(parent), ui(std::make_unique<Ui::frmQuestion>()), m_insertSQL(insertSQL)
 {
     ui->setupUi(this);
     connect(ui->cmd1, &QPushButton::clicked, this, &frmQuestion::cmd1_Click);
@@ -55,7 +55,7 @@ void frmQuestion::cmd2_Click()
 {
     gQuestionAnswer = 2;
     if (gQuestionKind == u"Insert SQL"_s) {
-        modGenerateData::ShowCurrentInsertSQL();
+        modGenerateData::ShowInsertSQL(m_insertSQL);
     }
     accept();
 }

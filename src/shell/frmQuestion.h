@@ -20,7 +20,8 @@ class frmQuestion : public QDialog
 
 public:
     //! handledError is the "Error: " line of the error being handled, shown by the kind "Insert SQL".
-    explicit frmQuestion(QWidget *parent = nullptr, const QString &handledError = {});
+    //! insertSQL is the statement being built, which its "&Show SQL" shows.
+    explicit frmQuestion(QWidget *parent = nullptr, const QString &handledError = {}, const QString &insertSQL = {});
     ~frmQuestion() override;
 
 private slots:
@@ -32,6 +33,7 @@ private:
     void Form_Load(const QString &handledError);
 
     std::unique_ptr<Ui::frmQuestion> ui;
+    QString m_insertSQL;
 };
 
 } // namespace kestrova

@@ -28,7 +28,7 @@ public:
     long qtyNumber = 0;
     long progressCalls = 0;
     QStringList runErrors; //!< "Error: " lines of the question box
-    std::function<void()> onRunError;
+    std::function<void(const modGenerateData::RunState &)> onRunError;
 
     bool optTextFile() const override { return textFile; }
     bool optDatabase() const override { return !textFile; }
@@ -36,11 +36,11 @@ public:
     void setStatusText(const QString &text) override { statusTexts << text; }
     void addOneToQtyNumber() override { ++qtyNumber; }
     void fProgress_Increment() override { ++progressCalls; }
-    void showRunError(const std::exception &error) override
+    void showRunError(const std::exception &error, const modGenerateData::RunState &run) override
     {
         runErrors << errorLine(error);
         if (onRunError) {
-            onRunError();
+            onRunError(run);
         }
     }
 };

@@ -27,13 +27,11 @@ public:
         m_table = addTable(QStringLiteral("ITEM"));
     }
 
-    ~ValueSourceFixture()
-    {
-        modValueSources::endValueSourceRun();
-        modGenerateData::gColumnRule = nullptr;
-    }
+    ~ValueSourceFixture() { modValueSources::endValueSourceRun(*m_run); }
 
     long table() const { return m_table; }
+    //! The run state that the reads work on; each fixture starts with a new one.
+    modGenerateData::RunState &run() { return *m_run; }
 
     //! A category of the values database with these values in this sort order.
     static void addCategory(long id, const QStringList &values)
@@ -128,11 +126,14 @@ public:
         using namespace modGenerateData;
         modKestrova::OpenRepository();
         db::Database &repository = *modKestrova::gRepository;
-        gTTRRS = repository.openRecordset(QStringLiteral("select * from [TSO Insert Table Rule] where [Id] = ?"),
-                                          {qlonglong(ruleId)});
+        const db::Recordset ttr = repository.openRecordset(
+            QStringLiteral("select * from [TSO Insert Table Rule] where [Id] = ?"), {qlonglong(ruleId)});
+        m_run->tableRuleId = ruleId;
+        m_run->tableId = long(ttr.number(QStringLiteral("FK TAB Id")));
         modKestrova::gRS2 = repository.openRecordset(QStringLiteral("select * from [Table] where [Id] = ?"),
-                                                     {gTTRRS.value(QStringLiteral("FK TAB Id"))});
-        gOptionsRS = repository.openRecordset(QStringLiteral("select * from [Options]"));
+                                                     {ttr.value(QStringLiteral("FK TAB Id"))});
+        const db::Recordset options = repository.openRecordset(QStringLiteral("select * from [Options]"));
+        m_run->options.inputFileDelimiter = options.text(QStringLiteral("Input File Delimiter"));
         m_rule = ColumnRule{};
         m_rule.id = columnId;
         m_rule.colId = columnId;
@@ -140,17 +141,17 @@ public:
         m_rule.name = columnName;
         m_rule.dataTypeName = dataType;
         m_rule.dataType = dataTypeOf(dataType);
-        gColumnRule = &m_rule;
-        gStagingRowId = 0;
+        m_run->columnRule = &m_rule;
+        m_run->stagingRowId = 0;
         modKestrova::gEndOfValues.clear();
     }
 
     //! The next row's value, "<EOF>" when the values ended, "<false>" when the dispatcher failed.
     QString next()
     {
-        ++modGenerateData::gStagingRowId;
+        ++m_run->stagingRowId;
         QString value;
-        if (modValueSources::fGetValueSourceValue(value)) {
+        if (modValueSources::fGetValueSourceValue(*m_run, value)) {
             return value;
         }
         return modKestrova::gEndOfValues == QLatin1String("EOF") ? QStringLiteral("<EOF>") : QStringLiteral("<false>");
@@ -172,6 +173,7 @@ public:
 private:
     long m_table = 0;
     modGenerateData::ColumnRule m_rule;
+    std::unique_ptr<modGenerateData::RunState> m_run = std::make_unique<modGenerateData::RunState>();
 };
 
 } // namespace kestrova::test

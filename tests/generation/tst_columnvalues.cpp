@@ -53,6 +53,7 @@ private slots:
 
 private:
     ScriptedUiScope m_ui;
+    std::unique_ptr<RunState> m_run;
 };
 
 void tst_ColumnValues::init()
@@ -60,13 +61,12 @@ void tst_ColumnValues::init()
     m_ui->clearRecord();
     modKestrova::gDecimalPoint = u"."_s;
     modKestrova::gTargetDBMS = u"Oracle"_s;
-    gPass = u"InsertSQL"_s;
-    gRangeCounter = 42;
-    gStagingRowId = 1;
-    gFillCharacter = u"#"_s;
-    gFillDigit = u"0"_s;
-    gStartDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-    gColumnRule = nullptr;
+    m_run = std::make_unique<RunState>();
+    m_run->rangeCounter = 42;
+    m_run->stagingRowId = 1;
+    m_run->options.fillCharacter = u"#"_s;
+    m_run->options.fillDigit = u"0"_s;
+    m_run->options.startDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 }
 
 void tst_ColumnValues::sequentialRangeValue_data()
@@ -86,8 +86,8 @@ void tst_ColumnValues::sequentialRangeValue()
     QFETCH(int, end);
     QFETCH(QList<int>, values);
     for (int row = 1; row <= values.size(); ++row) {
-        gStagingRowId = row;
-        QCOMPARE(fSequentialRangeValue(start, end), long(values.at(row - 1)));
+        m_run->stagingRowId = row;
+        QCOMPARE(fSequentialRangeValue(*m_run, start, end), long(values.at(row - 1)));
     }
 }
 
@@ -117,9 +117,9 @@ void tst_ColumnValues::generatedByDataType()
     QFETCH(QString, expected);
     ColumnRule rule = columnRule(name, dataType, maxLength);
     rule.dateTimeIncrement = u"D"_s;
-    gColumnRule = &rule;
-    QVERIFY(fGenerateColumnValue());
-    QCOMPARE(gValue, expected);
+    m_run->columnRule = &rule;
+    QVERIFY(fGenerateColumnValue(*m_run));
+    QCOMPARE(m_run->value, expected);
 }
 
 void tst_ColumnValues::aRuleRangeNumbersTheRowsInTurn()
@@ -128,11 +128,11 @@ void tst_ColumnValues::aRuleRangeNumbersTheRowsInTurn()
     rule.startRange = 5;
     rule.endRange = 7;
     rule.rangeOrder = u"S"_s;
-    gColumnRule = &rule;
+    m_run->columnRule = &rule;
     QStringList values;
-    for (gStagingRowId = 1; gStagingRowId <= 4; ++gStagingRowId) {
-        QVERIFY(fGenerateColumnValue());
-        values << gValue;
+    for (m_run->stagingRowId = 1; m_run->stagingRowId <= 4; ++m_run->stagingRowId) {
+        QVERIFY(fGenerateColumnValue(*m_run));
+        values << m_run->value;
     }
     QCOMPARE(values, (QStringList{u"5"_s, u"6"_s, u"7"_s, u"5"_s}));
 }
@@ -143,11 +143,11 @@ void tst_ColumnValues::randomRangeNumbersFallInTheRange()
     rule.startRange = 3;
     rule.endRange = 5;
     rule.rangeOrder = u"R"_s;
-    gColumnRule = &rule;
+    m_run->columnRule = &rule;
     QSet<QString> seen;
     for (int draw = 0; draw < 2000; ++draw) {
-        QVERIFY(fGenerateColumnValue());
-        seen.insert(gValue);
+        QVERIFY(fGenerateColumnValue(*m_run));
+        seen.insert(m_run->value);
     }
     QCOMPARE(seen, (QSet<QString>{u"3"_s, u"4"_s, u"5"_s}));
 
@@ -165,16 +165,16 @@ void tst_ColumnValues::aConstantWinsWhateverTheCodeSays()
     rule.constantValue = u"Smith"_s;
     for (const QString &code : {u"N"_s, u"V"_s, u"D"_s}) {
         rule.codeGenerateDataType = code;
-        gColumnRule = &rule;
-        QVERIFY(fGenerateColumnValue());
-        QCOMPARE(gValue, u"Smith"_s);
+        m_run->columnRule = &rule;
+        QVERIFY(fGenerateColumnValue(*m_run));
+        QCOMPARE(m_run->value, u"Smith"_s);
     }
     QVERIFY(m_ui->messages.isEmpty());
 
     rule.constantValue.clear();
     rule.codeGenerateDataType = u"N"_s;
-    QVERIFY(fGenerateColumnValue());
-    QCOMPARE(gValue, QString());
+    QVERIFY(fGenerateColumnValue(*m_run));
+    QCOMPARE(m_run->value, QString());
 }
 
 void tst_ColumnValues::aConstantDateIsWrittenInTheFormatsForm()
@@ -182,13 +182,13 @@ void tst_ColumnValues::aConstantDateIsWrittenInTheFormatsForm()
     ColumnRule rule = columnRule(u"BORN"_s, u"Date"_s);
     rule.constantIsNull = false;
     rule.constantValue = u"2000-01-02"_s;
-    gColumnRule = &rule;
-    QVERIFY(fGenerateColumnValue());
-    QCOMPARE(gValue, u"2000-01-0200.00.00"_s);
+    m_run->columnRule = &rule;
+    QVERIFY(fGenerateColumnValue(*m_run));
+    QCOMPARE(m_run->value, u"2000-01-0200.00.00"_s);
 
     rule.constantValue = u"someday"_s;
-    QVERIFY(fGenerateColumnValue());
-    QCOMPARE(gValue, u"someday"_s);
+    QVERIFY(fGenerateColumnValue(*m_run));
+    QCOMPARE(m_run->value, u"someday"_s);
 }
 
 void tst_ColumnValues::concatenationAndFill_data()
@@ -232,9 +232,9 @@ void tst_ColumnValues::concatenationAndFill()
     rule.constantValue = constant;
     rule.concatValueWithId = concat;
     rule.fillTheColumn = fill;
-    gColumnRule = &rule;
-    QVERIFY(fGenerateColumnValue());
-    QCOMPARE(gValue, expected);
+    m_run->columnRule = &rule;
+    QVERIFY(fGenerateColumnValue(*m_run));
+    QCOMPARE(m_run->value, expected);
 }
 
 void tst_ColumnValues::booleanValue_data()
@@ -264,19 +264,19 @@ void tst_ColumnValues::booleanValue()
     ColumnRule rule = columnRule(u"FLAG"_s, u"Boolean"_s);
     rule.constantIsNull = false;
     rule.constantValue = value;
-    gColumnRule = &rule;
-    QVERIFY(fGenerateColumnValue());
-    QCOMPARE(gValue, expected);
+    m_run->columnRule = &rule;
+    QVERIFY(fGenerateColumnValue(*m_run));
+    QCOMPARE(m_run->value, expected);
 }
 
 void tst_ColumnValues::randomBooleansTakeBothValues()
 {
     ColumnRule rule = columnRule(u"FLAG"_s, u"Boolean"_s);
-    gColumnRule = &rule;
+    m_run->columnRule = &rule;
     QSet<QString> seen;
     for (int row = 0; row < 200; ++row) {
-        QVERIFY(fGenerateColumnValue());
-        seen.insert(gValue);
+        QVERIFY(fGenerateColumnValue(*m_run));
+        seen.insert(m_run->value);
     }
     QCOMPARE(seen, (QSet<QString>{u"TRUE"_s, u"FALSE"_s}));
 }

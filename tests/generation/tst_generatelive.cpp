@@ -1,5 +1,6 @@
 #include "GenerationFixture.h"
 #include "LiveDb.h"
+#include "ValueSourceFixture.h"
 
 #include "definitions/SchemaReaders.h"
 #include "generation/frmGenerateData.h"
@@ -73,6 +74,7 @@ class tst_GenerateLive : public QObject
 private slots:
     void cleanup();
     void hostileValuesRoundTripIntoPostgreSQL();
+    void sourceBooleansAndDecimalCommasIntoPostgreSQL();
     void formsPostgreSQLAccepts();
     void aScenarioOfADefinitionReadFromPostgreSQL();
 };
@@ -129,6 +131,51 @@ void tst_GenerateLive::hostileValuesRoundTripIntoPostgreSQL()
         QCOMPARE(rs.value(i).toString(), values[i]);
     }
     server->execute(u"drop schema gen9live_hostile cascade"_s);
+}
+
+void tst_GenerateLive::sourceBooleansAndDecimalCommasIntoPostgreSQL()
+{
+    KESTROVA_REQUIRE_PG();
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen18live cascade"_s);
+    server->execute(u"create schema gen18live"_s);
+    server->execute(u"create table gen18live.items (flag boolean, amount double precision)"_s);
+    const long table = f.addTable(u"items"_s, u"gen18live"_s);
+    const long flag = f.addColumn(table, u"flag"_s, u"Boolean"_s);
+    const long amount = f.addColumn(table, u"amount"_s, u"Double"_s, 0, 15, 2);
+    const long rule = f.addTableRule(table, 1, 1, 1);
+    ValueSourceFixture::addCategory(1, {u"1,5"_s, u"true"_s});
+    ValueSourceFixture::addValueSource(rule, table, amount, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    ValueSourceFixture::addValueSource(rule, table, flag, u"V"_s, {{u"FK CAT Id"_s, 1}, {u"Start from Row"_s, 2}});
+
+    const QString point = modKestrova::gDecimalPoint;
+    modKestrova::gDecimalPoint = u","_s;
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool good = modGenerateData::TestDataGenerateAll(window);
+
+    // A Boolean that would change the statement stops the run before its row is sent.
+    modKestrova::OpenValuesDatabase();
+    modKestrova::gValuesDB->execute(u"update [Value] set [Value] = ? where [FK CAT Id] = 1 and [Sort Order] = 2"_s,
+                                    {u"0, 99) --"_s});
+    const bool bad = modGenerateData::TestDataGenerateAll(window);
+    modKestrova::gDecimalPoint = point;
+
+    QVERIFY(good);
+    QVERIFY(!bad);
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Data type Boolean must be True or False.\r\rTable: items\rColumn: flag\r\rValue: 0, 99) --"_s);
+    const db::Recordset rs = server->openRecordset(u"select flag, amount from gen18live.items"_s);
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.value(0).toBool(), true);
+    QCOMPARE(rs.value(1).toDouble(), 1.5);
+    server->execute(u"drop schema gen18live cascade"_s);
 }
 
 void tst_GenerateLive::formsPostgreSQLAccepts()

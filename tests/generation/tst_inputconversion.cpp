@@ -14,16 +14,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-void resetOptions()
-{
-    using namespace modGenerateData;
-    gInQuotesC = gInQuotesI = gInQuotesB = gInQuotesD = gInQuotesT = gInQuotesS = false;
-    gInDatePattern.clear();
-    gInTimePattern.clear();
-    gInTimestampPattern.clear();
-    gYY2000Pivot = 30;
-}
-
 //! A fixture whose run writes for a target format (the fixture starts with empty shared state).
 struct Fixture : ValueSourceFixture {
     Fixture() { modKestrova::gTargetDBMS = u"DB2 Universal Database"_s; }
@@ -50,7 +40,6 @@ class tst_InputConversion : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { resetOptions(); }
     void editPatternParsing_data();
     void editPatternParsing();
     void outerQuotes_data();
@@ -100,8 +89,7 @@ void tst_InputConversion::editPatternParsing()
     QFETCH(QString, value);
     QFETCH(QString, pattern);
     QFETCH(QString, expected);
-    modGenerateData::gYY2000Pivot = 30;
-    QCOMPARE(modInputConversion::fParseInputEditPattern(kind, value, pattern), expected);
+    QCOMPARE(modInputConversion::fParseInputEditPattern(kind, value, pattern, 30), expected);
 }
 
 void tst_InputConversion::outerQuotes_data()
@@ -137,8 +125,8 @@ void tst_InputConversion::outerQuotes()
     QFETCH(QString, expected);
     Fixture f;
     QVERIFY(f.isValid());
-    modGenerateData::gInQuotesC = optionOn;
-    modGenerateData::gInQuotesI = optionOn;
+    f.run().options.inQuotes[0] = optionOn;
+    f.run().options.inQuotes[1] = optionOn;
     QCOMPARE(converted(f, dataType, raw, {{u"Code Input Value In Quotes"_s, quotesCode}}), expected);
 }
 
@@ -167,12 +155,12 @@ void tst_InputConversion::datesTimesAndTimestampsTakeThePatternOfTheirKind()
     Fixture f;
     QVERIFY(f.isValid());
     // The canonical text is then written as the output format writes it.
-    const QString expected = dataType == u"Date"   ? modSQLWriters::fOutputDate(canonical)
-                             : dataType == u"Time" ? modSQLWriters::fOutputTime(canonical)
-                                                   : modSQLWriters::fOutputTimestamp(canonical);
-    modGenerateData::gInDatePattern = u"M001D001Y001"_s;
-    modGenerateData::gInTimePattern = u"H001I001"_s;
-    modGenerateData::gInTimestampPattern = u"Y001M001D001H001I001"_s;
+    const QString expected = dataType == u"Date"   ? modSQLWriters::fOutputDate(f.run(), canonical)
+                             : dataType == u"Time" ? modSQLWriters::fOutputTime(f.run(), canonical)
+                                                   : modSQLWriters::fOutputTimestamp(f.run(), canonical);
+    f.run().options.inDatePattern = u"M001D001Y001"_s;
+    f.run().options.inTimePattern = u"H001I001"_s;
+    f.run().options.inTimestampPattern = u"Y001M001D001H001I001"_s;
     const QVariantMap fields{{u"Code Input Value In Quotes"_s, u"Q"_s},
                              {u"Code Input Datetime Edit Pattern"_s, sourcePattern}};
     QCOMPARE(converted(f, dataType, raw, fields), expected);
@@ -205,14 +193,15 @@ void tst_InputConversion::conversionCodes()
     QFETCH(QString, expected);
     Fixture f;
     QVERIFY(f.isValid());
-    modGenerateData::gInDatePattern = u"M001D001Y001"_s;
-    ValueSourceFixture::addConversionCode(3, {{u"A"_s, u"Alpha"_s},
-                                              {u"B"_s, u"Beta"_s},
-                                              {u"b"_s, u"second b"_s},
-                                              {u"say \"hi\""_s, u"Greeting"_s},
-                                              {u"O'Brien"_s, u"Irish"_s},
-                                              {u"ärger"_s, u"Trouble"_s},
-                                              {modSQLWriters::fOutputDate(u"1999-12-31"_s), u"New Year's Eve"_s}});
+    f.run().options.inDatePattern = u"M001D001Y001"_s;
+    ValueSourceFixture::addConversionCode(
+        3, {{u"A"_s, u"Alpha"_s},
+            {u"B"_s, u"Beta"_s},
+            {u"b"_s, u"second b"_s},
+            {u"say \"hi\""_s, u"Greeting"_s},
+            {u"O'Brien"_s, u"Irish"_s},
+            {u"ärger"_s, u"Trouble"_s},
+            {modSQLWriters::fOutputDate(f.run(), u"1999-12-31"_s), u"New Year's Eve"_s}});
     ValueSourceFixture::addConversionCode(4, {{u"Z"_s, u"from another code"_s}});
     QCOMPARE(converted(f, dataType, raw, {{u"FK CNV Id"_s, 3}, {u"Code Input Value In Quotes"_s, quotes}}), expected);
 }

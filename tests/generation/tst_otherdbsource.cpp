@@ -229,7 +229,7 @@ void tst_OtherDatabaseSource::readsAColumn()
                  QStringLiteral("No more data found when reading values from an Other Database for \r\rTable: "
                                 "ITEM\rColumn: NAME"));
     }
-    modValueSources::endValueSourceRun();
+    modValueSources::endValueSourceRun(m_fixture->run());
     QCOMPARE(ValueSourceFixture::runtimeField(m_rule, m_column, QStringLiteral("temp Total Rows")).toLongLong(), 25);
 }
 

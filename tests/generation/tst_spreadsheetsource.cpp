@@ -206,7 +206,7 @@ void tst_SpreadsheetSource::countsAreStoredInTheSourceRow()
            block(QStringLiteral("Data"), 2, 999999999, 1, 999, QStringLiteral("END")));
     QCOMPARE(m_fixture->next(), QStringLiteral("Alpha"));
     QCOMPARE(m_fixture->next(), QStringLiteral("Beta"));
-    modValueSources::endValueSourceRun();
+    modValueSources::endValueSourceRun(m_fixture->run());
     QCOMPARE(ValueSourceFixture::runtimeField(m_rule, m_column, QStringLiteral("temp Total Rows")).toLongLong(), 4);
     QCOMPARE(ValueSourceFixture::runtimeField(m_rule, m_column, QStringLiteral("temp Total Columns")).toLongLong(), 4);
     QCOMPARE(ValueSourceFixture::runtimeField(m_rule, m_column, QStringLiteral("temp Last Row Processed")).toLongLong(),

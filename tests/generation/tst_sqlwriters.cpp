@@ -32,6 +32,7 @@ private slots:
 
 private:
     ScriptedUiScope m_ui;
+    std::unique_ptr<RunState> m_run;
 };
 
 void tst_SqlWriters::init()
@@ -39,10 +40,8 @@ void tst_SqlWriters::init()
     m_ui->clearRecord();
     modKestrova::gCodeDatabaseOwner = u"Y"_s;
     modKestrova::gDatabaseOwner.clear();
-    gInsertColumns.clear();
-    gInsertValues.clear();
-    gColumnRule = nullptr;
-    for (QString &code : gOutQuoteCode) {
+    m_run = std::make_unique<RunState>();
+    for (QString &code : m_run->options.outQuoteCode) {
         code = u"N"_s;
     }
 }
@@ -120,8 +119,8 @@ void tst_SqlWriters::valueLiterals()
     QFETCH(QString, value);
     QFETCH(QString, appended);
     modKestrova::gTargetDBMS = format;
-    QVERIFY(InsertValue(dataType, value, u","_s));
-    QCOMPARE(gInsertValues, appended);
+    QVERIFY(InsertValue(*m_run, dataType, value, u","_s));
+    QCOMPARE(m_run->insertValues, appended);
 }
 
 void tst_SqlWriters::nullLiterals_data()
@@ -142,8 +141,8 @@ void tst_SqlWriters::nullLiterals()
 {
     QFETCH(QString, format);
     modKestrova::gTargetDBMS = format;
-    QVERIFY(InsertNull(u","_s));
-    QTEST(gInsertValues, "appended");
+    QVERIFY(InsertNull(*m_run, u","_s));
+    QTEST(m_run->insertValues, "appended");
 }
 
 void tst_SqlWriters::delimitedQuoting_data()
@@ -179,8 +178,7 @@ void tst_SqlWriters::delimitedQuoting()
     ColumnRule rule;
     rule.outputTextfileInQuotes = ruleCode;
     rule.charOutputTextfileInQuotes = ruleChar;
-    gColumnRule = &rule;
-    QuoteForTextFile(value, optionCode, optionChar, u","_s);
+    QuoteForTextFile(&rule, value, optionCode, optionChar, u","_s);
     QTEST(value, "expected");
 }
 
@@ -202,33 +200,32 @@ void tst_SqlWriters::unknownFormatsAndTypesAreRefused()
     QFETCH(QString, message);
     modKestrova::gTargetDBMS = format;
     QString value = u"1"_s;
-    QVERIFY(!InsertValue(dataType, value, u","_s));
+    QVERIFY(!InsertValue(*m_run, dataType, value, u","_s));
     QCOMPARE(m_ui->lastMessage().text, message);
     QCOMPARE(m_ui->lastMessage().icon, MsgIcon::Critical);
-    QVERIFY(gInsertValues.isEmpty());
+    QVERIFY(m_run->insertValues.isEmpty());
 
     modKestrova::gTargetDBMS = u"Informix"_s;
-    QVERIFY(!InsertStart(QString(), u"T"_s));
+    QVERIFY(!InsertStart(*m_run, QString(), u"T"_s));
     QCOMPARE(m_ui->lastMessage().text, u"Function 'InsertStart' Informix not fully supported"_s);
-    QVERIFY(!InsertNull(u","_s));
+    QVERIFY(!InsertNull(*m_run, u","_s));
     QCOMPARE(m_ui->lastMessage().text, u"Function 'InsertNull' Informix not fully supported"_s);
-    QVERIFY(!CommentHeader());
+    QVERIFY(!CommentHeader(m_run->outFile));
     QCOMPARE(m_ui->lastMessage().text, u"Function 'CommentHeader' Informix not fully supported"_s);
     modKestrova::gTargetDBMS = u"Text File - Delimited"_s;
-    QVERIFY(!InsertEndofStatement());
+    QVERIFY(!InsertEndofStatement(m_run->outFile));
     QCOMPARE(m_ui->lastMessage().text, u"Function 'InsertEndofStatement' Text File - Delimited not fully supported"_s);
 }
 
 void tst_SqlWriters::commitIsDueEveryCommitPoint()
 {
-    gCommitPoint = 3;
-    gRowsSinceCommit = 0;
+    m_run->options.commitPoint = 3;
     QList<bool> due;
     for (int i = 0; i < 7; ++i) {
-        due << fCommitDue();
+        due << fCommitDue(*m_run);
     }
     QCOMPARE(due, (QList<bool>{false, false, true, false, false, true, false}));
-    QCOMPARE(gRowsSinceCommit, 1L);
+    QCOMPARE(m_run->rowsSinceCommit, 1L);
 }
 
 QTEST_GUILESS_MAIN(tst_SqlWriters)

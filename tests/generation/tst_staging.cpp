@@ -83,6 +83,9 @@ private slots:
     void compoundUniqueRetriesUntilTheLimit();
     void oneToManyKeysComeFromTheParentRows();
     void compositeForeignKey();
+    void keysFromParentsAreUniqueAfterRetries_data();
+    void keysFromParentsAreUniqueAfterRetries();
+    void aUniqueForeignKeyWithMoreChildrenThanParentsStops();
     void chainSortedChildFirstResolvesParentsFirst();
     void aCycleIsRefusedBeforeTheRun();
     void anIncrementBelowOneIsRefused();
@@ -242,6 +245,82 @@ void tst_Staging::compositeForeignKey()
     loadScript(*check, script);
     QCOMPARE(check->scalar(u"select count(*) from CHILD"_s).toInt(), 4);
     QCOMPARE(check->scalar(u"select count(distinct P1 || P2) from CHILD"_s).toInt(), 2);
+}
+
+void tst_Staging::keysFromParentsAreUniqueAfterRetries_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("lineEnd");
+    QTest::addColumn<bool>("unique");
+    // Three children per parent: LINE 1 to 3 drawn at random repeats within a parent, and a
+    // retry draws again; 1 to 2 in turn cannot make three lines of a parent differ.
+    QTest::newRow("random lines, retried") << u"R"_s << 3 << true;
+    QTest::newRow("too few lines") << u"S"_s << 2 << false;
+}
+
+void tst_Staging::keysFromParentsAreUniqueAfterRetries()
+{
+    QFETCH(QString, order);
+    QFETCH(int, lineEnd);
+    QFETCH(bool, unique);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long orders = f.addTable(u"ORDERS"_s);
+    const long orderId = f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
+    const long lines = f.addTable(u"LINES"_s);
+    const long lineOrder = f.addColumn(lines, u"ORDER_ID"_s, u"Integer"_s);
+    const long line = f.addColumn(lines, u"LINE"_s, u"Integer"_s);
+    const long parentRule = f.addTableRule(orders, 1, 4, 4);
+    const long childRule = f.addTableRule(lines, 1, 12, 12);
+    f.setTableRule(childRule, u"Retry Count Data Unique"_s, 200);
+    addDependency(childRule, lines, lineOrder, parentRule, orders, orderId, 3);
+    for (const long c : {lineOrder, line}) {
+        f.setColumnRule(childRule, c, u"Flag Compound Column Unique"_s, true);
+    }
+    f.setColumnRule(childRule, line, u"Start Range"_s, 1);
+    f.setColumnRule(childRule, line, u"End Range"_s, lineEnd);
+    f.setColumnRule(childRule, line, u"Range order"_s, order);
+
+    QString script;
+    QCOMPARE(f.runToFile(u"Jet"_s, u"lines.sql"_s, &script), unique);
+    if (!unique) {
+        QCOMPARE(f.ui().lastMessage().text,
+                 u"Cannot generate another set of compound unique values for \r\rTable: LINES\r"_s);
+        QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"lines.sql"_s)));
+        return;
+    }
+    const QStringList keys = columnValues(script, u"LINES"_s, u"ORDER_ID"_s);
+    const QStringList numbers = columnValues(script, u"LINES"_s, u"LINE"_s);
+    QCOMPARE(keys, (QStringList{u"1"_s, u"1"_s, u"1"_s, u"2"_s, u"2"_s, u"2"_s, u"3"_s, u"3"_s, u"3"_s, u"4"_s, u"4"_s,
+                                u"4"_s}));
+    QSet<QString> pairs;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        pairs.insert(keys[i] + u'/' + numbers[i]);
+    }
+    QCOMPARE(pairs.size(), 12);
+}
+
+void tst_Staging::aUniqueForeignKeyWithMoreChildrenThanParentsStops()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long people = f.addTable(u"PEOPLE"_s);
+    const long personId = f.addColumn(people, u"PERSON_ID"_s, u"Integer"_s);
+    const long passports = f.addTable(u"PASSPORTS"_s);
+    f.addColumn(passports, u"NUMBER"_s, u"Integer"_s);
+    const long holder = f.addColumn(passports, u"PERSON_ID"_s, u"Integer"_s);
+    const long parentRule = f.addTableRule(people, 1, 2, 2);
+    const long childRule = f.addTableRule(passports, 1, 3, 3);
+    addDependency(childRule, passports, holder, parentRule, people, personId, 1);
+    f.setColumnRule(childRule, holder, u"Flag Column Unique"_s, true);
+
+    QVERIFY(!f.runToFile(u"Jet"_s, u"passports.sql"_s));
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Cannot generate another unique value for \r\rTable: PASSPORTS\rColumn: PERSON_ID\r\r"
+             "The values come from the parent rows, and this table has more rows than they have distinct keys. "
+             "Nothing was written."_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"passports.sql"_s)));
 }
 
 void tst_Staging::chainSortedChildFirstResolvesParentsFirst()

@@ -326,7 +326,7 @@ void tst_TextFileSource::aFileEditedBetweenTableRulesIsCountedAfresh()
     FileRule source(f, u"D"_s, path);
     QCOMPARE(f.read(3), (QStringList{u"a"_s, u"b"_s, u"<EOF>"_s}));
     f.writeFile(u"grows.txt"_s, "c\nd\ne\n");
-    modGenerateData::gStagingRowId = 0;
+    f.run().stagingRowId = 0;
     modKestrova::gEndOfValues.clear();
     QCOMPARE(f.read(4), (QStringList{u"c"_s, u"d"_s, u"e"_s, u"<EOF>"_s}));
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Total Rows"_s).toLongLong(), 3);

@@ -31,6 +31,7 @@ private slots:
 
 private:
     ScriptedUiScope m_ui;
+    std::unique_ptr<RunState> m_run;
 };
 
 void tst_ValueChecks::init()
@@ -38,15 +39,15 @@ void tst_ValueChecks::init()
     m_ui->clearRecord();
     modKestrova::gDecimalPoint = u"."_s;
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    gTooLargeString = u"TOO LARGE VALUE"_s;
-    gTooLargeNumber = 987;
-    gStartDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
-    gStartTime = QDateTime(QDate(1899, 12, 30), QTime(23, 0, 0));
-    gStartTimestamp = QDateTime(QDate(2000, 1, 1), QTime(23, 0, 0));
-    gOutDatePattern = u"Y001C002M001C002D001"_s;
-    gOutTimePattern = u"H001C009I001C009S001"_s;
-    gOutTimestampPattern = u"Y001C002M001C002D001C006H001C009I001C009S001C003N001"_s;
-    gColumnRule = nullptr;
+    m_run = std::make_unique<RunState>();
+    m_run->options.tooLargeString = u"TOO LARGE VALUE"_s;
+    m_run->options.tooLargeNumber = 987;
+    m_run->options.startDate = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    m_run->options.startTime = QDateTime(QDate(1899, 12, 30), QTime(23, 0, 0));
+    m_run->options.startTimestamp = QDateTime(QDate(2000, 1, 1), QTime(23, 0, 0));
+    m_run->options.outDatePattern = u"Y001C002M001C002D001"_s;
+    m_run->options.outTimePattern = u"H001C009I001C009S001"_s;
+    m_run->options.outTimestampPattern = u"Y001C002M001C002D001C006H001C009I001C009S001C003N001"_s;
 }
 
 void tst_ValueChecks::validateColumnValue_data()
@@ -121,7 +122,7 @@ void tst_ValueChecks::validateColumnValue()
     QFETCH(QString, after);
     QFETCH(QString, message);
 
-    QCOMPARE(fValidateColumnValue(value, maxLength, precision, scale, dataType, code, messages), result);
+    QCOMPARE(fValidateColumnValue(*m_run, value, maxLength, precision, scale, dataType, code, messages), result);
     QCOMPARE(value, after);
     if (message.isEmpty()) {
         QVERIFY(m_ui->messages.isEmpty());
@@ -157,17 +158,17 @@ void tst_ValueChecks::generatedDate()
     QFETCH(QString, code);
     QFETCH(QString, expected);
     modKestrova::gTargetDBMS = format;
-    gRangeCounter = 3;
-    QCOMPARE(fGenerateDateValue(code), expected);
+    m_run->rangeCounter = 3;
+    QCOMPARE(fGenerateDateValue(*m_run, code), expected);
 }
 
 void tst_ValueChecks::monthStepsLandOnTheLastDayOfShortMonths()
 {
-    gStartDate = QDateTime(QDate(2000, 1, 31), QTime(0, 0));
+    m_run->options.startDate = QDateTime(QDate(2000, 1, 31), QTime(0, 0));
     const QStringList expected{u"2000-02-29"_s, u"2000-03-31"_s, u"2000-04-30"_s};
     for (int counter = 1; counter <= 3; ++counter) {
-        gRangeCounter = counter;
-        QCOMPARE(fGenerateDateValue(u"M"_s), expected.at(counter - 1));
+        m_run->rangeCounter = counter;
+        QCOMPARE(fGenerateDateValue(*m_run, u"M"_s), expected.at(counter - 1));
     }
 }
 
@@ -196,8 +197,8 @@ void tst_ValueChecks::generatedTime()
     QFETCH(int, counter);
     QFETCH(QString, expected);
     modKestrova::gTargetDBMS = format;
-    gRangeCounter = counter;
-    QCOMPARE(fGenerateTimeValue(code), expected);
+    m_run->rangeCounter = counter;
+    QCOMPARE(fGenerateTimeValue(*m_run, code), expected);
 }
 
 void tst_ValueChecks::generatedTimestamp_data()
@@ -222,29 +223,29 @@ void tst_ValueChecks::generatedTimestamp()
     QFETCH(QString, code);
     QFETCH(QString, expected);
     modKestrova::gTargetDBMS = format;
-    gRangeCounter = 2;
-    QCOMPARE(fGenerateTimestampValue(code), expected);
+    m_run->rangeCounter = 2;
+    QCOMPARE(fGenerateTimestampValue(*m_run, code), expected);
 }
 
 void tst_ValueChecks::delimitedFileDatesFollowTheEditPattern()
 {
     modKestrova::gTargetDBMS = u"Text File - Delimited"_s;
-    gRangeCounter = 2;
-    QCOMPARE(fGenerateDateValue(u"D"_s), u"2000-01-03"_s);
-    QCOMPARE(fGenerateTimeValue(u"H"_s), u"01:00:00"_s);
-    QCOMPARE(fGenerateTimestampValue(u"H"_s), u"2000-01-02 01:00:00.000000"_s);
+    m_run->rangeCounter = 2;
+    QCOMPARE(fGenerateDateValue(*m_run, u"D"_s), u"2000-01-03"_s);
+    QCOMPARE(fGenerateTimeValue(*m_run, u"H"_s), u"01:00:00"_s);
+    QCOMPARE(fGenerateTimestampValue(*m_run, u"H"_s), u"2000-01-02 01:00:00.000000"_s);
 
     // The column rule's own pattern wins over the options' one.
     ColumnRule rule;
     rule.outputDatetimeEditPattern = u"D001C001M001C001Y002"_s;
-    gColumnRule = &rule;
-    QCOMPARE(fGenerateDateValue(u"D"_s), u"03/01/00"_s);
+    m_run->columnRule = &rule;
+    QCOMPARE(fGenerateDateValue(*m_run, u"D"_s), u"03/01/00"_s);
 }
 
 void tst_ValueChecks::aDateBeyondTheLastYearIsAnOverflow()
 {
-    gRangeCounter = 9000;
-    QVERIFY_THROWS_EXCEPTION(GenerationError, fGenerateDateValue(u"Y"_s));
+    m_run->rangeCounter = 9000;
+    QVERIFY_THROWS_EXCEPTION(GenerationError, fGenerateDateValue(*m_run, u"Y"_s));
 }
 
 QTEST_GUILESS_MAIN(tst_ValueChecks)

@@ -44,6 +44,10 @@ class tst_ValueSourceRun : public QObject
 private slots:
     void aRunReadsACategoryADelimitedAndAPositionalFile();
     void theEndOfAFileEndsItsTableRuleAndTheRunGoesOn();
+    void sourceBooleansAreCheckedAndWrittenAsTheFormatsLiterals_data();
+    void sourceBooleansAreCheckedAndWrittenAsTheFormatsLiterals();
+    void aDecimalCommaNumberIsOneSqlLiteral_data();
+    void aDecimalCommaNumberIsOneSqlLiteral();
 };
 
 void tst_ValueSourceRun::aRunReadsACategoryADelimitedAndAPositionalFile()
@@ -120,6 +124,93 @@ void tst_ValueSourceRun::theEndOfAFileEndsItsTableRuleAndTheRunGoesOn()
              u"End of File occurred reading values from a Delimited Text File for \r\rTable: ITEM\rColumn: NAME"_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
     QCOMPARE(ValueSourceFixture::runtimeField(rule, name, u"temp Last Row Processed"_s).toLongLong(), -1);
+}
+
+void tst_ValueSourceRun::sourceBooleansAreCheckedAndWrittenAsTheFormatsLiterals_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("trueLiteral");
+    QTest::addColumn<QString>("falseLiteral");
+    QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"TRUE"_s << u"FALSE"_s;
+    QTest::newRow("Jet") << u"Jet"_s << u"-1"_s << u"0"_s;
+    QTest::newRow("NonStop") << u"NonStop SQL"_s << u"TRUE"_s << u"FALSE"_s;
+    QTest::newRow("NonStop define") << u"NonStop SQL (with define)"_s << u"TRUE"_s << u"FALSE"_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"1"_s << u"0"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"TRUE"_s << u"FALSE"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"TRUE"_s << u"FALSE"_s;
+    // A file holds no statement: its Booleans stand as the source gives them, once checked.
+    QTest::newRow("delimited file") << u"Text File - Delimited"_s << u"true"_s << u"-1"_s;
+}
+
+void tst_ValueSourceRun::sourceBooleansAreCheckedAndWrittenAsTheFormatsLiterals()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, trueLiteral);
+    QFETCH(QString, falseLiteral);
+    const bool file = format == u"Text File - Delimited";
+    {
+        ValueSourceFixture f;
+        QVERIFY(f.isValid());
+        const long flag = f.addColumn(f.table(), u"FLAG"_s, u"Boolean"_s);
+        const long rule = f.addTableRule(f.table(), 1, 2, 2);
+        ValueSourceFixture::addCategory(1, {u"true"_s, file ? u"-1"_s : u" False "_s});
+        ValueSourceFixture::addValueSource(rule, f.table(), flag, u"V"_s, {{u"FK CAT Id"_s, 1}});
+        QString text;
+        QVERIFY(f.runToFile(format, u"good.out"_s, &text));
+        QVERIFY(f.ui().messages.isEmpty());
+        const QStringList lines = text.split(u'\n');
+        QVERIFY2(lines.contains(trueLiteral), qPrintable(text));
+        QVERIFY2(lines.contains(falseLiteral), qPrintable(text));
+    }
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long flag = f.addColumn(f.table(), u"FLAG"_s, u"Boolean"_s);
+    const long rule = f.addTableRule(f.table(), 1, 2, 2);
+    ValueSourceFixture::addCategory(1, {u"0, 99) --"_s, u"TRUE"_s});
+    ValueSourceFixture::addValueSource(rule, f.table(), flag, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    QString text;
+    QVERIFY(!f.runToFile(format, u"bad.out"_s, &text));
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Data type Boolean must be True or False.\r\rTable: ITEM\rColumn: FLAG\r\rValue: 0, 99) --"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    QVERIFY2(!text.contains(u"99"_s), qPrintable(text));
+    QVERIFY2(!text.contains(u"insert"_s), qPrintable(text));
+}
+
+void tst_ValueSourceRun::aDecimalCommaNumberIsOneSqlLiteral_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"1.5,"_s;
+    QTest::newRow("Jet") << u"Jet"_s << u"1.5,"_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"1.5,"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"1.5,"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"1.5,"_s;
+    // The delimited file follows the option: the field is quoted, since it holds the delimiter.
+    QTest::newRow("delimited file") << u"Text File - Delimited"_s << u"\"1,5\",7"_s;
+}
+
+void tst_ValueSourceRun::aDecimalCommaNumberIsOneSqlLiteral()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, written);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString point = modKestrova::gDecimalPoint;
+    modKestrova::gDecimalPoint = u","_s;
+    const long amount = f.addColumn(f.table(), u"AMOUNT"_s, u"Double"_s, 0, 15, 2);
+    f.addColumn(f.table(), u"ID"_s, u"Integer"_s);
+    const long rule = f.addTableRule(f.table(), 7, 7, 1);
+    ValueSourceFixture::addCategory(1, {u"1,5"_s});
+    ValueSourceFixture::addValueSource(rule, f.table(), amount, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    f.setOption(u"Output File Delimiter"_s, u","_s);
+    QString text;
+    const bool ran = f.runToFile(format, u"run.out"_s, &text);
+    modKestrova::gDecimalPoint = point;
+    QVERIFY(ran);
+    QVERIFY(f.ui().messages.isEmpty());
+    QVERIFY2(text.split(u'\n').contains(written), qPrintable(text));
 }
 
 QTEST_MAIN(tst_ValueSourceRun)

@@ -1,5 +1,6 @@
 #include "ValueSourceFixture.h"
 
+#include "generation/ValueSourceReading.h"
 #include "generation/modValueSources.h"
 #include "shell/modKestrova.h"
 
@@ -246,7 +247,7 @@ void tst_ValueSources::theReadingPositionIsKeptInTheValueSourceRow()
     QCOMPARE(field(u"temp Total Rows"_s).toLongLong(), 0);
 
     // The end of the run commits the positions; another connection sees them.
-    modValueSources::endValueSourceRun();
+    modValueSources::endValueSourceRun(f.run());
     modKestrova::CloseRepository();
     QCOMPARE(field(u"temp Last Value"_s).toString(), u"B"_s);
     QCOMPARE(field(u"temp Last Row Processed"_s).toLongLong(), 2);
@@ -259,7 +260,7 @@ void tst_ValueSources::eachTableRuleReadsFromTheStartAgain()
     CategoryRule source(f, {{u"If End of File"_s, u"L"_s}});
     QCOMPARE(f.read(3), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
     // The next pass, or the next table rule, numbers its rows from 1 again.
-    modGenerateData::gStagingRowId = 0;
+    f.run().stagingRowId = 0;
     QCOMPARE(f.read(2), (QStringList{u"A"_s, u"B"_s}));
 }
 

@@ -613,10 +613,12 @@ void tst_Options::decimalPointChosenHereIsTheOneTheNextRunReads()
     QCOMPARE(stored(u"Decimal Point Character"_s).toString(), u","_s);
 
     QString comma = u"1,5"_s;
-    QVERIFY(modValueChecks::fValidateColumnValue(comma, 10, 0, 0, u"Double"_s, u"D"_s, false));
+    QVERIFY(
+        modValueChecks::fValidateColumnValue(modGenerateData::RunState(), comma, 10, 0, 0, u"Double"_s, u"D"_s, false));
     QCOMPARE(comma, u"1,5"_s);
     QString fullStop = u"1.5"_s;
-    QVERIFY(modValueChecks::fValidateColumnValue(fullStop, 10, 0, 0, u"Double"_s, u"D"_s, false));
+    QVERIFY(modValueChecks::fValidateColumnValue(modGenerateData::RunState(), fullStop, 10, 0, 0, u"Double"_s, u"D"_s,
+                                                 false));
     QCOMPARE(fullStop, u"0"_s);
 
     // The next start reads the same point from the row.

@@ -174,9 +174,10 @@ void tst_SmallDialogs::questionAnswers()
 void tst_SmallDialogs::showSqlShowsTheStatementThenClosesWithTwo()
 {
     gQuestionKind = u"Insert SQL"_s;
-    modGenerateData::gInsertColumns = u"insert into T\n(\nID\n)"_s;
-    modGenerateData::gInsertValues = u"7\n)"_s;
-    frmQuestion box(nullptr, u"Error: 3022 Duplicate key"_s);
+    modGenerateData::RunState run;
+    run.insertColumns = u"insert into T\n(\nID\n)"_s;
+    run.insertValues = u"7\n)"_s;
+    frmQuestion box(nullptr, u"Error: 3022 Duplicate key"_s, modGenerateData::CurrentInsertSQL(run));
     box.show();
     click<QPushButton>(box, u"cmd2"_s);
     QCOMPARE(gQuestionAnswer, 2);
@@ -184,8 +185,6 @@ void tst_SmallDialogs::showSqlShowsTheStatementThenClosesWithTwo()
     // The statement the run was building.
     QCOMPARE((*m_ui)->messages.size(), 1);
     QCOMPARE((*m_ui)->lastMessage().text, u"insert into T\n(\nID\n) values (\n7\n)"_s);
-    modGenerateData::gInsertColumns.clear();
-    modGenerateData::gInsertValues.clear();
 }
 
 // ---- Folder chooser ----------------------------------------------------------------------------

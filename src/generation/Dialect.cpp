@@ -1,0 +1,208 @@
+#include "generation/Dialect.h"
+
+#include "shell/modKestrova.h"
+
+namespace kestrova::modSQLWriters
+{
+
+namespace
+{
+
+using L = LiteralForm;
+
+constexpr std::array<LiteralForm, ValueKindCount> literalsWith(LiteralForm dateTime)
+{
+    return {L::Quoted, L::AsIs, L::AsIs, dateTime, dateTime, dateTime};
+}
+
+constexpr std::array<LiteralForm, ValueKindCount> TextFields{L::TextField, L::TextField, L::TextField,
+                                                             L::TextField, L::TextField, L::TextField};
+
+constexpr std::array<Dialect, 9> Dialects{{
+    {.format = Format::DB2,
+     .name = u"DB2 Universal Database",
+     .statementEnd = u";",
+     .commits = true,
+     .quoting = NameQuoting::QuotesWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = u"NULL",
+     .trueLiteral = u"TRUE",
+     .falseLiteral = u"FALSE",
+     .literals = literalsWith(L::Quoted),
+     .date = DateForm::Iso,
+     .time = TimeForm::Dotted,
+     .timestamp = TimestampForm::DashDotted,
+     .stagingWidths = {10, 8, 26}},
+    // The embedded engine: no owners, every name bracketed.
+    {.format = Format::Jet,
+     .name = u"Jet",
+     .statementEnd = u" ",
+     .commits = false,
+     .quoting = NameQuoting::Brackets,
+     .owners = false,
+     .tableMark = u"",
+     .nullLiteral = u"null",
+     .trueLiteral = u"-1",
+     .falseLiteral = u"0",
+     .literals = literalsWith(L::Quoted),
+     .date = DateForm::Iso,
+     .time = TimeForm::FirstDay1900TwelveHour,
+     .timestamp = TimestampForm::MonthDayYearTwelveHour,
+     .stagingWidths = {19, 19, 19}},
+    {.format = Format::NonStop,
+     .name = u"NonStop SQL",
+     .statementEnd = u";",
+     .commits = true,
+     .quoting = NameQuoting::QuotesWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = u"NULL",
+     .trueLiteral = u"TRUE",
+     .falseLiteral = u"FALSE",
+     .literals = literalsWith(L::Keyword),
+     .date = DateForm::Iso,
+     .time = TimeForm::Dotted,
+     .timestamp = TimestampForm::DashDotted,
+     .stagingWidths = {10, 8, 26}},
+    {.format = Format::NonStopDefine,
+     .name = u"NonStop SQL (with define)",
+     .statementEnd = u";",
+     .commits = true,
+     .quoting = NameQuoting::QuotesWhenNeeded,
+     .owners = true,
+     .tableMark = u"=",
+     .nullLiteral = u"NULL",
+     .trueLiteral = u"TRUE",
+     .falseLiteral = u"FALSE",
+     .literals = literalsWith(L::Keyword),
+     .date = DateForm::Iso,
+     .time = TimeForm::Dotted,
+     .timestamp = TimestampForm::DashDotted,
+     .stagingWidths = {10, 8, 26}},
+    {.format = Format::MSSQLServer,
+     .name = u"MS/SQL Server",
+     .statementEnd = u" ",
+     .commits = true,
+     .quoting = NameQuoting::BracketsWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = u"(null)",
+     .trueLiteral = u"1",
+     .falseLiteral = u"0",
+     .literals = literalsWith(L::Parenthesized),
+     .date = DateForm::MonthDayYearMidnight,
+     .time = TimeForm::FirstDay1900TwelveHour,
+     .timestamp = TimestampForm::MonthDayYearTwelveHour,
+     .stagingWidths = {19, 19, 19}},
+    {.format = Format::Oracle,
+     .name = u"Oracle",
+     .statementEnd = u"/",
+     .commits = true,
+     .quoting = NameQuoting::QuotesWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = u"null",
+     .trueLiteral = u"TRUE",
+     .falseLiteral = u"FALSE",
+     .literals = literalsWith(L::ToDate),
+     .date = DateForm::IsoMidnight,
+     .time = TimeForm::FirstDayDotted,
+     .timestamp = TimestampForm::DateDotted,
+     .stagingWidths = {18, 18, 18}},
+    {.format = Format::Sybase,
+     .name = u"Sybase",
+     .statementEnd = u"Go",
+     .commits = true,
+     .quoting = NameQuoting::BracketsWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = u"NULL",
+     .trueLiteral = u"TRUE",
+     .falseLiteral = u"FALSE",
+     .literals = literalsWith(L::Quoted),
+     .date = DateForm::MonthDayYear,
+     .time = TimeForm::TwelveHour,
+     .timestamp = TimestampForm::MonthDayYearTwelveHour,
+     .stagingWidths = {11, 7, 19}},
+    // The delimited file has no statements: a null is an empty field and values stand as they are.
+    {.format = Format::TextDelimited,
+     .name = u"Text File - Delimited",
+     .statementEnd = nullptr,
+     .commits = false,
+     .quoting = NameQuoting::QuotesWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = u"",
+     .trueLiteral = nullptr,
+     .falseLiteral = nullptr,
+     .literals = TextFields,
+     .date = DateForm::EditPattern,
+     .time = TimeForm::EditPattern,
+     .timestamp = TimestampForm::EditPattern,
+     .stagingWidths = {50, 50, 50}},
+    // A name the writers do not know: refused before anything is written.
+    {.format = Format::Unknown,
+     .name = u"",
+     .statementEnd = nullptr,
+     .commits = false,
+     .quoting = NameQuoting::QuotesWhenNeeded,
+     .owners = true,
+     .tableMark = u"",
+     .nullLiteral = nullptr,
+     .trueLiteral = nullptr,
+     .falseLiteral = nullptr,
+     .literals = literalsWith(L::Quoted),
+     .date = DateForm::Iso,
+     .time = TimeForm::Iso,
+     .timestamp = TimestampForm::Seconds,
+     .stagingWidths = {0, 0, 0}},
+}};
+
+constexpr bool indexedByFormat()
+{
+    for (size_t i = 0; i < Dialects.size(); ++i) {
+        if (size_t(Dialects[i].format) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(indexedByFormat(), "one row per format, in the order of Format");
+
+} // namespace
+
+const Dialect &dialectOf(Format format)
+{
+    return Dialects[size_t(format)];
+}
+
+Format formatOf(const QString &targetDBMS)
+{
+    for (const Dialect &dialect : Dialects) {
+        if (dialect.format != Format::Unknown && targetDBMS == QStringView(dialect.name)) {
+            return dialect.format;
+        }
+    }
+    return Format::Unknown;
+}
+
+Format currentFormat()
+{
+    // The writers ask once per value; the name rarely changes.
+    static QString lastName;
+    static Format lastFormat = Format::Unknown;
+    const QString &name = modKestrova::gTargetDBMS;
+    if (name.constData() != lastName.constData() || name != lastName) {
+        lastName = name;
+        lastFormat = formatOf(lastName);
+    }
+    return lastFormat;
+}
+
+const Dialect &currentDialect()
+{
+    return dialectOf(currentFormat());
+}
+
+} // namespace kestrova::modSQLWriters

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "generation/RunState.h"
+
+#include <QString>
+
+#include <array>
+
+//! The output formats and what each writes: one row per format, read by the writers, the delete
+//! run and the staging database. A format is looked up once by its name; nothing else compares
+//! the name.
+namespace kestrova::modSQLWriters
+{
+
+using modGenerateData::ValueKindCount;
+
+//! The eight output formats.
+enum class Format { DB2, Jet, NonStop, NonStopDefine, MSSQLServer, Oracle, Sybase, TextDelimited, Unknown };
+
+//! How a format writes a table or column name that is not plain.
+enum class NameQuoting {
+    Brackets,           //!< every name in [ ], or in " " when it holds a "]" (the embedded engine)
+    BracketsWhenNeeded, //!< [ ] around a name that is not plain, "]" doubled
+    QuotesWhenNeeded,   //!< " " around a name that is not plain, '"' doubled
+};
+
+//! How a value of one kind becomes a literal.
+enum class LiteralForm {
+    AsIs,          //!< numbers and Boolean literals
+    Quoted,        //!< 'text', apostrophes doubled
+    Keyword,       //!< DATE "…", TIME "…", TIMESTAMP "…", quotes doubled
+    Parenthesized, //!< ('…')
+    ToDate,        //!< TO_DATE('…', 'YYYY-MM-DDHH24.MI.SS')
+    TextField,     //!< a field of the delimited file, quoted by the options
+};
+
+//! How a canonical date (YYYY-MM-DD) is written.
+enum class DateForm { Iso, IsoMidnight, MonthDayYearMidnight, MonthDayYear, EditPattern };
+//! How a canonical time (HH:MI:SS) is written.
+enum class TimeForm { Iso, Dotted, FirstDayDotted, FirstDay1900TwelveHour, TwelveHour, EditPattern };
+//! How a canonical timestamp (YYYY-MM-DD HH:MI:SS.nnnnnn) is written.
+enum class TimestampForm { Seconds, DashDotted, DateDotted, MonthDayYearTwelveHour, EditPattern };
+
+struct Dialect {
+    Format format;
+    const char16_t *name;         //!< the format's name as gTargetDBMS holds it
+    const char16_t *statementEnd; //!< the line after every statement; null for none
+    bool commits;                 //!< a script commits every Commit Point statements
+    NameQuoting quoting;
+    bool owners;               //!< table names may carry their owner
+    const char16_t *tableMark; //!< written between "insert into " / "delete from " and the name
+    const char16_t *nullLiteral;
+    const char16_t *trueLiteral; //!< null: the value is written as it stands
+    const char16_t *falseLiteral;
+    //! Literal forms by value kind (C, I, B, D, T, S).
+    std::array<LiteralForm, ValueKindCount> literals;
+    DateForm date;
+    TimeForm time;
+    TimestampForm timestamp;
+    //! Field widths of date, time and timestamp columns in the staging database; 0 for none.
+    std::array<long, 3> stagingWidths;
+};
+
+//! The row of a format.
+const Dialect &dialectOf(Format format);
+//! The format named by a target name (compared case-sensitively).
+Format formatOf(const QString &targetDBMS);
+//! The format of gTargetDBMS.
+Format currentFormat();
+//! The row of gTargetDBMS.
+const Dialect &currentDialect();
+
+} // namespace kestrova::modSQLWriters

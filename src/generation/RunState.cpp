@@ -1,0 +1,264 @@
+#include "generation/RunState.h"
+
+#include "platform/Errors.h"
+#include "shell/modKestrova.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <unordered_map>
+
+namespace kestrova::modGenerateData
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr qsizetype OutputBufferChars = 1 << 16;
+constexpr long DeviceIOError = 57;
+constexpr long PathFileAccessError = 75;
+constexpr long NoCurrentRecord = 3021;
+
+QVariant idValue(long id)
+{
+    return QVariant(qlonglong(id));
+}
+
+} // namespace
+
+OutputFile::~OutputFile()
+{
+    closeQuietly();
+}
+
+void OutputFile::open(const QString &path)
+{
+    closeQuietly();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QFileInfo info(path);
+        if (path.isEmpty() || !info.absoluteDir().exists()) {
+            throw Error(ErrorNumber::PathNotFound, u"Path not found"_s, m_file.errorString());
+        }
+        throw Error(PathFileAccessError, u"Path/File access error"_s, m_file.errorString());
+    }
+    m_buffer.clear();
+    m_buffer.reserve(OutputBufferChars + OutputBufferChars / 4);
+}
+
+void OutputFile::print(QStringView line)
+{
+    m_buffer += line;
+    m_buffer += u'\n';
+    if (m_buffer.size() >= OutputBufferChars) {
+        flush();
+    }
+}
+
+void OutputFile::print(std::initializer_list<QStringView> parts)
+{
+    for (QStringView part : parts) {
+        m_buffer += part;
+    }
+    m_buffer += u'\n';
+    if (m_buffer.size() >= OutputBufferChars) {
+        flush();
+    }
+}
+
+void OutputFile::flush()
+{
+    if (m_buffer.isEmpty() || !m_file.isOpen()) {
+        return;
+    }
+    const QByteArray bytes = m_buffer.toUtf8();
+    m_buffer.truncate(0);
+    if (m_file.write(bytes) != bytes.size()) {
+        throw Error(DeviceIOError, u"Device I/O error"_s, m_file.errorString());
+    }
+}
+
+void OutputFile::close()
+{
+    if (!m_file.isOpen()) {
+        return;
+    }
+    try {
+        flush();
+    } catch (...) {
+        m_file.close();
+        throw;
+    }
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError) {
+        throw Error(DeviceIOError, u"Device I/O error"_s, m_file.errorString());
+    }
+}
+
+void OutputFile::closeQuietly() noexcept
+{
+    try {
+        close();
+    } catch (...) {
+        m_buffer.clear();
+    }
+}
+
+DataType dataTypeOf(const QString &name)
+{
+    static const std::array<std::pair<QString, DataType>, 14> names{{
+        {u"Character"_s, DataType::Character},
+        {u"Integer"_s, DataType::Integer},
+        {u"Long Integer"_s, DataType::LongInteger},
+        {u"Date"_s, DataType::Date},
+        {u"Time"_s, DataType::Time},
+        {u"TimeStamp"_s, DataType::TimeStamp},
+        {u"Double"_s, DataType::Double},
+        {u"Single"_s, DataType::Single},
+        {u"Currency"_s, DataType::Currency},
+        {u"Big Integer"_s, DataType::BigInteger},
+        {u"Tiny Integer"_s, DataType::TinyInteger},
+        {u"Variant"_s, DataType::Variant},
+        {u"Boolean"_s, DataType::Boolean},
+        {u"Blob"_s, DataType::Blob},
+    }};
+    for (const auto &[text, type] : names) {
+        if (name == text) {
+            return type;
+        }
+    }
+    return DataType::Unknown;
+}
+
+ValueKind kindOf(DataType type)
+{
+    switch (type) {
+    case DataType::Character:
+        return ValueKind::Character;
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+    case DataType::BigInteger:
+    case DataType::TinyInteger:
+    case DataType::Variant:
+        return ValueKind::Number;
+    case DataType::Boolean:
+        return ValueKind::Boolean;
+    case DataType::Date:
+        return ValueKind::Date;
+    case DataType::Time:
+        return ValueKind::Time;
+    case DataType::TimeStamp:
+        return ValueKind::TimeStamp;
+    case DataType::Blob:
+    case DataType::Unknown:
+        break;
+    }
+    return ValueKind::None;
+}
+
+QChar kindLetter(ValueKind kind)
+{
+    static constexpr char16_t Letters[] = u"CIBDTS";
+    return kind == ValueKind::None ? QChar() : QChar(Letters[int(kind)]);
+}
+
+std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
+{
+    using namespace modKestrova;
+    db::Database &repository = *gRepository;
+    const QString selection = which == ColumnRuleSelection::Tracked
+                                  ? u" and [Status] = 'T'"_s
+                                  : u" and ([Flag Exclude] = 0 or [Flag Exclude] is null)"_s;
+    db::Recordset tcrRS = repository.openRecordset(
+        u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK TTR Id] = ?"
+        " and [FK TSO Id] = ?"_s +
+            selection + u" order by [Sort Order] asc"_s,
+        {idValue(gDBSId), idValue(tableId), idValue(tableRuleId), idValue(gTSOId)});
+    db::Recordset columnRS = repository.openRecordset(
+        u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s, {idValue(gDBSId), idValue(tableId)});
+    std::unordered_map<long, int> columnRows;
+    for (int row = 0; row < columnRS.recordCount(); ++row) {
+        columnRS.move(row);
+        columnRows.emplace(long(columnRS.number(u"Id"_s)), row);
+    }
+
+    std::vector<ColumnRule> rules;
+    rules.reserve(size_t(tcrRS.recordCount()));
+    for (int row = 0; row < tcrRS.recordCount(); ++row) {
+        tcrRS.move(row);
+        const db::Recordset &t = tcrRS;
+        ColumnRule rule;
+        rule.id = long(t.number(u"Id"_s));
+        rule.colId = long(t.number(u"FK COL Id"_s));
+        rule.status = t.text(u"Status"_s);
+        rule.codeGenerateDataType = t.text(u"Code Generate Data Type"_s);
+        const QVariant constant = t.value(u"Constant Value"_s);
+        rule.constantIsNull = constant.isNull();
+        rule.constantValue = constant.toString();
+        rule.flagColumnUnique = t.flag(u"Flag Column Unique"_s);
+        rule.flagCompoundColumnUnique = t.flag(u"Flag Compound Column Unique"_s);
+        rule.fillTheColumn = t.text(u"Fill The Column"_s);
+        rule.concatValueWithId = t.text(u"Concat Value with Id"_s);
+        rule.generatedValueTooLarge = t.text(u"Generated Value Too Large"_s);
+        rule.dateTimeIncrement = t.text(u"Date Time Increment"_s);
+        rule.outputDatetimeEditPattern = t.text(u"Code Output Datetime Edit Pattern"_s);
+        rule.outputTextfileInQuotes = t.text(u"Code Output Textfile In Quotes"_s);
+        rule.charOutputTextfileInQuotes = t.text(u"Char Output Textfile In Quotes"_s);
+        rule.startRange = long(t.number(u"Start Range"_s));
+        rule.endRange = long(t.number(u"End Range"_s));
+        rule.rangeOrder = t.text(u"Range order"_s);
+
+        const auto column = columnRows.find(rule.colId);
+        if (column == columnRows.end()) {
+            throw DbError(NoCurrentRecord, u"No current record."_s,
+                          u"[Column] "_s + QString::number(rule.colId) + u" of table "_s + QString::number(tableId));
+        }
+        columnRS.move(column->second);
+        const db::Recordset &c = columnRS;
+        rule.name = c.text(u"Name"_s);
+        rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
+        rule.dataType = dataTypeOf(rule.dataTypeName);
+        rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
+        rule.numericPrecision = int(c.number(u"Kestrova Numeric Precision"_s));
+        rule.numericScale = int(c.number(u"Kestrova Numeric Scale"_s));
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+double fRandomFraction()
+{
+    // Twenty-four bits, as fine as the single-precision fractions that rules were written for.
+    static std::mt19937 generator;
+    return double(generator() >> 8) / double(1 << 24);
+}
+
+long fRandomBetween(long lower, long upper)
+{
+    if (upper <= lower) {
+        return lower;
+    }
+    const double count = double(upper) - double(lower) + 1.0;
+    const long k = long(std::floor(fRandomFraction() * count));
+    return std::min(upper, lower + k);
+}
+
+long fRowsOfTableRule(long startRange, long endRange, long quantity)
+{
+    const long end = endRange > 0 ? endRange : startRange;
+    const long span = end - startRange + 1;
+    if (quantity <= 0 || span < 1) {
+        return 0;
+    }
+    return (quantity + span - 1) / span * span;
+}
+
+} // namespace kestrova::modGenerateData

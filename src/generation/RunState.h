@@ -1,0 +1,249 @@
+#pragma once
+
+#include "platform/Array2D.h"
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <vector>
+
+//! What an insert run shares between its passes, value producers, readers and writers: the
+//! column rules, the options copied at its start, and the one run state that the run owns and
+//! hands down. Nothing here calls a module of the run, so every module may include it.
+namespace kestrova::modGenerateData
+{
+
+struct RunState;
+
+//! What a run needs of the window that started it: the output choice, the status panel, the row
+//! counter, the progress bar and the question box of an unexpected error.
+class RunWindow
+{
+public:
+    virtual ~RunWindow() = default;
+    //! The output goes to a file (optTextFile) ...
+    virtual bool optTextFile() const = 0;
+    //! ... or to the open target database (optDatabase).
+    virtual bool optDatabase() const = 0;
+    //! The output file's path (txtTextFile).
+    virtual QString txtTextFile() const = 0;
+    //! Panel 1 of the status bar.
+    virtual void setStatusText(const QString &text) = 0;
+    //! Adds one to the rows-produced counter (lblQtyNumber).
+    virtual void addOneToQtyNumber() = 0;
+    //! Counts one row of the progress bar.
+    virtual void fProgress_Increment() = 0;
+    //! The question box of kind "Insert SQL" for an error that ended the run; returns when it
+    //! closes. The run is the one that failed, for its "Show SQL" button.
+    virtual void showRunError(const std::exception &error, const RunState &run) = 0;
+};
+
+//! A text file written through a buffer: UTF-8, one LF after every printed line.
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    //! Creates or empties the file; throws Error with the file error's number and text.
+    void open(const QString &path);
+    bool isOpen() const { return m_file.isOpen(); }
+    void print(QStringView line);
+    //! Prints the parts as one line.
+    void print(std::initializer_list<QStringView> parts);
+    //! Writes what is buffered and closes the file; harmless when it is closed. Throws on a failed write.
+    void close();
+    //! Closes without reporting a failed write: the way out of a run that already failed.
+    void closeQuietly() noexcept;
+
+private:
+    void flush();
+
+    QFile m_file;
+    QString m_buffer;
+};
+
+//! Data types of the definitions ("Kestrova data type").
+enum class DataType {
+    Character,
+    TinyInteger,
+    Integer,
+    LongInteger,
+    BigInteger,
+    Single,
+    Double,
+    Currency,
+    Variant,
+    Boolean,
+    Date,
+    Time,
+    TimeStamp,
+    Blob,
+    Unknown
+};
+DataType dataTypeOf(const QString &name);
+
+//! The value kinds that the options' quoting settings are kept for (C, I, B, D, T, S); a Blob
+//! and an unknown type have none.
+enum class ValueKind { Character, Number, Boolean, Date, Time, TimeStamp, None };
+constexpr int ValueKindCount = 6;
+//! The one map from a data type to its value kind.
+ValueKind kindOf(DataType type);
+//! The kind's letter as the options' field names hold it ("C" ... "S").
+QChar kindLetter(ValueKind kind);
+
+//! True when a one-letter code field holds exactly that letter (codes compare case-sensitively).
+inline bool isCode(const QString &field, char16_t letter)
+{
+    return field.size() == 1 && field.front().unicode() == letter;
+}
+
+//! One column rule of the current table rule with its column, read once per table rule.
+struct ColumnRule {
+    long id = 0;
+    long colId = 0;
+    QString status;
+    QString codeGenerateDataType;
+    bool constantIsNull = true;
+    QString constantValue;
+    bool flagColumnUnique = false;
+    bool flagCompoundColumnUnique = false;
+    QString fillTheColumn;
+    QString concatValueWithId;
+    QString generatedValueTooLarge;
+    QString dateTimeIncrement;
+    QString outputDatetimeEditPattern;
+    QString outputTextfileInQuotes;
+    QString charOutputTextfileInQuotes;
+    long startRange = 0; //!< 0 also for an empty field
+    long endRange = 0;
+    QString rangeOrder;
+    // its column
+    QString name;
+    QString dataTypeName;
+    DataType dataType = DataType::Unknown;
+    long characterMaximumLength = 0;
+    int numericPrecision = 0;
+    int numericScale = 0;
+};
+
+//! The settings of a [Value Source] row, as read when its table rule's reading starts.
+struct ValueSourceSettings {
+    QString type;
+    long categoryId = 0;
+    bool categoryIdNull = true;
+    long conversionCodeId = 0;
+    long connectionId = 0;
+    QString nameAndPath;
+    QString sheet;
+    long startFromColumn = 0;
+    long endAtColumn = 0;
+    QString columnEndCell;
+    long startFromRow = 0;
+    long endAtRow = 0;
+    QString rowEndCell;
+    long delimitedFieldNumber = 0;
+    QString delimiter;
+    QString ifEndOfFile;
+    QString readFileOrder;
+    long fileReadInterval = 0;
+    long fileReadHoldFrequency = 0;
+    QString inputDatetimeEditPattern;
+    QString inputValueInQuotes;
+    bool inputValueInQuotesNull = true;
+
+    bool randomOrder() const { return readFileOrder == u"R"; }
+    bool holdOn() const { return fileReadHoldFrequency > 1; }
+};
+
+//! The options that hold for a whole run, copied from [Options] when it starts.
+struct RunOptions {
+    QDateTime startDate;
+    QDateTime startTime;
+    QDateTime startTimestamp;
+    QString tooLargeString;
+    long tooLargeNumber = 0;
+    QString fillCharacter;
+    QString fillDigit;
+    QString outDatePattern;
+    QString outTimePattern;
+    QString outTimestampPattern;
+    QString inDatePattern;
+    QString inTimePattern;
+    QString inTimestampPattern;
+    int yy2000Pivot = 0;
+    long commitPoint = 0;
+    //! Flag k Input File Textfile in Quotes, by value kind.
+    std::array<bool, ValueKindCount> inQuotes{};
+    //! Code k / Char k Output Textfile In Quotes, by value kind.
+    std::array<QString, ValueKindCount> outQuoteCode;
+    std::array<QString, ValueKindCount> outQuoteChar;
+    QString sqlHeaderFile;
+    QString inputFileDelimiter;
+    QString outputFileDelimiter;
+};
+
+//! A part of the run state that one module keeps for itself (the staged rows, the sources being
+//! read); the run only owns it.
+class RunPart
+{
+public:
+    virtual ~RunPart() = default;
+};
+
+//! Everything an insert run keeps while it runs. TestDataGenerateAll owns one and hands it down;
+//! a new one is a clean start.
+struct RunState {
+    RunWindow *window = nullptr;
+    RunOptions options;
+    bool useStaging = false;
+    //! The scenario's table rules in sort order (fLoadTableRuleArray).
+    Array2D ttrArray;
+
+    // The table rule under way.
+    long tableRuleId = 0;
+    long tableId = 0;
+    //! Its row being made, counted from 1 within the rule.
+    long stagingRowId = 0;
+    //! The position within the rule's range.
+    long rangeCounter = 0;
+
+    //! The column rule of the current column step (null outside one) and its value.
+    const ColumnRule *columnRule = nullptr;
+    QString value;
+
+    // The output.
+    OutputFile outFile;
+    //! The statement head and column list, built on a rule's first row.
+    QString insertColumns;
+    //! The current row's value list.
+    QString insertValues;
+    long rowsSinceCommit = 0;
+
+    std::unique_ptr<db::Database> stagingDB;
+    std::unique_ptr<RunPart> staging;
+    std::unique_ptr<RunPart> sources;
+};
+
+//! Which column rules of a table rule a pass reads: those the output writes (not excluded), or
+//! those the staging pass tracks (status "T").
+enum class ColumnRuleSelection { Output, Tracked };
+//! The column rules of a table rule of the current scenario with their columns, in sort order.
+std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which);
+
+//! The run's one generator of fractions in [0, 1); never seeded, so every start repeats its sequence.
+double fRandomFraction();
+//! A whole number drawn uniformly from lower to upper (lower when upper is below it).
+long fRandomBetween(long lower, long upper);
+
+//! The rows a table rule produces: whole cycles of its range until at least quantity rows exist.
+long fRowsOfTableRule(long startRange, long endRange, long quantity);
+
+} // namespace kestrova::modGenerateData
