@@ -155,8 +155,6 @@ bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
             setTargetState(opened && caller == Target ? u"C"_s : u"D"_s);
         }
         return opened;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred in function fDatabase_Connect_Main."_s, e);
         if (!valueRun) {
@@ -173,8 +171,6 @@ bool fOpenADOConnection(const QString &connectString)
     try {
         connection = openConnectionString(connectString);
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred connecting to database: "_s + redactSecrets(connectString), e);
         return false;
@@ -189,8 +185,6 @@ bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &
         closeConnection(connection);
         connection = std::move(opened);
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred opening database: "_s + redactSecrets(connectString), e);
         return false;

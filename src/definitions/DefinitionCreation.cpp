@@ -309,8 +309,6 @@ bool fCreateDatabaseDefinition()
         }
         gTSOType = u"I"_s;
         creation.commit();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         if (closed) {
             CloseDatabaseDefinition();
@@ -374,8 +372,6 @@ bool CreateSystemScenario()
         modTestScenarioMaintenance::CreateDefaultScenarioRules();
         creation.commit();
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred creating the Test Scenario"_s, e);
         return false;

@@ -206,8 +206,9 @@ bool fReadForeignKeysSchema()
 {
     RepositoryScope repository;
     if (!gADOConnection || !gADOConnection->isOpen()) {
-        ShowUnexpectedError(ForeignKeyListFailedText,
-                            DbError(91, QStringLiteral("Object variable or With block variable not set")));
+        ShowUnexpectedError(
+            ForeignKeyListFailedText,
+            DbError(ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set")));
         return false;
     }
     return readForeignKeysSchema(*gADOConnection, repository.db(), gDBSId, ownerFilterFromForm());

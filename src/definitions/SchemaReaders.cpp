@@ -6,6 +6,7 @@
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <functional>
@@ -130,18 +131,17 @@ DatabasePtr *connectSource(QString protocol)
 bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &read)
 {
     bool ok = false;
-    try {
-        db::Transaction transaction(*gRepository);
-        read(*source);
-        transaction.commit();
-        ok = true;
-    } catch (const ProgramEnded &) {
-        closeConnection(source);
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(ReadFailedText, e);
+    {
+        const auto closeSource = qScopeGuard([&source] { closeConnection(source); });
+        try {
+            db::Transaction transaction(*gRepository);
+            read(*source);
+            transaction.commit();
+            ok = true;
+        } catch (const std::exception &e) {
+            ShowUnexpectedError(ReadFailedText, e);
+        }
     }
-    closeConnection(source);
     gTargetState = QStringLiteral("D");
     ShowTargetConnectionState();
     return ok;
@@ -224,7 +224,7 @@ bool fListSourceTables(const QString &protocol, const QString &ownerFilter, cons
     try {
         const DatabasePtr &connection = protocol == QLatin1String("A") ? gADOConnection : gDAODatabase;
         if (!connection || !connection->isOpen()) {
-            throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw DbError(ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         }
         gTableList = listSourceTables(*connection, protocol, ownerFilter, ignoreOwnerPrefix, ignoreTablePrefix);
         return true;

@@ -78,14 +78,10 @@ frmCONList::~frmCONList() = default;
 void frmCONList::Form_Load()
 {
     gDeleteAgain = false;
-    try {
+    runShowingErrors(u"Unexpected error occurred reading the Database Connections"_s, [this] {
         RepositoryScope repository;
         datCON->setRecordset(repository.db().openRecordset(u"SELECT * FROM [Database Connection] ORDER BY [Id]"_s));
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred reading the Database Connections"_s, e);
-    }
+    });
     const bool any = datCON->rowCount() > 0;
     ui->cmdOK->setEnabled(any);
     ui->grdCON->setEnabled(any);
@@ -168,7 +164,8 @@ void frmCONList::grdCON_BeforeDelete()
         return;
     }
     const QVariant id = datCON->value(row, u"Id"_s);
-    try {
+    bool deleted = false;
+    runShowingErrors(u"Unexpected error occurred deleting the Database Connection"_s, [&] {
         RepositoryScope repository;
         const QString refusal = connectionUse(repository.db(), id);
         if (!refusal.isEmpty()) {
@@ -180,10 +177,9 @@ void frmCONList::grdCON_BeforeDelete()
             return;
         }
         repository.db().execute(u"DELETE FROM [Database Connection] WHERE [Id] = ?"_s, {id});
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred deleting the Database Connection"_s, e);
+        deleted = true;
+    });
+    if (!deleted) {
         return;
     }
     datCON->removeShownRow(row);

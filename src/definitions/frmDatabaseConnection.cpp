@@ -594,14 +594,10 @@ void frmDatabaseConnection::okNew()
 
 void frmDatabaseConnection::okTarget()
 {
-    try {
-        if (!fSaveConnectionFromForm(u"Target"_s, fields())) {
-            return;
-        }
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred saving the Target Database Connection."_s, e);
+    bool saved = false;
+    if (!runShowingErrors(u"Unexpected error occurred saving the Target Database Connection."_s,
+                          [&] { saved = fSaveConnectionFromForm(u"Target"_s, fields()); }) ||
+        !saved) {
         return;
     }
     ConnectTargetDatabase();
@@ -623,14 +619,10 @@ void frmDatabaseConnection::okValue()
         ui->cboColumn->setFocus();
         return;
     }
-    try {
-        if (!fSaveConnectionFromForm(u"Value"_s, fields())) {
-            return;
-        }
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred saving the value source Database Connection."_s, e);
+    bool saved = false;
+    if (!runShowingErrors(u"Unexpected error occurred saving the value source Database Connection."_s,
+                          [&] { saved = fSaveConnectionFromForm(u"Value"_s, fields()); }) ||
+        !saved) {
         return;
     }
     // The value-source editor is open beneath this dialog; its description box shows the new source.
@@ -678,15 +670,13 @@ void frmDatabaseConnection::cmdBrowseMDB_Click()
 {
     QString folder;
     if (ui->txtMDB->text().isEmpty()) {
-        try {
+        const bool read = runShowingErrors(u"Unexpected error occurred reading the Options."_s, [&folder] {
             RepositoryScope repository;
             gSQL = u"select * from [Options]"_s;
             const db::Recordset options = repository.db().openRecordset(gSQL);
             folder = options.isEmpty() ? QString() : options.text(u"Dir Jet MDB"_s);
-        } catch (const ProgramEnded &) {
-            throw;
-        } catch (const std::exception &e) {
-            ShowUnexpectedError(u"Unexpected error occurred reading the Options."_s, e);
+        });
+        if (!read) {
             return;
         }
     } else {

@@ -76,7 +76,8 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, bool wide, const QS
 
 [[noreturn]] void throwClosed()
 {
-    throw DbError(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("connection closed"));
+    throw DbError(ErrorNumber::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
+                  QStringLiteral("connection closed"));
 }
 
 bool driverIsWide(const QString &driverFile)

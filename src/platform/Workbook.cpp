@@ -20,7 +20,7 @@ namespace workbook
 
 void refuse(const QString &path, const QString &why)
 {
-    throw Error(NotAWorkbook, u"The file "_s + path + u" cannot be read as a workbook: "_s + why);
+    throw Error(ErrorNumber::NotAWorkbook, u"The file "_s + path + u" cannot be read as a workbook: "_s + why);
 }
 
 //! A date serial as the value it stands for: a time (serials below 1), a date, or both.
@@ -76,7 +76,7 @@ void Workbook::Sheet::put(int row, int column, Cell cell)
         return;
     }
     if (m_cells.size() >= m_maxCells && !m_cells.contains(key(row, column))) {
-        throw Error(NotAWorkbook,
+        throw Error(ErrorNumber::NotAWorkbook,
                     u"The sheet "_s + m_name + u" holds more than "_s + QString::number(m_maxCells) + u" cells."_s);
     }
     m_cells.insert(key(row, column), std::move(cell));
@@ -246,7 +246,7 @@ int Workbook::sheetIndex(const QString &name) const
 const Workbook::Sheet &Workbook::sheet(int index)
 {
     if (index < 0 || index >= sheetCount()) {
-        throw Error(9, u"Subscript out of range"_s);
+        throw Error(ErrorNumber::SubscriptOutOfRange, u"Subscript out of range"_s);
     }
     std::unique_ptr<Sheet> &slot = m_sheets[size_t(index)];
     if (!slot) {

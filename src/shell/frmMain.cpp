@@ -348,16 +348,10 @@ void frmMain::SSActiveToolBars1_ToolClick(const QString &toolId)
         return;
     }
     bool refresh = true;
-    try {
-        refresh = command->run(*this);
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        // A failed command leaves the program running and the repository closed.
-        CloseRepository();
-        ShowUnexpectedError(
-            u"Unexpected error occurred running the command "_s + plainCaption(command->caption) + u"."_s, e);
-    }
+    // A failed command leaves the program running and the repository closed.
+    runShowingErrors(
+        u"Unexpected error occurred running the command "_s + plainCaption(command->caption) + u"."_s,
+        [&] { refresh = command->run(*this); }, [] { CloseRepository(); });
     if (refresh) {
         RefreshToolStates();
     }

@@ -391,6 +391,20 @@ void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgI
     ui().msgBox(UnexpectedErrorText(firstLine, e), MsgButtons::OK, icon, QStringLiteral("Kestrova"));
 }
 
+bool runShowingErrors(const QString &firstLine, const std::function<void()> &work, const std::function<void()> &onError)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        if (onError) {
+            onError();
+        }
+        ShowUnexpectedError(firstLine, e);
+        return false;
+    }
+}
+
 RepositoryScope::RepositoryScope()
 {
     if (!gRepository || !gRepository->isOpen()) {

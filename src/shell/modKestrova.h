@@ -184,6 +184,11 @@ void CloseValuesDatabase();
 //! three carriage returns, then "Error: " number, a blank and the description, titled "Kestrova".
 QString UnexpectedErrorText(const QString &firstLine, const std::exception &e);
 void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgIcon icon = MsgIcon::Exclamation);
+//! Runs a command or an event handler. An error it lets out is shown as an unexpected error headed
+//! by firstLine, after onError has run (the main window closes the repository there), and false
+//! comes back. Ending the program is no error and passes through.
+bool runShowingErrors(const QString &firstLine, const std::function<void()> &work,
+                      const std::function<void()> &onError = {});
 
 //! Opens the repository for one operation and closes it again when the scope ends, also after
 //! an exception. Inside an operation that already holds the repository open it does nothing,
