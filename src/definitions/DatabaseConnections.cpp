@@ -1,7 +1,6 @@
 #include "definitions/DatabaseConnections.h"
 
 #include "definitions/ConnectionStrings.h"
-#include "definitions/SchemaReaders.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/WindowEvents.h"

@@ -197,8 +197,8 @@ CreationScope::~CreationScope()
     }
     m_transaction.reset();
     // Only what this creation made goes: later folders first, each with what it holds.
-    for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
-        QDir(*it).removeRecursively();
+    for (qsizetype i = m_made.size() - 1; i >= 0; --i) {
+        QDir(m_made.at(i)).removeRecursively();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "definitions/ForeignKeyReaders.h"
 
-#include "definitions/SchemaReaders.h"
+#include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 

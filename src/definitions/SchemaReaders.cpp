@@ -3,6 +3,7 @@
 #include "definitions/DataTypeMaps.h"
 #include "definitions/DatabaseConnections.h"
 #include "definitions/ForeignKeyReaders.h"
+#include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
@@ -79,11 +80,6 @@ private:
     std::unique_ptr<db::Statement> m_column;
 };
 
-bool startsWithNoCase(const QString &text, const QString &prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 QString fullName(const QString &owner, const QString &table)
 {
     return owner.isEmpty() ? table : owner + QLatin1Char('.') + table;
@@ -148,46 +144,6 @@ bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &rea
 }
 
 } // namespace
-
-// ---- names and filters ----
-
-void SplitOwnerTable(const QString &qualifiedName, QString &table, QString &owner)
-{
-    if (qualifiedName.isEmpty()) {
-        return;
-    }
-    const qsizetype dot = qualifiedName.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        table = qualifiedName;
-        owner.clear();
-    } else {
-        owner = qualifiedName.left(dot);
-        table = qualifiedName.mid(dot + 1);
-    }
-}
-
-bool fTableExcluded(const QString &ownerFilter, const QString &owner, const QString &tableName,
-                    const QString &ignoreOwnerPrefix, const QString &ignoreTablePrefix)
-{
-    if (!ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0) {
-        return true;
-    }
-    if (!ignoreOwnerPrefix.isEmpty() && startsWithNoCase(owner, ignoreOwnerPrefix)) {
-        return true;
-    }
-    if (gConnectionDBMS == QLatin1String("Oracle") && owner.isEmpty()) {
-        return true;
-    }
-    return !ignoreTablePrefix.isEmpty() && startsWithNoCase(tableName, ignoreTablePrefix);
-}
-
-bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const QString &ownerFilter)
-{
-    if (tableType != QLatin1String("TABLE")) {
-        return true;
-    }
-    return !ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0;
-}
 
 // ---- table listing ----
 

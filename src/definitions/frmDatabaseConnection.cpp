@@ -233,12 +233,16 @@ void frmDatabaseConnection::loadStoredConnection(const QString &mode)
     if (!stored->connection) {
         return;
     }
-    // Each selection runs the dialog's handling, which clears fields: the order matters.
-    const ConnectionFields &row = *stored->connection;
+    fillConnection(*stored->connection, stored->accessMethod, mode != u"Target"_s);
+}
+
+void frmDatabaseConnection::fillConnection(const ConnectionFields &row, const QString &accessMethod, bool withTable)
+{
+    // Each selection runs the dialog's handling, which presets and clears fields: the order matters.
     selectDBMS(row.dbms);
-    if (stored->accessMethod == u"O"_s) {
+    if (accessMethod == u"O"_s) {
         ui->optODBC->setChecked(true);
-    } else if (stored->accessMethod == u"D"_s) {
+    } else if (accessMethod == u"D"_s) {
         ui->optDirect->setChecked(true);
     }
     ui->txtDatabase->setText(row.database);
@@ -248,7 +252,7 @@ void frmDatabaseConnection::loadStoredConnection(const QString &mode)
     ui->txtUserId->setText(row.userId);
     ui->txtServer->setText(row.server);
     ui->txtOwner->setText(row.owner);
-    if (mode != u"Target"_s) {
+    if (withTable) {
         ui->txtTable->setText(row.table);
         ui->txtColumn->setText(row.column);
     }
@@ -646,6 +650,9 @@ void frmDatabaseConnection::cmdBrowseDBS_Click()
     gDBSListMode = u"Select"_s;
     frmCONList list(this);
     kestrova::ui().execDialog(list);
+    if (const auto &chosen = list.chosen(); chosen && chosen->connection) {
+        fillConnection(*chosen->connection, chosen->accessMethod, false);
+    }
 }
 
 void frmDatabaseConnection::cmdRefresh_Click()

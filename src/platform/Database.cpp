@@ -1,8 +1,5 @@
 #include "platform/Database.h"
 
-#include "platform/OdbcDatabase.h"
-#include "platform/SqliteDatabase.h"
-
 #include <algorithm>
 
 namespace kestrova::db
@@ -161,21 +158,6 @@ void Recordset::remove()
 }
 
 // ---- Database ----
-
-std::unique_ptr<Database> Database::openFile(const QString &path, const QString &key, bool readOnly)
-{
-    return SqliteDatabase::open(path, key, readOnly, false);
-}
-
-std::unique_ptr<Database> Database::createFile(const QString &path, const QString &key)
-{
-    return SqliteDatabase::open(path, key, false, true);
-}
-
-std::unique_ptr<Database> Database::openOdbc(const QString &connectionString)
-{
-    return OdbcDatabase::connect(connectionString);
-}
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {

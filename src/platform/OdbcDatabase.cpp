@@ -463,4 +463,10 @@ void OdbcDatabase::deleteRow(Recordset &rs)
     throw DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
 }
 
+// The ODBC back end opens connection strings.
+std::unique_ptr<Database> Database::openOdbc(const QString &connectionString)
+{
+    return OdbcDatabase::connect(connectionString);
+}
+
 } // namespace kestrova::db

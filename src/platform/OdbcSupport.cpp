@@ -20,7 +20,6 @@ namespace
 constexpr SQLULEN LongTextLimit = 4000;
 constexpr SQLULEN LongBinaryLimit = 8000;
 constexpr SQLLEN ChunkBytes = 16384;
-constexpr SQLUINTEGER LoginTimeoutSeconds = 15;
 
 } // namespace
 

@@ -767,4 +767,15 @@ void SqliteDatabase::deleteRow(Recordset &rs)
     rs.m_onRemoved = true;
 }
 
+// The embedded back end opens the database files.
+std::unique_ptr<Database> Database::openFile(const QString &path, const QString &key, bool readOnly)
+{
+    return SqliteDatabase::open(path, key, readOnly, false);
+}
+
+std::unique_ptr<Database> Database::createFile(const QString &path, const QString &key)
+{
+    return SqliteDatabase::open(path, key, false, true);
+}
+
 } // namespace kestrova::db

@@ -268,7 +268,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int col, ReadKind kind)
     if (storage == SQLITE_NULL) {
         return {};
     }
-    const QVariant raw = storageValue(stmt, col);
+    QVariant raw = storageValue(stmt, col);
     switch (kind) {
     case ReadKind::Storage:
         return raw;

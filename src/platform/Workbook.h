@@ -62,7 +62,7 @@ public:
         friend class Workbook;
         friend class SheetBuilder;
         static quint64 key(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
-        void put(int row, int column, Cell cell);
+        void put(int row, int column, const Cell &cell);
 
         QString m_name;
         int m_rowCount = 0;

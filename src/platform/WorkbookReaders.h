@@ -32,9 +32,9 @@ public:
         sheet->m_maxCells = maxCells;
         return sheet;
     }
-    static void put(Workbook::Sheet &sheet, int row, int column, Workbook::Cell cell)
+    static void put(Workbook::Sheet &sheet, int row, int column, const Workbook::Cell &cell)
     {
-        sheet.put(row, column, std::move(cell));
+        sheet.put(row, column, cell);
     }
 };
 

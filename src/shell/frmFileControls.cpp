@@ -93,7 +93,7 @@ void frmFileControls::setDirPath(const QString &path)
     }
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    int level = 0;
+    qsizetype level = 0;
     for (const QString &folder : chain) {
         auto *item = new QListWidgetItem(
             open, QString(level * 2, u' ') + (level == 0 ? folder : QDir(folder).dirName()), ui->Dir1);

@@ -328,9 +328,8 @@ void frmMain::Form_Load()
     gMainState = NotOpen;
     RefreshToolStates();
 
-    if (gCommandWords[2] == u"PW"_s || gCommandWords[1] == u"PW"_s) {
-        modRefreshForms::ShowNotAvailable();
-    } else if (gCommandWords[2] == u"TV"_s || gCommandWords[1] == u"TV"_s) {
+    if (gCommandWords[2] == u"PW"_s || gCommandWords[1] == u"PW"_s || gCommandWords[2] == u"TV"_s ||
+        gCommandWords[1] == u"TV"_s) {
         modRefreshForms::ShowNotAvailable();
     }
 }

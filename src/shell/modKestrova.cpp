@@ -211,8 +211,6 @@ void ResetSharedState()
 // ---------------------------------------------------------------------------------------------
 // Start-up, INI file and repository access
 
-#include "shell/modOptionsMaintenance.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -433,20 +431,6 @@ ValuesScope::~ValuesScope()
     if (m_opened) {
         CloseValuesDatabase();
     }
-}
-
-void Main(const QString &commandLine, const std::function<void()> &showSplash)
-{
-    gVersion = fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH);
-    gHelpFile = ProgramFolder() + QStringLiteral("/Kestrova.chm");
-    gAddOnHelpFile = ProgramFolder() + QStringLiteral("/Shapewell.chm");
-    SplitCommandLine(commandLine);
-    ReadIniSettings();
-    modOptionsMaintenance::CheckRepositoryVersion();
-    if (showSplash) {
-        showSplash();
-    }
-    modOptionsMaintenance::LoadOptions();
 }
 
 } // namespace kestrova::modKestrova

@@ -3,7 +3,7 @@
 #include "platform/Array2D.h"
 #include "platform/Database.h"
 #include "platform/UiService.h"
-#include "shell/modJetDatabaseServices.h"
+#include "shell/JetTableDef.h"
 
 #include <QString>
 #include <QVector>
