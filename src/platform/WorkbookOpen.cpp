@@ -126,7 +126,7 @@ public:
                 if (cell.value.typeId() == QMetaType::QString && cell.value.toString().isEmpty()) {
                     continue;
                 }
-                SheetBuilder::put(*sheet, int(r) + 1, int(c) + 1, std::move(cell));
+                SheetBuilder::put(*sheet, int(r) + 1, int(c) + 1, cell);
             }
         }
         return sheet;
