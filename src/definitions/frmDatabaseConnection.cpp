@@ -874,4 +874,11 @@ QLabel *frmDatabaseConnection::sbrPanel(int index) const
     return index == 1 ? m_panel : nullptr;
 }
 
+void modRefreshForms::ShowDatabaseConnection()
+{
+    // Loaded fresh for each use: it keeps nothing between uses.
+    frmDatabaseConnection dialog(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    kestrova::ui().execDialog(dialog);
+}
+
 } // namespace kestrova

@@ -527,4 +527,9 @@ void frmMain::setListView(QTreeWidget *list, ListView view)
     list->setAlternatingRowColors(view == ListView::List);
 }
 
+void modRefreshForms::ShowMainWindow()
+{
+    frmMain::instance()->show();
+}
+
 } // namespace kestrova
