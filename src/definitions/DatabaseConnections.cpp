@@ -1,7 +1,6 @@
 #include "definitions/DatabaseConnections.h"
 
 #include "definitions/ConnectionStrings.h"
-#include "definitions/SchemaReaders.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/WindowEvents.h"
@@ -179,8 +178,6 @@ bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
             setTargetState(opened ? u"C"_s : u"D"_s);
         }
         return opened;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         reportUnexpected(u"Unexpected error occurred in function fDatabase_Connect_Main."_s, e);
         if (!valueRun) {
@@ -197,8 +194,6 @@ bool fOpenADOConnection(const QString &connectString)
     try {
         connection = openConnectionString(connectString);
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         reportUnexpected(u"Unexpected error occurred connecting to database: "_s + redactSecrets(connectString), e);
         return false;
@@ -213,8 +208,6 @@ bool fOpenDAOConnection(const QString &connectString, bool odbc, const QString &
         closeConnection(connection);
         connection = std::move(opened);
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         reportUnexpected(u"Unexpected error occurred opening database: "_s + redactSecrets(connectString), e);
         return false;

@@ -202,8 +202,8 @@ CreationScope::~CreationScope()
     }
     m_transaction.reset();
     // Only what this creation made goes: later folders first, each with what it holds.
-    for (auto it = m_made.crbegin(); it != m_made.crend(); ++it) {
-        QDir(*it).removeRecursively();
+    for (qsizetype i = m_made.size() - 1; i >= 0; --i) {
+        QDir(m_made.at(i)).removeRecursively();
     }
 }
 
@@ -321,8 +321,6 @@ bool fCreateDatabaseDefinition()
         }
         gTSOType = u"I"_s;
         creation.commit();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         if (closed) {
             CloseDatabaseDefinition();
@@ -386,8 +384,6 @@ bool CreateSystemScenario()
         modTestScenarioMaintenance::CreateDefaultScenarioRules();
         creation.commit();
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred creating the Test Scenario"_s, e);
         return false;

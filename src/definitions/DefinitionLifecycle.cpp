@@ -89,8 +89,6 @@ bool OpenDatabaseDefinition()
             gMainState = OpenNoTSO;
         }
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         CloseDatabaseDefinition();
         gDBSIdToOpen = 0;
@@ -182,8 +180,6 @@ bool fDeleteDatabaseDefinition(bool silent)
         }
         gMainState = NotOpen;
         return true;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred deleting the Database definition"_s, e);
         return false;

@@ -1,6 +1,6 @@
 #include "definitions/ForeignKeyReaders.h"
 
-#include "definitions/SchemaReaders.h"
+#include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
@@ -206,8 +206,9 @@ bool fReadForeignKeysSchema()
 {
     RepositoryScope repository;
     if (!gADOConnection || !gADOConnection->isOpen()) {
-        ShowUnexpectedError(ForeignKeyListFailedText,
-                            DbError(91, QStringLiteral("Object variable or With block variable not set")));
+        ShowUnexpectedError(
+            ForeignKeyListFailedText,
+            DbError(ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set")));
         return false;
     }
     return readForeignKeysSchema(*gADOConnection, repository.db(), gDBSId, ownerFilterFromForm());

@@ -3,9 +3,11 @@
 #include "definitions/DataTypeMaps.h"
 #include "definitions/DatabaseConnections.h"
 #include "definitions/ForeignKeyReaders.h"
+#include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <functional>
@@ -78,11 +80,6 @@ private:
     std::unique_ptr<db::Statement> m_column;
 };
 
-bool startsWithNoCase(const QString &text, const QString &prefix)
-{
-    return text.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 QString fullName(const QString &owner, const QString &table)
 {
     return owner.isEmpty() ? table : owner + QLatin1Char('.') + table;
@@ -135,64 +132,23 @@ DatabasePtr *connectSource(QString protocol)
 bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &read)
 {
     bool ok = false;
-    try {
-        db::Transaction transaction(*gRepository);
-        read(*source);
-        transaction.commit();
-        ok = true;
-    } catch (const ProgramEnded &) {
-        closeConnection(source);
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(ReadFailedText, e);
+    {
+        const auto closeSource = qScopeGuard([&source] { closeConnection(source); });
+        try {
+            db::Transaction transaction(*gRepository);
+            read(*source);
+            transaction.commit();
+            ok = true;
+        } catch (const std::exception &e) {
+            ShowUnexpectedError(ReadFailedText, e);
+        }
     }
-    closeConnection(source);
     gTargetState = QStringLiteral("D");
     ShowTargetConnectionState();
     return ok;
 }
 
 } // namespace
-
-// ---- names and filters ----
-
-void SplitOwnerTable(const QString &qualifiedName, QString &table, QString &owner)
-{
-    if (qualifiedName.isEmpty()) {
-        return;
-    }
-    const qsizetype dot = qualifiedName.indexOf(QLatin1Char('.'));
-    if (dot < 0) {
-        table = qualifiedName;
-        owner.clear();
-    } else {
-        owner = qualifiedName.left(dot);
-        table = qualifiedName.mid(dot + 1);
-    }
-}
-
-bool fTableExcluded(const QString &ownerFilter, const QString &owner, const QString &tableName,
-                    const QString &ignoreOwnerPrefix, const QString &ignoreTablePrefix)
-{
-    if (!ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0) {
-        return true;
-    }
-    if (!ignoreOwnerPrefix.isEmpty() && startsWithNoCase(owner, ignoreOwnerPrefix)) {
-        return true;
-    }
-    if (gConnectionDBMS == QLatin1String("Oracle") && owner.isEmpty()) {
-        return true;
-    }
-    return !ignoreTablePrefix.isEmpty() && startsWithNoCase(tableName, ignoreTablePrefix);
-}
-
-bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const QString &ownerFilter)
-{
-    if (tableType != QLatin1String("TABLE")) {
-        return true;
-    }
-    return !ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0;
-}
 
 // ---- table listing ----
 
@@ -229,7 +185,7 @@ bool fListSourceTables(const QString &protocol, const QString &ownerFilter, cons
     try {
         const DatabasePtr &connection = protocol == QLatin1String("A") ? gADOConnection : gDAODatabase;
         if (!connection || !connection->isOpen()) {
-            throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+            throw DbError(ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         }
         gTableList = listSourceTables(*connection, protocol, ownerFilter, ignoreOwnerPrefix, ignoreTablePrefix);
         return true;

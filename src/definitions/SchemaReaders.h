@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/TableFilters.h"
 #include "platform/Array2D.h"
 #include "platform/Database.h"
 
@@ -22,16 +23,6 @@ bool fReadSchemaADO();
 //! False after the error message.
 bool fListSourceTables(const QString &protocol, const QString &ownerFilter, const QString &ignoreOwnerPrefix,
                        const QString &ignoreTablePrefix);
-//! Splits owner.table at the first full stop; "" leaves both outputs untouched.
-void SplitOwnerTable(const QString &qualifiedName, QString &table, QString &owner);
-//! True when the owner filter, the owner prefix, the table prefix or the Oracle rule leaves
-//! the table out of a DAO listing.
-bool fTableExcluded(const QString &ownerFilter, const QString &owner, const QString &tableName,
-                    const QString &ignoreOwnerPrefix, const QString &ignoreTablePrefix);
-//! True when a row of an ADO tables listing is left out: any type but "TABLE", or an owner
-//! other than the filter.
-bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const QString &ownerFilter);
-
 // The readers' work on open databases, for callers that hold them (and for tests).
 
 //! What a schema read takes from the connection dialog and the source connection row.

@@ -7,6 +7,8 @@
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 
+#include <QScopeGuard>
+
 namespace kestrova::modDatabaseMaintenance
 {
 
@@ -93,6 +95,7 @@ QStringList fTableColumnEntries(int index, const QString &shownTable)
         return {};
     }
     DatabasePtr &connection = protocol == u"A"_s ? gADOConnection : gDAODatabase;
+    const auto closing = qScopeGuard([&connection] { closeConnection(connection); });
     QStringList columns;
     try {
         const int row = index + 1;
@@ -100,9 +103,6 @@ QStringList fTableColumnEntries(int index, const QString &shownTable)
             columns = listTableColumns(*connection, protocol, gTableList.get(row, 0).toString(),
                                        gTableList.get(row, 1).toString());
         }
-    } catch (const ProgramEnded &) {
-        closeConnection(connection);
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the columns of table "_s + shownTable, e);
     }

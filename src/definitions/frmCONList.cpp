@@ -1,7 +1,6 @@
 #include "definitions/frmCONList.h"
 #include "ui_frmCONList.h"
 
-#include "definitions/frmDatabaseConnection.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
@@ -16,6 +15,8 @@ namespace kestrova
 {
 
 using namespace modKestrova;
+using modDatabaseMaintenance::ConnectionFields;
+using modDatabaseMaintenance::SavedConnection;
 using namespace Qt::StringLiterals;
 
 namespace
@@ -78,14 +79,10 @@ frmCONList::~frmCONList() = default;
 void frmCONList::Form_Load()
 {
     gDeleteAgain = false;
-    try {
+    runShowingErrors(u"Unexpected error occurred reading the Database Connections"_s, [this] {
         RepositoryScope repository;
         datCON->setRecordset(repository.db().openRecordset(u"SELECT * FROM [Database Connection] ORDER BY [Id]"_s));
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred reading the Database Connections"_s, e);
-    }
+    });
     const bool any = datCON->rowCount() > 0;
     ui->cmdOK->setEnabled(any);
     ui->grdCON->setEnabled(any);
@@ -106,47 +103,32 @@ void frmCONList::cmdOK_Click()
     if (gDBSListMode != u"Select"_s || row < 0 || row >= datCON->rowCount()) {
         return;
     }
-    copyIntoConnectionDialog(row);
+    m_chosen = connectionAt(row);
     accept();
 }
 
-void frmCONList::copyIntoConnectionDialog(int row)
+SavedConnection frmCONList::connectionAt(int row) const
 {
-    frmDatabaseConnection *dialog = frmDatabaseConnection::instance();
-    if (dialog == nullptr) {
-        return;
-    }
     const auto text = [this, row](const QString &field) { return datCON->value(row, field).toString(); };
-
-    // The order matters: each selection runs the dialog's click handling, so the protocol and
-    // the prefixes are set after the DBMS choice has preset them.
-    dialog->selectDBMS(text(u"Type"_s));
-    const QString access = text(u"Access Method"_s);
-    if (access == u"O"_s) {
-        dialog->optODBC()->setChecked(true);
-    } else if (access == u"D"_s) {
-        dialog->optDirect()->setChecked(true);
-    }
-    dialog->txtDatabase()->setText(text(u"Database"_s));
-    dialog->txtDSN()->setText(text(u"DSN"_s));
-    dialog->txtMDB()->setText(text(u"MDB File"_s));
-    dialog->txtPassword()->setText(text(u"Password"_s));
-    dialog->txtUserId()->setText(text(u"UserId"_s));
-    dialog->txtServer()->setText(text(u"Server"_s));
-    dialog->txtOwner()->setText(text(u"Owner"_s));
-    dialog->setConnectString(text(u"Connection String"_s));
-    if (datCON->value(row, u"Flag KV Connection String"_s).toBool()) {
-        dialog->optKVConnect()->setChecked(true);
-    } else {
-        dialog->optUserConnect()->setChecked(true);
-    }
-    if (text(u"VB Data Access Objects"_s) == u"A"_s) {
-        dialog->optADO()->setChecked(true);
-    } else {
-        dialog->optDAO()->setChecked(true);
-    }
-    dialog->txtIgnoreTable()->setText(text(u"Ignore Table Prefix"_s));
-    dialog->txtIgnoreOwner()->setText(text(u"Ignore Owner Prefix"_s));
+    ConnectionFields fields;
+    fields.dbms = text(u"Type"_s);
+    fields.database = text(u"Database"_s);
+    fields.dsn = text(u"DSN"_s);
+    fields.mdb = text(u"MDB File"_s);
+    fields.password = text(u"Password"_s);
+    fields.userId = text(u"UserId"_s);
+    fields.server = text(u"Server"_s);
+    fields.owner = text(u"Owner"_s);
+    fields.connectString = text(u"Connection String"_s);
+    fields.kvConnect = datCON->value(row, u"Flag KV Connection String"_s).toBool();
+    fields.ado = text(u"VB Data Access Objects"_s) == u"A"_s;
+    fields.ignoreTablePrefix = text(u"Ignore Table Prefix"_s);
+    fields.ignoreOwnerPrefix = text(u"Ignore Owner Prefix"_s);
+    SavedConnection chosen;
+    chosen.accessMethod = text(u"Access Method"_s);
+    fields.odbc = chosen.accessMethod == u"O"_s;
+    chosen.connection = fields;
+    return chosen;
 }
 
 void frmCONList::cmdCancel_Click()
@@ -168,7 +150,8 @@ void frmCONList::grdCON_BeforeDelete()
         return;
     }
     const QVariant id = datCON->value(row, u"Id"_s);
-    try {
+    bool deleted = false;
+    runShowingErrors(u"Unexpected error occurred deleting the Database Connection"_s, [&] {
         RepositoryScope repository;
         const QString refusal = connectionUse(repository.db(), id);
         if (!refusal.isEmpty()) {
@@ -180,10 +163,9 @@ void frmCONList::grdCON_BeforeDelete()
             return;
         }
         repository.db().execute(u"DELETE FROM [Database Connection] WHERE [Id] = ?"_s, {id});
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred deleting the Database Connection"_s, e);
+        deleted = true;
+    });
+    if (!deleted) {
         return;
     }
     datCON->removeShownRow(row);

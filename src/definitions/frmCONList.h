@@ -1,8 +1,11 @@
 #pragma once
 
+#include "definitions/DatabaseConnections.h"
+
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui
 {
@@ -14,8 +17,9 @@ namespace kestrova
 
 class RecordsetModel;
 
-//! The list of every stored connection: Select copies the chosen one into the open connection
-//! dialog; the Delete key deletes a connection that nothing uses any more.
+//! The list of every stored connection: Select chooses one, which the connection dialog that
+//! opened the list copies into its fields; the Delete key deletes a connection that nothing uses
+//! any more.
 class frmCONList : public QDialog
 {
     Q_OBJECT
@@ -23,6 +27,9 @@ class frmCONList : public QDialog
 public:
     explicit frmCONList(QWidget *parent = nullptr);
     ~frmCONList() override;
+
+    //! The connection chosen with Select, if any.
+    const std::optional<modDatabaseMaintenance::SavedConnection> &chosen() const { return m_chosen; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,10 +42,11 @@ private slots:
 
 private:
     void Form_Load();
-    void copyIntoConnectionDialog(int row);
+    modDatabaseMaintenance::SavedConnection connectionAt(int row) const;
 
     std::unique_ptr<Ui::frmCONList> ui;
     RecordsetModel *datCON = nullptr;
+    std::optional<modDatabaseMaintenance::SavedConnection> m_chosen;
 };
 
 } // namespace kestrova

@@ -241,12 +241,16 @@ void frmDatabaseConnection::loadStoredConnection(const QString &mode)
     if (!stored->connection) {
         return;
     }
-    // Each selection runs the dialog's handling, which clears fields: the order matters.
-    const ConnectionFields &row = *stored->connection;
+    fillConnection(*stored->connection, stored->accessMethod, mode != u"Target"_s);
+}
+
+void frmDatabaseConnection::fillConnection(const ConnectionFields &row, const QString &accessMethod, bool withTable)
+{
+    // Each selection runs the dialog's handling, which presets and clears fields: the order matters.
     selectDBMS(row.dbms);
-    if (stored->accessMethod == u"O"_s) {
+    if (accessMethod == u"O"_s) {
         ui->optODBC->setChecked(true);
-    } else if (stored->accessMethod == u"D"_s) {
+    } else if (accessMethod == u"D"_s) {
         ui->optDirect->setChecked(true);
     }
     ui->txtDatabase->setText(row.database);
@@ -256,7 +260,7 @@ void frmDatabaseConnection::loadStoredConnection(const QString &mode)
     ui->txtUserId->setText(row.userId);
     ui->txtServer->setText(row.server);
     ui->txtOwner->setText(row.owner);
-    if (mode != u"Target"_s) {
+    if (withTable) {
         ui->txtTable->setText(row.table);
         ui->txtColumn->setText(row.column);
     }
@@ -651,14 +655,10 @@ void frmDatabaseConnection::okNew()
 
 void frmDatabaseConnection::okTarget()
 {
-    try {
-        if (!fSaveConnectionFromForm(u"Target"_s, fields())) {
-            return;
-        }
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred saving the Target Database Connection."_s, e);
+    bool saved = false;
+    if (!runShowingErrors(u"Unexpected error occurred saving the Target Database Connection."_s,
+                          [&] { saved = fSaveConnectionFromForm(u"Target"_s, fields()); }) ||
+        !saved) {
         return;
     }
     ConnectTargetDatabase();
@@ -680,14 +680,10 @@ void frmDatabaseConnection::okValue()
         ui->cboColumn->setFocus();
         return;
     }
-    try {
-        if (!fSaveConnectionFromForm(u"Value"_s, fields())) {
-            return;
-        }
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowUnexpectedError(u"Unexpected error occurred saving the value source Database Connection."_s, e);
+    bool saved = false;
+    if (!runShowingErrors(u"Unexpected error occurred saving the value source Database Connection."_s,
+                          [&] { saved = fSaveConnectionFromForm(u"Value"_s, fields()); }) ||
+        !saved) {
         return;
     }
     // The value-source editor is open beneath this dialog; its description box shows the new source.
@@ -711,6 +707,9 @@ void frmDatabaseConnection::cmdBrowseDBS_Click()
     gDBSListMode = u"Select"_s;
     frmCONList list(this);
     kestrova::ui().execDialog(list);
+    if (const auto &chosen = list.chosen(); chosen && chosen->connection) {
+        fillConnection(*chosen->connection, chosen->accessMethod, false);
+    }
 }
 
 void frmDatabaseConnection::cmdRefresh_Click()
@@ -735,15 +734,13 @@ void frmDatabaseConnection::cmdBrowseMDB_Click()
 {
     QString folder;
     if (ui->txtMDB->text().isEmpty()) {
-        try {
+        const bool read = runShowingErrors(u"Unexpected error occurred reading the Options."_s, [&folder] {
             RepositoryScope repository;
             gSQL = u"select * from [Options]"_s;
             const db::Recordset options = repository.db().openRecordset(gSQL);
             folder = options.isEmpty() ? QString() : options.text(u"Dir Jet MDB"_s);
-        } catch (const ProgramEnded &) {
-            throw;
-        } catch (const std::exception &e) {
-            ShowUnexpectedError(u"Unexpected error occurred reading the Options."_s, e);
+        });
+        if (!read) {
             return;
         }
     } else {
@@ -932,6 +929,13 @@ QStatusBar *frmDatabaseConnection::sbr() const
 QLabel *frmDatabaseConnection::sbrPanel(int index) const
 {
     return index == 1 ? m_panel : nullptr;
+}
+
+void modRefreshForms::ShowDatabaseConnection()
+{
+    // Loaded fresh for each use: it keeps nothing between uses.
+    frmDatabaseConnection dialog(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    kestrova::ui().execDialog(dialog);
 }
 
 } // namespace kestrova

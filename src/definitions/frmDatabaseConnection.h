@@ -56,6 +56,9 @@ public:
     void selectDBMS(const QString &dbmsName);
     //! What the controls hold.
     modDatabaseMaintenance::ConnectionFields fields() const;
+    //! Shows a stored connection; the stored table and column too with withTable.
+    void fillConnection(const modDatabaseMaintenance::ConnectionFields &row, const QString &accessMethod,
+                        bool withTable);
 
     // Controls that other procedures read and fill.
     QRadioButton *optJet() const;

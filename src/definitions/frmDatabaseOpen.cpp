@@ -84,16 +84,14 @@ void frmDatabaseOpen::Form_Load()
 
 void frmDatabaseOpen::readRows()
 {
-    try {
-        RepositoryScope repository;
-        datKestrova->setRecordset(
-            repository.db().openRecordset(u"SELECT * FROM [Database] ORDER BY [DateTime Last Accessed] DESC"_s));
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        datKestrova->setRecordset({});
-        ShowUnexpectedError(u"Unexpected error occurred reading the Database definitions"_s, e);
-    }
+    runShowingErrors(
+        u"Unexpected error occurred reading the Database definitions"_s,
+        [this] {
+            RepositoryScope repository;
+            datKestrova->setRecordset(
+                repository.db().openRecordset(u"SELECT * FROM [Database] ORDER BY [DateTime Last Accessed] DESC"_s));
+        },
+        [this] { datKestrova->setRecordset({}); });
     if (datKestrova->rowCount() > 0) {
         ui->grdDatabase->setCurrentIndex(datKestrova->index(0, 0));
     }
@@ -124,30 +122,32 @@ void frmDatabaseOpen::cmdOK_Click()
 
 void frmDatabaseOpen::okOpen()
 {
-    try {
-        if (gDBSIdToOpen < 1) {
-            gDBSIdToOpen = currentId();
-            RepositoryScope repository;
-            repository.db().execute(u"UPDATE [Database] SET [DateTime Last Accessed] = ? WHERE [Id] = ?"_s,
-                                    {QDateTime::currentDateTime(), qlonglong(gDBSIdToOpen)});
-        } else {
-            int row = std::max(0, ui->grdDatabase->currentIndex().row());
-            while (row < datKestrova->rowCount() && datKestrova->value(row, u"Id"_s).toLongLong() != gDBSIdToOpen) {
-                ++row;
+    bool chosen = false;
+    runShowingErrors(
+        u"Unexpected error occurred opening the Database definition"_s,
+        [&] {
+            if (gDBSIdToOpen < 1) {
+                gDBSIdToOpen = currentId();
+                RepositoryScope repository;
+                repository.db().execute(u"UPDATE [Database] SET [DateTime Last Accessed] = ? WHERE [Id] = ?"_s,
+                                        {QDateTime::currentDateTime(), qlonglong(gDBSIdToOpen)});
+            } else {
+                int row = std::max(0, ui->grdDatabase->currentIndex().row());
+                while (row < datKestrova->rowCount() && datKestrova->value(row, u"Id"_s).toLongLong() != gDBSIdToOpen) {
+                    ++row;
+                }
+                if (row >= datKestrova->rowCount()) {
+                    kestrova::ui().msgBox(u"Cannot open the Database identifier "_s + QString::number(gDBSIdToOpen),
+                                          MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+                    gDBSIdToOpen = 0;
+                    return;
+                }
+                ui->grdDatabase->setCurrentIndex(datKestrova->index(row, 0));
             }
-            if (row >= datKestrova->rowCount()) {
-                kestrova::ui().msgBox(u"Cannot open the Database identifier "_s + QString::number(gDBSIdToOpen),
-                                      MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
-                gDBSIdToOpen = 0;
-                return;
-            }
-            ui->grdDatabase->setCurrentIndex(datKestrova->index(row, 0));
-        }
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        gDBSIdToOpen = 0;
-        ShowUnexpectedError(u"Unexpected error occurred opening the Database definition"_s, e);
+            chosen = true;
+        },
+        [] { gDBSIdToOpen = 0; });
+    if (!chosen) {
         return;
     }
     // A definition that could not be opened is not connected to.

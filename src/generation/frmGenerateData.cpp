@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/ShellPictures.h"
+#include "shell/frmMain.h"
 #include "shell/frmQuestion.h"
 #include "shell/modComboHelpers.h"
 #include "shell/modCommonHelpers.h"
@@ -550,6 +551,13 @@ bool frmGenerateData::eventFilter(QObject *watched, QEvent *event)
         txtTextFile_GotFocus();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void modRefreshForms::ShowGenerateData()
+{
+    frmGenerateData form(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    kestrova::ui().execDialog(form);
+    modKestrova::gTTRId = 0;
 }
 
 } // namespace kestrova

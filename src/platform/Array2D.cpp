@@ -37,7 +37,7 @@ int Array2D::index(int row) const
 {
     const int i = row - m_rowLow;
     if (i < 0 || i >= m_rows.size()) {
-        throw Error(9, QStringLiteral("Subscript out of range"));
+        throw Error(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     }
     return i;
 }
@@ -46,7 +46,7 @@ int Array2D::colIndex(int column) const
 {
     const int c = column - m_colLow;
     if (c < 0 || c >= columnCount()) {
-        throw Error(9, QStringLiteral("Subscript out of range"));
+        throw Error(ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     }
     return c;
 }

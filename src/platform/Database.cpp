@@ -1,8 +1,5 @@
 #include "platform/Database.h"
 
-#include "platform/OdbcDatabase.h"
-#include "platform/SqliteDatabase.h"
-
 #include <algorithm>
 
 namespace kestrova::db
@@ -15,7 +12,7 @@ namespace
 
 [[noreturn]] void throwNoCurrentRecord()
 {
-    throw DbError(3021, QStringLiteral("No current record."));
+    throw DbError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record."));
 }
 
 [[noreturn]] void throwItemNotFound(const QString &name)
@@ -51,7 +48,7 @@ int Recordset::fieldIndex(const QString &name) const
 void Recordset::requireRow() const
 {
     if (m_onRemoved) {
-        throw DbError(3167, QStringLiteral("Record is deleted."));
+        throw DbError(ErrorNumber::RecordDeleted, QStringLiteral("Record is deleted."));
     }
     if (m_pos < 0 || m_pos >= m_rows.size()) {
         throwNoCurrentRecord();
@@ -98,7 +95,7 @@ bool Recordset::flag(const QString &name) const
 void Recordset::addNew()
 {
     if (!updatable()) {
-        throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+        throw DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     }
     m_buffer = QVector<QVariant>(m_fields.size());
     m_changed = QVector<bool>(m_fields.size(), false);
@@ -108,7 +105,7 @@ void Recordset::addNew()
 void Recordset::edit()
 {
     if (!updatable()) {
-        throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+        throw DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     }
     requireRow();
     m_buffer = m_rows.at(m_pos);
@@ -123,10 +120,11 @@ void Recordset::setValue(const QString &name, const QVariant &value)
         throwItemNotFound(name);
     }
     if (m_editMode == EditMode::None) {
-        throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw DbError(ErrorNumber::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     }
     if (m_baseColumns.value(index).isEmpty()) {
-        throw DbError(3164, QStringLiteral("Field cannot be updated."), m_fields.at(index).name);
+        throw DbError(ErrorNumber::FieldNotUpdatable, QStringLiteral("Field cannot be updated."),
+                      m_fields.at(index).name);
     }
     m_buffer[index] = value;
     m_changed[index] = true;
@@ -135,7 +133,7 @@ void Recordset::setValue(const QString &name, const QVariant &value)
 void Recordset::update()
 {
     if (m_editMode == EditMode::None) {
-        throw DbError(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+        throw DbError(ErrorNumber::UpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     }
     // On failure the edit stays open, so the caller may correct a value and update again.
     m_db->writeRow(*this, m_editMode == EditMode::AddNew);
@@ -152,7 +150,7 @@ void Recordset::cancelUpdate()
 void Recordset::remove()
 {
     if (!updatable()) {
-        throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+        throw DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
     }
     requireRow();
     cancelUpdate();
@@ -160,21 +158,6 @@ void Recordset::remove()
 }
 
 // ---- Database ----
-
-std::unique_ptr<Database> Database::openFile(const QString &path, const QString &key, bool readOnly)
-{
-    return SqliteDatabase::open(path, key, readOnly, false);
-}
-
-std::unique_ptr<Database> Database::createFile(const QString &path, const QString &key)
-{
-    return SqliteDatabase::open(path, key, false, true);
-}
-
-std::unique_ptr<Database> Database::openOdbc(const QString &connectionString)
-{
-    return OdbcDatabase::connect(connectionString);
-}
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {

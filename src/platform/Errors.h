@@ -49,19 +49,20 @@ public:
 };
 
 //! Thrown by the Ui service when the program must end (a missing INI file, an unopenable
-//! repository). Production ends the process before it is ever thrown; tests catch it.
-class ProgramEnded : public std::exception
+//! repository). Production ends the process before it is ever thrown; tests catch it. It is no
+//! error, so it is not a std::exception: handlers that report errors let it pass untouched.
+class ProgramEnded
 {
 public:
     explicit ProgramEnded(int code = 0) : m_code(code) {}
     int code() const { return m_code; }
-    const char *what() const noexcept override { return "program ended"; }
 
 private:
     int m_code;
 };
 
-//! Error numbers for errors that do not come from an engine.
+//! The error numbers the program raises, engine and language errors alike, with the numbers the
+//! system's messages show.
 namespace ErrorNumber
 {
 constexpr long Generic = 5; // invalid procedure call or argument
@@ -73,7 +74,36 @@ constexpr long CannotOpenDatabase = 3024;
 constexpr long NotADatabase = 3343; // unrecognised database format, or a wrong password
 constexpr long OdbcCallFailed = 3146;
 constexpr long ComponentMissing = 429;
-constexpr long ObjectNotSet = 91; // object variable not set: what the work needs is not there
+constexpr long Overflow = 6; // a number too big for its type
+constexpr long SubscriptOutOfRange = 9;
+constexpr long DeviceIO = 57; // device I/O error
+constexpr long FileAlreadyExists = 58;
+constexpr long InputPastEndOfFile = 62;
+constexpr long DeviceUnavailable = 68;
+constexpr long PathFileAccess = 75; // path/file access error
+constexpr long ObjectNotSet = 91;   // object variable not set: what the work needs is not there
+constexpr long InvalidUseOfNull = 94;
+constexpr long NotAWorkbook = 1004;     // the file cannot be read as a workbook
+constexpr long TableNotAppended = 3000; // reserved error: a table definition was not appended
+constexpr long TableExists = 3010;
+constexpr long UpdateWithoutEdit = 3020; // update or cancel without AddNew or Edit
+constexpr long NoCurrentRecord = 3021;
+constexpr long DuplicateKey = 3022;  // duplicate values in an index, primary key or relationship
+constexpr long ReadOnly = 3027;      // database or object is read-only
+constexpr long NoTransaction = 3034; // a transaction begun twice, or ended without being begun
+constexpr long InvalidPath = 3044;
+constexpr long CannotOpenFile = 3051; // the engine cannot open the file
+constexpr long TooFewParameters = 3061;
+constexpr long TextAfterStatement = 3142; // characters found after the end of the statement
+constexpr long FieldTooSmall = 3163;      // the field is too small for the data
+constexpr long FieldNotUpdatable = 3164;
+constexpr long RecordDeleted = 3167;
+constexpr long FieldDefinedTwice = 3191;
+constexpr long DatabaseExists = 3204;
+constexpr long Locked = 3260;         // could not update; currently locked
+constexpr long NullNotAllowed = 3314; // the field cannot hold a Null value
+constexpr long ObjectInvalid = 3420;  // object invalid or no longer set (a closed database)
+constexpr long DataTypeConversion = 3421;
 } // namespace ErrorNumber
 
 //! "Error: " + number + " " + description for any exception.

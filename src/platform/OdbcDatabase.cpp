@@ -203,7 +203,8 @@ void OdbcDatabase::setAutoCommit(bool on)
 void OdbcDatabase::beginTransaction()
 {
     if (m_inTransaction) {
-        throw DbError(3034, QStringLiteral("You tried to start a transaction while one is already running."));
+        throw DbError(ErrorNumber::NoTransaction,
+                      QStringLiteral("You tried to start a transaction while one is already running."));
     }
     setAutoCommit(false);
     m_inTransaction = true;
@@ -213,8 +214,9 @@ void OdbcDatabase::endTransaction(bool commitIt)
 {
     Handles &h = handles();
     if (!m_inTransaction) {
-        throw DbError(3034, QStringLiteral("You tried to commit or rollback a transaction without first beginning "
-                                           "a transaction."));
+        throw DbError(ErrorNumber::NoTransaction,
+                      QStringLiteral("You tried to commit or rollback a transaction without first beginning "
+                                     "a transaction."));
     }
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, h.dbc, commitIt ? SQL_COMMIT : SQL_ROLLBACK);
     check(rc, SQL_HANDLE_DBC, h.dbc, h.wide, commitIt ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
@@ -452,13 +454,19 @@ qint64 OdbcDatabase::writeRow(Recordset &rs, bool insert)
 {
     Q_UNUSED(rs)
     Q_UNUSED(insert)
-    throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    throw DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
 }
 
 void OdbcDatabase::deleteRow(Recordset &rs)
 {
     Q_UNUSED(rs)
-    throw DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."));
+    throw DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+}
+
+// The ODBC back end opens connection strings.
+std::unique_ptr<Database> Database::openOdbc(const QString &connectionString)
+{
+    return OdbcDatabase::connect(connectionString);
 }
 
 } // namespace kestrova::db

@@ -20,7 +20,6 @@ namespace
 constexpr SQLULEN LongTextLimit = 4000;
 constexpr SQLULEN LongBinaryLimit = 8000;
 constexpr SQLLEN ChunkBytes = 16384;
-constexpr SQLUINTEGER LoginTimeoutSeconds = 15;
 
 } // namespace
 
@@ -76,7 +75,8 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, bool wide, const QS
 
 [[noreturn]] void throwClosed()
 {
-    throw DbError(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("connection closed"));
+    throw DbError(ErrorNumber::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
+                  QStringLiteral("connection closed"));
 }
 
 bool driverIsWide(const QString &driverFile)

@@ -48,11 +48,11 @@ public:
 
     // Script.
     void answer(MsgAnswer a) { m_answers.enqueue(a); }
-    void input(std::optional<QString> text) { m_inputs.enqueue(std::move(text)); }
+    void input(const std::optional<QString> &text) { m_inputs.enqueue(text); }
     void file(const QString &path) { m_files.enqueue(path); }
     void folder(const QString &path) { m_folders.enqueue(path); }
     //! The next execDialog shows the dialog (offscreen), runs the handler and gives back its result.
-    void dialog(DialogHandler handler) { m_dialogs.enqueue(std::move(handler)); }
+    void dialog(const DialogHandler &handler) { m_dialogs.enqueue(handler); }
     void printResult(bool printed) { m_printResult = printed; }
 
     // Record.

@@ -30,7 +30,8 @@ QString fromUtf8(const char *text)
 
 [[noreturn]] void throwClosed()
 {
-    throw DbError(3420, QStringLiteral("Object invalid or no longer set."), QStringLiteral("database closed"));
+    throw DbError(ErrorNumber::ObjectInvalid, QStringLiteral("Object invalid or no longer set."),
+                  QStringLiteral("database closed"));
 }
 
 QString quoted(const QString &name)
@@ -183,10 +184,11 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     const QFileInfo info(path);
     if (create) {
         if (info.exists()) {
-            throw DbError(3204, QStringLiteral("Database '%1' already exists.").arg(path));
+            throw DbError(ErrorNumber::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
         }
         if (!info.absoluteDir().exists()) {
-            throw DbError(3044, QStringLiteral("'%1' is not a valid path.").arg(QDir::toNativeSeparators(info.path())));
+            throw DbError(ErrorNumber::InvalidPath,
+                          QStringLiteral("'%1' is not a valid path.").arg(QDir::toNativeSeparators(info.path())));
         }
     } else if (!info.exists() || info.isDir()) {
         throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -204,7 +206,8 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     if (rc != SQLITE_OK) {
         const QString message = db != nullptr ? fromUtf8(sqlite3_errmsg(db)) : fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(db);
-        throw DbError(3051, QStringLiteral("The database engine cannot open the file '%1'.").arg(path), message);
+        throw DbError(ErrorNumber::CannotOpenFile,
+                      QStringLiteral("The database engine cannot open the file '%1'.").arg(path), message);
     }
     auto handle = std::make_shared<Handle>();
     handle->db = db;
@@ -305,7 +308,8 @@ sqlite3_stmt *SqliteDatabase::cached(const QString &sql)
     int tail = 0;
     StmtPtr stmt = prepareAt(db, text, 0, &tail, sql);
     if (!onlySpace(text, tail)) {
-        throw DbError(3142, QStringLiteral("Characters found after end of SQL statement."), sql);
+        throw DbError(ErrorNumber::TextAfterStatement, QStringLiteral("Characters found after end of SQL statement."),
+                      sql);
     }
     if (!stmt) {
         throw DbError(ErrorNumber::Generic, QStringLiteral("Invalid SQL statement."), sql);
@@ -498,7 +502,8 @@ std::unique_ptr<Statement> SqliteDatabase::prepare(const QString &sql)
     int tail = 0;
     StmtPtr stmt = prepareAt(db, text, 0, &tail, sql);
     if (!onlySpace(text, tail)) {
-        throw DbError(3142, QStringLiteral("Characters found after end of SQL statement."), sql);
+        throw DbError(ErrorNumber::TextAfterStatement, QStringLiteral("Characters found after end of SQL statement."),
+                      sql);
     }
     if (!stmt) {
         throw DbError(ErrorNumber::Generic, QStringLiteral("Invalid SQL statement."), sql);
@@ -790,6 +795,17 @@ void SqliteDatabase::deleteRow(Recordset &rs)
     rs.m_rows.removeAt(pos);
     rs.m_keys.removeAt(pos);
     rs.m_onRemoved = true;
+}
+
+// The embedded back end opens the database files.
+std::unique_ptr<Database> Database::openFile(const QString &path, const QString &key, bool readOnly)
+{
+    return SqliteDatabase::open(path, key, readOnly, false);
+}
+
+std::unique_ptr<Database> Database::createFile(const QString &path, const QString &key)
+{
+    return SqliteDatabase::open(path, key, false, true);
 }
 
 } // namespace kestrova::db

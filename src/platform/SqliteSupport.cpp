@@ -43,21 +43,23 @@ DbError engineError(int code, const QString &message, const QString &sql)
         if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
             name = name.mid(1, name.size() - 2);
         }
-        return DbError(3010, QStringLiteral("Table '%1' already exists.").arg(name), sql);
+        return DbError(ErrorNumber::TableExists, QStringLiteral("Table '%1' already exists.").arg(name), sql);
     }
     if (const auto m = duplicateColumn.match(message); m.hasMatch()) {
-        return DbError(3191, QStringLiteral("Cannot define field '%1' more than once.").arg(m.captured(1)), sql);
+        return DbError(ErrorNumber::FieldDefinedTwice,
+                       QStringLiteral("Cannot define field '%1' more than once.").arg(m.captured(1)), sql);
     }
     switch (code) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return DbError(3022,
+        return DbError(ErrorNumber::DuplicateKey,
                        QStringLiteral("The changes you requested to the table were not successful because they "
                                       "would create duplicate values in the index, primary key, or relationship."),
                        message + QLatin1Char('\n') + sql);
     case SQLITE_CONSTRAINT_NOTNULL:
         if (const auto m = notNull.match(message); m.hasMatch()) {
-            return DbError(3314, QStringLiteral("The field '%1' cannot contain a Null value.").arg(m.captured(1)), sql);
+            return DbError(ErrorNumber::NullNotAllowed,
+                           QStringLiteral("The field '%1' cannot contain a Null value.").arg(m.captured(1)), sql);
         }
         break;
     default:
@@ -67,11 +69,12 @@ DbError engineError(int code, const QString &message, const QString &sql)
     case SQLITE_NOTADB:
         return DbError(ErrorNumber::NotADatabase, QStringLiteral("Unrecognized database format."), sql);
     case SQLITE_READONLY:
-        return DbError(3027, QStringLiteral("Cannot update. Database or object is read-only."),
+        return DbError(ErrorNumber::ReadOnly, QStringLiteral("Cannot update. Database or object is read-only."),
                        message + QLatin1Char('\n') + sql);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return DbError(3260, QStringLiteral("Could not update; currently locked."), message + QLatin1Char('\n') + sql);
+        return DbError(ErrorNumber::Locked, QStringLiteral("Could not update; currently locked."),
+                       message + QLatin1Char('\n') + sql);
     default:
         break;
     }
@@ -160,8 +163,8 @@ void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const QVariantList &params, int of
 {
     const int count = sqlite3_bind_parameter_count(stmt);
     if (offset + count > params.size()) {
-        throw DbError(3061, QStringLiteral("Too few parameters. Expected %1.").arg(offset + count - params.size()),
-                      sql);
+        throw DbError(ErrorNumber::TooFewParameters,
+                      QStringLiteral("Too few parameters. Expected %1.").arg(offset + count - params.size()), sql);
     }
     if (last && offset + count < params.size()) {
         throw DbError(ErrorNumber::Generic,
@@ -265,7 +268,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int col, ReadKind kind)
     if (storage == SQLITE_NULL) {
         return {};
     }
-    const QVariant raw = storageValue(stmt, col);
+    QVariant raw = storageValue(stmt, col);
     switch (kind) {
     case ReadKind::Storage:
         return raw;

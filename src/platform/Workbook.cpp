@@ -22,7 +22,7 @@ namespace workbook
 
 void refuse(const QString &path, const QString &why)
 {
-    throw Error(NotAWorkbook, u"The file "_s + path + u" cannot be read as a workbook: "_s + why);
+    throw Error(ErrorNumber::NotAWorkbook, u"The file "_s + path + u" cannot be read as a workbook: "_s + why);
 }
 
 //! A date serial as the value it stands for: a time (serials below 1), a date, or both.

@@ -45,7 +45,6 @@ public:
 namespace workbook
 {
 
-constexpr long NotAWorkbook = 1004;
 constexpr int MaxRow = 1 << 24;    // the most rows any spreadsheet program keeps
 constexpr int MaxColumn = 1 << 14; // column XFD
 

@@ -251,10 +251,8 @@ public:
                 start(xml);
                 break;
             case QXmlStreamReader::EndElement:
+            case QXmlStreamReader::Characters: // characters go to end() too; it tells them by tokenType()
                 end(xml);
-                break;
-            case QXmlStreamReader::Characters:
-                end(xml); // characters are handed to end() too; it tells them by tokenType()
                 break;
             default:
                 break;
@@ -538,7 +536,7 @@ std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
                 cell.value = number;
             }
         }
-        SheetBuilder::put(*sheet, row, column, std::move(cell));
+        SheetBuilder::put(*sheet, row, column, cell);
     };
 
     if (index < 0 || index >= m_sheetParts.size()) {

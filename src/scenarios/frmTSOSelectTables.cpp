@@ -118,8 +118,6 @@ void frmTSOSelectTables::Form_Load()
         for (; !inside.eof(); inside.moveNext()) {
             addNode(scenario, tableLabel(inside), static_cast<long>(inside.number(u"Id"_s)), ui->picTSOTable->pixmap());
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         showErrorText(e);
     }
@@ -242,8 +240,6 @@ void frmTSOSelectTables::moveSelectedTables(QTreeWidget *from, QTreeWidget *to, 
                                "[FK DBS Id] = ? AND [FK TAB Id] = ?"_s,
                                {key(gTSOId), key(gDBSId), key(tableId)});
                 }
-            } catch (const ProgramEnded &) {
-                throw;
             } catch (const std::exception &e) {
                 showErrorText(e);
                 continue;
@@ -254,8 +250,6 @@ void frmTSOSelectTables::moveSelectedTables(QTreeWidget *from, QTreeWidget *to, 
         reload = true;
         transaction.commit();
         reload = false;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         showErrorText(e);
     }

@@ -18,19 +18,17 @@ using ruleRows::key;
 namespace
 {
 
-constexpr long OverflowError = 6;
-
 long checkedLong(qint64 value)
 {
     if (value > std::numeric_limits<qint32>::max() || value < std::numeric_limits<qint32>::min()) {
-        throw Error(OverflowError, u"Overflow"_s);
+        throw Error(ErrorNumber::Overflow, u"Overflow"_s);
     }
     return static_cast<long>(value);
 }
 
 DbError noCurrentRecord(const QString &detail)
 {
-    return DbError(3021, u"No current record."_s, detail);
+    return DbError(ErrorNumber::NoCurrentRecord, u"No current record."_s, detail);
 }
 
 //! The settings a column rule copies from its scenario-0 template, in the order they are taken.

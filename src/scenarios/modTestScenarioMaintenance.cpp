@@ -25,7 +25,6 @@ using ruleRows::key;
 namespace
 {
 
-constexpr long PathFileAccessError = 75;
 constexpr int MaxNameLength = 50;
 const QString SystemName = u"System"_s;
 
@@ -86,11 +85,11 @@ RepositoryError nameExists(const QString &name)
 void makeScenarioFolder(const QString &folder)
 {
     if (QFileInfo::exists(folder)) {
-        throw Error(PathFileAccessError, u"Path/File access error"_s, folder);
+        throw Error(ErrorNumber::PathFileAccess, u"Path/File access error"_s, folder);
     }
     if (!QDir().mkdir(folder)) {
         const bool parentMissing = !QFileInfo(QFileInfo(folder).path()).isDir();
-        throw Error(parentMissing ? ErrorNumber::PathNotFound : PathFileAccessError,
+        throw Error(parentMissing ? ErrorNumber::PathNotFound : ErrorNumber::PathFileAccess,
                     parentMissing ? u"Path not found"_s : u"Path/File access error"_s, folder);
     }
 }
@@ -210,8 +209,6 @@ void CreateTestScenario(QString &scenarioName, bool openEditor)
             gMainState = OpenWithTSO;
             windows().refreshToolStates();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         if (!committed) {
             if (folderMade) {
@@ -248,7 +245,7 @@ void RenameTestScenario()
             throw Error(ErrorNumber::FileNotFound, u"File not found"_s, oldPath);
         }
         if (!QDir().rename(oldPath, newPath)) {
-            throw Error(PathFileAccessError, u"Path/File access error"_s, oldPath);
+            throw Error(ErrorNumber::PathFileAccess, u"Path/File access error"_s, oldPath);
         }
         moved = true;
         {
@@ -259,7 +256,8 @@ void RenameTestScenario()
                 db.execute(u"UPDATE [Test Scenario] SET [Name] = ? WHERE [Id] = ? AND [FK DBS Id] = ?"_s,
                            {*name, key(gTSOId), key(gDBSId)});
             if (changed != 1) {
-                throw DbError(3021, u"No current record."_s, u"Test Scenario "_s + QString::number(gTSOId));
+                throw DbError(ErrorNumber::NoCurrentRecord, u"No current record."_s,
+                              u"Test Scenario "_s + QString::number(gTSOId));
             }
             transaction.commit();
         }
@@ -267,8 +265,6 @@ void RenameTestScenario()
         windows().scenarioRenamed(gTSOId, *name);
         gTSOName = *name;
         gTSODirectory = newPath;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         if (moved) {
             QDir().rename(newPath, oldPath);
@@ -430,8 +426,6 @@ void SaveTestScenarioAs()
             committed = true;
         }
         windows().scenarioListed(tab, *name, newId, QDateTime::currentDateTime(), false);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         if (!committed) {
             if (folderMade) {

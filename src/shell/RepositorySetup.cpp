@@ -64,7 +64,7 @@ void CreateProgramFolder(const QString &folder, const QString &password)
     const QDir dir(root);
     const QString repository = dir.filePath(QStringLiteral("Kestrova.mdb"));
     if (QFileInfo::exists(repository)) {
-        throw Error(58, QStringLiteral("A repository already exists: ") + repository);
+        throw Error(ErrorNumber::FileAlreadyExists, QStringLiteral("A repository already exists: ") + repository);
     }
     ensureFolder(root);
     ensureFolder(dir.filePath(QStringLiteral("Databases")));
@@ -84,14 +84,14 @@ void CreateProgramFolder(const QString &folder, const QString &password)
     if (!QFileInfo::exists(ini)) {
         QSaveFile out(ini);
         if (!out.open(QIODevice::WriteOnly)) {
-            throw Error(75, QStringLiteral("Cannot write ") + ini);
+            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini);
         }
         const QString text = QStringLiteral("REPOSITORY=") + root + QLatin1Char('\n') +
                              QStringLiteral("KV_DATABASES=") + dir.filePath(QStringLiteral("Databases")) +
                              QLatin1Char('\n') + QStringLiteral("VALUES=") + root + QLatin1Char('\n');
         out.write(text.toUtf8());
         if (!out.commit()) {
-            throw Error(75, QStringLiteral("Cannot write ") + ini);
+            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini);
         }
     }
 }

@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr long DeviceUnavailable = 68;
-
 //! The drive (file-system root) a folder lies on.
 QString driveOf(const QString &path)
 {
@@ -66,7 +64,7 @@ void frmFileControls::Form_Load()
     try {
         const QString drive = driveOf(gFileControlsPath);
         if (!QFileInfo(drive).isDir()) {
-            throw Error(DeviceUnavailable, u"Device unavailable"_s);
+            throw Error(ErrorNumber::DeviceUnavailable, u"Device unavailable"_s);
         }
         ui->Drive1->setCurrentText(drive);
         setDirPath(gFileControlsPath);
@@ -95,7 +93,7 @@ void frmFileControls::setDirPath(const QString &path)
     }
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    int level = 0;
+    qsizetype level = 0;
     for (const QString &folder : chain) {
         auto *item = new QListWidgetItem(
             open, QString(level * 2, u' ') + (level == 0 ? folder : QDir(folder).dirName()), ui->Dir1);

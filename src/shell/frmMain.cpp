@@ -353,16 +353,10 @@ void frmMain::SSActiveToolBars1_ToolClick(const QString &toolId)
         return;
     }
     bool refresh = true;
-    try {
-        refresh = command->run(*this);
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        // A failed command leaves the program running and the repository closed.
-        CloseRepository();
-        ShowUnexpectedError(
-            u"Unexpected error occurred running the command "_s + plainCaption(command->caption) + u"."_s, e);
-    }
+    // A failed command leaves the program running and the repository closed.
+    runShowingErrors(
+        u"Unexpected error occurred running the command "_s + plainCaption(command->caption) + u"."_s,
+        [&] { refresh = command->run(*this); }, [] { CloseRepository(); });
     if (refresh) {
         RefreshToolStates();
     }
@@ -535,6 +529,11 @@ void frmMain::setListView(QTreeWidget *list, ListView view)
     list->setColumnHidden(1, !report);
     list->setIconSize(view == ListView::Icon ? QSize(32, 32) : QSize(16, 16));
     list->setAlternatingRowColors(view == ListView::List);
+}
+
+void modRefreshForms::ShowMainWindow()
+{
+    frmMain::instance()->show();
 }
 
 } // namespace kestrova

@@ -2,8 +2,8 @@
 #include "ui_frmSplash.h"
 
 #include "shell/ShellPictures.h"
-#include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
 
 #include <QTimer>
 
@@ -73,7 +73,7 @@ void frmSplash::closeSplash()
 void frmSplash::tmrSplash_Timer()
 {
     closeSplash();
-    frmMain::instance()->show();
+    modRefreshForms::ShowMainWindow();
 }
 
 } // namespace kestrova

@@ -13,8 +13,6 @@ namespace kestrova::modCommonHelpers
 namespace
 {
 
-constexpr long ObjectNotSet = 91;
-
 QString part(const QString &label, const QString &value)
 {
     return value.isEmpty() ? QString() : label + value + u'\'';
@@ -127,7 +125,7 @@ QString fGetConversionCodeName(long conversionCodeId)
 QString fGetConversionCodeValue(long conversionCodeId, const QString &code)
 {
     if (!modKestrova::gValuesDB) {
-        throw Error(ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
+        throw Error(ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     }
     db::Database &values = *modKestrova::gValuesDB;
     const QVariant id(static_cast<qlonglong>(conversionCodeId));

@@ -75,7 +75,7 @@ bool fCreateJetDatabase(const QString &path)
 {
     try {
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            throw Error(75, QStringLiteral("Path/File access error"));
+            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
         }
         auto database = db::Database::createFile(path);
         database->close();
@@ -146,15 +146,17 @@ void Table_Create(db::Database &database, TableDef &tableDef, const QString &tab
     Field newField{fieldName, type, sized ? size : 0};
     for (const auto &existing : std::as_const(tableDef.fields)) {
         if (existing.name.compare(fieldName, Qt::CaseInsensitive) == 0) {
-            throw DbError(3191, QStringLiteral("Cannot define field more than once."));
+            throw DbError(ErrorNumber::FieldDefinedTwice, QStringLiteral("Cannot define field more than once."));
         }
     }
     if (!tableDef.appended) {
         if (!tableDef.fields.isEmpty()) {
-            throw DbError(3000, QStringLiteral("Reserved error; the table definition was not appended."));
+            throw DbError(ErrorNumber::TableNotAppended,
+                          QStringLiteral("Reserved error; the table definition was not appended."));
         }
         if (database.tableExists(tableDef.name)) {
-            throw DbError(3010, QStringLiteral("Table '") + tableDef.name + QStringLiteral("' already exists."));
+            throw DbError(ErrorNumber::TableExists,
+                          QStringLiteral("Table '") + tableDef.name + QStringLiteral("' already exists."));
         }
         database.execute(QStringLiteral("CREATE TABLE ") + quoted(tableDef.name) + QStringLiteral(" (") +
                          fieldDdl(newField) + QLatin1Char(')'));
@@ -231,7 +233,7 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     QFile in(path);
     if (in.exists()) {
         if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            throw Error(75, QStringLiteral("Path/File access error"), path);
+            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), path);
         }
         const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
         bool skipping = false;
@@ -253,13 +255,13 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        throw Error(75, QStringLiteral("Path/File access error"), path);
+        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), path);
     }
     QStringList all = kept;
     all += sectionLines;
     out.write((all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     if (!out.commit()) {
-        throw Error(75, QStringLiteral("Path/File access error"), path);
+        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), path);
     }
 }
 
@@ -347,7 +349,7 @@ QVariant convertField(const QString &text, const db::FieldInfo &field, int lineN
         return {};
     }
     const auto mismatch = [&]() {
-        return DbError(3421, QStringLiteral("Data type conversion error."),
+        return DbError(ErrorNumber::DataTypeConversion, QStringLiteral("Data type conversion error."),
                        QStringLiteral("line %1, field %2: %3").arg(lineNo).arg(field.name, text));
     };
     bool ok = true;
@@ -407,7 +409,7 @@ QVariant convertField(const QString &text, const db::FieldInfo &field, int lineN
     case DaoType::Text:
     case DaoType::Char:
         if (field.size > 0 && text.size() > field.size) {
-            throw DbError(3163,
+            throw DbError(ErrorNumber::FieldTooSmall,
                           QStringLiteral("The field is too small to accept the amount of data you attempted to add."),
                           QStringLiteral("line %1, field %2").arg(lineNo).arg(field.name));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "shell/JetTableDef.h"
 
 #include <QString>
 #include <QVector>
@@ -9,20 +10,6 @@
 //! text files into their tables.
 namespace kestrova::modJetDatabaseServices
 {
-
-struct Field {
-    QString name;
-    db::DaoType type = db::DaoType::Unknown;
-    long size = 0;
-};
-
-//! A table being defined. It reaches the database with its first field; later fields are
-//! added to the stored table at once.
-struct TableDef {
-    QString name;
-    QVector<Field> fields;
-    bool appended = false;
-};
 
 //! Replaces any file at the path with a new, empty database. Shows the system's message and
 //! gives back false on failure.

@@ -211,8 +211,6 @@ void ResetSharedState()
 // ---------------------------------------------------------------------------------------------
 // Start-up, INI file and repository access
 
-#include "shell/modOptionsMaintenance.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -261,9 +259,11 @@ QString supportParagraph()
                           "questions on the Kestrova web site.");
 }
 
+} // namespace
+
 //! The repository message: what went wrong, what to check, where to get help and the error;
 //! then the program ends.
-void endWithRepositoryMessage(const std::exception &e)
+void EndWithRepositoryMessage(const std::exception &e)
 {
     QString text = QStringLiteral("Unexpected error occurred trying to open the Kestrova repository.") + CR3;
     const auto *err = dynamic_cast<const Error *>(&e);
@@ -282,8 +282,6 @@ void endWithRepositoryMessage(const std::exception &e)
     ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
     ui().endProgram(1);
 }
-
-} // namespace
 
 QString ProgramFolder()
 {
@@ -361,7 +359,7 @@ void OpenRepository()
             gRepositoryFile, IniSetting(QStringLiteral("REPOSITORY_PASSWORD"), QStringLiteral("plimsoval")));
     } catch (const std::exception &e) {
         gRepository.reset();
-        endWithRepositoryMessage(e);
+        EndWithRepositoryMessage(e);
     }
 }
 
@@ -398,6 +396,20 @@ void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgI
     ui().msgBox(UnexpectedErrorText(firstLine, e), MsgButtons::OK, icon, QStringLiteral("Kestrova"));
 }
 
+bool runShowingErrors(const QString &firstLine, const std::function<void()> &work, const std::function<void()> &onError)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::exception &e) {
+        if (onError) {
+            onError();
+        }
+        ShowUnexpectedError(firstLine, e);
+        return false;
+    }
+}
+
 RepositoryScope::RepositoryScope()
 {
     if (!gRepository || !gRepository->isOpen()) {
@@ -426,40 +438,6 @@ ValuesScope::~ValuesScope()
     if (m_opened) {
         CloseValuesDatabase();
     }
-}
-
-void Main(const QString &commandLine, const std::function<void()> &showSplash)
-{
-    gVersion = fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH);
-    gHelpFile = ProgramFolder() + QStringLiteral("/Kestrova.chm");
-    gAddOnHelpFile = ProgramFolder() + QStringLiteral("/Shapewell.chm");
-    SplitCommandLine(commandLine);
-    ReadIniSettings();
-    try {
-        modOptionsMaintenance::CheckRepositoryVersion();
-        if (showSplash) {
-            showSplash();
-        }
-        modOptionsMaintenance::LoadOptions();
-    } catch (const ProgramEnded &) {
-        throw;
-    } catch (const std::exception &e) {
-        // A repository that opens but cannot be read or written (a read-only folder, a full
-        // disk, a file that is no repository) ends the program as one that does not open.
-        CloseRepository();
-        CloseValuesDatabase();
-        endWithRepositoryMessage(e);
-    }
-}
-
-std::optional<int> StartProgram(const QString &commandLine, const std::function<void()> &showSplash)
-{
-    try {
-        Main(commandLine, showSplash);
-    } catch (const ProgramEnded &ended) {
-        return ended.code();
-    }
-    return std::nullopt;
 }
 
 } // namespace kestrova::modKestrova

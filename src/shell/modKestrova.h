@@ -3,7 +3,7 @@
 #include "platform/Array2D.h"
 #include "platform/Database.h"
 #include "platform/UiService.h"
-#include "shell/modJetDatabaseServices.h"
+#include "shell/JetTableDef.h"
 
 #include <QString>
 #include <QVector>
@@ -161,6 +161,8 @@ QString CommandLineFromArguments(const QStringList &arguments);
 //! Start-up up to the message loop: version, help files, command line, INI file, repository
 //! bookkeeping and upgrade, the splash (shown through showSplash), the options row.
 void Main(const QString &commandLine, const std::function<void()> &showSplash);
+//! Shows the message of a repository that cannot be used, with the error, and ends the program.
+void EndWithRepositoryMessage(const std::exception &e);
 //! Main as the program runs it: the exit code when start-up ended the program (after its
 //! message), nothing when the program goes on to its message loop.
 std::optional<int> StartProgram(const QString &commandLine, const std::function<void()> &showSplash);
@@ -188,6 +190,11 @@ void CloseValuesDatabase();
 //! three carriage returns, then "Error: " number, a blank and the description, titled "Kestrova".
 QString UnexpectedErrorText(const QString &firstLine, const std::exception &e);
 void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgIcon icon = MsgIcon::Exclamation);
+//! Runs a command or an event handler. An error it lets out is shown as an unexpected error headed
+//! by firstLine, after onError has run (the main window closes the repository there), and false
+//! comes back. Ending the program is no error and passes through.
+bool runShowingErrors(const QString &firstLine, const std::function<void()> &work,
+                      const std::function<void()> &onError = {});
 
 //! Opens the repository for one operation and closes it again when the scope ends, also after
 //! an exception. Inside an operation that already holds the repository open it does nothing,

@@ -108,8 +108,6 @@ void UpgradeRepository()
                                    "WHERE rowid = (SELECT MIN(rowid) FROM [Schema])"),
                     {CurrentVersion});
         transaction.commit();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         CloseValuesDatabase();
         ui().msgBox(QStringLiteral("Unexpected error upgrading repository from v1 to v2: ") + QStringLiteral("\r\r") +

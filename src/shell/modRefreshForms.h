@@ -4,10 +4,13 @@
 
 //! The launchers that show the big dialogs modally through their default instance; the main
 //! window's commands and several dialogs call them. They belong to the windows' side: work that
-//! must open a window asks WindowEvents.
+//! must open a window asks WindowEvents. A form's launcher is defined beside the form, so that
+//! forms can launch each other without including each other.
 namespace kestrova::modRefreshForms
 {
 
+//! The main window (the default instance), shown modeless.
+void ShowMainWindow();
 //! The connection dialog, in the mode the caller set in gConnectionMode.
 void ShowDatabaseConnection();
 //! The foreign-key dependency diagram of the current scenario.

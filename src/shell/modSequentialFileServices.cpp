@@ -13,8 +13,6 @@ namespace kestrova::modSequentialFileServices
 namespace
 {
 
-constexpr long PathFileAccessError = 75;
-
 QString withSeparator(const QString &folder)
 {
     return folder.endsWith(u'/') ? folder : folder + u'/';
@@ -74,7 +72,7 @@ void EmptyFolder(QString &folder)
     const QStringList files = dir.entryList(QDir::Files);
     for (const QString &name : files) {
         if (!QFile::remove(dir.filePath(name))) {
-            throw Error(PathFileAccessError, QStringLiteral("Path/File access error"), dir.filePath(name));
+            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), dir.filePath(name));
         }
     }
 }

@@ -1,5 +1,6 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/shell/modKestrova.cpp
+    ${KESTROVA_SRC}/shell/modKestrovaMain.cpp
     ${KESTROVA_SRC}/shell/modJetDatabaseServices.cpp
     ${KESTROVA_SRC}/shell/modOptionsMaintenance.cpp
     ${KESTROVA_SRC}/shell/RepositorySetup.cpp

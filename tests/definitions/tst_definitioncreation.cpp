@@ -1,4 +1,5 @@
 #include "DefinitionTestSupport.h"
+#include "FormSupport.h"
 #include "TestSupport.h"
 
 #include "definitions/DatabaseConnections.h"
@@ -31,14 +32,7 @@ const QString NotAvailableText = u"This command is not available in this version
 const QString NameExistsText =
     u"Database name already exists in Kestrova.\r\rPlease enter a different Name and try again."_s;
 
-QStringList itemTexts(const QTreeWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(0);
-    }
-    return texts;
-}
+using test::itemTexts;
 
 //! Lines "column=value" of one row, every column, so a comparison names the field that differs.
 QStringList rowLines(const QString &table, long id)

@@ -1,4 +1,5 @@
 #include "DefinitionTestSupport.h"
+#include "FormSupport.h"
 #include "LiveDb.h"
 #include "TestSupport.h"
 
@@ -45,14 +46,7 @@ QStringList query(const QString &sql)
     return rows;
 }
 
-QStringList itemTexts(const QTreeWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(0);
-    }
-    return texts;
-}
+using test::itemTexts;
 
 } // namespace
 

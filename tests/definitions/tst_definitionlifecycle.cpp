@@ -1,3 +1,4 @@
+#include "FormSupport.h"
 #include "ScenarioFixture.h"
 
 #include "definitions/DefinitionLifecycle.h"
@@ -24,14 +25,7 @@ namespace
 
 using Changes = QMap<QString, qint64>;
 
-QStringList itemTexts(const QTreeWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(0);
-    }
-    return texts;
-}
+using test::itemTexts;
 
 //! The counts a definition's deletion removes: every row of the definition, the definition row
 //! and the given connections.

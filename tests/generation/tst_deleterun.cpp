@@ -1,5 +1,6 @@
 #include "GenerationFixture.h"
 #include "LiveDb.h"
+#include "OpenerScope.h"
 
 #include "generation/frmGenerateData.h"
 #include "generation/modDeleteData.h"
@@ -48,16 +49,6 @@ QStringList withoutHeader(const QString &text)
     lines.removeLast();
     return lines.mid(2);
 }
-
-class OpenerScope
-{
-public:
-    OpenerScope() { m_previous = DocumentOpener::install(std::make_unique<RecordingDocumentOpener>()); }
-    ~OpenerScope() { DocumentOpener::install(std::move(m_previous)); }
-
-private:
-    std::unique_ptr<DocumentOpener> m_previous;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "GenerationFixture.h"
+#include "OpenerScope.h"
 
 #include "generation/frmGenerateData.h"
 #include "platform/Process.h"
@@ -39,23 +40,6 @@ QStringList comboItems(QComboBox *combo)
     }
     return items;
 }
-
-//! Installs a recording document opener for the lifetime of the object.
-class OpenerScope
-{
-public:
-    OpenerScope()
-    {
-        auto opener = std::make_unique<RecordingDocumentOpener>();
-        recorder = opener.get();
-        m_previous = DocumentOpener::install(std::move(opener));
-    }
-    ~OpenerScope() { DocumentOpener::install(std::move(m_previous)); }
-    RecordingDocumentOpener *recorder;
-
-private:
-    std::unique_ptr<DocumentOpener> m_previous;
-};
 
 } // namespace
 

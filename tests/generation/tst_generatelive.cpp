@@ -1,5 +1,6 @@
 #include "GenerationFixture.h"
 #include "LiveDb.h"
+#include "OpenerScope.h"
 #include "ValueSourceFixture.h"
 
 #include "definitions/SchemaReaders.h"
@@ -53,17 +54,6 @@ template <typename T> T *control(QWidget &form, const QString &name)
 {
     return form.findChild<T *>(name);
 }
-
-//! Installs a recording document opener, so that a finished file run opens no editor.
-class OpenerScope
-{
-public:
-    OpenerScope() { m_previous = DocumentOpener::install(std::make_unique<RecordingDocumentOpener>()); }
-    ~OpenerScope() { DocumentOpener::install(std::move(m_previous)); }
-
-private:
-    std::unique_ptr<DocumentOpener> m_previous;
-};
 
 } // namespace
 

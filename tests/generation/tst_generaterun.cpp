@@ -1,4 +1,5 @@
 #include "GenerationFixture.h"
+#include "Golden.h"
 
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
@@ -13,20 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-//! Compares a generated file with its expected file; a difference leaves the generated text
-//! beside the test for review.
-void compareWithExpected(const QString &actual, const QString &expectedName)
-{
-    const QString expected = GenerationFixture::expectedText(expectedName);
-    if (actual != expected) {
-        QFile out(QDir::current().filePath(u"actual-"_s + expectedName));
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(actual.toUtf8());
-        }
-    }
-    QCOMPARE(actual, expected);
-}
 
 QStringList lines(const QString &text)
 {
@@ -85,7 +72,7 @@ void tst_GenerateRun::theFourteenLineStatementExample()
 
     QString text;
     QVERIFY(f.runToFile(u"Oracle"_s, u"example.sql"_s, &text));
-    compareWithExpected(GenerationFixture::withoutRunDate(text), u"example-oracle.sql"_s);
+    compareWithGolden(GenerationFixture::withoutRunDate(text), u"generation/example-oracle.sql"_s);
     QCOMPARE(lines(text).size(), 2 + 14);
 }
 
@@ -104,7 +91,7 @@ void tst_GenerateRun::theExampleRowInADelimitedFile()
 
     QString text;
     QVERIFY(f.runToFile(u"Text File - Delimited"_s, u"example.txt"_s, &text));
-    compareWithExpected(GenerationFixture::withoutRunDate(text), u"example-delimited.txt"_s);
+    compareWithGolden(GenerationFixture::withoutRunDate(text), u"generation/example-delimited.txt"_s);
     QCOMPARE(lines(text).last(), u"1,Smith,2000-01-02,"_s);
 }
 
@@ -151,7 +138,7 @@ void tst_GenerateRun::everyDataTypeInEveryFormat()
 
     QString output;
     QVERIFY(f.runToFile(format, u"alltypes.out"_s, &output));
-    compareWithExpected(GenerationFixture::withoutRunDate(output), expected);
+    compareWithGolden(GenerationFixture::withoutRunDate(output), u"generation/"_s + expected);
 }
 
 void tst_GenerateRun::commitPointTwoOverFiveRows()
@@ -165,7 +152,7 @@ void tst_GenerateRun::commitPointTwoOverFiveRows()
 
     QString text;
     QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"commit.sql"_s, &text));
-    compareWithExpected(GenerationFixture::withoutRunDate(text), u"commit-db2.sql"_s);
+    compareWithGolden(GenerationFixture::withoutRunDate(text), u"generation/commit-db2.sql"_s);
 }
 
 void tst_GenerateRun::commitLines_data()
@@ -252,7 +239,7 @@ void tst_GenerateRun::delimitedQuotingOptions()
 
     QString text;
     QVERIFY(f.runToFile(u"Text File - Delimited"_s, u"quotes.txt"_s, &text));
-    compareWithExpected(GenerationFixture::withoutRunDate(text), u"quoting-delimited.txt"_s);
+    compareWithGolden(GenerationFixture::withoutRunDate(text), u"generation/quoting-delimited.txt"_s);
 }
 
 void tst_GenerateRun::rowsComeInWholeRangeCycles_data()

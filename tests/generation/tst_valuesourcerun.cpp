@@ -1,3 +1,4 @@
+#include "Golden.h"
 #include "ValueSourceFixture.h"
 
 #include "shell/modKestrova.h"
@@ -13,21 +14,7 @@ namespace
 
 QString fixture(const QString &name)
 {
-    return qEnvironmentVariable("KESTROVA_FIXTURES") + u"/valuesources/"_s + name;
-}
-
-//! Compares a generated file with its expected file; a difference leaves the generated text
-//! beside the test for review.
-void compareWithExpected(const QString &actual, const QString &expectedName)
-{
-    const QString expected = GenerationFixture::readText(fixture(expectedName));
-    if (actual != expected) {
-        QFile out(QDir::current().filePath(u"actual-"_s + expectedName));
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(actual.toUtf8());
-        }
-    }
-    QCOMPARE(actual, expected);
+    return fixturePath(u"valuesources/"_s + name);
 }
 
 int statements(const QString &script, const QString &table)
@@ -91,7 +78,7 @@ void tst_ValueSourceRun::aRunReadsACategoryADelimitedAndAPositionalFile()
     QString text;
     QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"run.sql"_s, &text));
     QVERIFY(f.ui().messages.isEmpty());
-    compareWithExpected(GenerationFixture::withoutRunDate(text), u"run-db2.sql"_s);
+    compareWithGolden(GenerationFixture::withoutRunDate(text), u"valuesources/run-db2.sql"_s);
     // The run leaves the reading positions in the rows, committed.
     QCOMPARE(ValueSourceFixture::runtimeField(rule, age, u"temp Last Row Processed"_s).toLongLong(), 3);
     QCOMPARE(ValueSourceFixture::runtimeField(rule, country, u"temp Last Value"_s).toString(), u"DE"_s);

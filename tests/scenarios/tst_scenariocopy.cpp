@@ -1,3 +1,4 @@
+#include "FormSupport.h"
 #include "ScenarioFixture.h"
 
 #include "scenarios/modTestScenarioMaintenance.h"
@@ -22,14 +23,7 @@ namespace
 
 using Changes = QMap<QString, qint64>;
 
-QStringList itemTexts(const QTreeWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(0);
-    }
-    return texts;
-}
+using test::itemTexts;
 
 //! The rows of a scenario of Sales as text, one line per row, every field but those left out.
 QStringList rowsOf(const QString &table, long tsoId, const QStringList &leftOut)

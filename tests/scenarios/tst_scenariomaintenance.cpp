@@ -1,3 +1,4 @@
+#include "FormSupport.h"
 #include "ScenarioFixture.h"
 
 #include "platform/Errors.h"
@@ -30,14 +31,7 @@ QVariant n(long value)
     return QVariant(static_cast<qlonglong>(value));
 }
 
-QStringList itemTexts(const QTreeWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts << list->topLevelItem(i)->text(0);
-    }
-    return texts;
-}
+using test::itemTexts;
 
 } // namespace
 

@@ -1,0 +1,58 @@
+#include "definitions/TableFilters.h"
+
+#include "shell/modKestrova.h"
+
+namespace kestrova::modDatabaseMaintenance
+{
+
+using namespace modKestrova;
+
+namespace
+{
+
+bool startsWithNoCase(const QString &text, const QString &prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void SplitOwnerTable(const QString &qualifiedName, QString &table, QString &owner)
+{
+    if (qualifiedName.isEmpty()) {
+        return;
+    }
+    const qsizetype dot = qualifiedName.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        table = qualifiedName;
+        owner.clear();
+    } else {
+        owner = qualifiedName.left(dot);
+        table = qualifiedName.mid(dot + 1);
+    }
+}
+
+bool fTableExcluded(const QString &ownerFilter, const QString &owner, const QString &tableName,
+                    const QString &ignoreOwnerPrefix, const QString &ignoreTablePrefix)
+{
+    if (!ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0) {
+        return true;
+    }
+    if (!ignoreOwnerPrefix.isEmpty() && startsWithNoCase(owner, ignoreOwnerPrefix)) {
+        return true;
+    }
+    if (gConnectionDBMS == QLatin1String("Oracle") && owner.isEmpty()) {
+        return true;
+    }
+    return !ignoreTablePrefix.isEmpty() && startsWithNoCase(tableName, ignoreTablePrefix);
+}
+
+bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const QString &ownerFilter)
+{
+    if (tableType != QLatin1String("TABLE")) {
+        return true;
+    }
+    return !ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0;
+}
+
+} // namespace kestrova::modDatabaseMaintenance
