@@ -1,7 +1,11 @@
 #include "ruleeditor/RuleEditorLinks.h"
 
+#include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
+#include "tools/frmCreateLoadFile.h"
+
+#include <QApplication>
 
 namespace kestrova::ruleEditorLinks
 {
@@ -15,7 +19,8 @@ void showForeignKeyDiagram()
 
 void showCreateLoadFile()
 {
-    modRefreshForms::ShowNotAvailable();
+    frmCreateLoadFile dialog(QApplication::activeWindow());
+    ui().execDialog(dialog);
 }
 
 void showWhereClauseBuilder(QString &whereClause)
