@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -69,6 +70,7 @@ private slots:
     void aBadRowLoadsNothingAndNamesTheLine();
     void builderWritesTheLoadFileOfEachDbms();
     void builderWithoutATableRuleWritesNothing();
+    void embeddedLoaderLoadsWhatTheJetLoadFileDescribes();
     void commandsOpenTheLoadingTools();
 
 private:
@@ -314,13 +316,72 @@ void tst_LoadingTools::builderWithoutATableRuleWritesNothing()
     QVERIFY(!QFile::exists(text(form, u"txtTextFile"_s)));
 }
 
+void tst_LoadingTools::embeddedLoaderLoadsWhatTheJetLoadFileDescribes()
+{
+    // CUSTOMER (rule 1) without its picture, NAME before CUST_ID.
+    m_fx->execute(u"update [Column] set [Kestrova Size] = 9 where [FK DBS Id] = 1"_s);
+    m_fx->execute(u"update [TSO Insert Column Rule] set [Flag Exclude] = 1 where [FK DBS Id] = 1 and [FK TSO Id] = 1 "
+                  "and [FK TTR Id] = 1 and [FK COL Id] = 3"_s);
+    m_fx->execute(u"update [TSO Insert Column Rule] set [Sort Order] = 3 - [FK COL Id] where [FK DBS Id] = 1 and "
+                  "[FK TSO Id] = 1 and [FK TTR Id] = 1 and [FK COL Id] < 3"_s);
+    gTTRId = 1;
+    frmCreateLoadFile builder;
+    builder.show();
+    auto *dbms = control<QComboBox>(builder, u"cboDatabase"_s);
+    dbms->setCurrentIndex(dbms->findText(u"Jet"_s));
+    QTest::mouseClick(control<QPushButton>(builder, u"cmdCreate"_s), Qt::LeftButton);
+    const QString schemaIni = m_dir->filePath(u"schema.ini"_s);
+    // The user names the data file in place of the placeholder.
+    const QString written = readFile(schemaIni).replace(u"EnterYourDataFileHere"_s, u"customers.txt"_s);
+    const auto colLines = [](const QString &ini) {
+        QStringList names;
+        for (const QString &line : ini.split(u'\n')) {
+            if (line.contains(QRegularExpression(u"^Col\\d+="_s))) {
+                names << line.section(u'"', 1, 1);
+            }
+        }
+        return names;
+    };
+    QCOMPARE(colLines(written), (QStringList{u"NAME"_s, u"CUST_ID"_s}));
+    QFile edited(schemaIni);
+    QVERIFY(edited.open(QIODevice::WriteOnly));
+    edited.write(written.toUtf8());
+    edited.close();
+
+    const QString database = m_dir->filePath(u"jet.mdb"_s);
+    {
+        auto target = db::Database::createFile(database);
+        target->execute(u"CREATE TABLE [CUSTOMER] ([NAME] TEXT(9), [CUST_ID] INTEGER)"_s);
+    }
+    QFile data(m_dir->filePath(u"customers.txt"_s));
+    QVERIFY(data.open(QIODevice::WriteOnly));
+    data.write("Ann|1\nBob|2\n");
+    data.close();
+    gDBSId = 0;
+    frmLoadTable loader;
+    loader.show();
+    fill(loader, u"txtDatabase"_s, database);
+    fill(loader, u"txtTable"_s, u"CUSTOMER"_s);
+    fill(loader, u"txtFile"_s, data.fileName());
+    QTest::mouseClick(control<QPushButton>(loader, u"cmdLoad"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().lastMessage().text, u"Table loaded"_s);
+    QCOMPARE(colLines(readFile(schemaIni)), colLines(written));
+    auto target = db::Database::openFile(database);
+    QCOMPARE(target->scalar(u"SELECT GROUP_CONCAT([NAME] || ':' || [CUST_ID]) FROM [CUSTOMER]"_s).toString(),
+             u"Ann:1,Bob:2"_s);
+}
+
 void tst_LoadingTools::commandsOpenTheLoadingTools()
 {
     frmMain *main = frmMain::instance();
     main->show();
+    // Without a run window the loader takes the file a run of the definition would start with.
+    gDBSSource = u"T"_s;
     QString delimiter;
-    m_fx->ui().dialog([&delimiter](QDialog &dialog) {
+    QString file;
+    m_fx->ui().dialog([&delimiter, &file](QDialog &dialog) {
         delimiter = text(dialog, u"txtDelimiter"_s);
+        file = text(dialog, u"txtFile"_s);
         QTest::mouseClick(control<QPushButton>(dialog, u"cmdCancel"_s), Qt::LeftButton);
         return dialog.result();
     });
@@ -328,6 +389,7 @@ void tst_LoadingTools::commandsOpenTheLoadingTools()
     main->tool(u"ID_LoadTable"_s)->trigger();
     QCOMPARE(m_fx->ui().dialogsShown, QStringList{u"frmLoadTable"_s});
     QCOMPARE(delimiter, u"|"_s);
+    QCOMPARE(file, m_dir->path() + u"/DataFile1.txt"_s);
 }
 
 QTEST_MAIN(tst_LoadingTools)
