@@ -71,6 +71,7 @@ private slots:
     void builderWritesTheLoadFileOfEachDbms();
     void builderWithoutATableRuleWritesNothing();
     void embeddedLoaderLoadsWhatTheJetLoadFileDescribes();
+    void browsingStartsInTheFieldsFolderOrTheOptions();
     void commandsOpenTheLoadingTools();
 
 private:
@@ -369,6 +370,41 @@ void tst_LoadingTools::embeddedLoaderLoadsWhatTheJetLoadFileDescribes()
     auto target = db::Database::openFile(database);
     QCOMPARE(target->scalar(u"SELECT GROUP_CONCAT([NAME] || ':' || [CUST_ID]) FROM [CUSTOMER]"_s).toString(),
              u"Ann:1,Bob:2"_s);
+}
+
+void tst_LoadingTools::browsingStartsInTheFieldsFolderOrTheOptions()
+{
+    m_fx->execute(u"update [Options] set [Dir Jet MDB] = '/jet/'"_s);
+    gDBSId = 0;
+    frmLoadTable loader;
+    loader.show();
+    m_fx->ui().file(u"/jet/chosen.mdb"_s);
+    QTest::mouseClick(control<QPushButton>(loader, u"cmdBrowseDB"_s), Qt::LeftButton);
+    QCOMPARE(text(loader, u"txtDatabase"_s), u"/jet/chosen.mdb"_s);
+    fill(loader, u"txtFile"_s, u"/runs/one.txt"_s);
+    m_fx->ui().file(QString()); // cancelled
+    QTest::mouseClick(control<QPushButton>(loader, u"cmdBrowseFile"_s), Qt::LeftButton);
+    QCOMPARE(text(loader, u"txtFile"_s), u"/runs/one.txt"_s);
+
+    gTTRId = 2;
+    frmCreateLoadFile builder;
+    builder.show();
+    auto *dbms = control<QComboBox>(builder, u"cboDatabase"_s);
+    dbms->setCurrentIndex(dbms->findText(u"Jet"_s));
+    fill(builder, u"txtTextFile"_s, QString());
+    m_fx->ui().file(u"/loads/schema.ini"_s);
+    QTest::mouseClick(control<QPushButton>(builder, u"cmdBrowseFile"_s), Qt::LeftButton);
+    QCOMPARE(text(builder, u"txtTextFile"_s), u"/loads/schema.ini"_s);
+
+    const auto &shown = m_fx->ui().fileDialogs;
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].title, u"Select target database"_s);
+    QCOMPARE(shown[0].folder, u"/jet/"_s);
+    QCOMPARE(shown[1].title, u"Select delimited text file"_s);
+    QCOMPARE(shown[1].folder, u"/runs/"_s);
+    QCOMPARE(shown[2].title, u"Select file"_s);
+    QCOMPARE(shown[2].folder, m_dir->path() + u"/"_s);
+    QVERIFY(shown[2].filter.startsWith(u"schema.ini (schema.ini)"_s));
 }
 
 void tst_LoadingTools::commandsOpenTheLoadingTools()
