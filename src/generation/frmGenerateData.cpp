@@ -13,6 +13,7 @@
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 #include "shell/modSequentialFileServices.h"
+#include "tools/frmLoadTable.h"
 
 #include <QEvent>
 #include <QSet>
@@ -376,8 +377,8 @@ bool frmGenerateData::exportFileDefinition() const
 void frmGenerateData::handOverFile(const QString &path)
 {
     if (exportFileDefinition()) {
-        // The table loader belongs to the data tools.
-        modRefreshForms::ShowNotAvailable();
+        frmLoadTable loader(this, path);
+        kestrova::ui().execDialog(loader);
         return;
     }
     openWithEditor(path);

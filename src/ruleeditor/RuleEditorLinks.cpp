@@ -1,8 +1,12 @@
 #include "ruleeditor/RuleEditorLinks.h"
 
+#include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
+#include "tools/frmCreateLoadFile.h"
 #include "valuesources/frmValueSource.h"
+
+#include <QApplication>
 
 namespace kestrova::ruleEditorLinks
 {
@@ -16,7 +20,8 @@ void showForeignKeyDiagram()
 
 void showCreateLoadFile()
 {
-    modRefreshForms::ShowNotAvailable();
+    frmCreateLoadFile dialog(QApplication::activeWindow());
+    ui().execDialog(dialog);
 }
 
 void showWhereClauseBuilder(QString &whereClause)

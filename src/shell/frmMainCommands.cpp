@@ -19,6 +19,7 @@
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 #include "tools/frmDatabaseTree.h"
+#include "tools/frmLoadTable.h"
 #include "tools/frmTableStatistics.h"
 #include "valuesources/frmCNVMaintenance.h"
 #include "valuesources/frmVLEMaintenance.h"
@@ -183,7 +184,7 @@ QVector<Tool> buildTools()
         {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, notAvailable},
         {u"ID_Probewick"_s, u"Read &Probewick File..."_s, showCompanionImport<importFiles::CompanionKind::Probewick>},
         {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, showCompanionImport<importFiles::CompanionKind::Tallyvane>},
-        {u"ID_LoadTable"_s, u"&Load Jet Table"_s, notAvailable},
+        {u"ID_LoadTable"_s, u"&Load Jet Table"_s, showModal<frmLoadTable>},
         {u"ID_WebHome"_s, u"Brellis EAB on the Web..."_s, [](frmMain &) { return openWebLink(u"WEB_HOME"_s); }},
         {u"ID_RepTable"_s, u"List Tables Report..."_s,
          [](frmMain &main) {

@@ -476,15 +476,26 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
                 params.append(i < record.fields.size() ? convertField(record.fields[i], fields[i], record.line)
                                                        : QVariant());
             }
-            insert->execute(params);
+            try {
+                insert->execute(params);
+            } catch (const DbError &e) {
+                // A row the engine refuses is named by its line, as a field that does not convert is.
+                throw DbError(e.number(), e.description(),
+                              QStringLiteral("line %1: %2").arg(record.line).arg(e.detail()));
+            }
         }
         insert.reset();
         transaction.commit();
         database->close();
         return true;
     } catch (const std::exception &e) {
-        ui().msgBox(QStringLiteral("Unexpected error occurred loading Jet table.") + CR3 + errorLine(e), MsgButtons::OK,
-                    MsgIcon::None, QStringLiteral("Kestrova"));
+        // Where the file went wrong (its line and field) follows the error, so the user can mend it.
+        const auto *error = dynamic_cast<const Error *>(&e);
+        const QString where = error != nullptr && !error->detail().isEmpty()
+                                  ? QStringLiteral("\r\r") + redactSecrets(error->detail())
+                                  : QString();
+        ui().msgBox(QStringLiteral("Unexpected error occurred loading Jet table.") + CR3 + errorLine(e) + where,
+                    MsgButtons::OK, MsgIcon::None, QStringLiteral("Kestrova"));
         return false;
     }
 }

@@ -1,8 +1,12 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/tools/SchemaTree.cpp
     ${KESTROVA_SRC}/tools/TableStatistics.cpp
+    ${KESTROVA_SRC}/tools/LoadFiles.cpp
+    ${KESTROVA_SRC}/tools/TableLoader.cpp
 )
 kestrova_form_sources(
     ${KESTROVA_SRC}/tools/frmDatabaseTree.cpp
     ${KESTROVA_SRC}/tools/frmTableStatistics.cpp
+    ${KESTROVA_SRC}/tools/frmLoadTable.cpp
+    ${KESTROVA_SRC}/tools/frmCreateLoadFile.cpp
 )

@@ -2,6 +2,7 @@
 #include "OpenerScope.h"
 
 #include "generation/frmGenerateData.h"
+#include "platform/Database.h"
 #include "platform/Process.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
@@ -57,6 +58,7 @@ private slots:
     void progressReachesOneHundredExactlyAtTheEnd();
     void aFileRunHandsTheFileToTheEditor();
     void aFileThatNoApplicationOpensIsNamed();
+    void aCompanionTestDefinitionRunHandsItsFileToTheLoader();
     void aDatabaseRunNeedsAConnectedTarget();
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
     void browseForAFile();
@@ -276,6 +278,46 @@ void tst_GenerateData::aFileThatNoApplicationOpensIsNamed()
     QCOMPARE(f.ui().messages.size(), 1);
     QCOMPARE(f.ui().lastMessage().text, u"No application could open the file '"_s + path + u"'."_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+}
+
+void tst_GenerateData::aCompanionTestDefinitionRunHandsItsFileToTheLoader()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"CASES"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
+    f.addTableRule(table, 1, 5, 5);
+    const QString target = QDir(f.folder()).filePath(u"target.mdb"_s);
+    {
+        auto database = db::Database::createFile(target);
+        database->execute(u"CREATE TABLE [CASES] ([ID] INTEGER, [NAME] TEXT(20))"_s);
+    }
+    f.execute(u"update [Database Connection] set [MDB File] = ? where [Id] = 1"_s, {target});
+    f.execute(u"update [Database] set [Source] = 'T'"_s);
+    modKestrova::gDBSSource = u"T"_s;
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    const QString path = QDir(f.folder()).filePath(u"cases.txt"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+
+    QStringList fields;
+    f.ui().dialog([&fields](QDialog &loader) {
+        for (const QString &name : {u"txtDatabase"_s, u"txtTable"_s, u"txtFile"_s}) {
+            fields << control<QLineEdit>(loader, name)->text();
+        }
+        QTest::mouseClick(control<QPushButton>(loader, u"cmdLoad"_s), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(loader, u"cmdCancel"_s), Qt::LeftButton);
+        return loader.result();
+    });
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(f.ui().dialogsShown, QStringList{u"frmLoadTable"_s});
+    QCOMPARE(fields, (QStringList{target, u"CASES"_s, path}));
+    QCOMPARE(f.ui().lastMessage().text, u"Table loaded"_s);
+    QVERIFY(opener.recorder->opened.isEmpty());
+    auto database = db::Database::openFile(target);
+    QCOMPARE(database->scalar(u"SELECT COUNT(*) FROM [CASES]"_s).toInt(), 5);
 }
 
 void tst_GenerateData::aDatabaseRunNeedsAConnectedTarget()

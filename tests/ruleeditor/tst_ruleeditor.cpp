@@ -602,13 +602,20 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
     // Create Load File and the value-source editor give the scenario back afterwards.
     auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
     defaults->setCurrentItem(root(defaults)->child(1));
+    long shownWith = -1;
+    m_fx->ui().dialog([&shownWith](QDialog &) {
+        shownWith = gTSOId;
+        return 0;
+    });
     QTest::mouseClick(control<QPushButton>(*form, u"cmdLoadFile"_s), Qt::LeftButton);
+    QCOMPARE(shownWith, 0L);
+    QCOMPARE(m_fx->ui().dialogsShown.constLast(), u"frmCreateLoadFile"_s);
     QCOMPARE(gTSOId, 1L);
     QTreeWidgetItem *valueSource = root(defaults)->child(1)->child(1)->child(0);
     defaults->setCurrentItem(valueSource);
     emit defaults->itemDoubleClicked(valueSource, 0);
     QCOMPARE(gTSOId, 1L);
-    QCOMPARE(m_fx->ui().messages.size(), 2);
+    QCOMPARE(m_fx->ui().messages.size(), 1);
     QCOMPARE(m_fx->ui().dialogsShown.last(), u"frmValueSource"_s);
 
     // Build Where Clause hands the where clause over and keeps it.

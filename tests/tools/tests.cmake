@@ -1,1 +1,3 @@
 kestrova_add_form_test(tools tst_datatools)
+kestrova_add_test(tools tst_loadfiles)
+kestrova_add_form_test(tools tst_loadingtools)

@@ -1,0 +1,208 @@
+#include "tools/frmCreateLoadFile.h"
+#include "ui_frmCreateLoadFile.h"
+
+#include "platform/UiService.h"
+#include "shell/modComboHelpers.h"
+#include "shell/modCommonHelpers.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+#include "tools/LoadFiles.h"
+
+#include <QEvent>
+#include <QSaveFile>
+#include <QStyle>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+template <typename Command> void guarded(Command command)
+{
+    try {
+        command();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred creating the load file."_s, e);
+    }
+}
+
+void showExclamation(const QString &text)
+{
+    kestrova::ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+//! The option folder and a file name joined by "/", whatever separator the option ends with.
+QString joinPath(QString folder, const QString &fileName)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\')) {
+        folder.chop(1);
+    }
+    return folder.isEmpty() ? fileName : folder + u'/' + fileName;
+}
+
+} // namespace
+
+frmCreateLoadFile::frmCreateLoadFile(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmCreateLoadFile>())
+{
+    ui->setupUi(this);
+    ui->picNotepad->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(ui->cboDatabase, &QComboBox::currentIndexChanged, this, &frmCreateLoadFile::cboDatabase_Click);
+    // Choosing the entry that is already chosen also puts its default name back.
+    connect(ui->cboDatabase, &QComboBox::activated, this, &frmCreateLoadFile::cboDatabase_Click);
+    connect(ui->cmdBrowseFile, &QPushButton::clicked, this, &frmCreateLoadFile::cmdBrowseFile_Click);
+    connect(ui->cmdCreate, &QPushButton::clicked, this, &frmCreateLoadFile::cmdCreate_Click);
+    connect(ui->cmdViewFile, &QPushButton::clicked, this, &frmCreateLoadFile::cmdViewFile_Click);
+    connect(ui->picNotepad, &QToolButton::clicked, this, &frmCreateLoadFile::cmdViewFile_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmCreateLoadFile::cmdClose_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmCreateLoadFile::cmdClose_Click);
+    ui->txtTextFile->installEventFilter(this);
+    ui->txtDelimiter->installEventFilter(this);
+    Form_Load();
+}
+
+frmCreateLoadFile::~frmCreateLoadFile() = default;
+
+void frmCreateLoadFile::Form_Load()
+{
+    guarded([this] {
+        RepositoryScope repository;
+        const db::Recordset options = repository.db().openRecordset(u"select * from [Options]"_s);
+        if (!options.eof()) {
+            ui->txtDelimiter->setText(options.text(u"Output File Delimiter"_s));
+            mOutputFolder = options.text(u"Dir Output Text Files"_s);
+        }
+        {
+            const QSignalBlocker blocker(ui->cboDatabase);
+            modComboHelpers::FillDBMSCombo(*ui->cboDatabase, u"CreateLoadFile"_s);
+            ui->cboDatabase->setCurrentIndex(-1);
+        }
+        ui->cboDatabase->setCurrentIndex(0);
+        ui->lblTable->setText(loadFiles::RuleTableName(gDBSId, gTSOId, gTTRId));
+    });
+}
+
+void frmCreateLoadFile::fSetDefaultFileName()
+{
+    if (const auto format = loadFiles::FormatByName(ui->cboDatabase->currentText())) {
+        ui->txtTextFile->setText(joinPath(mOutputFolder, format->defaultFileName));
+    }
+}
+
+void frmCreateLoadFile::cboDatabase_Click()
+{
+    fSetDefaultFileName();
+}
+
+void frmCreateLoadFile::cmdBrowseFile_Click()
+{
+    guarded([this] {
+        QString folder;
+        if (!ui->txtTextFile->text().isEmpty()) {
+            QString fileName;
+            modSequentialFileServices::fSplitPath(ui->txtTextFile->text(), folder, fileName);
+        } else {
+            RepositoryScope repository;
+            const db::Recordset options = repository.db().openRecordset(u"select * from [Options]"_s);
+            if (!options.eof()) {
+                folder = options.text(u"Dir Output Text Files"_s);
+            }
+        }
+        const auto format = loadFiles::FormatByName(ui->cboDatabase->currentText());
+        const QString chosen =
+            kestrova::ui().openFileName(u"Select file"_s, folder, format ? format->browseFilter : QString());
+        if (!chosen.isEmpty()) {
+            ui->txtTextFile->setText(chosen);
+        }
+    });
+}
+
+void frmCreateLoadFile::cmdCreate_Click()
+{
+    guarded([this] {
+        if (createFile()) {
+            ui->cmdClose->setText(u"    &Close"_s);
+            ui->picClose->setVisible(true);
+            modCommonHelpers::OpenFileWithEditor(ui->txtTextFile->text(), false);
+        }
+    });
+}
+
+bool frmCreateLoadFile::createFile()
+{
+    const QString path = ui->txtTextFile->text();
+    const auto format = loadFiles::FormatByName(ui->cboDatabase->currentText());
+    if (!format || !modSequentialFileServices::fConfirmTextFileName(path)) {
+        return false;
+    }
+    // Everything is read and checked before the file is touched, so a refusal leaves it as it was.
+    const QString delimiter = ui->txtDelimiter->text();
+    if (delimiter.trimmed().isEmpty()) {
+        showExclamation(u"Please enter the delimiter that is used in the delimited text data file"_s);
+        ui->txtDelimiter->setFocus();
+        return false;
+    }
+    if (const QString problem = loadFiles::CheckDelimiter(delimiter); !problem.isEmpty()) {
+        showExclamation(problem);
+        ui->txtDelimiter->setFocus();
+        return false;
+    }
+    QString table;
+    QVector<loadFiles::LoadColumn> columns;
+    {
+        const BusyCursor busy;
+        RepositoryScope repository;
+        table = loadFiles::RuleTableName(gDBSId, gTSOId, gTTRId);
+        if (!table.isEmpty()) {
+            columns = loadFiles::RuleColumns(gDBSId, gTSOId, gTTRId);
+        }
+    }
+    if (table.isEmpty()) {
+        showExclamation(u"Cannot find the table of the selected table rule. No load file was written."_s);
+        return false;
+    }
+    if (const QString problem = loadFiles::CheckNames(format->format, table, columns); !problem.isEmpty()) {
+        showExclamation(problem);
+        return false;
+    }
+    const BusyCursor busy;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        showExclamation(u"Cannot open the file: "_s + path);
+        return false;
+    }
+    file.write(loadFiles::LoadFileText(format->format, table, delimiter, columns).toUtf8());
+    if (!file.commit()) {
+        showExclamation(u"Cannot open the file: "_s + path);
+        return false;
+    }
+    return true;
+}
+
+void frmCreateLoadFile::cmdViewFile_Click()
+{
+    guarded([this] { modCommonHelpers::OpenFileWithEditor(ui->txtTextFile->text(), true); });
+}
+
+void frmCreateLoadFile::cmdClose_Click()
+{
+    reject();
+}
+
+bool frmCreateLoadFile::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *field = qobject_cast<QLineEdit *>(watched)) {
+            field->selectAll();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kestrova
