@@ -4,6 +4,7 @@
 #include "definitions/DefinitionLifecycle.h"
 #include "definitions/SchemaReaders.h"
 #include "importers/ImportRequest.h"
+#include "importers/ImportRun.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/RuleRows.h"

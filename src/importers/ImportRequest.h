@@ -49,22 +49,11 @@ private:
     const ImportRequest *m_previous;
 };
 
-//! Creates the definition of the request through the creation driver (gDBSCreateKind becomes
-//! the request's kind); true when created. A creation that fails leaves no value list behind.
-bool createDefinition(const ImportRequest &request);
-
 //! True for the creation kinds that an importer fills.
 bool isImportKind(const QString &kind);
 //! The definition's source letter of an import kind: "C", "T" or "R".
 QString sourceLetter(const QString &kind);
 //! Shows a progress text in the dialog of the current import, when it has a status panel.
 void showStatus(const QString &text);
-
-//! Runs the importer of the current request on the definition just stored (gDBSId,
-//! gDBSDirectory); false when it failed, after it has shown why.
-bool runImporter();
-//! After the new definition's default scenario exists: the model's permitted values when the
-//! request asks for them. A failure is shown and leaves the definition as it was.
-void afterDefaultScenario();
 
 } // namespace kestrova::importers

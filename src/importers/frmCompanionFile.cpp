@@ -1,11 +1,13 @@
 #include "importers/frmCompanionFile.h"
 #include "ui_frmCompanionFile.h"
 
+#include "importers/ImportDefinition.h"
 #include "importers/ImportRequest.h"
 #include "importers/modCompanionImport.h"
 #include "platform/UiService.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
 
 #include <QFocusEvent>
 #include <QStyle>
@@ -209,6 +211,13 @@ bool frmCompanionFile::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void modRefreshForms::ShowCompanionImport(bool tallyvane)
+{
+    frmCompanionFile dialog(tallyvane ? importFiles::CompanionKind::Tallyvane : importFiles::CompanionKind::Probewick,
+                            frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(dialog);
 }
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 #include "ui_frmNewCOOLGen.h"
 
 #include "definitions/DefinitionCreation.h"
+#include "importers/ImportDefinition.h"
 #include "importers/ImportFiles.h"
 #include "importers/ImportRequest.h"
 #include "importers/modCOOLGenImport.h"

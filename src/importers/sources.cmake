@@ -1,6 +1,8 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/importers/ImportFiles.cpp
     ${KESTROVA_SRC}/importers/ImportRequest.cpp
+    ${KESTROVA_SRC}/importers/ImportRun.cpp
+    ${KESTROVA_SRC}/importers/ImportDefinition.cpp
     ${KESTROVA_SRC}/importers/modCOOLGenImport.cpp
     ${KESTROVA_SRC}/importers/modCompanionImport.cpp
 )

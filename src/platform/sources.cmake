@@ -13,6 +13,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/platform/TextDecoding.cpp
     ${KESTROVA_SRC}/platform/UiService.cpp
     ${KESTROVA_SRC}/platform/Workbook.cpp
+    ${KESTROVA_SRC}/platform/WorkbookOpen.cpp
     ${KESTROVA_SRC}/platform/WorkbookZip.cpp
     ${KESTROVA_SRC}/platform/RecordsetModel.cpp
 )

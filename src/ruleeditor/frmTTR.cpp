@@ -7,6 +7,7 @@
 #include "platform/UiService.h"
 #include "ruleeditor/RuleEditorLinks.h"
 #include "ruleeditor/modRulePanels.h"
+#include "shell/frmMain.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 
@@ -717,6 +718,12 @@ bool frmTTR::updateDTRDetails()
 {
     modRulePanels::WriteDeleteRule(mRuleSetTSOId, gTTRId, ui->rtfWhere->toPlainText());
     return true;
+}
+
+void modRefreshForms::ShowTTR()
+{
+    frmTTR form(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(form);
 }
 
 } // namespace kestrova

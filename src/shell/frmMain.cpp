@@ -1,6 +1,5 @@
 #include "shell/frmMain.h"
 
-#include "importers/frmCompanionFile.h"
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "ui_frmMain.h"
 
@@ -8,7 +7,6 @@
 #include "platform/Process.h"
 #include "platform/UiService.h"
 #include "shell/ShellPictures.h"
-#include "shell/frmMainCommands.h"
 #include "shell/frmSplash.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
@@ -331,12 +329,10 @@ void frmMain::Form_Load()
 
     // The companion tools start the program with their word to import their export file.
     if (gCommandWords[2] == u"PW"_s || gCommandWords[1] == u"PW"_s) {
-        frmCompanionFile dialog(importFiles::CompanionKind::Probewick, this);
-        kestrova::ui().execDialog(dialog);
+        modRefreshForms::ShowCompanionImport(false);
     }
     if (gCommandWords[2] == u"TV"_s || gCommandWords[1] == u"TV"_s) {
-        frmCompanionFile dialog(importFiles::CompanionKind::Tallyvane, this);
-        kestrova::ui().execDialog(dialog);
+        modRefreshForms::ShowCompanionImport(true);
     }
 }
 

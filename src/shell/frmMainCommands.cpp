@@ -1,4 +1,3 @@
-#include "shell/frmMainCommands.h"
 
 #include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionCreation.h"

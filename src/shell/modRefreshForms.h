@@ -19,6 +19,8 @@ void ShowParentChildDiagram();
 void ShowTTR();
 //! The run window of the current scenario.
 void ShowGenerateData();
+//! The import dialog of the Probewick export file, or of the Tallyvane one.
+void ShowCompanionImport(bool tallyvane);
 
 //! The one answer of a command whose dialog or procedure this version does not have: an
 //! information box; nothing else changes. Work answers so too, so it needs no window.

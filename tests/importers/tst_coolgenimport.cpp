@@ -3,6 +3,7 @@
 
 #include "definitions/DefinitionCreation.h"
 #include "definitions/DefinitionLifecycle.h"
+#include "importers/ImportDefinition.h"
 #include "importers/ImportRequest.h"
 #include "importers/frmNewCOOLGen.h"
 #include "importers/modCOOLGenImport.h"

@@ -1,6 +1,7 @@
 #include "../generation/GenerationFixture.h"
 #include "ImportTestSupport.h"
 
+#include "importers/ImportDefinition.h"
 #include "importers/ImportRequest.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"

@@ -5,7 +5,6 @@
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "shell/frmMain.h"
-#include "shell/frmMainCommands.h"
 #include "shell/modKestrova.h"
 
 #include <QAction>
