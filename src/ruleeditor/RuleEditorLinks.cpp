@@ -1,7 +1,11 @@
 #include "ruleeditor/RuleEditorLinks.h"
 
+#include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
+#include "tools/frmSQLBuilder.h"
+
+#include <QApplication>
 
 namespace kestrova::ruleEditorLinks
 {
@@ -22,8 +26,8 @@ void showWhereClauseBuilder(QString &whereClause)
 {
     modKestrova::gSQLBuilderRole = u"Target"_s;
     modKestrova::gSQLBuilderCaller = u"frmTTR_Where"_s;
-    Q_UNUSED(whereClause);
-    modRefreshForms::ShowNotAvailable();
+    frmSQLBuilder builder(&whereClause, QApplication::activeWindow());
+    ui().execDialog(builder);
 }
 
 bool showValueSourceEditor()

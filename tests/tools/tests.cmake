@@ -1,1 +1,2 @@
 kestrova_add_form_test(tools tst_datatools)
+kestrova_add_form_test(tools tst_sqlbuilder)
