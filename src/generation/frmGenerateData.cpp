@@ -12,6 +12,7 @@
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 #include "shell/modSequentialFileServices.h"
+#include "tools/frmViewData.h"
 
 #include <QEvent>
 #include <QSet>
@@ -510,8 +511,8 @@ void frmGenerateData::cmdBrowseTextFile_Click()
 void frmGenerateData::cmdViewData_Click()
 {
     gViewDataMode = u"Target"_s;
-    // The data viewer belongs to the data tools.
-    modRefreshForms::ShowNotAvailable();
+    frmViewData viewer(this);
+    kestrova::ui().execDialog(viewer);
 }
 
 void frmGenerateData::cmdViewFile_Click()

@@ -21,6 +21,7 @@
 #include "tools/frmDatabaseTree.h"
 #include "tools/frmSQLBuilder.h"
 #include "tools/frmTableStatistics.h"
+#include "tools/frmViewData.h"
 #include "valuesources/frmCNVMaintenance.h"
 #include "valuesources/frmVLEMaintenance.h"
 
@@ -76,6 +77,14 @@ bool showSQLBuilder(frmMain &main)
     gSQLBuilderCaller.clear();
     frmSQLBuilder builder(nullptr, &main);
     ui().execDialog(builder);
+    return true;
+}
+
+bool showViewData(frmMain &main)
+{
+    gViewDataMode = u"Target"_s;
+    frmViewData viewer(&main);
+    ui().execDialog(viewer);
     return true;
 }
 
@@ -175,7 +184,7 @@ QVector<Tool> buildTools()
              modRefreshForms::ShowParentChildDiagram();
              return true;
          }},
-        {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, notAvailable},
+        {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, showViewData},
         {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, showSQLBuilder},
         {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, showModal<frmNewCOOLGen>},
         {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s, notAvailable},

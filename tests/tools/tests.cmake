@@ -1,2 +1,3 @@
 kestrova_add_form_test(tools tst_datatools)
 kestrova_add_form_test(tools tst_sqlbuilder)
+kestrova_add_form_test(tools tst_viewdata)
