@@ -1,6 +1,8 @@
 #include "DefinitionFixture.h"
 #include "LiveDb.h"
 
+#include "definitions/frmDatabaseConnection.h"
+#include "generation/frmGenerateData.h"
 #include "platform/Database.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
@@ -91,6 +93,8 @@ private slots:
     void valueModeShowsTheStoredTable();
     void builderHandsItsTextToTheSqlBox();
     void viewerOpensFromTheMainWindow();
+    void viewerOpensOnTheConnectionDialogsDetails();
+    void viewerOpensFromTheRunWindow();
     void liveServerTablesAreViewedAndEdited();
 
 private:
@@ -358,6 +362,39 @@ void tst_ViewData::viewerOpensFromTheMainWindow()
     QCOMPARE(m_fixture->ui().dialogsShown, QStringList({u"frmViewData"_s}));
     QCOMPARE(tables, QStringList({Quoted, u"nokey"_s}));
     QCOMPARE(gTargetState, u"D"_s);
+}
+
+void tst_ViewData::viewerOpensOnTheConnectionDialogsDetails()
+{
+    frmMain::instance()->lblDBNameVal()->setText(u"Shop & <Co>"_s);
+    gConnectionMode = u"Target"_s;
+    frmDatabaseConnection dialog;
+    dialog.show();
+    QStringList tables;
+    QString description = u"unset"_s;
+    m_fixture->ui().dialog([&](QDialog &viewer) {
+        tables = entries(control<QComboBox>(viewer, u"cboTable"_s));
+        description = control<QLineEdit>(viewer, u"txtDatabase"_s)->text();
+        return 0;
+    });
+    control<QPushButton>(dialog, u"cmdViewData"_s)->click();
+    QCOMPARE(m_fixture->ui().dialogsShown.last(), u"frmViewData"_s);
+    QCOMPARE(gViewDataMode, u"frmDatabaseConnection"_s);
+    QCOMPARE(tables, QStringList({Quoted, u"nokey"_s}));
+    QCOMPARE(description, QString());
+    QCOMPARE(gConnectionDBMS, u"Other"_s);
+    QCOMPARE(gTargetState, u"D"_s);
+    QVERIFY(!gDAODatabase && !gADOConnection);
+}
+
+void tst_ViewData::viewerOpensFromTheRunWindow()
+{
+    frmGenerateData run;
+    run.show();
+    m_fixture->ui().dialog([](QDialog &) { return 0; });
+    control<QPushButton>(run, u"cmdViewData"_s)->click();
+    QCOMPARE(m_fixture->ui().dialogsShown.last(), u"frmViewData"_s);
+    QCOMPARE(gViewDataMode, u"Target"_s);
 }
 
 void tst_ViewData::liveServerTablesAreViewedAndEdited()
