@@ -237,6 +237,16 @@ void tst_ViewData::editAddAndDeleteRowsOfAQuotedName()
     QVERIFY(!model->setData(model->index(0, 0), 5));
     QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
     QCOMPARE(cell(viewer, 0, 0), u"2"_s);
+
+    // A new row the table refuses keeps what was typed on the new-row line.
+    const int newLine = model->rowCount() - 1;
+    QVERIFY(model->setData(model->index(newLine, 0), 2));
+    grid->setCurrentIndex(model->index(newLine, 0));
+    grid->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(m_fixture->ui().messages.size(), 4);
+    QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
+    QCOMPARE(model->rowCount(), newLine + 1);
+    QCOMPARE(cell(viewer, newLine, 0), u"2"_s);
 }
 
 void tst_ViewData::aTableWithoutKeyIsReadOnlyAndSaysSo()
