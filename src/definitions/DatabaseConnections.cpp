@@ -187,6 +187,26 @@ bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
     }
 }
 
+DatabasePtr fOpenOwnConnection(QString &protocol)
+{
+    try {
+        const std::optional<Details> details = readDetails(gConnectCaller);
+        if (!details) {
+            return nullptr;
+        }
+        protocol = details->protocol;
+        const bool odbc = protocol != u"A"_s && details->odbc;
+        return odbc ? openOdbcDataSource(details->dsn, details->connectString)
+                    : openConnectionString(details->connectString);
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        // The string may hold a password: the message names the database by nothing but its failure.
+        reportUnexpected(u"Unexpected error occurred connecting to database."_s, e);
+        return nullptr;
+    }
+}
+
 bool fOpenADOConnection(const QString &connectString)
 {
     DatabasePtr &connection = gConnectCaller == GetValue ? gValueADOConnection : gADOConnection;

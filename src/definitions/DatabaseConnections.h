@@ -19,6 +19,11 @@ namespace kestrova::modDatabaseMaintenance
 //! has been reported. Every word but "Get_Value" opens into the shared variables, in place of
 //! what was open there (which is closed), and leaves the state "C"; a failure leaves "D".
 bool fOpenDatabaseConnection(QString &protocol, bool recordOnly);
+//! Opens the connection that gConnectCaller names ("Target", "Value" or "frmDatabaseConnection")
+//! into a connection of the caller's own, for a tool that works beside the target: the shared
+//! variables and gTargetState stay as they are. Null after a refusal or failure, which has been
+//! reported; protocol is set once the details are read.
+modKestrova::DatabasePtr fOpenOwnConnection(QString &protocol);
 //! Opens the connection string into gADOConnection (gValueADOConnection for "Get_Value"),
 //! releasing what it held; reports its own failure.
 bool fOpenADOConnection(const QString &connectString);

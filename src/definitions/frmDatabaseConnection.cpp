@@ -14,6 +14,7 @@
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 #include "shell/modSequentialFileServices.h"
+#include "tools/frmViewData.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -766,8 +767,8 @@ void frmDatabaseConnection::cmdConnectionString_Click()
 void frmDatabaseConnection::cmdViewData_Click()
 {
     gViewDataMode = u"frmDatabaseConnection"_s;
-    // The data viewer belongs to the data tools, which this version does not have yet.
-    modRefreshForms::ShowNotAvailable();
+    frmViewData viewer(this);
+    kestrova::ui().execDialog(viewer);
 }
 
 void frmDatabaseConnection::SetHelpContext(int helpContextId)

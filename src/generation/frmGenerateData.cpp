@@ -14,6 +14,7 @@
 #include "shell/modRefreshForms.h"
 #include "shell/modSequentialFileServices.h"
 #include "tools/frmLoadTable.h"
+#include "tools/frmViewData.h"
 
 #include <QEvent>
 #include <QSet>
@@ -512,8 +513,8 @@ void frmGenerateData::cmdBrowseTextFile_Click()
 void frmGenerateData::cmdViewData_Click()
 {
     gViewDataMode = u"Target"_s;
-    // The data viewer belongs to the data tools.
-    modRefreshForms::ShowNotAvailable();
+    frmViewData viewer(this);
+    kestrova::ui().execDialog(viewer);
 }
 
 void frmGenerateData::cmdViewFile_Click()

@@ -4,6 +4,7 @@
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 #include "tools/frmCreateLoadFile.h"
+#include "tools/frmSQLBuilder.h"
 #include "valuesources/frmValueSource.h"
 
 #include <QApplication>
@@ -28,8 +29,8 @@ void showWhereClauseBuilder(QString &whereClause)
 {
     modKestrova::gSQLBuilderRole = u"Target"_s;
     modKestrova::gSQLBuilderCaller = u"frmTTR_Where"_s;
-    Q_UNUSED(whereClause);
-    modRefreshForms::ShowNotAvailable();
+    frmSQLBuilder builder(&whereClause, QApplication::activeWindow());
+    ui().execDialog(builder);
 }
 
 bool showValueSourceEditor()

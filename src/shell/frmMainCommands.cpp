@@ -19,7 +19,9 @@
 #include "shell/modRefreshForms.h"
 #include "tools/frmDatabaseTree.h"
 #include "tools/frmLoadTable.h"
+#include "tools/frmSQLBuilder.h"
 #include "tools/frmTableStatistics.h"
+#include "tools/frmViewData.h"
 #include "valuesources/frmCNVMaintenance.h"
 #include "valuesources/frmVLEMaintenance.h"
 
@@ -66,6 +68,23 @@ template <importFiles::CompanionKind kind> bool showCompanionImport(frmMain &mai
 {
     frmCompanionFile dialog(kind, &main);
     ui().execDialog(dialog);
+    return true;
+}
+
+bool showSQLBuilder(frmMain &main)
+{
+    gSQLBuilderRole = u"Target"_s;
+    gSQLBuilderCaller.clear();
+    frmSQLBuilder builder(nullptr, &main);
+    ui().execDialog(builder);
+    return true;
+}
+
+bool showViewData(frmMain &main)
+{
+    gViewDataMode = u"Target"_s;
+    frmViewData viewer(&main);
+    ui().execDialog(viewer);
     return true;
 }
 
@@ -165,8 +184,8 @@ QVector<Tool> buildTools()
              modRefreshForms::ShowParentChildDiagram();
              return true;
          }},
-        {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, notAvailable},
-        {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, notAvailable},
+        {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, showViewData},
+        {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, showSQLBuilder},
         {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, showModal<frmNewCOOLGen>},
         {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s, notAvailable},
         {u"ID_CONTarget"_s, u"Tar&get Database Connection..."_s,

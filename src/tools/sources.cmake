@@ -3,10 +3,15 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/tools/TableStatistics.cpp
     ${KESTROVA_SRC}/tools/LoadFiles.cpp
     ${KESTROVA_SRC}/tools/TableLoader.cpp
+    ${KESTROVA_SRC}/tools/ToolConnection.cpp
+    ${KESTROVA_SRC}/tools/modSQLBuilder.cpp
+    ${KESTROVA_SRC}/tools/TableRowsModel.cpp
 )
 kestrova_form_sources(
     ${KESTROVA_SRC}/tools/frmDatabaseTree.cpp
     ${KESTROVA_SRC}/tools/frmTableStatistics.cpp
     ${KESTROVA_SRC}/tools/frmLoadTable.cpp
     ${KESTROVA_SRC}/tools/frmCreateLoadFile.cpp
+    ${KESTROVA_SRC}/tools/frmSQLBuilder.cpp
+    ${KESTROVA_SRC}/tools/frmViewData.cpp
 )

@@ -7,6 +7,7 @@
 #include "shell/modCommonHelpers.h"
 #include "shell/modEditPatterns.h"
 #include "shell/modRefreshForms.h"
+#include "tools/frmViewData.h"
 #include "valuesources/frmCNVMaintenance.h"
 #include "valuesources/frmVLEMaintenance.h"
 #include "valuesources/frmViewSheet.h"
@@ -538,7 +539,8 @@ void frmValueSource::cmdView_Click()
         OpenExcel();
     } else if (kind == u"O"_s) {
         gViewDataMode = u"Value"_s;
-        modRefreshForms::ShowNotAvailable();
+        frmViewData viewer(this);
+        kestrova::ui().execDialog(viewer);
     }
 }
 

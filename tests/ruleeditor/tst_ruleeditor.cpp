@@ -618,10 +618,10 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
     QCOMPARE(m_fx->ui().messages.size(), 1);
     QCOMPARE(m_fx->ui().dialogsShown.last(), u"frmValueSource"_s);
 
-    // Build Where Clause hands the where clause over and keeps it.
+    // Build Where Clause shows the SQL builder; cancelled, it keeps the where clause.
     form = open(ScenarioFixture::DeleteScenario);
     QTest::mouseClick(control<QPushButton>(*form, u"cmdBuildWhere"_s), Qt::LeftButton);
-    QCOMPARE(m_fx->ui().lastMessage().text, notAvailable);
+    QCOMPARE(m_fx->ui().dialogsShown.last(), u"frmSQLBuilder"_s);
     QCOMPARE(gSQLBuilderRole, u"Target"_s);
     QCOMPARE(gSQLBuilderCaller, u"frmTTR_Where"_s);
     QCOMPARE(control<QTextEdit>(*form, u"rtfWhere"_s)->toPlainText(), u"WHERE ORDER_ID > 10"_s);

@@ -414,7 +414,6 @@ void tst_MainWindow::unknownIdDoesNothing()
 void tst_MainWindow::commandNotInThisVersionShowsOneBox_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::newRow("sql builder") << u"ID_SQLBuilder"_s;
     QTest::newRow("edit definition") << u"ID_DBSEdit"_s;
     QTest::newRow("version control") << u"ID_VersionControl"_s;
 }

@@ -1,3 +1,5 @@
 kestrova_add_form_test(tools tst_datatools)
 kestrova_add_test(tools tst_loadfiles)
 kestrova_add_form_test(tools tst_loadingtools)
+kestrova_add_form_test(tools tst_sqlbuilder)
+kestrova_add_form_test(tools tst_viewdata)

@@ -580,7 +580,7 @@ void tst_ValueSource::viewShowsTheSourceOfTheKind()
 
     form.findChild<QRadioButton *>(u"optDatabase"_s)->click();
     click(form, u"cmdView"_s);
-    QCOMPARE(f.ui().lastMessage().text, u"This command is not available in this version."_s);
+    QCOMPARE(f.ui().dialogsShown.last(), u"frmViewData"_s);
     QCOMPARE(gViewDataMode, u"Value"_s);
 }
 

@@ -1,0 +1,250 @@
+#include "tools/TableRowsModel.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace kestrova
+{
+
+using namespace Qt::StringLiterals;
+
+TableRowsModel::TableRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void TableRowsModel::open(db::Database &database, const QString &owner, const QString &name)
+{
+    const QString qualified = owner.isEmpty() ? database.quoteIdentifier(name)
+                                              : database.quoteIdentifier(owner) + u'.' + database.quoteIdentifier(name);
+    const QVector<db::FieldInfo> fields = database.columns(owner, name);
+    if (fields.isEmpty()) {
+        throw DbError(3078, u"The table '"_s + name + u"' cannot be found."_s);
+    }
+    QStringList quoted;
+    for (const auto &field : fields) {
+        quoted << database.quoteIdentifier(field.name);
+    }
+    QVector<int> keys;
+    QStringList order;
+    for (const QString &key : database.primaryKey(owner, name)) {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name.compare(key, Qt::CaseInsensitive) == 0) {
+                keys << i;
+                order << quoted.at(i);
+            }
+        }
+    }
+    const int count = database.scalar(u"SELECT COUNT(*) FROM "_s + qualified).toInt();
+
+    beginResetModel();
+    m_database = &database;
+    m_qualified = qualified;
+    m_fields = fields;
+    m_quotedColumns = quoted;
+    m_keyColumns = keys;
+    m_selectSql = u"SELECT "_s + quoted.join(u", "_s) + u" FROM "_s + qualified;
+    if (!order.isEmpty()) {
+        m_selectSql += u" ORDER BY "_s + order.join(u", "_s);
+    }
+    m_count = count;
+    m_pages.clear();
+    m_recent.clear();
+    m_newRow = QVector<QVariant>(fields.size());
+    endResetModel();
+}
+
+void TableRowsModel::clear()
+{
+    beginResetModel();
+    m_database = nullptr;
+    m_qualified.clear();
+    m_fields.clear();
+    m_quotedColumns.clear();
+    m_keyColumns.clear();
+    m_count = 0;
+    m_pages.clear();
+    m_recent.clear();
+    m_newRow.clear();
+    endResetModel();
+}
+
+void TableRowsModel::setEditing(bool update, bool addNew, bool remove)
+{
+    if (update == m_update && addNew == m_addNew && remove == m_delete) {
+        return;
+    }
+    beginResetModel();
+    m_update = update;
+    m_addNew = addNew;
+    m_delete = remove;
+    endResetModel();
+}
+
+const QVector<QVariant> &TableRowsModel::rowAt(int row) const
+{
+    static const QVector<QVariant> none;
+    const int page = row / PageSize;
+    auto found = m_pages.find(page);
+    if (found == m_pages.end()) {
+        QVector<QVector<QVariant>> rows;
+        try {
+            db::Recordset read = m_database->openRecordset(m_selectSql + u" LIMIT "_s + QString::number(PageSize) +
+                                                           u" OFFSET "_s + QString::number(qint64(page) * PageSize));
+            for (; !read.eof(); read.moveNext()) {
+                QVector<QVariant> values(read.fieldCount());
+                for (int i = 0; i < read.fieldCount(); ++i) {
+                    values[i] = read.value(i);
+                }
+                rows.append(values);
+            }
+        } catch (const Error &) {
+            // A page that cannot be read shows empty; the next look reads it again.
+            return none;
+        }
+        if (m_pages.size() >= PagesKept && !m_recent.isEmpty()) {
+            m_pages.remove(m_recent.takeFirst());
+        }
+        found = m_pages.insert(page, rows);
+    } else {
+        m_recent.removeOne(page);
+    }
+    m_recent.append(page);
+    const int inPage = row % PageSize;
+    return inPage < found->size() ? found->at(inPage) : none;
+}
+
+QVariant TableRowsModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_count || column < 0 || column >= m_fields.size()) {
+        return {};
+    }
+    return rowAt(row).value(column);
+}
+
+QVariantList TableRowsModel::keyValues(int row) const
+{
+    QVariantList keys;
+    for (int column : m_keyColumns) {
+        keys << value(row, column);
+    }
+    return keys;
+}
+
+void TableRowsModel::reread()
+{
+    beginResetModel();
+    m_pages.clear();
+    m_recent.clear();
+    m_count = m_database->scalar(u"SELECT COUNT(*) FROM "_s + m_qualified).toInt();
+    endResetModel();
+}
+
+bool TableRowsModel::submitNewRow()
+{
+    if (!canAdd() || std::all_of(m_newRow.cbegin(), m_newRow.cend(), [](const QVariant &v) { return v.isNull(); })) {
+        return false;
+    }
+    QStringList columns;
+    QStringList markers;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_newRow.at(i).isNull()) {
+            columns << m_quotedColumns.at(i);
+            markers << u"?"_s;
+            values << m_newRow.at(i);
+        }
+    }
+    m_database->execute(u"INSERT INTO "_s + m_qualified + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s +
+                            markers.join(u", "_s) + u')',
+                        values);
+    m_newRow = QVector<QVariant>(m_fields.size());
+    reread();
+    return true;
+}
+
+void TableRowsModel::deleteRow(int row)
+{
+    if (!canDelete() || row < 0 || row >= m_count) {
+        return;
+    }
+    QStringList where;
+    for (int column : m_keyColumns) {
+        where << m_quotedColumns.at(column) + u" = ?"_s;
+    }
+    m_database->execute(u"DELETE FROM "_s + m_qualified + u" WHERE "_s + where.join(u" AND "_s), keyValues(row));
+    reread();
+}
+
+int TableRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count + (canAdd() ? 1 : 0);
+}
+
+int TableRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant TableRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+        return {};
+    }
+    const QVariant v = isNewRowLine(index.row()) ? m_newRow.value(index.column()) : value(index.row(), index.column());
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime) {
+        return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
+    }
+    return v;
+}
+
+bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+        return false;
+    }
+    // An emptied cell stands for null, as the grid shows null.
+    const QVariant stored = value.toString().isEmpty() ? QVariant() : value;
+    if (isNewRowLine(index.row())) {
+        m_newRow[index.column()] = stored;
+        emit dataChanged(index, index);
+        return true;
+    }
+    QStringList where;
+    for (int column : m_keyColumns) {
+        where << m_quotedColumns.at(column) + u" = ?"_s;
+    }
+    QVariantList values{stored};
+    values << keyValues(index.row());
+    try {
+        m_database->execute(u"UPDATE "_s + m_qualified + u" SET "_s + m_quotedColumns.at(index.column()) +
+                                u" = ? WHERE "_s + where.join(u" AND "_s),
+                            values);
+    } catch (const Error &e) {
+        emit writeFailed(e.number(), e.description());
+        return false;
+    }
+    m_pages.remove(index.row() / PageSize);
+    m_recent.removeOne(index.row() / PageSize);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+Qt::ItemFlags TableRowsModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && (isNewRowLine(index.row()) || canUpdate())) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+QVariant TableRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    if (orientation == Qt::Horizontal) {
+        return section < m_fields.size() ? QVariant(m_fields.at(section).name) : QVariant();
+    }
+    return isNewRowLine(section) ? QVariant(u"*"_s) : QVariant(section + 1);
+}
+
+} // namespace kestrova

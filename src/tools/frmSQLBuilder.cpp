@@ -1,0 +1,260 @@
+#include "tools/frmSQLBuilder.h"
+#include "ui_frmSQLBuilder.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "platform/UiService.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QStyle>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using modSQLBuilder::ListKind;
+
+namespace
+{
+
+const QString SqlFilter = u"SQL (*.sql);;All files (*)"_s;
+
+void showStatementError(const Error &e)
+{
+    kestrova::ui().msgBox(u"Error "_s + QString::number(e.number()) + u": "_s + e.description(), MsgButtons::OK,
+                          MsgIcon::Critical, u"Kestrova"_s);
+}
+
+} // namespace
+
+frmSQLBuilder::frmSQLBuilder(QString *callerBox, QWidget *parent, db::Database *connection, const QString &protocol)
+    : QDialog(parent), ui(std::make_unique<Ui::frmSQLBuilder>()), m_callerBox(callerBox),
+      m_callerConnection(connection), m_callerProtocol(protocol)
+{
+    ui->setupUi(this);
+    m_panel = new QLabel(ui->sbr);
+    m_panel->setObjectName(u"sbrPanel1"_s);
+    m_panel->setTextFormat(Qt::PlainText);
+    ui->sbr->addWidget(m_panel, 1);
+    ui->cmClear->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    ui->cmdLoad->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->cmdSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->cmdRun->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    connect(ui->lstSQLStatement, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstSQLStatement_Click);
+    connect(ui->lstOperator, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstOperator_Click);
+    connect(ui->lstFunction, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstFunction_Click);
+    connect(ui->lstColumn, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstColumn_Click);
+    connect(ui->lstTable, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstTable_Click);
+    connect(ui->lstTable, &QListWidget::itemDoubleClicked, this, &frmSQLBuilder::lstTable_DblClick);
+    connect(ui->cmClear, &QPushButton::clicked, this, &frmSQLBuilder::cmClear_Click);
+    connect(ui->cmdLoad, &QPushButton::clicked, this, &frmSQLBuilder::cmdLoad_Click);
+    connect(ui->cmdSave, &QPushButton::clicked, this, &frmSQLBuilder::cmdSave_Click);
+    connect(ui->cmdRun, &QPushButton::clicked, this, &frmSQLBuilder::cmdRun_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmSQLBuilder::cmdClose_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmSQLBuilder::cmdCancel_Click);
+    Form_Load();
+}
+
+frmSQLBuilder::~frmSQLBuilder() = default;
+
+void frmSQLBuilder::Form_Load()
+{
+    m_panel->clear();
+    {
+        const QSignalBlocker statements(ui->lstSQLStatement);
+        const QSignalBlocker operators(ui->lstOperator);
+        const QSignalBlocker functions(ui->lstFunction);
+        ui->lstSQLStatement->addItems(modSQLBuilder::FillSQLStatementList());
+        ui->lstOperator->addItems(modSQLBuilder::FillOperatorList());
+        ui->lstFunction->addItems(modSQLBuilder::FillFunctionList());
+    }
+    try {
+        gConnectCaller = gSQLBuilderRole;
+        QString protocol;
+        if (modDatabaseMaintenance::fOpenDatabaseConnection(protocol, true) &&
+            gSQLBuilderRole != u"frmDatabaseConnection"_s) {
+            ui->txtDatabase->setText(gCONRecordset.text(u"Description"_s));
+        }
+        const QVector<modSQLBuilder::TableEntry> tables = modSQLBuilder::ListTables(gDBSId);
+        const QSignalBlocker blocker(ui->lstTable);
+        for (const auto &table : tables) {
+            ui->lstTable->addItem(table.entry);
+            m_tableIds.append(table.id);
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred loading the SQL Builder."_s, e);
+    }
+    if (ui->lstTable->count() > 0) {
+        ui->lstTable->setCurrentRow(0);
+    }
+    QString text;
+    if (m_callerBox != nullptr && gSQLBuilderCaller == u"frmViewData"_s) {
+        text = *m_callerBox;
+    } else if (m_callerBox != nullptr && gSQLBuilderCaller == u"frmTTR_Where"_s) {
+        text = m_callerBox->isEmpty() ? u"where "_s : *m_callerBox;
+    }
+    ui->rtfSQL->setPlainText(text);
+    ui->rtfResults->clear();
+}
+
+void frmSQLBuilder::fUpdateSQLStatement(const QString &text)
+{
+    QTextCursor cursor = ui->rtfSQL->textCursor();
+    const int start = cursor.selectionStart();
+    const int length = cursor.selectionEnd() - start;
+    // The box keeps a line break as one character; CR LF goes in as the break it stands for.
+    const QString shown = QString(text).replace(u"\r\n"_s, u"\n"_s);
+    const modSQLBuilder::Insertion result =
+        modSQLBuilder::fUpdateSQLStatement(ui->rtfSQL->toPlainText(), start, length, shown);
+    ui->rtfSQL->setPlainText(result.text);
+    ui->vsIndexTab1->setCurrentIndex(0);
+    ui->rtfSQL->setFocus();
+    cursor = ui->rtfSQL->textCursor();
+    cursor.setPosition(result.caret);
+    ui->rtfSQL->setTextCursor(cursor);
+}
+
+void frmSQLBuilder::insertChosen(ListKind list, QListWidgetItem *item)
+{
+    if (item != nullptr) {
+        fUpdateSQLStatement(modSQLBuilder::InsertedText(list, item->text()));
+    }
+}
+
+void frmSQLBuilder::lstSQLStatement_Click()
+{
+    insertChosen(ListKind::Statement, ui->lstSQLStatement->currentItem());
+}
+
+void frmSQLBuilder::lstOperator_Click()
+{
+    insertChosen(ListKind::Operator, ui->lstOperator->currentItem());
+}
+
+void frmSQLBuilder::lstFunction_Click()
+{
+    insertChosen(ListKind::Function, ui->lstFunction->currentItem());
+}
+
+void frmSQLBuilder::lstColumn_Click()
+{
+    insertChosen(ListKind::Column, ui->lstColumn->currentItem());
+}
+
+void frmSQLBuilder::lstTable_Click()
+{
+    const QSignalBlocker blocker(ui->lstColumn);
+    ui->lstColumn->clear();
+    const int row = ui->lstTable->currentRow();
+    if (row < 0 || row >= m_tableIds.size()) {
+        return;
+    }
+    try {
+        ui->lstColumn->addItems(modSQLBuilder::ListColumns(gDBSId, m_tableIds.at(row)));
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred listing the columns."_s, e);
+    }
+}
+
+void frmSQLBuilder::lstTable_DblClick(QListWidgetItem *item)
+{
+    insertChosen(ListKind::Table, item);
+}
+
+void frmSQLBuilder::cmClear_Click()
+{
+    ui->rtfSQL->clear();
+    ui->rtfResults->clear();
+}
+
+void frmSQLBuilder::cmdLoad_Click()
+{
+    QString folder;
+    try {
+        folder = modSQLBuilder::SqlFolder();
+    } catch (const Error &) {
+        // Without the options the dialog starts where the system puts it.
+    }
+    const QString path = kestrova::ui().openFileName(u"Select SQL file to Open"_s, folder, SqlFilter);
+    if (path.isEmpty()) {
+        return;
+    }
+    QString text;
+    if (modSQLBuilder::LoadSqlFile(path, text)) {
+        ui->rtfSQL->setPlainText(text);
+    }
+}
+
+void frmSQLBuilder::cmdSave_Click()
+{
+    QString folder;
+    try {
+        folder = modSQLBuilder::SqlFolder();
+    } catch (const Error &) {
+        // As for Open.
+    }
+    const QString path = kestrova::ui().saveFileName(u"Select SQL file"_s, folder, SqlFilter);
+    if (path.isEmpty() || !modSequentialFileServices::fConfirmTextFileName(path)) {
+        return;
+    }
+    modSQLBuilder::SaveSqlFile(path, ui->rtfSQL->toPlainText());
+}
+
+bool frmSQLBuilder::settleConnection()
+{
+    if (m_connection.isOpen()) {
+        return true;
+    }
+    if (m_callerConnection != nullptr) {
+        m_connection.borrow(m_callerConnection, m_callerProtocol);
+        return true;
+    }
+    const ToolConnection::Outcome outcome = m_connection.open(gSQLBuilderRole);
+    return outcome != ToolConnection::Outcome::NotConnected && outcome != ToolConnection::Outcome::Failed;
+}
+
+void frmSQLBuilder::cmdRun_Click()
+{
+    const QString sql = ui->rtfSQL->toPlainText();
+    if (sql.isEmpty()) {
+        return;
+    }
+    BusyCursor busy;
+    if (!settleConnection()) {
+        return;
+    }
+    m_panel->setText(u"Running SQL script, please wait..."_s);
+    ui->rtfResults->clear();
+    try {
+        const QString result = modSQLBuilder::RunStatement(*m_connection.db(), sql);
+        ui->vsIndexTab1->setCurrentIndex(1);
+        ui->rtfResults->setPlainText(QString(result).replace(u"\r\n"_s, u"\n"_s));
+    } catch (const Error &e) {
+        showStatementError(e);
+    }
+    m_panel->clear();
+}
+
+void frmSQLBuilder::cmdClose_Click()
+{
+    if (m_callerBox != nullptr && (gSQLBuilderCaller == u"frmViewData"_s || gSQLBuilderCaller == u"frmTTR_Where"_s)) {
+        *m_callerBox = ui->rtfSQL->toPlainText();
+    }
+    accept();
+}
+
+void frmSQLBuilder::cmdCancel_Click()
+{
+    reject();
+}
+
+} // namespace kestrova

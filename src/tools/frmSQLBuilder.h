@@ -1,0 +1,67 @@
+#pragma once
+
+#include "tools/ToolConnection.h"
+#include "tools/modSQLBuilder.h"
+
+#include <QDialog>
+#include <QVector>
+
+#include <memory>
+
+class QLabel;
+class QListWidgetItem;
+
+namespace Ui
+{
+class frmSQLBuilder;
+}
+
+namespace kestrova
+{
+
+//! Builds SQL text from lists, runs it on the connection gSQLBuilderRole names and, on Close,
+//! hands the text back into its caller's box (gSQLBuilderCaller "frmTTR_Where" or "frmViewData").
+class frmSQLBuilder : public QDialog
+{
+    Q_OBJECT
+
+public:
+    //! callerBox is the caller's box text, read at load and written by Close; null for no caller.
+    //! connection, when given, is the caller's own connection, run on in place of one of ours.
+    explicit frmSQLBuilder(QString *callerBox, QWidget *parent = nullptr, db::Database *connection = nullptr,
+                           const QString &protocol = {});
+    ~frmSQLBuilder() override;
+
+    //! Inserts the text at the caret of the SQL text, in place of a selection.
+    void fUpdateSQLStatement(const QString &text);
+    QLabel *sbrPanel() const { return m_panel; }
+
+private slots:
+    void lstSQLStatement_Click();
+    void lstOperator_Click();
+    void lstFunction_Click();
+    void lstColumn_Click();
+    void lstTable_Click();
+    void lstTable_DblClick(QListWidgetItem *item);
+    void cmClear_Click();
+    void cmdLoad_Click();
+    void cmdSave_Click();
+    void cmdRun_Click();
+    void cmdClose_Click();
+    void cmdCancel_Click();
+
+private:
+    void Form_Load();
+    void insertChosen(modSQLBuilder::ListKind list, QListWidgetItem *item);
+    bool settleConnection();
+
+    std::unique_ptr<Ui::frmSQLBuilder> ui;
+    QLabel *m_panel = nullptr;
+    QString *m_callerBox = nullptr;
+    QVector<long> m_tableIds; //!< the [Table] Id of each entry of lstTable
+    ToolConnection m_connection;
+    db::Database *m_callerConnection = nullptr;
+    QString m_callerProtocol;
+};
+
+} // namespace kestrova

@@ -1,0 +1,345 @@
+#include "tools/frmViewData.h"
+#include "ui_frmViewData.h"
+
+#include "definitions/SchemaReaders.h"
+#include "platform/RecordsetGrid.h"
+#include "platform/RecordsetModel.h"
+#include "platform/UiService.h"
+#include "shell/WindowEvents.h"
+#include "shell/modKestrova.h"
+#include "tools/TableRowsModel.h"
+#include "tools/frmSQLBuilder.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+void showError(const Error &e)
+{
+    kestrova::ui().msgBox(u"Error "_s + QString::number(e.number()) + u": "_s + e.description(), MsgButtons::OK,
+                          MsgIcon::Critical, u"Kestrova"_s);
+}
+
+void setBackground(QWidget *widget, bool white)
+{
+    widget->setStyleSheet(white ? u"background-color: white;"_s : QString());
+}
+
+} // namespace
+
+frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmViewData>())
+{
+    ui->setupUi(this);
+    m_panel = new QLabel(ui->sbr);
+    m_panel->setObjectName(u"sbrPanel1"_s);
+    m_panel->setTextFormat(Qt::PlainText);
+    ui->sbr->addWidget(m_panel, 1);
+    ui->cmdRun->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_tableRows = new TableRowsModel(this);
+    for (QTableView *grid : {ui->grdADO, ui->grdDAO}) {
+        grid->installEventFilter(this);
+        grid->setModel(m_tableRows);
+    }
+
+    connect(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmViewData::cboTable_Click);
+    connect(ui->cmdRun, &QPushButton::clicked, this, &frmViewData::cmdRun_Click);
+    connect(ui->cmdSQLBuilder, &QPushButton::clicked, this, &frmViewData::cmdSQLBuilder_Click);
+    connect(ui->optTable, &QRadioButton::toggled, this, &frmViewData::Enable_Disable);
+    connect(ui->optSQL, &QRadioButton::toggled, this, &frmViewData::Enable_Disable);
+    connect(ui->chkAddNew, &QCheckBox::toggled, this, &frmViewData::chkAddNew_Click);
+    connect(ui->chkUpdate, &QCheckBox::toggled, this, &frmViewData::chkUpdate_Click);
+    connect(ui->chkDelete, &QCheckBox::toggled, this, &frmViewData::chkDelete_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmViewData::cmdClose_Click);
+    connect(m_tableRows, &TableRowsModel::writeFailed, this,
+            [](qint64 number, const QString &description) { showError(Error(long(number), description)); });
+    Form_Load();
+}
+
+frmViewData::~frmViewData() = default;
+
+void frmViewData::Form_Load()
+{
+    ui->grdADO->hide();
+    ui->grdDAO->hide();
+    const QString mode = gViewDataMode;
+    const ToolConnection::Outcome outcome = m_connection.open(mode);
+    if (outcome == ToolConnection::Outcome::NotConnected || outcome == ToolConnection::Outcome::Failed) {
+        disableall();
+        return;
+    }
+    m_grid = m_connection.protocol() == u"A"_s ? ui->grdADO : ui->grdDAO;
+    m_grid->show();
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) { leaveNewRow(previous.row(), current); });
+
+    QString storedTable;
+    QString owner;
+    QString ignoreOwner;
+    QString ignoreTable;
+    if (mode == u"frmDatabaseConnection"_s) {
+        if (const auto fields = windows().connectionDialog()) {
+            gConnectionDBMS = fields->dbms;
+            owner = fields->owner;
+            ignoreOwner = fields->ignoreOwnerPrefix;
+            ignoreTable = fields->ignoreTablePrefix;
+        }
+    } else {
+        gConnectionDBMS = gCONRecordset.text(u"Type"_s);
+        ui->txtDatabase->setText(gCONRecordset.text(u"Description"_s));
+        storedTable = gCONRecordset.text(u"Table"_s);
+        owner = gCONRecordset.text(u"Owner"_s);
+        ignoreOwner = gCONRecordset.text(u"Ignore Owner Prefix"_s);
+        ignoreTable = gCONRecordset.text(u"Ignore Table Prefix"_s);
+    }
+    fillTables(owner, ignoreOwner, ignoreTable);
+
+    if (ui->cboTable->count() > 0) {
+        int first = 0;
+        if (mode == u"Value"_s) {
+            for (gLoopIndex = 0; gLoopIndex < ui->cboTable->count(); ++gLoopIndex) {
+                if (ui->cboTable->itemText(int(gLoopIndex)).compare(storedTable, Qt::CaseInsensitive) == 0) {
+                    first = int(gLoopIndex);
+                    break;
+                }
+            }
+        }
+        ui->cboTable->setCurrentIndex(first);
+    }
+    ui->chkDelete->setChecked(false);
+    ui->chkUpdate->setChecked(false);
+    ui->chkAddNew->setChecked(false);
+    ui->rtfSQL->clear();
+    ui->optTable->setChecked(true);
+    Enable_Disable();
+    m_panel->clear();
+}
+
+void frmViewData::fillTables(const QString &ownerFilter, const QString &ignoreOwner, const QString &ignoreTable)
+{
+    Array2D tables;
+    try {
+        tables = modDatabaseMaintenance::listSourceTables(*m_connection.db(), m_connection.protocol(), ownerFilter,
+                                                          ignoreOwner, ignoreTable);
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred reading tables from the physical database."_s, e);
+        return;
+    }
+    const QSignalBlocker blocker(ui->cboTable);
+    for (int row = 1; row <= tables.upperBound(1); ++row) {
+        const QString owner = tables.get(row, 0).toString();
+        const QString name = tables.get(row, 1).toString();
+        // The entry is what the user reads; the statements take owner and name from the list kept beside it.
+        ui->cboTable->addItem(owner.isEmpty() ? name : owner + u'.' + name);
+        m_tables.append({owner, name});
+    }
+    ui->cboTable->setCurrentIndex(-1);
+}
+
+void frmViewData::cboTable_Click()
+{
+    const int index = ui->cboTable->currentIndex();
+    if (index < 0 || index >= m_tables.size() || m_grid == nullptr) {
+        return;
+    }
+    {
+        BusyCursor busy;
+        m_panel->setText(u"Retrieving data, please wait..."_s);
+        try {
+            m_tableRows->open(*m_connection.db(), m_tables.at(index).owner, m_tables.at(index).name);
+            showTableRows();
+        } catch (const Error &e) {
+            showError(e);
+        }
+        m_panel->clear();
+    }
+    m_caption = u"Table: "_s + ui->cboTable->currentText();
+    ui->grdCaption->setText(m_tableRows->qualifiedName().isEmpty() || m_tableRows->hasPrimaryKey()
+                                ? m_caption
+                                : m_caption + u" (no primary key: read-only)"_s);
+}
+
+void frmViewData::showTableRows()
+{
+    if (m_grid->model() != m_tableRows) {
+        m_grid->setModel(m_tableRows);
+        connect(
+            m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) { leaveNewRow(previous.row(), current); });
+        delete m_results;
+        m_results = nullptr;
+    }
+    applyEditing();
+}
+
+void frmViewData::cmdRun_Click()
+{
+    const QString sql = ui->rtfSQL->toPlainText();
+    if (sql.isEmpty() || !m_connection.isOpen()) {
+        return;
+    }
+    BusyCursor busy;
+    m_panel->setText(u"Running SQL script, please wait..."_s);
+    try {
+        db::Recordset rows = m_connection.db()->openRecordset(sql);
+        // A statement that returns columns is a query, even when it finds no rows; any other has done
+        // its work and leaves the grid as it was.
+        if (rows.fieldCount() > 0) {
+            QVector<RecordsetModel::Column> columns;
+            for (const auto &field : rows.fields()) {
+                columns.append(RecordsetModel::Column(field.name, field.name));
+            }
+            auto *results = new RecordsetModel(columns, this);
+            results->setRecordset(std::move(rows));
+            m_grid->setModel(results);
+            delete m_results;
+            m_results = results;
+            ui->grdCaption->setText(u"SQL Results"_s);
+        }
+    } catch (const Error &e) {
+        showError(e);
+    }
+    m_panel->clear();
+}
+
+void frmViewData::cmdSQLBuilder_Click()
+{
+    gSQLBuilderRole = gViewDataMode;
+    gSQLBuilderCaller = u"frmViewData"_s;
+    QString text = ui->rtfSQL->toPlainText();
+    frmSQLBuilder builder(&text, this, m_connection.isOpen() ? m_connection.db() : nullptr, m_connection.protocol());
+    kestrova::ui().execDialog(builder);
+    if (text != ui->rtfSQL->toPlainText()) {
+        ui->rtfSQL->setPlainText(text);
+    }
+}
+
+void frmViewData::chkAddNew_Click()
+{
+    if (ui->chkAddNew->isChecked()) {
+        ui->chkUpdate->setChecked(true);
+    }
+    applyEditing();
+}
+
+void frmViewData::chkUpdate_Click()
+{
+    if (!ui->chkUpdate->isChecked()) {
+        ui->chkAddNew->setChecked(false);
+    }
+    for (QTableView *grid : {ui->grdADO, ui->grdDAO}) {
+        setBackground(grid, ui->chkUpdate->isChecked());
+    }
+    applyEditing();
+}
+
+void frmViewData::chkDelete_Click()
+{
+    applyEditing();
+}
+
+void frmViewData::applyEditing()
+{
+    m_tableRows->setEditing(ui->chkUpdate->isChecked(), ui->chkAddNew->isChecked(), ui->chkDelete->isChecked());
+}
+
+void frmViewData::Enable_Disable()
+{
+    const bool table = ui->optTable->isChecked();
+    ui->cboTable->setEnabled(table);
+    ui->rtfSQL->setEnabled(!table);
+    setBackground(ui->rtfSQL, !table);
+    ui->cmdSQLBuilder->setEnabled(!table);
+    ui->cmdRun->setEnabled(!table);
+}
+
+void frmViewData::disableall()
+{
+    ui->chkUpdate->setEnabled(false);
+    ui->chkDelete->setEnabled(false);
+    ui->chkAddNew->setEnabled(false);
+    for (QTableView *grid : {ui->grdADO, ui->grdDAO}) {
+        grid->setEnabled(false);
+        setBackground(grid, false);
+    }
+    ui->optSQL->setChecked(true);
+    Enable_Disable();
+    ui->optTable->setEnabled(false);
+    ui->cmdRun->setEnabled(false);
+    m_panel->setText(u"Please set target database connection to view, and update data using the grid"_s);
+}
+
+void frmViewData::deleteCurrentRow()
+{
+    if (m_grid == nullptr || m_grid->model() != m_tableRows || !m_tableRows->canDelete()) {
+        return;
+    }
+    const int row = m_grid->currentIndex().row();
+    if (row < 0 || row >= m_tableRows->tableRowCount()) {
+        return;
+    }
+    if (kestrova::ui().msgBox(u"Do you really want to delete this row of data?"_s, MsgButtons::YesNo, MsgIcon::None,
+                              u"Kestrova"_s) != MsgAnswer::Yes) {
+        return;
+    }
+    try {
+        m_tableRows->deleteRow(row);
+    } catch (const Error &e) {
+        showError(e);
+    }
+}
+
+void frmViewData::leaveNewRow(int previousRow, const QModelIndex &current)
+{
+    if (m_grid == nullptr || m_grid->model() != m_tableRows || !m_tableRows->isNewRowLine(previousRow)) {
+        return;
+    }
+    const int row = current.row();
+    const int column = current.column();
+    try {
+        if (m_tableRows->submitNewRow() && row >= 0) {
+            // The rows are read again after the write; the grid stays where the user went.
+            m_grid->setCurrentIndex(m_tableRows->index(row, column));
+        }
+    } catch (const Error &e) {
+        showError(e);
+    }
+}
+
+bool frmViewData::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ui->grdADO || watched == ui->grdDAO) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteCurrentRow();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmViewData::cmdClose_Click()
+{
+    accept();
+}
+
+void frmViewData::done(int result)
+{
+    // A row typed on the new-row line is written before the window goes, as leaving it would.
+    if (m_grid != nullptr) {
+        leaveNewRow(m_grid->currentIndex().row(), {});
+    }
+    m_connection.close();
+    QDialog::done(result);
+}
+
+} // namespace kestrova

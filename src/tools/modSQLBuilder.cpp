@@ -1,0 +1,179 @@
+#include "tools/modSQLBuilder.h"
+
+#include "generation/modSQLWriters.h"
+#include "platform/UiService.h"
+#include "shell/modKestrova.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kestrova::modSQLBuilder
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! A result row shows no more fields than this.
+constexpr int MaxFields = 1000;
+
+void exclaim(const QString &text)
+{
+    ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+} // namespace
+
+QStringList FillSQLStatementList()
+{
+    return {u"AND"_s,
+            u"ASC"_s,
+            u"BETWEEN"_s,
+            u"DELETE FROM"_s,
+            u"DELETE"_s,
+            u"DESC"_s,
+            u"FROM"_s,
+            u"GROUP BY"_s,
+            u"HAVING"_s,
+            u"IN"_s,
+            u"INSERT INTO"_s,
+            u"LIKE"_s,
+            u"NOT"_s,
+            u"OR"_s,
+            u"ORDER BY"_s,
+            u"SELECT * FROM"_s,
+            u"SELECT count(*) FROM"_s,
+            u"SELECT"_s,
+            u"SET"_s,
+            u"UPDATE"_s,
+            u"VALUES"_s,
+            u"WHERE"_s};
+}
+
+QStringList FillOperatorList()
+{
+    return {u"!="_s, u"-"_s, u"("_s, u")"_s,  u"*"_s, u","_s, u"."_s,  u"/"_s,  u":"_s, u";"_s, u"["_s,
+            u"\\"_s, u"]"_s, u"|"_s, u"||"_s, u"+"_s, u"<"_s, u"<="_s, u"<>"_s, u"="_s, u">"_s, u">="_s};
+}
+
+QStringList FillFunctionList()
+{
+    return {u"<CrLf>"_s,  u"<Space>"_s, u"AVG"_s,     u"COUNT"_s,  u"LOWER"_s,   u"MAX"_s,
+            u"MIN"_s,     u"NULL"_s,    u"PERCENT"_s, u"STDDEV"_s, u"SUM"_s,     u"sysdate"_s,
+            u"TO_CHAR"_s, u"TO_DATE"_s, u"TOP"_s,     u"UPPER"_s,  u"VARIANCE"_s};
+}
+
+QString InsertedText(ListKind list, const QString &entry)
+{
+    if (list == ListKind::Statement) {
+        return entry + u' ';
+    }
+    if (list == ListKind::Function && entry == u"<Space>"_s) {
+        return u" "_s;
+    }
+    if (list == ListKind::Function && entry == u"<CrLf>"_s) {
+        return u"\r\n"_s;
+    }
+    return entry;
+}
+
+Insertion fUpdateSQLStatement(const QString &text, int selStart, int selLength, const QString &inserted)
+{
+    const int start = std::clamp(selStart, 0, int(text.size()));
+    const int rightLength = std::max(int(text.size()) - start - std::max(selLength, 0), 0);
+    const QString left = text.left(start);
+    return {left + inserted + text.right(rightLength), int(left.size() + inserted.size())};
+}
+
+QString FormatRow(const QVariantList &values)
+{
+    QString line;
+    const int shown = std::min(int(values.size()), MaxFields);
+    for (int i = 0; i < shown; ++i) {
+        line += u' ';
+        if (!values.at(i).isNull()) {
+            line += values.at(i).toString();
+        }
+    }
+    return line + u"\r\n"_s;
+}
+
+QString RunStatement(db::Database &database, const QString &sql)
+{
+    db::Recordset rows = database.openRecordset(sql);
+    if (rows.fieldCount() == 0) {
+        return u"SQL statement processed"_s;
+    }
+    QString result;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        QVariantList values;
+        for (int i = 0; i < rows.fieldCount(); ++i) {
+            values << rows.value(i);
+        }
+        result += FormatRow(values);
+    }
+    return result;
+}
+
+QVector<TableEntry> ListTables(long dbsId)
+{
+    RepositoryScope repository;
+    gSQL = u"select * from [Table] where [FK DBS Id] = ? order by [Name] asc"_s;
+    db::Recordset rows = repository.db().openRecordset(gSQL, {qlonglong(dbsId)});
+    QVector<TableEntry> tables;
+    for (; !rows.eof(); rows.moveNext()) {
+        gCodeDatabaseOwner = u"Y"_s;
+        tables.append({long(rows.number(u"Id"_s)),
+                       modSQLWriters::fQualifiedTableName(rows.text(u"Owner"_s), rows.text(u"Name"_s))});
+    }
+    return tables;
+}
+
+QStringList ListColumns(long dbsId, long tabId)
+{
+    RepositoryScope repository;
+    gSQL = u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? order by [Name] asc"_s;
+    db::Recordset rows = repository.db().openRecordset(gSQL, {qlonglong(dbsId), qlonglong(tabId)});
+    QStringList columns;
+    for (; !rows.eof(); rows.moveNext()) {
+        columns << rows.text(u"Name"_s);
+    }
+    return columns;
+}
+
+QString SqlFolder()
+{
+    RepositoryScope repository;
+    return repository.db().openRecordset(u"select * from [Options]"_s).text(u"Dir SQL"_s);
+}
+
+bool LoadSqlFile(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        exclaim(u"Cannot open the file: "_s + path);
+        return false;
+    }
+    QString read = QString::fromUtf8(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        exclaim(u"Cannot open the file: "_s + path);
+        return false;
+    }
+    text = read.replace(u"\r\n"_s, u"\n"_s);
+    return true;
+}
+
+bool SaveSqlFile(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    const QString lines = QString(text).replace(u"\r\n"_s, u"\n"_s);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.toUtf8()) < 0 || !file.commit()) {
+        exclaim(u"Cannot write the file: "_s + path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestrova::modSQLBuilder

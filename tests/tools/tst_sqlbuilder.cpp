@@ -1,0 +1,398 @@
+#include "DefinitionFixture.h"
+
+#include "platform/Database.h"
+#include "ruleeditor/RuleEditorLinks.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+#include "tools/frmSQLBuilder.h"
+#include "tools/modSQLBuilder.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+template <typename T> T *control(QWidget &form, const QString &name)
+{
+    auto *found = form.findChild<T *>(name);
+    if (found == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+QStringList entries(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+void choose(QWidget &form, const QString &list, const QString &entry)
+{
+    auto *box = control<QListWidget>(form, list);
+    const auto found = box->findItems(entry, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(entry));
+    box->setCurrentItem(found.first());
+}
+
+//! A target database file with a small table, stored as definition 1's target connection.
+QString addTarget(const QString &folder)
+{
+    const QString path = folder + u"/Target.db"_s;
+    auto target = db::Database::createFile(path);
+    target->execute(u"CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME TEXT(20), NOTE TEXT(20))"_s);
+    target->execute(u"INSERT INTO ITEMS VALUES (7, NULL, 'abc'), (8, 'b', 'c')"_s);
+    RepositoryScope repository;
+    repository.db().execute(u"INSERT INTO [Database Connection] ([Id], [Description], [Type], [Access Method], "
+                            u"[VB Data Access Objects], [Connection String]) VALUES (1, 'Shop target', 'Jet', 'D', "
+                            u"'D', ?)"_s,
+                            {path});
+    repository.db().execute(u"UPDATE [Database] SET [FK CON Id Target] = 1 WHERE [Id] = 1"_s);
+    return path;
+}
+
+} // namespace
+
+class tst_SQLBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listsKeepTheOrderTheyWereFilledIn();
+    void insertionAtTheCaret_data();
+    void insertionAtTheCaret();
+    void resultRows_data();
+    void resultRows();
+    void choicesBuildTheTextAtTheCaret();
+    void tablesByNameWithTheirColumns();
+    void runShowsRowsOrProcessedOrTheError();
+    void runWithoutTargetConnectionSaysSo();
+    void closeHandsTheTextBackAndCancelDoesNot();
+    void openAndSaveSqlFiles();
+    void builderOpensFromTheMainWindow();
+
+private:
+    std::unique_ptr<test::DefinitionFixture> m_fixture;
+};
+
+void tst_SQLBuilder::init()
+{
+    frmMain::unload();
+    m_fixture = std::make_unique<test::DefinitionFixture>();
+    QVERIFY(m_fixture->isBuilt());
+    test::DefinitionFixture::open(test::DefinitionFixture::Shop, u"Shop & <Co>"_s);
+    gSQLBuilderRole = u"Target"_s;
+    gSQLBuilderCaller.clear();
+    gTargetState = u"D"_s;
+    gAutoConnect = false;
+}
+
+void tst_SQLBuilder::cleanup()
+{
+    frmMain::unload();
+    gADOConnection.reset();
+    gDAODatabase.reset();
+    m_fixture.reset();
+}
+
+void tst_SQLBuilder::listsKeepTheOrderTheyWereFilledIn()
+{
+    frmSQLBuilder builder(nullptr);
+    builder.show();
+    QCOMPARE(builder.windowTitle(), u"SQL Builder"_s);
+    const QStringList statements = entries(control<QListWidget>(builder, u"lstSQLStatement"_s));
+    QCOMPARE(statements.size(), 22);
+    QVERIFY(statements.indexOf(u"DELETE FROM"_s) + 1 == statements.indexOf(u"DELETE"_s));
+    QVERIFY(statements.indexOf(u"SELECT * FROM"_s) < statements.indexOf(u"SELECT"_s));
+    QCOMPARE(statements.first(), u"AND"_s);
+    QCOMPARE(statements.last(), u"WHERE"_s);
+    const QStringList operators = entries(control<QListWidget>(builder, u"lstOperator"_s));
+    QCOMPARE(operators.size(), 22);
+    QCOMPARE(operators.at(11), u"\\"_s);
+    QCOMPARE(operators.at(13), u"|"_s);
+    QCOMPARE(operators.at(14), u"||"_s);
+    const QStringList functions = entries(control<QListWidget>(builder, u"lstFunction"_s));
+    QCOMPARE(functions.size(), 17);
+    QCOMPARE(functions.mid(0, 3), QStringList({u"<CrLf>"_s, u"<Space>"_s, u"AVG"_s}));
+    QCOMPARE(functions.last(), u"VARIANCE"_s);
+}
+
+void tst_SQLBuilder::insertionAtTheCaret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("empty text") << QString() << 0 << 0 << u"SELECT "_s << u"SELECT "_s << 7;
+    QTest::newRow("caret at 0 goes first") << u"abc"_s << 0 << 0 << u"X"_s << u"Xabc"_s << 1;
+    QTest::newRow("caret at the end") << u"abc"_s << 3 << 0 << u"="_s << u"abc="_s << 4;
+    QTest::newRow("selection replaced") << u"a = b"_s << 2 << 1 << u"<>"_s << u"a <> b"_s << 4;
+    QTest::newRow("selection to the end") << u"a = b"_s << 2 << 3 << u"!="_s << u"a !="_s << 4;
+    QTest::newRow("selection past the end") << u"ab"_s << 1 << 9 << u"Z"_s << u"aZ"_s << 2;
+}
+
+void tst_SQLBuilder::insertionAtTheCaret()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, inserted);
+    const auto result = modSQLBuilder::fUpdateSQLStatement(text, start, length, inserted);
+    QTEST(result.text, "result");
+    QTEST(result.caret, "caret");
+}
+
+void tst_SQLBuilder::resultRows_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("null shows as nothing") << QVariantList({7, QVariant(), u"abc"_s}) << u" 7  abc\r\n"_s;
+    QTest::newRow("no fields") << QVariantList() << u"\r\n"_s;
+    QVariantList many;
+    for (int i = 0; i < 1001; ++i) {
+        many << u"x"_s;
+    }
+    QTest::newRow("at most 1000 fields") << many << QString(u" x"_s.repeated(1000) + u"\r\n"_s);
+}
+
+void tst_SQLBuilder::resultRows()
+{
+    QFETCH(QVariantList, values);
+    QTEST(modSQLBuilder::FormatRow(values), "line");
+}
+
+void tst_SQLBuilder::choicesBuildTheTextAtTheCaret()
+{
+    frmSQLBuilder builder(nullptr);
+    builder.show();
+    auto *sql = control<QTextEdit>(builder, u"rtfSQL"_s);
+    auto *tabs = control<QTabWidget>(builder, u"vsIndexTab1"_s);
+    tabs->setCurrentIndex(1);
+    choose(builder, u"lstSQLStatement"_s, u"SELECT * FROM"_s);
+    QCOMPARE(tabs->currentIndex(), 0);
+    auto *tables = control<QListWidget>(builder, u"lstTable"_s);
+    emit tables->itemDoubleClicked(tables->findItems(u"ORDERS"_s, Qt::MatchExactly).first());
+    choose(builder, u"lstSQLStatement"_s, u"WHERE"_s);
+    // Nothing goes between a table entry and the next word.
+    QCOMPARE(sql->toPlainText(), u"SELECT * FROM ORDERSWHERE "_s);
+    choose(builder, u"lstFunction"_s, u"NULL"_s);
+    choose(builder, u"lstFunction"_s, u"<Space>"_s);
+    choose(builder, u"lstFunction"_s, u"<CrLf>"_s);
+    QCOMPARE(sql->toPlainText(), u"SELECT * FROM ORDERSWHERE NULL \n"_s);
+
+    sql->setPlainText(u"a = b"_s);
+    QTextCursor cursor = sql->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    sql->setTextCursor(cursor);
+    choose(builder, u"lstOperator"_s, u"<>"_s);
+    QCOMPARE(sql->toPlainText(), u"a <> b"_s);
+    QCOMPARE(sql->textCursor().position(), 4);
+    QVERIFY(!sql->textCursor().hasSelection());
+}
+
+void tst_SQLBuilder::tablesByNameWithTheirColumns()
+{
+    {
+        frmSQLBuilder builder(nullptr);
+        builder.show();
+        auto *tables = control<QListWidget>(builder, u"lstTable"_s);
+        QCOMPARE(entries(tables), QStringList({u"CUSTOMER"_s, u"EMPTY_TABLE"_s, u"ORDERS"_s, u"T<script>&"_s}));
+        QCOMPARE(tables->currentRow(), 0);
+        auto *columns = control<QListWidget>(builder, u"lstColumn"_s);
+        QCOMPARE(entries(columns), QStringList({u"A<script>&B"_s, u"CUST_ID"_s}));
+        tables->setCurrentRow(2);
+        QCOMPARE(entries(columns), QStringList({u"CUST_ID"_s, u"GONE_REF"_s, u"NOTE"_s, u"ORDER_ID"_s}));
+        QVERIFY(control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText().isEmpty());
+        choose(builder, u"lstColumn"_s, u"NOTE"_s);
+        QCOMPARE(control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText(), u"NOTE"_s);
+    }
+    test::DefinitionFixture::open(test::DefinitionFixture::Blank, u"Blank"_s);
+    frmSQLBuilder blank(nullptr);
+    QCOMPARE(control<QListWidget>(blank, u"lstTable"_s)->count(), 0);
+    QCOMPARE(control<QListWidget>(blank, u"lstColumn"_s)->count(), 0);
+}
+
+void tst_SQLBuilder::runShowsRowsOrProcessedOrTheError()
+{
+    addTarget(m_fixture->folder());
+    gAutoConnect = true;
+    frmSQLBuilder builder(nullptr);
+    builder.show();
+    QCOMPARE(control<QLineEdit>(builder, u"txtDatabase"_s)->text(), u"Shop target"_s);
+    auto *sql = control<QTextEdit>(builder, u"rtfSQL"_s);
+    auto *results = control<QTextEdit>(builder, u"rtfResults"_s);
+    auto *tabs = control<QTabWidget>(builder, u"vsIndexTab1"_s);
+    auto *run = control<QPushButton>(builder, u"cmdRun"_s);
+
+    run->click();
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QCOMPARE(tabs->currentIndex(), 0);
+
+    sql->setPlainText(u"SELECT ID, NAME, NOTE FROM ITEMS ORDER BY ID"_s);
+    run->click();
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(results->toPlainText(), u" 7  abc\n 8 b c\n"_s);
+    // The builder's own connection: the target stays as it was.
+    QCOMPARE(gTargetState, u"D"_s);
+    QVERIFY(!gDAODatabase && !gADOConnection);
+
+    sql->setPlainText(u"DELETE FROM ITEMS WHERE ID = 8"_s);
+    run->click();
+    QCOMPARE(results->toPlainText(), u"SQL statement processed"_s);
+    sql->setPlainText(u"SELECT * FROM ITEMS WHERE ID = 8"_s);
+    run->click();
+    QCOMPARE(results->toPlainText(), QString());
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+
+    tabs->setCurrentIndex(0);
+    sql->setPlainText(u"SELECT * FROM NOWHERE"_s);
+    run->click();
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Critical);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(results->toPlainText().isEmpty());
+    QVERIFY(control<QLabel>(builder, u"sbrPanel1"_s)->text().isEmpty());
+}
+
+void tst_SQLBuilder::runWithoutTargetConnectionSaysSo()
+{
+    addTarget(m_fixture->folder());
+    frmSQLBuilder builder(nullptr);
+    control<QTextEdit>(builder, u"rtfSQL"_s)->setPlainText(u"SELECT 1"_s);
+    control<QPushButton>(builder, u"cmdRun"_s)->click();
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Please connect to the target database."_s);
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
+    QVERIFY(control<QTextEdit>(builder, u"rtfResults"_s)->toPlainText().isEmpty());
+}
+
+void tst_SQLBuilder::closeHandsTheTextBackAndCancelDoesNot()
+{
+    gSQLBuilderCaller = u"frmTTR_Where"_s;
+    QString where;
+    {
+        frmSQLBuilder builder(&where);
+        QCOMPARE(control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText(), u"where "_s);
+        control<QTextEdit>(builder, u"rtfSQL"_s)->setPlainText(u"where ID > 3"_s);
+        control<QPushButton>(builder, u"cmdCancel"_s)->click();
+    }
+    QCOMPARE(where, QString());
+    where = u"where A = 'x'"_s;
+    {
+        frmSQLBuilder builder(&where);
+        QCOMPARE(control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText(), u"where A = 'x'"_s);
+        control<QTextEdit>(builder, u"rtfSQL"_s)->clear();
+        control<QPushButton>(builder, u"cmdClose"_s)->click();
+    }
+    QCOMPARE(where, QString());
+
+    // The rule editor's button goes through its link, which shows the builder.
+    where = u"where B = 1"_s;
+    QString preloaded;
+    m_fixture->ui().dialog([&preloaded](QDialog &dialog) {
+        auto *sql = control<QTextEdit>(dialog, u"rtfSQL"_s);
+        preloaded = sql->toPlainText();
+        sql->setPlainText(sql->toPlainText() + u" AND C = 2"_s);
+        control<QPushButton>(dialog, u"cmdClose"_s)->click();
+        return dialog.result();
+    });
+    ruleEditorLinks::showWhereClauseBuilder(where);
+    QCOMPARE(m_fixture->ui().dialogsShown, QStringList({u"frmSQLBuilder"_s}));
+    QCOMPARE(preloaded, u"where B = 1"_s);
+    QCOMPARE(where, u"where B = 1 AND C = 2"_s);
+
+    gSQLBuilderCaller = u"frmViewData"_s;
+    QString viewerBox = u"SELECT 1"_s;
+    frmSQLBuilder fromViewer(&viewerBox);
+    QCOMPARE(control<QTextEdit>(fromViewer, u"rtfSQL"_s)->toPlainText(), u"SELECT 1"_s);
+    control<QTextEdit>(fromViewer, u"rtfSQL"_s)->setPlainText(u"SELECT 2"_s);
+    control<QPushButton>(fromViewer, u"cmdClose"_s)->click();
+    QCOMPARE(viewerBox, u"SELECT 2"_s);
+}
+
+void tst_SQLBuilder::openAndSaveSqlFiles()
+{
+    const QString path = m_fixture->folder() + u"/query.sql"_s;
+    frmSQLBuilder builder(nullptr);
+    auto *sql = control<QTextEdit>(builder, u"rtfSQL"_s);
+    sql->setPlainText(u"SELECT *\nFROM ITEMS"_s);
+    m_fixture->ui().file(path);
+    control<QPushButton>(builder, u"cmdSave"_s)->click();
+    QCOMPARE(m_fixture->ui().fileDialogs.last().title, u"Select SQL file"_s);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("SELECT *\nFROM ITEMS"));
+    saved.close();
+
+    // Saving over it asks first; No keeps the file.
+    sql->setPlainText(u"other"_s);
+    m_fixture->ui().file(path);
+    m_fixture->ui().answer(MsgAnswer::No);
+    control<QPushButton>(builder, u"cmdSave"_s)->click();
+    QCOMPARE(m_fixture->ui().lastMessage().text, path + u" already exists. Do you want to replace it?"_s);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("SELECT *\nFROM ITEMS"));
+    saved.close();
+
+    // A folder in place of the file cannot be written.
+    const QString blocked = m_fixture->folder() + u"/blocked.sql"_s;
+    QVERIFY(QDir().mkpath(blocked + u"/inside"_s));
+    m_fixture->ui().file(blocked);
+    control<QPushButton>(builder, u"cmdSave"_s)->click();
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot write the file: "_s + blocked);
+
+    m_fixture->ui().file(path);
+    control<QPushButton>(builder, u"cmdLoad"_s)->click();
+    QCOMPARE(m_fixture->ui().fileDialogs.last().title, u"Select SQL file to Open"_s);
+    QCOMPARE(sql->toPlainText(), u"SELECT *\nFROM ITEMS"_s);
+
+    m_fixture->ui().file(m_fixture->folder() + u"/missing.sql"_s);
+    control<QPushButton>(builder, u"cmdLoad"_s)->click();
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the file: "_s + m_fixture->folder() + u"/missing.sql"_s);
+    QCOMPARE(sql->toPlainText(), u"SELECT *\nFROM ITEMS"_s);
+
+    // Cancelled: nothing changes.
+    m_fixture->ui().file(QString());
+    control<QPushButton>(builder, u"cmdLoad"_s)->click();
+    QCOMPARE(sql->toPlainText(), u"SELECT *\nFROM ITEMS"_s);
+}
+
+void tst_SQLBuilder::builderOpensFromTheMainWindow()
+{
+    frmMain *main = frmMain::instance();
+    gMainState = OpenNoTSO;
+    main->RefreshToolStates();
+    frmMain::instance()->show();
+    QVERIFY(frmMain::instance()->tool(u"ID_SQLBuilder"_s)->isEnabled());
+    QString preloaded = u"unset"_s;
+    m_fixture->ui().dialog([&preloaded](QDialog &dialog) {
+        preloaded = control<QTextEdit>(dialog, u"rtfSQL"_s)->toPlainText();
+        return 0;
+    });
+    frmMain::instance()->tool(u"ID_SQLBuilder"_s)->trigger();
+    QCOMPARE(m_fixture->ui().dialogsShown, QStringList({u"frmSQLBuilder"_s}));
+    QCOMPARE(preloaded, QString());
+}
+
+QTEST_MAIN(tst_SQLBuilder)
+#include "tst_sqlbuilder.moc"

@@ -1,0 +1,461 @@
+#include "DefinitionFixture.h"
+#include "LiveDb.h"
+
+#include "definitions/frmDatabaseConnection.h"
+#include "generation/frmGenerateData.h"
+#include "platform/Database.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+#include "tools/TableRowsModel.h"
+#include "tools/frmViewData.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+template <typename T> T *control(QWidget &form, const QString &name)
+{
+    auto *found = form.findChild<T *>(name);
+    if (found == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+const QString Quoted = u"it's a table"_s;
+const QString Schema = u"kv_viewer"_s;
+
+QStringList entries(QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) {
+        texts << box->itemText(i);
+    }
+    return texts;
+}
+
+void fillTables(db::Database &db, const QString &prefix)
+{
+    db.execute(u"CREATE TABLE "_s + prefix + db.quoteIdentifier(Quoted) +
+               u" (id INTEGER PRIMARY KEY, \"a name\" VARCHAR(20), note VARCHAR(20))"_s);
+    db.execute(u"INSERT INTO "_s + prefix + db.quoteIdentifier(Quoted) +
+               u" (id, \"a name\", note) VALUES (1, 'one', 'x'), (2, 'two', NULL)"_s);
+    db.execute(u"CREATE TABLE "_s + prefix + u"nokey (v VARCHAR(10))"_s);
+    db.execute(u"INSERT INTO "_s + prefix + u"nokey VALUES ('a')"_s);
+}
+
+void storeConnection(long id, const QString &description, const QString &protocol, const QString &connectString,
+                     const QString &owner = {}, const QString &table = {})
+{
+    RepositoryScope repository;
+    repository.db().execute(u"INSERT INTO [Database Connection] ([Id], [Description], [Type], [Access Method], "
+                            u"[VB Data Access Objects], [Connection String], [Owner], [Table]) "
+                            u"VALUES (?, ?, 'Other', 'D', ?, ?, ?, ?)"_s,
+                            {qlonglong(id), description, protocol, connectString, owner, table});
+}
+
+QString cell(frmViewData &viewer, int row, int column)
+{
+    QAbstractItemModel *model = viewer.grid()->model();
+    return model->data(model->index(row, column)).toString();
+}
+
+} // namespace
+
+class tst_ViewData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connectOutcomes_data();
+    void connectOutcomes();
+    void editAddAndDeleteRowsOfAQuotedName();
+    void aTableWithoutKeyIsReadOnlyAndSaysSo();
+    void switchesFollowEachOther();
+    void runsQueriesAndActions();
+    void valueModeShowsTheStoredTable();
+    void builderHandsItsTextToTheSqlBox();
+    void viewerOpensFromTheMainWindow();
+    void viewerOpensOnTheConnectionDialogsDetails();
+    void viewerOpensFromTheRunWindow();
+    void liveServerTablesAreViewedAndEdited();
+
+private:
+    std::unique_ptr<test::DefinitionFixture> m_fixture;
+    QString m_file;
+};
+
+void tst_ViewData::init()
+{
+    frmMain::unload();
+    m_fixture = std::make_unique<test::DefinitionFixture>();
+    QVERIFY(m_fixture->isBuilt());
+    test::DefinitionFixture::open(test::DefinitionFixture::Shop, u"Shop & <Co>"_s);
+    m_file = m_fixture->folder() + u"/Target.db"_s;
+    fillTables(*db::Database::createFile(m_file), {});
+    storeConnection(1, u"Shop target"_s, u"D"_s, m_file);
+    RepositoryScope repository;
+    repository.db().execute(u"UPDATE [Database] SET [FK CON Id Target] = 1 WHERE [Id] = 1"_s);
+    gViewDataMode = u"Target"_s;
+    gTargetState = u"D"_s;
+    gAutoConnect = true;
+}
+
+void tst_ViewData::cleanup()
+{
+    frmMain::unload();
+    gADOConnection.reset();
+    gDAODatabase.reset();
+    m_fixture.reset();
+}
+
+void tst_ViewData::connectOutcomes_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("autoConnect");
+    QTest::addColumn<bool>("brokenFile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("connected") << u"C"_s << false << false << QString();
+    QTest::newRow("auto-connect") << u"D"_s << true << false << QString();
+    QTest::newRow("not connected") << u"D"_s << false << false << u"Please connect to the target database."_s;
+    QTest::newRow("failure") << u"D"_s << true << true << u"Unexpected error occurred connecting to database."_s;
+}
+
+void tst_ViewData::connectOutcomes()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, autoConnect);
+    QFETCH(bool, brokenFile);
+    QFETCH(QString, message);
+    if (brokenFile) {
+        RepositoryScope repository;
+        repository.db().execute(u"UPDATE [Database Connection] SET [Connection String] = ? WHERE [Id] = 1"_s,
+                                {QVariant(m_fixture->folder() + u"/missing.db"_s)});
+    }
+    gTargetState = state;
+    gAutoConnect = autoConnect;
+    if (state == u"C"_s) {
+        gDAODatabase = db::Database::openFile(m_file);
+        gDataAccess = u"D"_s;
+    }
+    db::Database *target = gDAODatabase.get();
+    {
+        frmViewData viewer;
+        viewer.show();
+        QCOMPARE(viewer.windowTitle(), u"Edit Data"_s);
+        auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+        if (message.isEmpty()) {
+            QVERIFY(m_fixture->ui().messages.isEmpty());
+            QCOMPARE(entries(tables), QStringList({Quoted, u"nokey"_s}));
+            QCOMPARE(control<QLineEdit>(viewer, u"txtDatabase"_s)->text(), u"Shop target"_s);
+            QCOMPARE(control<QLabel>(viewer, u"grdCaption"_s)->text(), u"Table: "_s + Quoted);
+            QCOMPARE(cell(viewer, 1, 1), u"two"_s);
+            QVERIFY(control<QTableView>(viewer, u"grdDAO"_s)->isVisible());
+            QVERIFY(!control<QTableView>(viewer, u"grdADO"_s)->isVisible());
+            QVERIFY(control<QRadioButton>(viewer, u"optTable"_s)->isChecked());
+            QVERIFY(!control<QPushButton>(viewer, u"cmdRun"_s)->isEnabled());
+        } else {
+            // The message names no connection details.
+            QCOMPARE(m_fixture->ui().lastMessage().text.section(u'\r', 0, 0), message);
+            QCOMPARE(viewer.sbrPanel()->text(),
+                     u"Please set target database connection to view, and update data using the grid"_s);
+            for (const QString &name : {u"chkUpdate"_s, u"chkDelete"_s, u"chkAddNew"_s}) {
+                QVERIFY(!control<QCheckBox>(viewer, name)->isEnabled());
+            }
+            QVERIFY(!control<QRadioButton>(viewer, u"optTable"_s)->isEnabled());
+            QVERIFY(!control<QPushButton>(viewer, u"cmdRun"_s)->isEnabled());
+            QVERIFY(control<QTextEdit>(viewer, u"rtfSQL"_s)->isEnabled());
+            QVERIFY(control<QPushButton>(viewer, u"cmdSQLBuilder"_s)->isEnabled());
+        }
+        control<QPushButton>(viewer, u"cmdClose"_s)->click();
+    }
+    // The viewer never takes the target's place: it stays as it was, connected or not.
+    QCOMPARE(gTargetState, state);
+    QCOMPARE(gDAODatabase.get(), target);
+    QVERIFY(!gADOConnection);
+    if (target != nullptr) {
+        QVERIFY(target->isOpen());
+    }
+}
+
+void tst_ViewData::editAddAndDeleteRowsOfAQuotedName()
+{
+    frmViewData viewer;
+    viewer.show();
+    QTableView *grid = viewer.grid();
+    QAbstractItemModel *model = grid->model();
+    control<QCheckBox>(viewer, u"chkAddNew"_s)->setChecked(true);
+    control<QCheckBox>(viewer, u"chkDelete"_s)->setChecked(true);
+
+    QVERIFY(model->setData(model->index(1, 2), u"changed"_s));
+    QCOMPARE(cell(viewer, 1, 2), u"changed"_s);
+
+    QCOMPARE(model->rowCount(), 3);
+    QVERIFY(viewer.tableRows()->isNewRowLine(2));
+    QVERIFY(model->setData(model->index(2, 0), 5));
+    QVERIFY(model->setData(model->index(2, 1), u"five"_s));
+    grid->setCurrentIndex(model->index(2, 0));
+    grid->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(cell(viewer, 2, 1), u"five"_s);
+
+    m_fixture->ui().answer(MsgAnswer::No);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Do you really want to delete this row of data?"_s);
+    QCOMPARE(m_fixture->ui().lastMessage().buttons, MsgButtons::YesNo);
+    QCOMPARE(model->rowCount(), 4);
+    m_fixture->ui().answer(MsgAnswer::Yes);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(m_fixture->ui().messages.size(), 2);
+
+    auto second = db::Database::openFile(m_file);
+    db::Recordset rows = second->openRecordset(u"SELECT id, \"a name\", note FROM \"it's a table\" ORDER BY id"_s);
+    QStringList seen;
+    for (; !rows.eof(); rows.moveNext()) {
+        seen << rows.text(u"id"_s) + u'|' + rows.text(u"a name"_s) + u'|' + rows.text(u"note"_s);
+    }
+    QCOMPARE(seen, QStringList({u"2|two|changed"_s, u"5|five|"_s}));
+
+    // A write the table refuses is said, and the grid keeps the table's value.
+    QVERIFY(!model->setData(model->index(0, 0), 5));
+    QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
+    QCOMPARE(cell(viewer, 0, 0), u"2"_s);
+
+    // A new row the table refuses keeps what was typed on the new-row line.
+    const int newLine = model->rowCount() - 1;
+    QVERIFY(model->setData(model->index(newLine, 0), 2));
+    grid->setCurrentIndex(model->index(newLine, 0));
+    grid->setCurrentIndex(model->index(0, 0));
+    QCOMPARE(m_fixture->ui().messages.size(), 4);
+    QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
+    QCOMPARE(model->rowCount(), newLine + 1);
+    QCOMPARE(cell(viewer, newLine, 0), u"2"_s);
+}
+
+void tst_ViewData::aTableWithoutKeyIsReadOnlyAndSaysSo()
+{
+    frmViewData viewer;
+    viewer.show();
+    control<QComboBox>(viewer, u"cboTable"_s)->setCurrentIndex(1);
+    QCOMPARE(control<QLabel>(viewer, u"grdCaption"_s)->text(), u"Table: nokey (no primary key: read-only)"_s);
+    control<QCheckBox>(viewer, u"chkAddNew"_s)->setChecked(true);
+    control<QCheckBox>(viewer, u"chkDelete"_s)->setChecked(true);
+    QAbstractItemModel *model = viewer.grid()->model();
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    viewer.grid()->setCurrentIndex(model->index(0, 0));
+    QTest::keyClick(viewer.grid(), Qt::Key_Delete);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QCOMPARE(model->rowCount(), 1);
+}
+
+void tst_ViewData::switchesFollowEachOther()
+{
+    frmViewData viewer;
+    auto *update = control<QCheckBox>(viewer, u"chkUpdate"_s);
+    auto *addNew = control<QCheckBox>(viewer, u"chkAddNew"_s);
+    auto *remove = control<QCheckBox>(viewer, u"chkDelete"_s);
+    addNew->setChecked(true);
+    QVERIFY(update->isChecked());
+    remove->setChecked(true);
+    update->setChecked(false);
+    QVERIFY(!addNew->isChecked());
+    QVERIFY(remove->isChecked());
+}
+
+void tst_ViewData::runsQueriesAndActions()
+{
+    frmViewData viewer;
+    viewer.show();
+    auto *sql = control<QTextEdit>(viewer, u"rtfSQL"_s);
+    auto *caption = control<QLabel>(viewer, u"grdCaption"_s);
+    auto *run = control<QPushButton>(viewer, u"cmdRun"_s);
+    control<QRadioButton>(viewer, u"optSQL"_s)->setChecked(true);
+    QVERIFY(run->isEnabled());
+    QVERIFY(!control<QComboBox>(viewer, u"cboTable"_s)->isEnabled());
+
+    run->click();
+    QCOMPARE(caption->text(), u"Table: "_s + Quoted);
+
+    sql->setPlainText(u"UPDATE \"it's a table\" SET note = 'set' WHERE id = 2"_s);
+    run->click();
+    QCOMPARE(caption->text(), u"Table: "_s + Quoted);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    QCOMPARE(db::Database::openFile(m_file)->scalar(u"SELECT note FROM \"it's a table\" WHERE id = 2"_s).toString(),
+             u"set"_s);
+
+    sql->setPlainText(u"SELECT note, id FROM \"it's a table\" ORDER BY id"_s);
+    run->click();
+    QCOMPARE(caption->text(), u"SQL Results"_s);
+    QCOMPARE(viewer.grid()->model()->rowCount(), 2);
+    QCOMPARE(cell(viewer, 1, 0), u"set"_s);
+
+    sql->setPlainText(u"SELECT * FROM nokey WHERE v = 'none'"_s);
+    run->click();
+    QCOMPARE(caption->text(), u"SQL Results"_s);
+    QCOMPARE(viewer.grid()->model()->rowCount(), 0);
+
+    sql->setPlainText(u"SELECT * FROM nowhere"_s);
+    run->click();
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Critical);
+    QVERIFY(viewer.sbrPanel()->text().isEmpty());
+}
+
+void tst_ViewData::valueModeShowsTheStoredTable()
+{
+    storeConnection(2, u"Value db"_s, u"D"_s, m_file, {}, u"NOKEY"_s);
+    gViewDataMode = u"Value"_s;
+    gValueCONId = 2;
+    frmViewData viewer;
+    QCOMPARE(control<QComboBox>(viewer, u"cboTable"_s)->currentText(), u"nokey"_s);
+    QCOMPARE(control<QLineEdit>(viewer, u"txtDatabase"_s)->text(), u"Value db"_s);
+    QCOMPARE(gTargetState, u"D"_s);
+    QVERIFY(!gDAODatabase);
+}
+
+void tst_ViewData::builderHandsItsTextToTheSqlBox()
+{
+    frmViewData viewer;
+    control<QRadioButton>(viewer, u"optSQL"_s)->setChecked(true);
+    control<QTextEdit>(viewer, u"rtfSQL"_s)->setPlainText(u"SELECT"_s);
+    QString preloaded;
+    QString result;
+    m_fixture->ui().dialog([&](QDialog &builder) {
+        auto *text = control<QTextEdit>(builder, u"rtfSQL"_s);
+        preloaded = text->toPlainText();
+        text->setPlainText(u"SELECT * FROM nokey"_s);
+        control<QPushButton>(builder, u"cmdRun"_s)->click();
+        result = control<QTextEdit>(builder, u"rtfResults"_s)->toPlainText();
+        control<QPushButton>(builder, u"cmdClose"_s)->click();
+        return builder.result();
+    });
+    control<QPushButton>(viewer, u"cmdSQLBuilder"_s)->click();
+    QCOMPARE(gSQLBuilderRole, u"Target"_s);
+    QCOMPARE(gSQLBuilderCaller, u"frmViewData"_s);
+    QCOMPARE(preloaded, u"SELECT"_s);
+    QCOMPARE(result, u" a\n"_s);
+    QCOMPARE(control<QTextEdit>(viewer, u"rtfSQL"_s)->toPlainText(), u"SELECT * FROM nokey"_s);
+}
+
+void tst_ViewData::viewerOpensFromTheMainWindow()
+{
+    frmMain *main = frmMain::instance();
+    gMainState = OpenNoTSO;
+    main->RefreshToolStates();
+    main->show();
+    QVERIFY(main->tool(u"ID_ViewData"_s)->isEnabled());
+    QStringList tables;
+    m_fixture->ui().dialog([&tables](QDialog &viewer) {
+        tables = entries(control<QComboBox>(viewer, u"cboTable"_s));
+        return 0;
+    });
+    main->tool(u"ID_ViewData"_s)->trigger();
+    QCOMPARE(m_fixture->ui().dialogsShown, QStringList({u"frmViewData"_s}));
+    QCOMPARE(tables, QStringList({Quoted, u"nokey"_s}));
+    QCOMPARE(gTargetState, u"D"_s);
+}
+
+void tst_ViewData::viewerOpensOnTheConnectionDialogsDetails()
+{
+    frmMain::instance()->lblDBNameVal()->setText(u"Shop & <Co>"_s);
+    gConnectionMode = u"Target"_s;
+    frmDatabaseConnection dialog;
+    dialog.show();
+    QStringList tables;
+    QString description = u"unset"_s;
+    m_fixture->ui().dialog([&](QDialog &viewer) {
+        tables = entries(control<QComboBox>(viewer, u"cboTable"_s));
+        description = control<QLineEdit>(viewer, u"txtDatabase"_s)->text();
+        return 0;
+    });
+    control<QPushButton>(dialog, u"cmdViewData"_s)->click();
+    QCOMPARE(m_fixture->ui().dialogsShown.last(), u"frmViewData"_s);
+    QCOMPARE(gViewDataMode, u"frmDatabaseConnection"_s);
+    QCOMPARE(tables, QStringList({Quoted, u"nokey"_s}));
+    QCOMPARE(description, QString());
+    QCOMPARE(gConnectionDBMS, u"Other"_s);
+    QCOMPARE(gTargetState, u"D"_s);
+    QVERIFY(!gDAODatabase && !gADOConnection);
+}
+
+void tst_ViewData::viewerOpensFromTheRunWindow()
+{
+    frmGenerateData run;
+    run.show();
+    m_fixture->ui().dialog([](QDialog &) { return 0; });
+    control<QPushButton>(run, u"cmdViewData"_s)->click();
+    QCOMPARE(m_fixture->ui().dialogsShown.last(), u"frmViewData"_s);
+    QCOMPARE(gViewDataMode, u"Target"_s);
+}
+
+void tst_ViewData::liveServerTablesAreViewedAndEdited()
+{
+    KESTROVA_REQUIRE_PG();
+    auto server = db::Database::openOdbc(*test::pgConnectionString());
+    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+    server->execute(u"CREATE SCHEMA "_s + Schema);
+    fillTables(*server, Schema + u'.');
+    storeConnection(3, u"Live"_s, u"A"_s, *test::pgConnectionString(), Schema, Quoted);
+    gViewDataMode = u"Value"_s;
+    gValueCONId = 3;
+    {
+        frmViewData viewer;
+        viewer.show();
+        QVERIFY(m_fixture->ui().messages.isEmpty());
+        QVERIFY(control<QTableView>(viewer, u"grdADO"_s)->isVisible());
+        QCOMPARE(entries(control<QComboBox>(viewer, u"cboTable"_s)),
+                 QStringList({Schema + u'.' + Quoted, Schema + u".nokey"_s}));
+        QCOMPARE(cell(viewer, 0, 1), u"one"_s);
+
+        control<QCheckBox>(viewer, u"chkAddNew"_s)->setChecked(true);
+        control<QCheckBox>(viewer, u"chkDelete"_s)->setChecked(true);
+        QAbstractItemModel *model = viewer.grid()->model();
+        QVERIFY(model->setData(model->index(0, 2), u"edited"_s));
+        QVERIFY(model->setData(model->index(2, 0), 9));
+        QVERIFY(model->setData(model->index(2, 1), u"nine"_s));
+        viewer.grid()->setCurrentIndex(model->index(2, 0));
+        viewer.grid()->setCurrentIndex(model->index(1, 0));
+        m_fixture->ui().answer(MsgAnswer::Yes);
+        QTest::keyClick(viewer.grid(), Qt::Key_Delete);
+
+        control<QRadioButton>(viewer, u"optSQL"_s)->setChecked(true);
+        control<QTextEdit>(viewer, u"rtfSQL"_s)->setPlainText(u"UPDATE "_s + Schema + u".nokey SET v = 'b'"_s);
+        control<QPushButton>(viewer, u"cmdRun"_s)->click();
+        control<QTextEdit>(viewer, u"rtfSQL"_s)->setPlainText(u"SELECT v FROM "_s + Schema + u".nokey"_s);
+        control<QPushButton>(viewer, u"cmdRun"_s)->click();
+        QCOMPARE(control<QLabel>(viewer, u"grdCaption"_s)->text(), u"SQL Results"_s);
+        QCOMPARE(cell(viewer, 0, 0), u"b"_s);
+        QCOMPARE(m_fixture->ui().messages.size(), 1);
+    }
+    db::Recordset rows =
+        server->openRecordset(u"SELECT id, \"a name\", note FROM "_s + Schema + u".\"it's a table\" ORDER BY id"_s);
+    QStringList seen;
+    for (; !rows.eof(); rows.moveNext()) {
+        seen << rows.text(u"id"_s) + u'|' + rows.text(u"a name"_s) + u'|' + rows.text(u"note"_s);
+    }
+    QCOMPARE(seen, QStringList({u"1|one|edited"_s, u"9|nine|"_s}));
+    QCOMPARE(gTargetState, u"D"_s);
+    server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
+}
+
+QTEST_MAIN(tst_ViewData)
+#include "tst_viewdata.moc"
