@@ -3,6 +3,7 @@
 #include "definitions/frmDatabaseConnection.h"
 #include "generation/frmGenerateData.h"
 #include "platform/UiService.h"
+#include "ruleeditor/frmParentChildDiagram.h"
 #include "ruleeditor/frmTTR.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
@@ -21,7 +22,8 @@ void ShowDatabaseConnection()
 
 void ShowParentChildDiagram()
 {
-    ShowNotAvailable();
+    frmParentChildDiagram form(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(form);
 }
 
 void ShowTTR()

@@ -592,9 +592,16 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
     auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
     rules->setCurrentItem(root(rules)->child(1));
 
-    // Set Foreign Keys: the rule tree is read again and the rule stays shown.
+    // Set Foreign Keys opens the diagram on the shown rule; afterwards the rule tree is read again
+    // and the rule stays shown.
+    long diagramRule = 0;
+    m_fx->ui().dialog([&diagramRule](QDialog &diagram) {
+        diagramRule = gTTRId;
+        return int(diagram.result());
+    });
     QTest::mouseClick(control<QPushButton>(*form, u"cmdDiagram"_s), Qt::LeftButton);
-    QCOMPARE(m_fx->ui().lastMessage().text, notAvailable);
+    QCOMPARE(m_fx->ui().dialogsShown.constLast(), u"frmParentChildDiagram"_s);
+    QCOMPARE(diagramRule, 2L);
     QCOMPARE(childTexts(root(rules)), (QStringList{u"CUSTOMER (1-10)"_s, u"ORDERS (1-20)"_s}));
     QCOMPARE(rules->currentItem(), root(rules)->child(1));
     QCOMPARE(gTTRId, 2L);
@@ -608,7 +615,7 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
     defaults->setCurrentItem(valueSource);
     emit defaults->itemDoubleClicked(valueSource, 0);
     QCOMPARE(gTSOId, 1L);
-    QCOMPARE(m_fx->ui().messages.size(), 3);
+    QCOMPARE(m_fx->ui().messages.size(), 2);
 
     // Build Where Clause hands the where clause over and keeps it.
     form = open(ScenarioFixture::DeleteScenario);
