@@ -298,6 +298,7 @@ SaveResult SaveDependency(const PanelValues &values)
                "AND [FK TSO Id] = ? AND [Id] = ?"_s,
                {key(values.childStart), key(values.childEnd), key(gDBSId), key(gTSOId), key(gTTRId)});
     RecomputeQuantities();
+    SortParentsFirst();
 
     result.childQuantity = asLong(tableRule(db, gTTRId).value(u"Quantity"_s));
     result.childLabel = maintenance::fTableRuleLabel(childTable, values.childStart, values.childEnd);
@@ -423,6 +424,44 @@ void RecomputeQuantities()
             db.execute(u"UPDATE [TSO Insert Table Rule] SET [Quantity] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
                        "AND [Id] = ?"_s,
                        {key(quantities[i]), key(gDBSId), key(gTSOId), key(order[i])});
+        }
+    }
+    transaction.commit();
+}
+
+void SortParentsFirst()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
+    std::vector<long> ids;
+    std::vector<QVariant> sortNumbers;
+    const db::Recordset rules =
+        db.openRecordset(u"SELECT [Id], [Sort Order] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND "
+                         "[FK TSO Id] = ? ORDER BY [Sort Order], [Id]"_s,
+                         scenario);
+    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        ids.push_back(long(rule.number(u"Id"_s)));
+        sortNumbers.push_back(rule.value(u"Sort Order"_s));
+    }
+    std::vector<DependencyEdge> edges;
+    const db::Recordset deps =
+        db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id] FROM [resolver TTR dependency] "
+                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+                         scenario);
+    for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
+        edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)), 0});
+    }
+    const std::vector<long> order = fDependencyOrder(ids, edges);
+    if (order.empty() || order == ids) {
+        return;
+    }
+    db::Transaction transaction(db);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != ids[i]) {
+            db.execute(u"UPDATE [TSO Insert Table Rule] SET [Sort Order] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [Id] = ?"_s,
+                       {sortNumbers[i], key(gDBSId), key(gTSOId), key(order[i])});
         }
     }
     transaction.commit();

@@ -149,6 +149,11 @@ std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::ve
 //! one rule reaches the rules generated from it. A cycle changes nothing.
 void RecomputeQuantities();
 
+//! Moves every parent rule of the scenario before its children in [Sort Order], keeping the
+//! order of the rest, so that a run fills a table before the tables that refer to it. The
+//! scenario's sort numbers are reused; a cycle changes nothing.
+void SortParentsFirst();
+
 //! Whether "Reset this FK" would delete a parent rule flagged for generation: the loaded foreign
 //! key's dependency names it and no other dependency does.
 bool fResetDeletesGeneratedParent();

@@ -318,6 +318,12 @@ void tst_ParentChildDiagram::savingDependenciesWritesTheRowsAndDrawsThem()
     QCOMPARE(rule(3), u"3 1 0 1 -"_s);
     QCOMPARE(rule(4), u"2 1 6 6 G"_s);
     QCOMPARE(rule(5), u"1 1 3 3 G"_s);
+    // A run fills every parent table before the tables that refer to it.
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver TTR dependency] d JOIN [TSO Insert Table Rule] c ON "
+                   "c.[FK DBS Id] = d.[FK DBS Id] AND c.[FK TSO Id] = d.[FK TSO Id] AND c.[Id] = d.[FK Child TTR Id] "
+                   "JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
+                   "AND p.[Id] = d.[FK Parent TTR Id] WHERE p.[Sort Order] >= c.[Sort Order]"_s),
+             0);
     // Every parent rule has its column rules, which the run reads its key values from.
     QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Column Rule] WHERE [FK TTR Id] = 3"_s), 2);
     QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
