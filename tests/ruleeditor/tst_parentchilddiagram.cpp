@@ -79,6 +79,7 @@ private slots:
     void savingDependenciesWritesTheRowsAndDrawsThem();
     void aChangeThatFailsValidationIsKeptAndNotSaved_data();
     void aChangeThatFailsValidationIsKeptAndNotSaved();
+    void aGeneratedParentIsNotDeletedWithoutAsking();
     void aScenarioWithoutRulesShowsItsMessage();
 
 private:
@@ -429,9 +430,30 @@ void tst_ParentChildDiagram::aChangeThatFailsValidationIsKeptAndNotSaved()
     QCOMPARE(control<QLineEdit>(form, field)->text(), text);
     QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver TTR dependency]"_s), 0);
     QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 1);
-    // Close keeps the dialog open too.
+    // Close keeps the dialog open too, and Generate opens no run window.
     control<QPushButton>(form, u"cmdClose"_s)->click();
     QVERIFY(form.isVisible());
+    control<QPushButton>(form, u"cmdGenerate"_s)->click();
+    QVERIFY(ui.dialogsShown.isEmpty());
+    QCOMPARE(ui.messages.size(), 3);
+}
+
+void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
+{
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    fillPanel(form, u"1"_s, u"10"_s, true, u"1"_s, u"1"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(dependencies().size(), 1);
+    // Yes to the reset, No to deleting the generated LINE rule: nothing changes.
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    control<QPushButton>(form, u"cmdClearOne"_s)->click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(dependencies().size(), 1);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 2);
 }
 
 void tst_ParentChildDiagram::aScenarioWithoutRulesShowsItsMessage()
