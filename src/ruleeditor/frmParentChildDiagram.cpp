@@ -302,15 +302,22 @@ void frmParentChildDiagram::cboTTR_Click(int index)
     if (index < 0 || index >= mTTRArray.size()) {
         return;
     }
+    // The save can add or remove list items, so the choice is kept by its rule, not its row.
+    const long chosen = mTTRArray.idAt(index);
     SaveFKSettings();
-    if (!mSaveOK) {
+    const int row = mTTRArray.rowOf(chosen);
+    if (!mSaveOK || row < 0) {
         // The edits stay on screen for the user to correct; the other rule is not shown.
         const QSignalBlocker blocker(ui->cboTTR);
         ui->cboTTR->setCurrentIndex(mShownTTRRow);
         return;
     }
-    gTTRId = mTTRArray.idAt(index);
-    mShownTTRRow = index;
+    if (row != ui->cboTTR->currentIndex()) {
+        const QSignalBlocker blocker(ui->cboTTR);
+        ui->cboTTR->setCurrentIndex(row);
+    }
+    gTTRId = chosen;
+    mShownTTRRow = row;
     mHasDependency = false;
     ui->cmdClearOne->setEnabled(false);
     try {

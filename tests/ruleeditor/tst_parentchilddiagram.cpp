@@ -80,6 +80,7 @@ private slots:
     void aChangeThatFailsValidationIsKeptAndNotSaved_data();
     void aChangeThatFailsValidationIsKeptAndNotSaved();
     void aGeneratedParentIsNotDeletedWithoutAsking();
+    void aSaveThatDropsARuleFromTheListKeepsTheChoice();
     void aScenarioWithoutRulesShowsItsMessage();
 
 private:
@@ -454,6 +455,31 @@ void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
     QCOMPARE(ui.messages.size(), 2);
     QCOMPARE(dependencies().size(), 1);
     QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 2);
+}
+
+void tst_ParentChildDiagram::aSaveThatDropsARuleFromTheListKeepsTheChoice()
+{
+    frmParentChildDiagram form;
+    form.show();
+    auto *rules = control<QComboBox>(form, u"cboTTR"_s);
+    auto *apply = control<QPushButton>(form, u"cmdApply"_s);
+    fillPanel(form, u"1"_s, u"10"_s, true, u"1"_s, u"1"_s);
+    apply->click();
+    choose(rules, u"LINE (1-10)"_s);
+    fillPanel(form, u"1"_s, u"4"_s, true, u"1"_s, u"1"_s);
+    apply->click();
+    choose(rules, u"ORDERS (1-4)"_s);
+    fillPanel(form, u"1"_s, u"3"_s, true, u"1"_s, u"1"_s);
+    apply->click();
+    choose(rules, u"SHIPMENT (1-20)"_s);
+    QCOMPARE(rules->count(), 4);
+    // LINE no longer generated leaves the list while ORDERS, below it, is being chosen.
+    control<QCheckBox>(form, u"chkGenerate"_s)->setChecked(false);
+    rules->setCurrentIndex(2);
+    QCOMPARE(rules->count(), 3);
+    QCOMPARE(rules->currentText(), u"ORDERS (1-4)"_s);
+    QCOMPARE(gTTRId, 3L);
+    QCOMPARE(control<QLineEdit>(form, u"txtChild1"_s)->text(), u"ORDERS"_s);
 }
 
 void tst_ParentChildDiagram::aScenarioWithoutRulesShowsItsMessage()
