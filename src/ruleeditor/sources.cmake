@@ -1,10 +1,13 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/ruleeditor/modRuleTrees.cpp
     ${KESTROVA_SRC}/ruleeditor/modRulePanels.cpp
+    ${KESTROVA_SRC}/ruleeditor/modParentChildDiagram.cpp
 )
 kestrova_form_sources(
     ${KESTROVA_SRC}/ruleeditor/frmTTR.cpp
     ${KESTROVA_SRC}/ruleeditor/frmTTRDragDrop.cpp
     ${KESTROVA_SRC}/ruleeditor/frmTTRColumnPanel.cpp
     ${KESTROVA_SRC}/ruleeditor/RuleEditorLinks.cpp
+    ${KESTROVA_SRC}/ruleeditor/frmParentChildDiagram.cpp
+    ${KESTROVA_SRC}/ruleeditor/DiagramItems.cpp
 )

@@ -5,9 +5,4 @@
 namespace kestrova::modRefreshForms
 {
 
-void ShowParentChildDiagram()
-{
-    ShowNotAvailable();
-}
-
 } // namespace kestrova::modRefreshForms

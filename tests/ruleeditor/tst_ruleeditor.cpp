@@ -587,14 +587,20 @@ void tst_RuleEditor::mainWindowCommandsOpenTheEditor()
 
 void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
 {
-    const QString notAvailable = u"This command is not available in this version."_s;
     auto form = open(ScenarioFixture::InsertScenario);
     auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
     rules->setCurrentItem(root(rules)->child(1));
 
-    // Set Foreign Keys: the rule tree is read again and the rule stays shown.
+    // Set Foreign Keys opens the diagram on the shown rule; afterwards the rule tree is read again
+    // and the rule stays shown.
+    long diagramRule = 0;
+    m_fx->ui().dialog([&diagramRule](QDialog &diagram) {
+        diagramRule = gTTRId;
+        return int(diagram.result());
+    });
     QTest::mouseClick(control<QPushButton>(*form, u"cmdDiagram"_s), Qt::LeftButton);
-    QCOMPARE(m_fx->ui().lastMessage().text, notAvailable);
+    QCOMPARE(m_fx->ui().dialogsShown.constLast(), u"frmParentChildDiagram"_s);
+    QCOMPARE(diagramRule, 2L);
     QCOMPARE(childTexts(root(rules)), (QStringList{u"CUSTOMER (1-10)"_s, u"ORDERS (1-20)"_s}));
     QCOMPARE(rules->currentItem(), root(rules)->child(1));
     QCOMPARE(gTTRId, 2L);
@@ -615,7 +621,7 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
     defaults->setCurrentItem(valueSource);
     emit defaults->itemDoubleClicked(valueSource, 0);
     QCOMPARE(gTSOId, 1L);
-    QCOMPARE(m_fx->ui().messages.size(), 1);
+    QCOMPARE(m_fx->ui().messages.size(), 0);
     QCOMPARE(m_fx->ui().dialogsShown.last(), u"frmValueSource"_s);
 
     // Build Where Clause shows the SQL builder; cancelled, it keeps the where clause.

@@ -1,0 +1,620 @@
+#include "ruleeditor/frmParentChildDiagram.h"
+#include "ui_frmParentChildDiagram.h"
+
+#include "platform/UiService.h"
+#include "ruleeditor/DiagramItems.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
+#include "shell/frmMain.h"
+#include "shell/modConsistencyCheck.h"
+#include "shell/modKestrova.h"
+#include "shell/modRefreshForms.h"
+
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+
+#include <limits>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace modParentChildDiagram;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString Title = u"Kestrova"_s;
+
+} // namespace
+
+frmParentChildDiagram::frmParentChildDiagram(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmParentChildDiagram>()), m_scene(new QGraphicsScene(this))
+{
+    ui->setupUi(this);
+    ui->MDraw->setScene(m_scene);
+    ui->MDraw->setRenderHint(QPainter::Antialiasing);
+    ui->MDraw->viewport()->installEventFilter(this);
+    ui->MDraw->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui->picDB->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->cboTTR->setEditable(false);
+    ui->cboFK->setEditable(false);
+    for (QLineEdit *box :
+         {ui->txtChildStart, ui->txtChildEnd, ui->txtParStart, ui->txtParEnd, ui->txtQtyGenerate, ui->txtIncrement}) {
+        box->installEventFilter(this);
+    }
+    connect(ui->cboTTR, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboTTR_Click);
+    connect(ui->cboFK, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboFK_Click);
+    connect(ui->cmdApply, &QPushButton::clicked, this, &frmParentChildDiagram::cmdApply_Click);
+    connect(ui->cmdClearOne, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClearOne_Click);
+    connect(ui->cmdClearAll, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClearAll_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClose_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmParentChildDiagram::cmdClose_Click);
+    connect(ui->cmdGenerate, &QPushButton::clicked, this, &frmParentChildDiagram::cmdGenerate_Click);
+    connect(ui->picDB, &QToolButton::clicked, this, &frmParentChildDiagram::cmdGenerate_Click);
+    Form_Load();
+}
+
+frmParentChildDiagram::~frmParentChildDiagram() = default;
+
+void frmParentChildDiagram::reject()
+{
+    cmdClose_Click();
+}
+
+void frmParentChildDiagram::Form_Load()
+{
+    setWindowTitle(u"Set Foreign Keys: "_s + gTSOName);
+    mLoading = true;
+    fInitTTRcbo();
+    mLoading = false;
+}
+
+void frmParentChildDiagram::failed(const QString &firstLine, const std::exception &e)
+{
+    ShowUnexpectedError(firstLine, e);
+}
+
+// The child-rule list
+
+void frmParentChildDiagram::fInitTTRcbo()
+{
+    {
+        const QSignalBlocker blocker(ui->cboTTR);
+        ui->cboTTR->clear();
+    }
+    mTTRArray.clear();
+    mShownTTRRow = -1;
+    ui->cmdClearOne->setEnabled(false);
+    QVector<ChildRule> rules;
+    try {
+        rules = fLoadChildRules();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The rules of the scenario could not be read."_s, e);
+    }
+    {
+        const QSignalBlocker blocker(ui->cboTTR);
+        for (const ChildRule &rule : std::as_const(rules)) {
+            mTTRArray.add(rule.id, rule.label);
+            ui->cboTTR->addItem(rule.label);
+        }
+        // No item stands selected until one is chosen, so that choosing it loads it.
+        ui->cboTTR->setCurrentIndex(-1);
+    }
+    if (rules.isEmpty()) {
+        gTTRId = 0;
+        InitDiagram();
+    }
+    fSelectCurrTTR();
+    if (ui->cboTTR->count() > 0) {
+        ui->cmdApply->setEnabled(true);
+    } else {
+        for (QLineEdit *box : {ui->txtParent1, ui->txtParent2, ui->txtParent3, ui->txtParentCol, ui->txtIncrement,
+                               ui->txtQtyGenerate, ui->txtChild1, ui->txtChild2, ui->txtParStart, ui->txtParEnd,
+                               ui->txtParQty, ui->txtChildStart, ui->txtChildEnd, ui->txtChildQty}) {
+            box->clear();
+        }
+        ui->chkGenerate->setChecked(false);
+        {
+            const QSignalBlocker blocker(ui->cboFK);
+            ui->cboFK->clear();
+        }
+        gTTRId = 0;
+        ui->cmdApply->setEnabled(false);
+        InitDiagram();
+        for (QWidget *control : std::initializer_list<QWidget *>{
+                 ui->cmdGenerate, ui->txtParStart, ui->txtParEnd, ui->txtChildStart, ui->txtChildEnd, ui->cboFK,
+                 ui->cboTTR, ui->chkGenerate, ui->txtQtyGenerate, ui->txtIncrement, ui->MDraw, ui->cmdClearAll}) {
+            control->setEnabled(false);
+        }
+        kestrova::ui().msgBox(
+            u"No tables were selected in this scenario for data generation, so there are no foreign keys to "
+            "resolve!"_s +
+                u"\r\r"_s +
+                u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
+                "them."_s,
+            MsgButtons::OK, MsgIcon::Information, Title);
+    }
+    fSetHiddenValues();
+}
+
+void frmParentChildDiagram::fSelectCurrTTR()
+{
+    if (gTTRId >= 1) {
+        const int row = mTTRArray.rowOf(gTTRId);
+        if (row >= 0) {
+            ui->cboTTR->setCurrentIndex(row);
+        }
+    }
+    if (ui->cboTTR->currentIndex() < 0 && ui->cboTTR->count() > 0) {
+        gTTRId = mTTRArray.idAt(0);
+        ui->cboTTR->setCurrentIndex(0);
+    }
+}
+
+void frmParentChildDiagram::SelectFK()
+{
+    for (int i = 0; i < ui->cboFK->count(); ++i) {
+        if (ui->cboFK->itemText(i) == mFKColName) {
+            ui->cboFK->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void frmParentChildDiagram::fTTRArrayAdd(long ttrId, const QString &tableName, long startRange, long endRange)
+{
+    const QString label = modTTRandRTDmaintenance::fTableRuleLabel(tableName, startRange, endRange);
+    mTTRArray.add(ttrId, label);
+    const QSignalBlocker blocker(ui->cboTTR);
+    ui->cboTTR->addItem(label);
+}
+
+void frmParentChildDiagram::fTTRArrayModify(long ttrId, const QString &tableName, long startRange, long endRange)
+{
+    const int row = mTTRArray.modify(ttrId, modTTRandRTDmaintenance::fTableRuleLabel(tableName, startRange, endRange));
+    if (row >= 0) {
+        ui->cboTTR->setItemText(row, mTTRArray.labelAt(row));
+    }
+}
+
+void frmParentChildDiagram::fTTRArrayDelete(long ttrId)
+{
+    const QSignalBlocker blocker(ui->cboTTR);
+    for (int row : mTTRArray.remove(ttrId)) {
+        ui->cboTTR->removeItem(row);
+        if (mShownTTRRow > row) {
+            --mShownTTRRow;
+        }
+    }
+}
+
+// The drawing
+
+void frmParentChildDiagram::InitDiagram()
+{
+    m_scene->clear();
+    m_scene->setSceneRect(0, 0, 1000, 400);
+}
+
+void frmParentChildDiagram::fMdrawRedraw()
+{
+    InitDiagram();
+    DiagramModel model;
+    try {
+        model = fDiagramModel();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The diagram could not be drawn."_s, e);
+        return;
+    }
+    QVector<TableBoxItem *> boxes;
+    for (const DiagramBox &box : std::as_const(model.boxes)) {
+        auto *item = new TableBoxItem(box);
+        m_scene->addItem(item);
+        boxes.append(item);
+    }
+    for (const DiagramLink &link : std::as_const(model.links)) {
+        m_scene->addItem(new LinkItem(boxes.at(link.childBox), boxes.at(link.parentBox), link.ttrId));
+    }
+    m_scene->setSceneRect(m_scene->itemsBoundingRect().united(QRectF(0, 0, 1000, 400)));
+}
+
+void frmParentChildDiagram::ResetLinkHighlight()
+{
+    for (QGraphicsItem *item : m_scene->items(Qt::AscendingOrder)) {
+        if (auto *box = qgraphicsitem_cast<TableBoxItem *>(item)) {
+            box->setHighlighted(false);
+        }
+    }
+}
+
+void frmParentChildDiagram::HighlightFKLink(const QString &fkColName)
+{
+    ResetLinkHighlight();
+    for (QGraphicsItem *item : m_scene->items(Qt::AscendingOrder)) {
+        if (auto *box = qgraphicsitem_cast<TableBoxItem *>(item); box != nullptr && box->fkColumnName() == fkColName) {
+            box->setHighlighted(true);
+        }
+    }
+}
+
+void frmParentChildDiagram::MDraw_ObjectEvent(QGraphicsItem *picked)
+{
+    auto *box = qgraphicsitem_cast<TableBoxItem *>(picked);
+    // A click on a link or on the child box changes nothing.
+    if (box == nullptr || box->ttrId() == gTTRId || box->fkColumnName().isEmpty()) {
+        return;
+    }
+    mFKColName = box->fkColumnName();
+    SelectFK();
+}
+
+bool frmParentChildDiagram::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->MDraw->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress && ui->MDraw->isEnabled()) {
+            const auto *press = static_cast<QMouseEvent *>(event);
+            MDraw_ObjectEvent(ui->MDraw->itemAt(press->position().toPoint()));
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (auto *box = qobject_cast<QLineEdit *>(watched)) {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            if (!text.isEmpty() && !modConsistencyCheck::fValidNumericKey(text.front().unicode(), u"Integer"_s)) {
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            box->selectAll();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// The panel
+
+void frmParentChildDiagram::setParentPartEnabled(bool on)
+{
+    if (!on) {
+        for (QLineEdit *box :
+             {ui->txtParent1, ui->txtParent2, ui->txtParent3, ui->txtParentCol, ui->txtIncrement, ui->txtQtyGenerate,
+              ui->txtChild1, ui->txtChild2, ui->txtParStart, ui->txtParEnd, ui->txtParQty}) {
+            box->clear();
+        }
+        ui->chkGenerate->setChecked(false);
+    }
+    for (QWidget *control : std::initializer_list<QWidget *>{ui->txtIncrement, ui->txtQtyGenerate, ui->chkGenerate,
+                                                             ui->txtParStart, ui->txtParEnd, ui->cboFK}) {
+        control->setEnabled(on);
+    }
+}
+
+void frmParentChildDiagram::cboTTR_Click(int index)
+{
+    if (index < 0 || index >= mTTRArray.size()) {
+        return;
+    }
+    // The save can add or remove list items, so the choice is kept by its rule, not its row.
+    const long chosen = mTTRArray.idAt(index);
+    SaveFKSettings();
+    const int row = mTTRArray.rowOf(chosen);
+    if (!mSaveOK || row < 0) {
+        // The edits stay on screen for the user to correct; the other rule is not shown.
+        const QSignalBlocker blocker(ui->cboTTR);
+        ui->cboTTR->setCurrentIndex(mShownTTRRow);
+        return;
+    }
+    if (row != ui->cboTTR->currentIndex()) {
+        const QSignalBlocker blocker(ui->cboTTR);
+        ui->cboTTR->setCurrentIndex(row);
+    }
+    gTTRId = chosen;
+    mShownTTRRow = row;
+    mHasDependency = false;
+    ui->cmdClearOne->setEnabled(false);
+    try {
+        const ChildRuleDetails rule = fReadChildRule();
+        ui->txtChildStart->setText(QString::number(rule.start));
+        ui->txtChildEnd->setText(QString::number(rule.end));
+        ui->txtChildQty->setText(QString::number(rule.quantity));
+        gFKChildTABId = rule.tableId;
+        {
+            const QSignalBlocker blocker(ui->cboFK);
+            ui->cboFK->clear();
+            for (const ForeignKeyColumn &column : rule.foreignKeys) {
+                ui->cboFK->addItem(column.name, qlonglong(column.id));
+            }
+            ui->cboFK->setCurrentIndex(-1);
+        }
+        mShownFKRow = -1;
+        setParentPartEnabled(!rule.foreignKeys.isEmpty());
+        if (rule.foreignKeys.isEmpty()) {
+            fMdrawRedraw();
+        }
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The rule could not be shown."_s, e);
+    }
+    mLoading = true;
+    if (ui->cboFK->count() > 0) {
+        ui->cboFK->setCurrentIndex(0);
+    }
+    mLoading = false;
+    fSetHiddenValues();
+}
+
+void frmParentChildDiagram::cboFK_Click(int index)
+{
+    if (index < 0) {
+        return;
+    }
+    SaveFKSettings();
+    if (!mSaveOK) {
+        const QSignalBlocker blocker(ui->cboFK);
+        ui->cboFK->setCurrentIndex(mShownFKRow);
+        return;
+    }
+    mShownFKRow = index;
+    fMdrawRedraw();
+    try {
+        const ForeignKeyDetails fk = fReadForeignKey(long(ui->cboFK->itemData(index).toLongLong()));
+        gFKChildTABId = fk.childTableId;
+        gFKChildCOLId = fk.childColumnId;
+        gFKParentCOLId = fk.parentColumnId;
+        gFKParentTABId = fk.parentTableId;
+        ui->txtChildStart->setText(QString::number(fk.childStart));
+        ui->txtChildEnd->setText(QString::number(fk.childEnd));
+        ui->txtChildQty->setText(QString::number(fk.childQuantity));
+        ui->txtChild1->setText(fk.childTableName);
+        ui->txtChild2->setText(fk.childTableName);
+        ui->txtParent1->setText(fk.parentTableName);
+        ui->txtParent2->setText(fk.parentTableName);
+        ui->txtParent3->setText(fk.parentTableName);
+        ui->txtParentCol->setText(fk.parentColumnName);
+        if (fk.hasDependency) {
+            gFKParentTTRId = fk.parentRuleId;
+        }
+        ui->txtIncrement->setText(QString::number(fk.increment));
+        ui->txtQtyGenerate->setText(QString::number(fk.perParent));
+        ui->chkGenerate->setChecked(fk.generate);
+        ui->txtParStart->setText(QString::number(fk.parentStart));
+        ui->txtParEnd->setText(QString::number(fk.parentEnd));
+        ui->txtParQty->setText(QString::number(fk.parentQuantity));
+        mHasDependency = fk.hasDependency;
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The foreign key could not be shown."_s, e);
+        mHasDependency = false;
+    }
+    ui->cmdClearOne->setEnabled(mHasDependency);
+    HighlightFKLink(ui->cboFK->currentText());
+    fSetHiddenValues();
+}
+
+bool frmParentChildDiagram::fValuesChanged() const
+{
+    return ui->txtChildStart->text() != mHiddenChildStart || ui->txtChildEnd->text() != mHiddenChildEnd ||
+           ui->txtParStart->text() != mHiddenParStart || ui->txtParEnd->text() != mHiddenParEnd ||
+           (ui->chkGenerate->isChecked() ? 1 : 0) != mHiddenGenerate.toInt() ||
+           ui->txtQtyGenerate->text() != mHiddenQtyGenerate || ui->txtIncrement->text() != mHiddenIncrement;
+}
+
+void frmParentChildDiagram::fSetHiddenValues()
+{
+    mHiddenChildStart = ui->txtChildStart->text();
+    mHiddenChildEnd = ui->txtChildEnd->text();
+    mHiddenParStart = ui->txtParStart->text();
+    mHiddenParEnd = ui->txtParEnd->text();
+    mHiddenGenerate = ui->chkGenerate->isChecked() ? u"1"_s : u"0"_s;
+    mHiddenQtyGenerate = ui->txtQtyGenerate->text();
+    mHiddenIncrement = ui->txtIncrement->text();
+}
+
+// Saving
+
+bool frmParentChildDiagram::readNumber(QLineEdit *box, long &value)
+{
+    const QString text = box->text();
+    if (text.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (ok && number >= std::numeric_limits<qint32>::min() && number <= std::numeric_limits<qint32>::max()) {
+        value = long(number);
+        return true;
+    }
+    kestrova::ui().msgBox(u"Please enter a whole number."_s, MsgButtons::OK, MsgIcon::Exclamation, Title);
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+bool frmParentChildDiagram::fValidate(long childStart, long childEnd, long parStart, long parEnd)
+{
+    long quantity = 0;
+    long increment = 0;
+    if (!readNumber(ui->txtQtyGenerate, quantity) || !readNumber(ui->txtIncrement, increment)) {
+        return false;
+    }
+    struct Rule {
+        bool fails;
+        const char16_t *message;
+        QLineEdit *field;
+    };
+    const Rule rules[] = {
+        {childStart > childEnd && childEnd != 0, u"Child start range must be less than or equal to Child end range",
+         ui->txtChildStart},
+        {childStart <= 0, u"Please enter a Child start range greater than zero", ui->txtChildStart},
+        {parStart > parEnd && parEnd != 0, u"Parent start range must be less than or equal to Parent end range",
+         ui->txtParStart},
+        {parStart <= 0 && ui->txtParStart->isEnabled(), u"Please enter a Parent start range greater than zero",
+         ui->txtParStart},
+        {quantity <= 0 && ui->txtQtyGenerate->isEnabled(), u"Please enter a generation quantity greater than zero",
+         ui->txtQtyGenerate},
+        {increment <= 0 && ui->txtIncrement->isEnabled(), u"Please enter an increment quantity greater than zero",
+         ui->txtIncrement},
+    };
+    for (const Rule &rule : rules) {
+        if (rule.fails) {
+            kestrova::ui().msgBox(QString::fromUtf16(rule.message), MsgButtons::OK, MsgIcon::Exclamation, Title);
+            rule.field->setFocus();
+            rule.field->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmParentChildDiagram::SaveFKSettings()
+{
+    mSaveOK = false;
+    if (mLoading || !fValuesChanged() || gTTRId <= 0) {
+        mSaveOK = true;
+        return;
+    }
+    PanelValues values;
+    if (!readNumber(ui->txtChildStart, values.childStart) || !readNumber(ui->txtChildEnd, values.childEnd) ||
+        !readNumber(ui->txtParStart, values.parentStart) || !readNumber(ui->txtParEnd, values.parentEnd) ||
+        !fValidate(values.childStart, values.childEnd, values.parentStart, values.parentEnd)) {
+        return;
+    }
+    values.foreignKeyLoaded = !ui->txtParent1->text().isEmpty();
+    values.generate = ui->chkGenerate->isChecked();
+    readNumber(ui->txtQtyGenerate, values.perParent);
+    readNumber(ui->txtIncrement, values.increment);
+    SaveResult result;
+    try {
+        result = SaveDependency(values);
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The foreign key settings could not be saved."_s, e);
+        return;
+    }
+    if (values.foreignKeyLoaded) {
+        if (!mHasDependency && ui->txtParEnd->text().isEmpty()) {
+            ui->txtParEnd->setText(ui->txtParStart->text());
+        }
+        ui->txtParQty->setText(QString::number(result.parentQuantity));
+        switch (result.parentChange) {
+        case ListChange::Add:
+            fTTRArrayAdd(result.parentRuleId, result.parentTableName, result.parentStart, result.parentEnd);
+            break;
+        case ListChange::Delete:
+            fTTRArrayDelete(result.parentRuleId);
+            break;
+        case ListChange::Modify:
+            fTTRArrayModify(result.parentRuleId, result.parentTableName, result.parentStart, result.parentEnd);
+            break;
+        case ListChange::None:
+            break;
+        }
+        mHasDependency = true;
+        ui->cmdClearOne->setEnabled(true);
+    }
+    ui->txtChildQty->setText(QString::number(result.childQuantity));
+    const int row = mTTRArray.modify(gTTRId, result.childLabel);
+    if (row >= 0) {
+        ui->cboTTR->setItemText(row, result.childLabel);
+    }
+    fSetHiddenValues();
+    mSaveOK = true;
+}
+
+// The buttons
+
+void frmParentChildDiagram::cmdApply_Click()
+{
+    SaveFKSettings();
+    fMdrawRedraw();
+    if (ui->cboFK->count() > 0) {
+        HighlightFKLink(ui->cboFK->currentText());
+    }
+}
+
+void frmParentChildDiagram::cmdClearOne_Click()
+{
+    if (kestrova::ui().msgBox(u"Do you really want to delete all the settings for this Foreign Key?"_s,
+                              MsgButtons::YesNo, MsgIcon::None, Title) != MsgAnswer::Yes) {
+        return;
+    }
+    try {
+        if (fResetDeletesGeneratedParent() &&
+            kestrova::ui().msgBox(
+                u"The parent table of this Foreign Key is selected for data generation; resetting the "
+                "Foreign Key deletes its table rule too. Do you want to go on?"_s,
+                MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
+            return;
+        }
+        ResetForeignKey();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The foreign key settings could not be reset."_s, e);
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void frmParentChildDiagram::cmdClearAll_Click()
+{
+    if (kestrova::ui().msgBox(u"Do you really want to delete all the Foreign Key settings for all the tables for this "
+                              "scenario?"_s,
+                              MsgButtons::YesNo, MsgIcon::None, Title) != MsgAnswer::Yes) {
+        return;
+    }
+    try {
+        ResetAllForeignKeys();
+    } catch (const ProgramEnded &) {
+        throw;
+    } catch (const std::exception &e) {
+        failed(u"The foreign key settings could not be reset."_s, e);
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+void frmParentChildDiagram::cmdClose_Click()
+{
+    if (ui->cmdApply->isEnabled()) {
+        SaveFKSettings();
+        if (!mSaveOK) {
+            return; // the user corrects the change or undoes it; nothing is lost
+        }
+    }
+    done(QDialog::Accepted);
+}
+
+void frmParentChildDiagram::cmdGenerate_Click()
+{
+    if (gTTRId > 0) {
+        SaveFKSettings();
+        if (!mSaveOK) {
+            return;
+        }
+    }
+    const long kept = gTTRId;
+    modRefreshForms::ShowGenerateData();
+    gTTRId = kept;
+}
+
+void modRefreshForms::ShowParentChildDiagram()
+{
+    frmParentChildDiagram form(frmMain::isLoaded() ? frmMain::instance() : nullptr);
+    ui().execDialog(form);
+}
+
+} // namespace kestrova

@@ -1,0 +1,598 @@
+#include "ruleeditor/modParentChildDiagram.h"
+
+#include "platform/Errors.h"
+#include "scenarios/RuleRows.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
+#include "shell/modKestrova.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <limits>
+
+namespace kestrova::modParentChildDiagram
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using ruleRows::key;
+namespace maintenance = modTTRandRTDmaintenance;
+
+namespace
+{
+
+DbError noCurrentRecord(const QString &detail)
+{
+    return DbError(3021, u"No current record."_s, detail);
+}
+
+long asLong(const QVariant &value)
+{
+    return static_cast<long>(value.toLongLong());
+}
+
+db::Recordset tableRule(db::Database &db, long ruleId)
+{
+    return db.openRecordset(
+        u"SELECT * FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ?"_s,
+        {key(gDBSId), key(gTSOId), key(ruleId)});
+}
+
+QString tableName(db::Database &db, long tableId)
+{
+    return db.scalar(u"SELECT [Name] FROM [Table] WHERE [FK DBS Id] = ? AND [Id] = ?"_s, {key(gDBSId), key(tableId)})
+        .toString();
+}
+
+QString columnName(db::Database &db, long tableId, long columnId)
+{
+    return db
+        .scalar(u"SELECT [Name] FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                {key(gDBSId), key(tableId), key(columnId)})
+        .toString();
+}
+
+//! The foreign-key columns of a table, in its column order.
+db::Recordset foreignKeyColumns(db::Database &db, long tableId)
+{
+    return db.openRecordset(u"SELECT [Id], [Name], [FK COL Id], [FK COL TAB Id] FROM [Column] "
+                            "WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Role] = 'Foreign Key' "
+                            "ORDER BY [Sort Order], [Id]"_s,
+                            {key(gDBSId), key(tableId)});
+}
+
+//! The dependency of one foreign-key column of the child rule gTTRId; the parent rule is no part
+//! of the lookup.
+db::Recordset dependency(db::Database &db, long childTable, long childColumn, long parentTable, long parentColumn)
+{
+    return db.openRecordset(u"SELECT * FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                            "AND [FK Child TTR Id] = ? AND [FK Child COL Id] = ? AND [FK Child TAB Id] = ? "
+                            "AND [FK Parent COL Id] = ? AND [FK Parent TAB Id] = ?"_s,
+                            {key(gDBSId), key(gTSOId), key(gTTRId), key(childColumn), key(childTable),
+                             key(parentColumn), key(parentTable)});
+}
+
+//! Deletes the parent-only rules (not flagged for generation) that no dependency names any more,
+//! with their column rules and the dependencies they are the child of, until none is left: a
+//! parent-only rule exists for its dependency alone.
+void deleteOrphanParentRules(db::Database &db)
+{
+    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
+    for (;;) {
+        const db::Recordset orphans = db.openRecordset(
+            u"SELECT r.[Id], r.[FK TAB Id] FROM [TSO Insert Table Rule] r WHERE r.[FK DBS Id] = ? AND "
+            "r.[FK TSO Id] = ? AND COALESCE(r.[Flag Use Generated Data], 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
+            "[resolver TTR dependency] d WHERE d.[FK DBS Id] = r.[FK DBS Id] AND d.[FK TSO Id] = r.[FK TSO Id] "
+            "AND d.[FK Parent TTR Id] = r.[Id] AND d.[FK Parent TAB Id] = r.[FK TAB Id])"_s,
+            scenario);
+        if (orphans.eof()) {
+            return;
+        }
+        for (db::Recordset rule = orphans; !rule.eof(); rule.moveNext()) {
+            const long id = long(rule.number(u"Id"_s));
+            maintenance::DeleteColumnRules(id);
+            db.execute(u"DELETE FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [FK Child TTR Id] = ?"_s,
+                       scenario + QVariantList{key(id)});
+            db.execute(u"DELETE FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? "
+                       "AND [FK TAB Id] = ?"_s,
+                       scenario + QVariantList{key(id), rule.value(u"FK TAB Id"_s)});
+        }
+    }
+}
+
+} // namespace
+
+int RuleArray::rowOf(long id) const
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).id == id) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int RuleArray::add(long id, const QString &label)
+{
+    m_rows.append({id, label});
+    return int(m_rows.size()) - 1;
+}
+
+int RuleArray::modify(long id, const QString &label)
+{
+    const int row = rowOf(id);
+    if (row >= 0) {
+        m_rows[row].label = label;
+    }
+    return row;
+}
+
+QVector<int> RuleArray::remove(long id)
+{
+    QVector<int> removed;
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        if (m_rows.at(row).id == id) {
+            m_rows.removeAt(row);
+            removed.append(row);
+        }
+    }
+    return removed;
+}
+
+QVector<ChildRule> fLoadChildRules()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const db::Recordset rules =
+        db.openRecordset(u"SELECT r.[Id], r.[Start Range], r.[End Range], t.[Name] FROM [TSO Insert Table Rule] r "
+                         "LEFT JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] "
+                         "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? AND COALESCE(r.[Flag Use Generated Data], 0) "
+                         "<> 0 ORDER BY r.[Sort Order] ASC, r.[Id] ASC"_s,
+                         {key(gDBSId), key(gTSOId)});
+    QVector<ChildRule> list;
+    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        list.append({long(rule.number(u"Id"_s)),
+                     maintenance::fTableRuleLabel(rule.text(u"Name"_s), long(rule.number(u"Start Range"_s)),
+                                                  long(rule.number(u"End Range"_s)))});
+    }
+    return list;
+}
+
+ChildRuleDetails fReadChildRule()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const db::Recordset rule = tableRule(db, gTTRId);
+    if (rule.eof()) {
+        throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(gTTRId));
+    }
+    ChildRuleDetails details;
+    details.tableId = long(rule.number(u"FK TAB Id"_s));
+    details.tableName = tableName(db, details.tableId);
+    details.start = long(rule.number(u"Start Range"_s));
+    details.end = long(rule.number(u"End Range"_s));
+    details.quantity = long(rule.number(u"Quantity"_s));
+    for (db::Recordset column = foreignKeyColumns(db, details.tableId); !column.eof(); column.moveNext()) {
+        details.foreignKeys.append({long(column.number(u"Id"_s)), column.text(u"Name"_s)});
+    }
+    return details;
+}
+
+ForeignKeyDetails fReadForeignKey(long childColumnId)
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const db::Recordset rule = tableRule(db, gTTRId);
+    if (rule.eof()) {
+        throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(gTTRId));
+    }
+    ForeignKeyDetails fk;
+    fk.childTableId = long(rule.number(u"FK TAB Id"_s));
+    const db::Recordset column =
+        db.openRecordset(u"SELECT * FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                         {key(gDBSId), key(fk.childTableId), key(childColumnId)});
+    if (column.eof()) {
+        throw noCurrentRecord(u"Column "_s + QString::number(childColumnId));
+    }
+    fk.childColumnId = childColumnId;
+    fk.parentColumnId = long(column.number(u"FK COL Id"_s));
+    fk.parentTableId = long(column.number(u"FK COL TAB Id"_s));
+    fk.childStart = long(rule.number(u"Start Range"_s));
+    fk.childEnd = long(rule.number(u"End Range"_s));
+    fk.childQuantity = long(rule.number(u"Quantity"_s));
+    fk.childTableName = tableName(db, fk.childTableId);
+    fk.parentTableName = tableName(db, fk.parentTableId);
+    fk.parentColumnName = columnName(db, fk.parentTableId, fk.parentColumnId);
+
+    const db::Recordset dep = dependency(db, fk.childTableId, fk.childColumnId, fk.parentTableId, fk.parentColumnId);
+    if (!dep.eof()) {
+        fk.hasDependency = true;
+        fk.parentRuleId = long(dep.number(u"FK Parent TTR Id"_s));
+        fk.increment = long(dep.number(u"Increment parent count"_s));
+        fk.perParent = long(dep.number(u"Quantity children per parent"_s));
+        const db::Recordset parent = db.openRecordset(
+            u"SELECT * FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? "
+            "AND [FK TAB Id] = ?"_s,
+            {key(gDBSId), key(gTSOId), key(fk.parentRuleId), key(fk.parentTableId)});
+        if (parent.eof()) {
+            throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(fk.parentRuleId));
+        }
+        fk.generate = parent.flag(u"Flag Use Generated Data"_s);
+        fk.parentStart = long(parent.number(u"Start Range"_s));
+        fk.parentEnd = long(parent.number(u"End Range"_s));
+        fk.parentQuantity = long(parent.number(u"Quantity"_s));
+    } else {
+        fk.parentStart = fk.childStart;
+        fk.parentEnd = fk.childEnd;
+        fk.parentQuantity = fk.childQuantity;
+    }
+    return fk;
+}
+
+SaveResult SaveDependency(const PanelValues &values)
+{
+    ruleRows::requireOpenDefinition();
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    db::Transaction transaction(db);
+    SaveResult result;
+
+    const db::Recordset child = tableRule(db, gTTRId);
+    if (child.eof()) {
+        throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(gTTRId));
+    }
+    const QString childTable = tableName(db, long(child.number(u"FK TAB Id"_s)));
+
+    if (values.foreignKeyLoaded) {
+        result.parentTableName = tableName(db, gFKParentTABId);
+        const db::Recordset dep = dependency(db, gFKChildTABId, gFKChildCOLId, gFKParentTABId, gFKParentCOLId);
+        if (!dep.eof()) {
+            gFKParentTTRId = long(dep.number(u"FK Parent TTR Id"_s));
+            db.execute(u"UPDATE [resolver TTR dependency] SET [Increment parent count] = ?, "
+                       "[Quantity children per parent] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [FK Child TTR Id] = ? AND [FK Child TAB Id] = ? AND [FK Child COL Id] = ?"_s,
+                       {key(values.increment), key(values.perParent), key(gDBSId), key(gTSOId), key(gTTRId),
+                        key(gFKChildTABId), key(gFKChildCOLId)});
+            const db::Recordset parent = db.openRecordset(
+                u"SELECT * FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? "
+                "AND [FK TAB Id] = ?"_s,
+                {key(gDBSId), key(gTSOId), key(gFKParentTTRId), key(gFKParentTABId)});
+            if (parent.eof()) {
+                throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(gFKParentTTRId));
+            }
+            const bool oldFlag = parent.flag(u"Flag Use Generated Data"_s);
+            db.execute(u"UPDATE [TSO Insert Table Rule] SET [Flag Use Generated Data] = ?, [Start Range] = ?, "
+                       "[End Range] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? AND [FK TAB Id] = ?"_s,
+                       {values.generate, key(values.parentStart), key(values.parentEnd), key(gDBSId), key(gTSOId),
+                        key(gFKParentTTRId), key(gFKParentTABId)});
+            if (oldFlag != values.generate) {
+                result.parentChange = values.generate ? ListChange::Add : ListChange::Delete;
+            } else if (values.generate) {
+                result.parentChange = ListChange::Modify;
+            }
+        } else {
+            gFKParentTTRId = maintenance::fCreateInsertTableRule(gFKParentTABId, values.parentStart, values.parentEnd,
+                                                                 values.generate);
+            if (values.generate) {
+                result.parentChange = ListChange::Add;
+            }
+            ruleRows::insertRow(db, u"resolver TTR dependency"_s,
+                                {{u"FK TSO Id"_s, key(gTSOId)},
+                                 {u"FK DBS Id"_s, key(gDBSId)},
+                                 {u"FK Child TTR Id"_s, key(gTTRId)},
+                                 {u"FK Child TAB Id"_s, key(gFKChildTABId)},
+                                 {u"FK Child COL Id"_s, key(gFKChildCOLId)},
+                                 {u"FK Parent TTR Id"_s, key(gFKParentTTRId)},
+                                 {u"FK Parent TAB Id"_s, key(gFKParentTABId)},
+                                 {u"FK Parent COL Id"_s, key(gFKParentCOLId)},
+                                 {u"Increment parent count"_s, key(values.increment)},
+                                 {u"Quantity children per parent"_s, key(values.perParent)}});
+        }
+        result.parentRuleId = gFKParentTTRId;
+        result.parentStart = values.parentStart;
+        result.parentEnd = values.parentEnd;
+    }
+
+    db.execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = ?, [End Range] = ? WHERE [FK DBS Id] = ? "
+               "AND [FK TSO Id] = ? AND [Id] = ?"_s,
+               {key(values.childStart), key(values.childEnd), key(gDBSId), key(gTSOId), key(gTTRId)});
+    RecomputeQuantities();
+    SortParentsFirst();
+
+    result.childQuantity = asLong(tableRule(db, gTTRId).value(u"Quantity"_s));
+    result.childLabel = maintenance::fTableRuleLabel(childTable, values.childStart, values.childEnd);
+    if (values.foreignKeyLoaded) {
+        result.parentQuantity = asLong(tableRule(db, gFKParentTTRId).value(u"Quantity"_s));
+    }
+    transaction.commit();
+    return result;
+}
+
+std::vector<long> fDependencyOrder(const std::vector<long> &rules, const std::vector<DependencyEdge> &edges,
+                                   std::vector<long> *cycle)
+{
+    QHash<long, QVector<long>> parentsOf;
+    QHash<long, bool> known;
+    for (long rule : rules) {
+        known.insert(rule, true);
+    }
+    for (const DependencyEdge &edge : edges) {
+        if (known.contains(edge.childRule) && known.contains(edge.parentRule)) {
+            parentsOf[edge.childRule].append(edge.parentRule);
+        }
+    }
+    std::vector<long> order;
+    QHash<long, bool> placed;
+    std::vector<long> waiting = rules;
+    while (!waiting.empty()) {
+        const auto ready = std::find_if(waiting.begin(), waiting.end(), [&](long rule) {
+            const QVector<long> parents = parentsOf.value(rule);
+            return std::all_of(parents.cbegin(), parents.cend(), [&](long parent) { return placed.contains(parent); });
+        });
+        if (ready == waiting.end()) {
+            if (cycle != nullptr) {
+                // Every waiting rule has a waiting parent: walking up from one must come round.
+                std::vector<long> path;
+                long rule = waiting.front();
+                while (std::find(path.cbegin(), path.cend(), rule) == path.cend()) {
+                    path.push_back(rule);
+                    const QVector<long> parents = parentsOf.value(rule);
+                    rule = *std::find_if(parents.cbegin(), parents.cend(),
+                                         [&](long parent) { return !placed.contains(parent); });
+                }
+                cycle->assign(std::find(path.cbegin(), path.cend(), rule), path.cend());
+            }
+            return {};
+        }
+        placed.insert(*ready, true);
+        order.push_back(*ready);
+        waiting.erase(ready);
+    }
+    return order;
+}
+
+std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges)
+{
+    QHash<long, long> quantityOf;
+    std::vector<long> quantities;
+    for (const RuleRange &rule : order) {
+        long quantity = 0;
+        bool dependent = false;
+        for (const DependencyEdge &edge : edges) {
+            if (edge.childRule != rule.id) {
+                continue;
+            }
+            if (!dependent) {
+                dependent = true;
+                quantity = 1;
+            }
+            const qint64 product = qint64(edge.perParent) * quantityOf.value(edge.parentRule);
+            if (product > std::numeric_limits<qint32>::max()) {
+                throw Error(6, u"Overflow"_s);
+            }
+            quantity = std::max(quantity, long(product));
+        }
+        if (!dependent) {
+            quantity = maintenance::fRangeQuantity(rule.start, rule.end);
+        }
+        quantityOf.insert(rule.id, quantity);
+        quantities.push_back(quantity);
+    }
+    return quantities;
+}
+
+void RecomputeQuantities()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
+    QHash<long, RuleRange> ranges;
+    QHash<long, long> stored;
+    std::vector<long> ids;
+    const db::Recordset rules =
+        db.openRecordset(u"SELECT [Id], [Start Range], [End Range], [Quantity] FROM [TSO Insert Table Rule] "
+                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? ORDER BY [Sort Order], [Id]"_s,
+                         scenario);
+    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        const long id = long(rule.number(u"Id"_s));
+        ids.push_back(id);
+        ranges.insert(id, {id, long(rule.number(u"Start Range"_s)), long(rule.number(u"End Range"_s))});
+        stored.insert(id, asLong(rule.value(u"Quantity"_s)));
+    }
+    std::vector<DependencyEdge> edges;
+    const db::Recordset deps =
+        db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id], [Quantity children per parent] "
+                         "FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+                         scenario);
+    for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
+        edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)),
+                         long(dep.number(u"Quantity children per parent"_s))});
+    }
+    const std::vector<long> order = fDependencyOrder(ids, edges);
+    if (order.empty()) {
+        return;
+    }
+    std::vector<RuleRange> ordered;
+    for (long id : order) {
+        ordered.push_back(ranges.value(id));
+    }
+    const std::vector<long> quantities = fQuantities(ordered, edges);
+    db::Transaction transaction(db);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (stored.value(order[i]) != quantities[i]) {
+            db.execute(u"UPDATE [TSO Insert Table Rule] SET [Quantity] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [Id] = ?"_s,
+                       {key(quantities[i]), key(gDBSId), key(gTSOId), key(order[i])});
+        }
+    }
+    transaction.commit();
+}
+
+void SortParentsFirst()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
+    std::vector<long> ids;
+    std::vector<QVariant> sortNumbers;
+    const db::Recordset rules =
+        db.openRecordset(u"SELECT [Id], [Sort Order] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND "
+                         "[FK TSO Id] = ? ORDER BY [Sort Order], [Id]"_s,
+                         scenario);
+    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        ids.push_back(long(rule.number(u"Id"_s)));
+        sortNumbers.push_back(rule.value(u"Sort Order"_s));
+    }
+    std::vector<DependencyEdge> edges;
+    const db::Recordset deps =
+        db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id] FROM [resolver TTR dependency] "
+                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+                         scenario);
+    for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
+        edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)), 0});
+    }
+    const std::vector<long> order = fDependencyOrder(ids, edges);
+    if (order.empty() || order == ids) {
+        return;
+    }
+    db::Transaction transaction(db);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] != ids[i]) {
+            db.execute(u"UPDATE [TSO Insert Table Rule] SET [Sort Order] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [Id] = ?"_s,
+                       {sortNumbers[i], key(gDBSId), key(gTSOId), key(order[i])});
+        }
+    }
+    transaction.commit();
+}
+
+bool fResetDeletesGeneratedParent()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    const db::Recordset dep = db.openRecordset(
+        u"SELECT [FK Parent TTR Id], [FK Parent TAB Id] FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? "
+        "AND [FK TSO Id] = ? AND [FK Child TTR Id] = ? AND [FK Child TAB Id] = ? AND [FK Child COL Id] = ?"_s,
+        {key(gDBSId), key(gTSOId), key(gTTRId), key(gFKChildTABId), key(gFKChildCOLId)});
+    if (dep.eof()) {
+        return false;
+    }
+    const long parentRule = long(dep.number(u"FK Parent TTR Id"_s));
+    const long parentTable = long(dep.number(u"FK Parent TAB Id"_s));
+    if (parentRule == gTTRId && parentTable == gFKChildTABId) {
+        return false;
+    }
+    const qint64 naming =
+        db.scalar(u"SELECT COUNT(*) FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                  "AND [FK Parent TTR Id] = ? AND [FK Parent TAB Id] = ? AND NOT ([FK Child TTR Id] = ? AND "
+                  "[FK Child TAB Id] = ? AND [FK Child COL Id] = ?)"_s,
+                  {key(gDBSId), key(gTSOId), key(parentRule), key(parentTable), key(gTTRId), key(gFKChildTABId),
+                   key(gFKChildCOLId)})
+            .toLongLong();
+    if (naming > 0) {
+        return false;
+    }
+    const db::Recordset parent = db.openRecordset(
+        u"SELECT [Flag Use Generated Data] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+        "AND [Id] = ? AND [FK TAB Id] = ?"_s,
+        {key(gDBSId), key(gTSOId), key(parentRule), key(parentTable)});
+    return !parent.eof() && parent.flag(u"Flag Use Generated Data"_s);
+}
+
+void ResetForeignKey()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    db::Transaction transaction(db);
+    maintenance::ClearOneFKSetting();
+    deleteOrphanParentRules(db);
+    RecomputeQuantities();
+    transaction.commit();
+}
+
+void ResetAllForeignKeys()
+{
+    RepositoryScope repository;
+    db::Transaction transaction(repository.db());
+    maintenance::ClearAllFKSettings();
+    RecomputeQuantities();
+    transaction.commit();
+}
+
+DiagramBox fForeignKeyBoxPlace(int k)
+{
+    DiagramBox box;
+    box.left = 50 + 250 * k;
+    box.right = box.left + 200;
+    box.top = 250;
+    box.bottom = 350;
+    return box;
+}
+
+DiagramModel fDiagramModel()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    DiagramModel model;
+    const db::Recordset child = tableRule(db, gTTRId);
+    if (child.eof()) {
+        return model;
+    }
+    const long childTable = long(child.number(u"FK TAB Id"_s));
+    const QString childRange =
+        maintenance::fRangeLabel(long(child.number(u"Start Range"_s)), long(child.number(u"End Range"_s)));
+    const QString childQuantity = QString::number(child.number(u"Quantity"_s));
+
+    DiagramBox childBox;
+    childBox.left = 50;
+    childBox.top = 50;
+    childBox.right = 250;
+    childBox.bottom = 150;
+    childBox.generated = true;
+    childBox.text1 = tableName(db, childTable);
+    childBox.text3 = childRange;
+    childBox.quantity = childQuantity;
+    childBox.ttrId = gTTRId;
+    model.boxes.append(childBox);
+
+    int k = 0;
+    for (db::Recordset column = foreignKeyColumns(db, childTable); !column.eof(); column.moveNext(), ++k) {
+        const long childColumn = long(column.number(u"Id"_s));
+        const long parentColumn = long(column.number(u"FK COL Id"_s));
+        const long parentTable = long(column.number(u"FK COL TAB Id"_s));
+        DiagramBox box = fForeignKeyBoxPlace(k);
+        box.fkColumnName = column.text(u"Name"_s);
+        box.text1 = tableName(db, parentTable);
+        box.text2 = columnName(db, parentTable, parentColumn);
+
+        const db::Recordset dep = dependency(db, childTable, childColumn, parentTable, parentColumn);
+        db::Recordset parent;
+        if (!dep.eof()) {
+            parent = db.openRecordset(
+                u"SELECT * FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? "
+                "AND [FK TAB Id] = ?"_s,
+                {key(gDBSId), key(gTSOId), dep.value(u"FK Parent TTR Id"_s), key(parentTable)});
+        }
+        if (!parent.isEmpty() && !parent.eof()) {
+            box.generated = parent.flag(u"Flag Use Generated Data"_s);
+            box.text3 =
+                maintenance::fRangeLabel(long(parent.number(u"Start Range"_s)), long(parent.number(u"End Range"_s)));
+            box.quantity = QString::number(parent.number(u"Quantity"_s));
+            box.ttrId = long(parent.number(u"Id"_s));
+        } else {
+            // Not resolved yet: the placeholder carries the child's figures and an Id of its own,
+            // so that a click on it is not taken for a click on the child box.
+            box.generated = false;
+            box.text3 = childRange;
+            box.quantity = childQuantity;
+            box.ttrId = gTTRId + parentColumn + parentTable;
+        }
+        model.boxes.append(box);
+        model.links.append({0, int(model.boxes.size()) - 1,
+                            u"Link between "_s + QString::number(gTTRId) + u" and "_s + QString::number(box.ttrId)});
+    }
+    return model;
+}
+
+} // namespace kestrova::modParentChildDiagram

@@ -1,0 +1,202 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+//! The work behind the dependency diagram: the child rules it lists, what it draws for a child
+//! rule, the foreign key it loads into its panel, and the saving and resetting of dependencies.
+//! Every procedure works on the current definition and scenario (gDBSId, gTSOId), the child rule
+//! shown (gTTRId) and the foreign key being edited (gFKChildTABId ... gFKParentTTRId).
+namespace kestrova::modParentChildDiagram
+{
+
+//! One entry of the child-rule list: a table rule flagged for generation and its label.
+struct ChildRule {
+    long id = 0;
+    QString label;
+};
+
+//! The rule array behind the child-rule list: row r is item r of the list. It grows as needed.
+class RuleArray
+{
+public:
+    void clear() { m_rows.clear(); }
+    int size() const { return int(m_rows.size()); }
+    long idAt(int row) const { return m_rows.at(row).id; }
+    QString labelAt(int row) const { return m_rows.at(row).label; }
+    //! The first row holding the rule, or -1.
+    int rowOf(long id) const;
+    //! Appends the rule and gives its row.
+    int add(long id, const QString &label);
+    //! Relabels the first row of the rule and gives that row, or -1 when the rule is not listed.
+    int modify(long id, const QString &label);
+    //! Removes every row of the rule and gives the removed row numbers, highest first, so that a
+    //! list can remove its items by them in turn.
+    QVector<int> remove(long id);
+
+private:
+    QVector<ChildRule> m_rows;
+};
+
+//! The scenario's table rules flagged for generation in their sort order, labelled.
+QVector<ChildRule> fLoadChildRules();
+
+//! A foreign-key column of a child rule's table.
+struct ForeignKeyColumn {
+    long id = 0;
+    QString name;
+};
+
+//! What the panel shows of a child rule.
+struct ChildRuleDetails {
+    long tableId = 0;
+    QString tableName;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    QVector<ForeignKeyColumn> foreignKeys; //!< in the table's column order
+};
+
+//! The child rule gTTRId; DbError 3021 when it or its table is missing.
+ChildRuleDetails fReadChildRule();
+
+//! What the panel shows of one foreign-key column of the child rule.
+struct ForeignKeyDetails {
+    long childTableId = 0;
+    long childColumnId = 0;
+    long parentTableId = 0;
+    long parentColumnId = 0;
+    QString childTableName;
+    QString parentTableName;
+    QString parentColumnName;
+    long childStart = 0;
+    long childEnd = 0;
+    long childQuantity = 0;
+    bool hasDependency = false;
+    long parentRuleId = 0; //!< of the dependency; 0 without one
+    long increment = 1;
+    long perParent = 1;
+    bool generate = false;
+    long parentStart = 0;
+    long parentEnd = 0;
+    long parentQuantity = 0;
+};
+
+//! The foreign-key column (by its Id) of the child rule gTTRId with its dependency, if any. A
+//! column without a dependency starts from the child rule's range and quantity, one child per
+//! parent and an increment of one.
+ForeignKeyDetails fReadForeignKey(long childColumnId);
+
+//! The seven values the user edits in the panel, as whole numbers (0 for an empty field).
+struct PanelValues {
+    long childStart = 0;
+    long childEnd = 0;
+    long parentStart = 0;
+    long parentEnd = 0;
+    bool generate = false;
+    long perParent = 0;
+    long increment = 0;
+    //! Whether a foreign-key column is loaded (the panel shows a parent table).
+    bool foreignKeyLoaded = false;
+};
+
+//! What the list of child rules must do after a save.
+enum class ListChange { None, Add, Modify, Delete };
+
+//! The outcome of a save: the quantities and labels the panel and the list show next.
+struct SaveResult {
+    long childQuantity = 0;
+    QString childLabel;
+    long parentRuleId = 0;
+    long parentQuantity = 0;
+    QString parentTableName;
+    long parentStart = 0;
+    long parentEnd = 0;
+    ListChange parentChange = ListChange::None;
+};
+
+//! Writes the child rule's range and, with a foreign-key column loaded, its dependency and
+//! parent rule, as one transaction; then every quantity that follows from them. Validation is
+//! the caller's: the values are taken as they stand.
+SaveResult SaveDependency(const PanelValues &values);
+
+//! A dependency between two table rules, as quantities and ordering see it.
+struct DependencyEdge {
+    long childRule = 0;
+    long parentRule = 0;
+    long perParent = 0;
+};
+
+//! The rules in an order in which every parent comes before its children (stable otherwise).
+//! When the dependencies form a cycle the result is empty and `cycle` names its rules.
+std::vector<long> fDependencyOrder(const std::vector<long> &rules, const std::vector<DependencyEdge> &edges,
+                                   std::vector<long> *cycle = nullptr);
+
+//! A rule's range as the quantities use it.
+struct RuleRange {
+    long id = 0;
+    long start = 0;
+    long end = 0;
+};
+
+//! The quantity of every rule in `order` (parents first): the largest "children per parent x
+//! parent quantity" of its dependencies and at least 1, or its range quantity without one.
+std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges);
+
+//! Recomputes and stores the quantity of every table rule of the scenario, so that a change of
+//! one rule reaches the rules generated from it. A cycle changes nothing.
+void RecomputeQuantities();
+
+//! Moves every parent rule of the scenario before its children in [Sort Order], keeping the
+//! order of the rest, so that a run fills a table before the tables that refer to it. The
+//! scenario's sort numbers are reused; a cycle changes nothing.
+void SortParentsFirst();
+
+//! Whether "Reset this FK" would delete a parent rule flagged for generation: the loaded foreign
+//! key's dependency names it and no other dependency does.
+bool fResetDeletesGeneratedParent();
+//! Removes the loaded foreign key's dependency with its parent rule when nothing else names it,
+//! then the parent-only rules left without a dependency, and recomputes the quantities.
+void ResetForeignKey();
+//! Removes every dependency of the scenario with its parent-only rules and recomputes the
+//! quantities.
+void ResetAllForeignKeys();
+
+//! One box of the diagram: the child rule, a parent rule or a placeholder for a foreign key not
+//! yet resolved. Corners in page units (y grows downwards).
+struct DiagramBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool generated = false; //!< red; cyan otherwise
+    QString text1;
+    QString text2;
+    QString text3;
+    QString quantity;
+    long ttrId = 0;
+    QString fkColumnName; //!< empty for the child box
+};
+
+//! A link from the child box (box 0) to the box drawn for one foreign key.
+struct DiagramLink {
+    int childBox = 0;
+    int parentBox = 0;
+    QString ttrId; //!< "Link between <child> and <box TTRId>"
+};
+
+struct DiagramModel {
+    QVector<DiagramBox> boxes;
+    QVector<DiagramLink> links;
+};
+
+//! The corners of the k-th foreign-key box (k from 0).
+DiagramBox fForeignKeyBoxPlace(int k);
+
+//! What the diagram shows for the child rule gTTRId: its box first, then one box and one link
+//! per foreign-key column in the table's column order.
+DiagramModel fDiagramModel();
+
+} // namespace kestrova::modParentChildDiagram

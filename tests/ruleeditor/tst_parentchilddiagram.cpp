@@ -1,0 +1,500 @@
+#include "TestSupport.h"
+
+#include "ruleeditor/DiagramItems.h"
+#include "ruleeditor/frmParentChildDiagram.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
+#include "shell/modKestrova.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Tables and columns of the fixture: a shipment names one order line by a composite key, the
+// line names its order, the order its customer.
+enum : long { Customer = 1, Orders = 2, Line = 3, Shipment = 4 };
+
+template <typename T> T *control(QWidget &form, const QString &name)
+{
+    T *found = form.findChild<T *>(name);
+    if (found == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+struct Box {
+    QString table;
+    QString fk;
+    long ttrId;
+    bool generated;
+};
+
+QVector<TableBoxItem *> boxes(QGraphicsScene *scene)
+{
+    QVector<TableBoxItem *> list;
+    for (QGraphicsItem *item : scene->items(Qt::AscendingOrder)) {
+        if (auto *box = qgraphicsitem_cast<TableBoxItem *>(item)) {
+            list.append(box);
+        }
+    }
+    std::sort(list.begin(), list.end(), [](auto *a, auto *b) { return a->rect().left() < b->rect().left(); });
+    return list;
+}
+
+QVector<LinkItem *> links(QGraphicsScene *scene)
+{
+    QVector<LinkItem *> list;
+    for (QGraphicsItem *item : scene->items(Qt::AscendingOrder)) {
+        if (auto *link = qgraphicsitem_cast<LinkItem *>(item)) {
+            list.append(link);
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+//! The dependency diagram on a small schema: child, parent, grandparent and a composite key.
+class tst_ParentChildDiagram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void savingDependenciesWritesTheRowsAndDrawsThem();
+    void aChangeThatFailsValidationIsKeptAndNotSaved_data();
+    void aChangeThatFailsValidationIsKeptAndNotSaved();
+    void aGeneratedParentIsNotDeletedWithoutAsking();
+    void aSaveThatDropsARuleFromTheListKeepsTheChoice();
+    void aScenarioWithoutRulesShowsItsMessage();
+
+private:
+    qint64 count(const QString &sql, const QVariantList &params = {}) const;
+    QVariant value(const QString &sql, const QVariantList &params = {}) const;
+    //! Dependency rows, child rule / child column / parent rule / parent column / increment / per parent.
+    QStringList dependencies() const;
+    //! Rows that point at nothing: dependencies without their rules, column rules without their
+    //! table rule, parent-only rules that no dependency names.
+    QStringList danglingRows() const;
+    void choose(QComboBox *list, const QString &text);
+    void fillPanel(frmParentChildDiagram &form, const QString &start, const QString &end, bool generate,
+                   const QString &perParent, const QString &increment);
+    void saveImage(frmParentChildDiagram &form, const QString &name);
+
+    std::unique_ptr<test::RepositoryFixture> m_fx;
+    mutable std::optional<RepositoryScope> m_repository;
+};
+
+void tst_ParentChildDiagram::init()
+{
+    m_fx = std::make_unique<test::RepositoryFixture>();
+    QVERIFY(m_fx->isValid());
+    m_repository.emplace();
+    db::Database &db = m_repository->db();
+    db.execute(u"INSERT INTO [Database] ([Id], [Name], [Source]) VALUES (1, 'Shop', 'M')"_s);
+    db.execute(u"INSERT INTO [Test Scenario] ([Id], [Name], [FK DBS Id], [Type]) VALUES (1, 'Ship', 1, 'I')"_s);
+    const auto table = [&db](long id, const QString &name) {
+        db.execute(u"INSERT INTO [Table] ([FK DBS Id], [Id], [Name], [Owner]) VALUES (1, ?, ?, '')"_s,
+                   {qlonglong(id), name});
+    };
+    const auto column = [&db](long tab, long id, const QString &name, const QString &role, long refTab, long refCol) {
+        db.execute(u"INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Sort Order], [Name], "
+                   "[Kestrova Data Type], [Role], [FK COL TAB Id], [FK COL Id]) VALUES (1, ?, ?, ?, ?, 'Integer', ?, "
+                   "?, ?)"_s,
+                   {qlonglong(tab), qlonglong(id), qlonglong(id), name, role, qlonglong(refTab), qlonglong(refCol)});
+    };
+    table(Customer, u"CUSTOMER"_s);
+    column(Customer, 1, u"CUST_ID"_s, u"Primary Key"_s, 0, 0);
+    table(Orders, u"ORDERS"_s);
+    column(Orders, 1, u"ORDER_ID"_s, u"Primary Key"_s, 0, 0);
+    column(Orders, 2, u"CUST_ID"_s, u"Foreign Key"_s, Customer, 1);
+    table(Line, u"LINE"_s);
+    column(Line, 1, u"ORDER_ID"_s, u"Foreign Key"_s, Orders, 1);
+    column(Line, 2, u"LINE_NO"_s, u"Primary Key"_s, 0, 0);
+    table(Shipment, u"SHIPMENT"_s);
+    column(Shipment, 1, u"SHIP_ID"_s, u"Primary Key"_s, 0, 0);
+    column(Shipment, 2, u"ORDER_ID"_s, u"Foreign Key"_s, Line, 1);
+    column(Shipment, 3, u"LINE_NO"_s, u"Foreign Key"_s, Line, 2);
+    gDBSId = 1;
+    gDBSName = u"Shop"_s;
+    gDBSDirectory = m_fx->folder();
+    gTSOId = 1;
+    gTSOName = u"Ship"_s;
+    gTTRId = 0;
+    // The scenario's one table as the rule editor makes it.
+    QCOMPARE(modTTRandRTDmaintenance::fCreateInsertTableRule(Shipment, 1, 20, true), 1L);
+}
+
+void tst_ParentChildDiagram::cleanup()
+{
+    m_repository.reset();
+    m_fx.reset();
+}
+
+qint64 tst_ParentChildDiagram::count(const QString &sql, const QVariantList &params) const
+{
+    return m_repository->db().scalar(sql, params).toLongLong();
+}
+
+QVariant tst_ParentChildDiagram::value(const QString &sql, const QVariantList &params) const
+{
+    return m_repository->db().scalar(sql, params);
+}
+
+QStringList tst_ParentChildDiagram::dependencies() const
+{
+    QStringList rows;
+    const db::Recordset rs = m_repository->db().openRecordset(
+        u"SELECT * FROM [resolver TTR dependency] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+        "ORDER BY [FK Child TTR Id], [FK Child COL Id]"_s);
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        QStringList fields;
+        for (const QString &name : {u"FK Child TTR Id"_s, u"FK Child TAB Id"_s, u"FK Child COL Id"_s,
+                                    u"FK Parent TTR Id"_s, u"FK Parent TAB Id"_s, u"FK Parent COL Id"_s,
+                                    u"Increment parent count"_s, u"Quantity children per parent"_s}) {
+            fields << r.text(name);
+        }
+        rows << fields.join(u' ');
+    }
+    return rows;
+}
+
+QStringList tst_ParentChildDiagram::danglingRows() const
+{
+    QStringList found;
+    const auto check = [&](const QString &what, const QString &sql) {
+        if (count(sql) > 0) {
+            found << what;
+        }
+    };
+    check(u"dependency without its child rule"_s,
+          u"SELECT COUNT(*) FROM [resolver TTR dependency] d WHERE NOT EXISTS (SELECT 1 FROM [TSO Insert Table Rule] r "
+          "WHERE r.[FK DBS Id] = d.[FK DBS Id] AND r.[FK TSO Id] = d.[FK TSO Id] AND r.[Id] = d.[FK Child TTR Id])"_s);
+    check(u"dependency without its parent rule"_s,
+          u"SELECT COUNT(*) FROM [resolver TTR dependency] d WHERE NOT EXISTS (SELECT 1 FROM [TSO Insert Table Rule] r "
+          "WHERE r.[FK DBS Id] = d.[FK DBS Id] AND r.[FK TSO Id] = d.[FK TSO Id] AND r.[Id] = d.[FK Parent TTR Id] "
+          "AND r.[FK TAB Id] = d.[FK Parent TAB Id])"_s);
+    check(u"column rule without its table rule"_s,
+          u"SELECT COUNT(*) FROM [TSO Insert Column Rule] c WHERE NOT EXISTS (SELECT 1 FROM [TSO Insert Table Rule] r "
+          "WHERE r.[FK DBS Id] = c.[FK DBS Id] AND r.[FK TSO Id] = c.[FK TSO Id] AND r.[Id] = c.[FK TTR Id])"_s);
+    check(u"parent-only rule that no dependency names"_s,
+          u"SELECT COUNT(*) FROM [TSO Insert Table Rule] r WHERE COALESCE(r.[Flag Use Generated Data], 0) = 0 AND "
+          "NOT EXISTS (SELECT 1 FROM [resolver TTR dependency] d WHERE d.[FK DBS Id] = r.[FK DBS Id] AND "
+          "d.[FK TSO Id] = r.[FK TSO Id] AND d.[FK Parent TTR Id] = r.[Id])"_s);
+    return found;
+}
+
+void tst_ParentChildDiagram::choose(QComboBox *list, const QString &text)
+{
+    const int index = list->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    list->setCurrentIndex(index);
+}
+
+void tst_ParentChildDiagram::fillPanel(frmParentChildDiagram &form, const QString &start, const QString &end,
+                                       bool generate, const QString &perParent, const QString &increment)
+{
+    control<QLineEdit>(form, u"txtParStart"_s)->setText(start);
+    control<QLineEdit>(form, u"txtParEnd"_s)->setText(end);
+    control<QCheckBox>(form, u"chkGenerate"_s)->setChecked(generate);
+    control<QLineEdit>(form, u"txtQtyGenerate"_s)->setText(perParent);
+    control<QLineEdit>(form, u"txtIncrement"_s)->setText(increment);
+}
+
+void tst_ParentChildDiagram::saveImage(frmParentChildDiagram &form, const QString &name)
+{
+    QGraphicsScene *scene = form.scene();
+    const QRectF area = scene->itemsBoundingRect().adjusted(-20, -20, 20, 20);
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    painter.end();
+    QVERIFY(image.save(QDir(m_fx->folder()).filePath(name)));
+    // One copy outside the temporary folder for a person to look at, when asked for.
+    const QString keep = qEnvironmentVariable("KESTROVA_DIAGRAM_RENDER");
+    if (!keep.isEmpty()) {
+        QVERIFY(image.save(keep));
+    }
+}
+
+void tst_ParentChildDiagram::savingDependenciesWritesTheRowsAndDrawsThem()
+{
+    ScriptedUi &ui = m_fx->ui();
+    {
+        frmParentChildDiagram form;
+        form.show();
+        auto *rules = control<QComboBox>(form, u"cboTTR"_s);
+        auto *fks = control<QComboBox>(form, u"cboFK"_s);
+        auto *apply = control<QPushButton>(form, u"cmdApply"_s);
+        QCOMPARE(form.windowTitle(), u"Set Foreign Keys: Ship"_s);
+        QCOMPARE(gTTRId, 1L);
+        QCOMPARE(rules->count(), 1);
+        QCOMPARE(rules->itemText(0), u"SHIPMENT (1-20)"_s);
+        QCOMPARE(fks->count(), 2);
+        QCOMPARE(fks->currentText(), u"ORDER_ID"_s);
+        // Nothing resolved yet: the child box and two cyan placeholders with the child's figures.
+        QVector<TableBoxItem *> drawn = boxes(form.scene());
+        QCOMPARE(drawn.size(), 3);
+        QCOMPARE(drawn[0]->rows(), (QStringList{u"SHIPMENT"_s, u""_s, u"(1-20)"_s, u"Qty: 20"_s}));
+        QCOMPARE(drawn[1]->rows(), (QStringList{u"LINE"_s, u"ORDER_ID"_s, u"(1-20)"_s, u"Qty: 20"_s}));
+        QCOMPARE(drawn[2]->rect(), QRectF(300, 250, 200, 100));
+        QVERIFY(!drawn[1]->box().generated);
+        QVERIFY(drawn[1]->highlighted());
+        QVERIFY(!drawn[2]->highlighted());
+        QVERIFY(!control<QPushButton>(form, u"cmdClearOne"_s)->isEnabled());
+        QCOMPARE(control<QLineEdit>(form, u"txtQtyGenerate"_s)->text(), u"1"_s);
+
+        // Choosing without editing writes nothing.
+        apply->click();
+        QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver TTR dependency]"_s), 0);
+
+        // SHIPMENT.ORDER_ID from a LINE rule that is generated too.
+        fillPanel(form, u"1"_s, u"10"_s, true, u"2"_s, u"2"_s);
+        apply->click();
+        QCOMPARE(dependencies(), QStringList{u"1 4 2 2 3 1 2 2"_s});
+        QCOMPARE(rules->count(), 2);
+        QCOMPARE(rules->itemText(1), u"LINE (1-10)"_s);
+        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"20"_s);
+        QVERIFY(control<QPushButton>(form, u"cmdClearOne"_s)->isEnabled());
+        // A second Apply without edits adds nothing.
+        apply->click();
+        QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 2);
+
+        // SHIPMENT.LINE_NO, the other half of the composite key, picked on the diagram from a
+        // parent-only LINE rule; choosing the LINE rule saves it.
+        drawn = boxes(form.scene());
+        QGraphicsView *view = control<QGraphicsView>(form, u"MDraw"_s);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(drawn[2]->rect().center()));
+        QCOMPARE(fks->currentText(), u"LINE_NO"_s);
+        fillPanel(form, u"1"_s, u""_s, false, u"2"_s, u"2"_s);
+        choose(rules, u"LINE (1-10)"_s);
+        QCOMPARE(gTTRId, 2L);
+        QCOMPARE(dependencies(), (QStringList{u"1 4 2 2 3 1 2 2"_s, u"1 4 3 3 3 2 2 2"_s}));
+        QCOMPARE(value(u"SELECT [End Range] FROM [TSO Insert Table Rule] WHERE [Id] = 3"_s).toLongLong(), 0);
+        QCOMPARE(rules->count(), 2);
+
+        // LINE.ORDER_ID from ORDERS 1-6, three lines per order: LINE grows to 18 and SHIPMENT,
+        // two per line, follows to 36.
+        QCOMPARE(fks->currentText(), u"ORDER_ID"_s);
+        fillPanel(form, u"1"_s, u"6"_s, true, u"3"_s, u"3"_s);
+        apply->click();
+        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"18"_s);
+        QCOMPARE(value(u"SELECT [Quantity] FROM [TSO Insert Table Rule] WHERE [Id] = 1"_s).toLongLong(), 36);
+
+        // ORDERS.CUST_ID from CUSTOMER 1-3, two orders each.
+        choose(rules, u"ORDERS (1-6)"_s);
+        fillPanel(form, u"1"_s, u"3"_s, true, u"2"_s, u"2"_s);
+        control<QPushButton>(form, u"cmdClose"_s)->click();
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(dependencies(),
+             (QStringList{u"1 4 2 2 3 1 2 2"_s, u"1 4 3 3 3 2 2 2"_s, u"2 3 1 4 2 1 3 3"_s, u"4 2 2 5 1 1 2 2"_s}));
+    const auto rule = [this](long id) {
+        const db::Recordset r = m_repository->db().openRecordset(
+            u"SELECT * FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
+            {qlonglong(id)});
+        return r.eof() ? QString()
+                       : QStringList{r.text(u"FK TAB Id"_s), r.text(u"Start Range"_s), r.text(u"End Range"_s),
+                                     r.text(u"Quantity"_s), r.flag(u"Flag Use Generated Data"_s) ? u"G"_s : u"-"_s}
+                             .join(u' ');
+    };
+    QCOMPARE(rule(1), u"4 1 20 36 G"_s);
+    QCOMPARE(rule(2), u"3 1 10 18 G"_s);
+    QCOMPARE(rule(3), u"3 1 0 1 -"_s);
+    QCOMPARE(rule(4), u"2 1 6 6 G"_s);
+    QCOMPARE(rule(5), u"1 1 3 3 G"_s);
+    // A run fills every parent table before the tables that refer to it.
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver TTR dependency] d JOIN [TSO Insert Table Rule] c ON "
+                   "c.[FK DBS Id] = d.[FK DBS Id] AND c.[FK TSO Id] = d.[FK TSO Id] AND c.[Id] = d.[FK Child TTR Id] "
+                   "JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
+                   "AND p.[Id] = d.[FK Parent TTR Id] WHERE p.[Sort Order] >= c.[Sort Order]"_s),
+             0);
+    // Every parent rule has its column rules, which the run reads its key values from.
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Column Rule] WHERE [FK TTR Id] = 3"_s), 2);
+    QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+
+    // The diagram of SHIPMENT: one box per rule, each link ending at its foreign key's box.
+    gTTRId = 1;
+    {
+        frmParentChildDiagram form;
+        form.show();
+        const QVector<TableBoxItem *> drawn = boxes(form.scene());
+        QCOMPARE(drawn.size(), 3);
+        QCOMPARE(drawn[1]->ttrId(), 2L);
+        QCOMPARE(drawn[1]->rows(), (QStringList{u"LINE"_s, u"ORDER_ID"_s, u"(1-10)"_s, u"Qty: 18"_s}));
+        QVERIFY(drawn[1]->box().generated);
+        QCOMPARE(drawn[2]->ttrId(), 3L);
+        QCOMPARE(drawn[2]->rows(), (QStringList{u"LINE"_s, u"LINE_NO"_s, u"(1)"_s, u"Qty: 1"_s}));
+        QVERIFY(!drawn[2]->box().generated);
+        const QVector<LinkItem *> drawnLinks = links(form.scene());
+        QCOMPARE(drawnLinks.size(), 2);
+        QStringList ends;
+        for (LinkItem *link : drawnLinks) {
+            QCOMPARE(link->childBox(), drawn[0]);
+            ends << link->parentBox()->fkColumnName() + u"="_s + QString::number(link->parentBox()->ttrId()) + u" "_s +
+                        link->ttrId();
+        }
+        ends.sort();
+        QCOMPARE(ends, (QStringList{u"LINE_NO=3 Link between 1 and 3"_s, u"ORDER_ID=2 Link between 1 and 2"_s}));
+        saveImage(form, u"shipment.png"_s);
+
+        // Reset this FK of ORDER_ID: its LINE parent is generated, so the user is asked twice.
+        ui.answer(MsgAnswer::Yes);
+        ui.answer(MsgAnswer::Yes);
+        control<QPushButton>(form, u"cmdClearOne"_s)->click();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(ui.messages.size(), 2);
+        QCOMPARE(ui.messages[0].text, u"Do you really want to delete all the settings for this Foreign Key?"_s);
+    }
+    // LINE rule 2 went with its own dependency; ORDERS and CUSTOMER, generated, stay.
+    QCOMPARE(dependencies(), (QStringList{u"1 4 3 3 3 2 2 2"_s, u"4 2 2 5 1 1 2 2"_s}));
+    QCOMPARE(rule(2), QString());
+    QCOMPARE(rule(1), u"4 1 20 2 G"_s);
+    QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+
+    // Reset all: every dependency and the parent-only LINE rule go.
+    ui.clearRecord();
+    ui.answer(MsgAnswer::Yes);
+    {
+        frmParentChildDiagram form;
+        form.show();
+        control<QPushButton>(form, u"cmdClearAll"_s)->click();
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(dependencies(), QStringList());
+    QCOMPARE(rule(3), QString());
+    QCOMPARE(rule(1), u"4 1 20 20 G"_s);
+    QCOMPARE(rule(4), u"2 1 6 6 G"_s);
+    QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+}
+
+void tst_ParentChildDiagram::aChangeThatFailsValidationIsKeptAndNotSaved_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a child end of 0 is accepted") << u"txtChildEnd"_s << u"0"_s << QString();
+    QTest::newRow("child start above end")
+        << u"txtChildStart"_s << u"30"_s << u"Child start range must be less than or equal to Child end range"_s;
+    QTest::newRow("child start 0") << u"txtChildStart"_s << u"0"_s
+                                   << u"Please enter a Child start range greater than zero"_s;
+    QTest::newRow("parent end below start")
+        << u"txtParEnd"_s << u"-3"_s << u"Parent start range must be less than or equal to Parent end range"_s;
+    QTest::newRow("parent start 0") << u"txtParStart"_s << u"0"_s
+                                    << u"Please enter a Parent start range greater than zero"_s;
+    QTest::newRow("quantity 0") << u"txtQtyGenerate"_s << u"0"_s
+                                << u"Please enter a generation quantity greater than zero"_s;
+    QTest::newRow("increment 0") << u"txtIncrement"_s << u""_s
+                                 << u"Please enter an increment quantity greater than zero"_s;
+    QTest::newRow("no number") << u"txtParStart"_s << u"-"_s << u"Please enter a whole number."_s;
+}
+
+void tst_ParentChildDiagram::aChangeThatFailsValidationIsKeptAndNotSaved()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    auto *fks = control<QComboBox>(form, u"cboFK"_s);
+    control<QLineEdit>(form, field)->setText(text);
+    fks->setCurrentIndex(1);
+    if (message.isEmpty()) {
+        // An end of 0 stands for one row at the start: no error, and the switch happens.
+        QCOMPARE(fks->currentIndex(), 1);
+        QCOMPARE(ui.messages.size(), 0);
+        return;
+    }
+    // The switch is refused, the edit stays for the user to correct, and nothing is written.
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.lastMessage().text, message);
+    QCOMPARE(fks->currentIndex(), 0);
+    QCOMPARE(control<QLineEdit>(form, field)->text(), text);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver TTR dependency]"_s), 0);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 1);
+    // Close keeps the dialog open too, and Generate opens no run window.
+    control<QPushButton>(form, u"cmdClose"_s)->click();
+    QVERIFY(form.isVisible());
+    control<QPushButton>(form, u"cmdGenerate"_s)->click();
+    QVERIFY(ui.dialogsShown.isEmpty());
+    QCOMPARE(ui.messages.size(), 3);
+}
+
+void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
+{
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    fillPanel(form, u"1"_s, u"10"_s, true, u"1"_s, u"1"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(dependencies().size(), 1);
+    // Yes to the reset, No to deleting the generated LINE rule: nothing changes.
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    control<QPushButton>(form, u"cmdClearOne"_s)->click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(dependencies().size(), 1);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 2);
+}
+
+void tst_ParentChildDiagram::aSaveThatDropsARuleFromTheListKeepsTheChoice()
+{
+    frmParentChildDiagram form;
+    form.show();
+    auto *rules = control<QComboBox>(form, u"cboTTR"_s);
+    auto *apply = control<QPushButton>(form, u"cmdApply"_s);
+    fillPanel(form, u"1"_s, u"10"_s, true, u"1"_s, u"1"_s);
+    apply->click();
+    choose(rules, u"LINE (1-10)"_s);
+    fillPanel(form, u"1"_s, u"4"_s, true, u"1"_s, u"1"_s);
+    apply->click();
+    choose(rules, u"ORDERS (1-4)"_s);
+    fillPanel(form, u"1"_s, u"3"_s, true, u"1"_s, u"1"_s);
+    apply->click();
+    choose(rules, u"SHIPMENT (1-20)"_s);
+    QCOMPARE(rules->count(), 4);
+    // LINE no longer generated leaves the list while ORDERS, below it, is being chosen.
+    control<QCheckBox>(form, u"chkGenerate"_s)->setChecked(false);
+    rules->setCurrentIndex(2);
+    QCOMPARE(rules->count(), 3);
+    QCOMPARE(rules->currentText(), u"ORDERS (1-4)"_s);
+    QCOMPARE(gTTRId, 3L);
+    QCOMPARE(control<QLineEdit>(form, u"txtChild1"_s)->text(), u"ORDERS"_s);
+}
+
+void tst_ParentChildDiagram::aScenarioWithoutRulesShowsItsMessage()
+{
+    m_repository->db().execute(u"UPDATE [TSO Insert Table Rule] SET [Flag Use Generated Data] = 0"_s);
+    gTTRId = 1;
+    frmParentChildDiagram form;
+    form.show();
+    QCOMPARE(gTTRId, 0L);
+    QCOMPARE(m_fx->ui().messages.size(), 1);
+    QVERIFY(m_fx->ui().lastMessage().text.startsWith(u"No tables were selected in this scenario"_s));
+    QVERIFY(!control<QPushButton>(form, u"cmdApply"_s)->isEnabled());
+    QVERIFY(control<QPushButton>(form, u"cmdClose"_s)->isEnabled());
+    QVERIFY(boxes(form.scene()).isEmpty());
+}
+
+QTEST_MAIN(tst_ParentChildDiagram)
+#include "tst_parentchilddiagram.moc"
