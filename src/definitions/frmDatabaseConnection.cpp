@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QSignalBlocker>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 

@@ -11,6 +11,7 @@
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
 #include "scenarios/modTestScenarioMaintenance.h"
+#include "schema/frmVersionControl.h"
 #include "schema/modReports.h"
 #include "shell/BrellisEABAbout.h"
 #include "shell/frmMain.h"
@@ -118,7 +119,11 @@ QVector<Tool> buildTools()
              modTestScenarioMaintenance::SaveTestScenarioAs();
              return true;
          }},
-        {u"ID_VersionControl"_s, u"&Version Control..."_s, notAvailable},
+        {u"ID_VersionControl"_s, u"&Version Control..."_s,
+         [](frmMain &main) {
+             gVersionControlMode = u"VersionControl"_s;
+             return showModal<frmVersionControl>(main);
+         }},
         {u"ID_btnIcon"_s, u"Icon View"_s, [](frmMain &main) { return setView(main, ListView::Icon); }},
         {u"ID_btnSmallIcon"_s, u"Small Icon View"_s, [](frmMain &main) { return setView(main, ListView::SmallIcon); }},
         {u"ID_btnList"_s, u"List View"_s, [](frmMain &main) { return setView(main, ListView::List); }},
@@ -168,7 +173,11 @@ QVector<Tool> buildTools()
         {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, notAvailable},
         {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, notAvailable},
         {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, showModal<frmNewCOOLGen>},
-        {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s, notAvailable},
+        {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s,
+         [](frmMain &main) {
+             gVersionControlMode = u"Merge"_s;
+             return showModal<frmVersionControl>(main);
+         }},
         {u"ID_CONTarget"_s, u"Tar&get Database Connection..."_s,
          [](frmMain &) {
              gConnectionMode = u"Target"_s;

@@ -418,7 +418,7 @@ void tst_MainWindow::commandNotInThisVersionShowsOneBox_data()
     QTest::newRow("sql builder") << u"ID_SQLBuilder"_s;
     QTest::newRow("edit definition") << u"ID_DBSEdit"_s;
     QTest::newRow("load table") << u"ID_LoadTable"_s;
-    QTest::newRow("version control") << u"ID_VersionControl"_s;
+    QTest::newRow("edit data") << u"ID_ViewData"_s;
 }
 
 void tst_MainWindow::commandNotInThisVersionShowsOneBox()
