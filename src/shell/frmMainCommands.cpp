@@ -11,6 +11,7 @@
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
 #include "scenarios/modTestScenarioMaintenance.h"
+#include "schema/frmDBSMaintenance.h"
 #include "schema/frmVersionControl.h"
 #include "schema/modReports.h"
 #include "shell/BrellisEABAbout.h"
@@ -185,11 +186,14 @@ QVector<Tool> buildTools()
              return true;
          }},
         {u"ID_DBSNew"_s, u"&Manually create a New Database Schema..."_s,
-         [](frmMain &) {
-             modDatabaseMaintenance::createDefinitionByHand();
+         [](frmMain &main) {
+             // A definition made by hand is filled in the schema editor at once.
+             if (modDatabaseMaintenance::createDefinitionByHand()) {
+                 showModal<frmDBSMaintenance>(main);
+             }
              return true;
          }},
-        {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, notAvailable},
+        {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, showModal<frmDBSMaintenance>},
         {u"ID_Probewick"_s, u"Read &Probewick File..."_s, showCompanionImport<importFiles::CompanionKind::Probewick>},
         {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, showCompanionImport<importFiles::CompanionKind::Tallyvane>},
         {u"ID_LoadTable"_s, u"&Load Jet Table"_s, notAvailable},

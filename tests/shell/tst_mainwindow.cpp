@@ -416,7 +416,7 @@ void tst_MainWindow::commandNotInThisVersionShowsOneBox_data()
 {
     QTest::addColumn<QString>("id");
     QTest::newRow("sql builder") << u"ID_SQLBuilder"_s;
-    QTest::newRow("edit definition") << u"ID_DBSEdit"_s;
+    QTest::newRow("foreign-key diagram") << u"ID_ParentChildDiagram"_s;
     QTest::newRow("load table") << u"ID_LoadTable"_s;
     QTest::newRow("edit data") << u"ID_ViewData"_s;
 }
