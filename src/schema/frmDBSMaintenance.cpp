@@ -167,13 +167,7 @@ void frmDBSMaintenance::buildGrids()
         if (name.isEmpty()) {
             return Verdict::refuse(u"Please enter a Table Name"_s);
         }
-        // Names compare without regard to case, as the repository compares them.
-        const qlonglong others =
-            gRepository
-                ->scalar(u"select count(*) from [Table] where [FK DBS Id] = ? and [Name] = ? and [Id] <> ?"_s,
-                         {qlonglong(gDBSId), name, datTAB->value(row, u"Id"_s)})
-                .toLongLong();
-        if (others > 0) {
+        if (editor::fTableNameTaken(*gRepository, gDBSId, name, datTAB->value(row, u"Id"_s))) {
             return Verdict::refuse(u"A table named "_s + name + u" already exists in this database schema"_s);
         }
         return Verdict::accept();
@@ -289,23 +283,12 @@ void frmDBSMaintenance::buildGrids()
         if (!valid) {
             return Verdict::refuse();
         }
-        const qlonglong others =
-            gRepository
-                ->scalar(
-                    u"select count(*) from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Name] = ? "
-                    "and [Id] <> ?"_s,
-                    {qlonglong(gDBSId), datCOL->value(row, u"FK TAB Id"_s), cells.name, datCOL->value(row, u"Id"_s)})
-                .toLongLong();
-        if (others > 0) {
+        const QVariant tabId = datCOL->value(row, u"FK TAB Id"_s);
+        const QVariant colId = datCOL->value(row, u"Id"_s);
+        if (editor::fColumnNameTaken(*gRepository, gDBSId, tabId, cells.name, colId)) {
             return Verdict::refuse(u"A column named "_s + cells.name + u" already exists in this table"_s);
         }
-        const db::Recordset stored = gRepository->openRecordset(
-            u"select [Role], [FK COL TAB Id], [FK COL Id] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? "
-            "and [Id] = ?"_s,
-            {qlonglong(gDBSId), datCOL->value(row, u"FK TAB Id"_s), datCOL->value(row, u"Id"_s)});
-        m_storedReference = stored.isEmpty() ? QString()
-                                             : stored.text(u"Role"_s) + u'/' + stored.text(u"FK COL TAB Id"_s) + u'/' +
-                                                   stored.text(u"FK COL Id"_s);
+        m_storedReference = editor::fStoredReference(*gRepository, gDBSId, tabId, colId);
         return Verdict::accept();
     };
     columns.beforeInsert = checkColumn;
@@ -313,9 +296,8 @@ void frmDBSMaintenance::buildGrids()
     columns.written = [this](int row, bool isNew) {
         gTABId = idOf(datCOL->value(row, u"FK TAB Id"_s));
         gCOLId = idOf(datCOL->value(row, u"Id"_s));
-        const QString reference = cellText(datCOL->value(row, u"Role"_s)) + u'/' +
-                                  cellText(datCOL->value(row, u"FK COL TAB Id"_s)) + u'/' +
-                                  cellText(datCOL->value(row, u"FK COL Id"_s));
+        const QString reference = editor::fStoredReference(*gRepository, gDBSId, datCOL->value(row, u"FK TAB Id"_s),
+                                                           datCOL->value(row, u"Id"_s));
         // No dependency survives a change of parent.
         if (!isNew && (m_keyChosen || reference != m_storedReference)) {
             modVersionControl::DeleteColumnDependencies(gDBSId, gTABId, gCOLId);
@@ -364,9 +346,7 @@ void frmDBSMaintenance::Form_Load()
         ui->txtName->setText(gDBSName);
     }
     m_repository.emplace();
-    datTAB->setRecordset(gRepository->openRecordset(
-                             u"select * from [Table] where [FK DBS Id] = ? order by [Name] asc"_s, {qlonglong(gDBSId)}),
-                         gRepository.get());
+    datTAB->setRecordset(editor::DefinitionTables(*gRepository, gDBSId), gRepository.get());
     m_tabGrid->applyColumns();
     m_tabGrid->setCurrentRow(0);
     grdTAB_RowColChange(m_tabGrid->currentRow());
@@ -389,11 +369,7 @@ void frmDBSMaintenance::showColumns(long tabId, const QString &tableName)
     if (tabId == 0) {
         datCOL->clear();
     } else {
-        datCOL->setRecordset(
-            gRepository->openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? "
-                                       "order by [Sort Order] asc"_s,
-                                       {qlonglong(gDBSId), qlonglong(tabId)}),
-            gRepository.get());
+        datCOL->setRecordset(editor::TableColumns(*gRepository, gDBSId, tabId), gRepository.get());
     }
     m_colGrid->applyColumns();
     grdCOL_RowColChange(m_colGrid->currentRow());

@@ -77,8 +77,7 @@ frmTABandCOLSelect::~frmTABandCOLSelect()
 void frmTABandCOLSelect::Form_Load()
 {
     BusyCursor busy;
-    datTAB->setRecordset(gRepository->openRecordset(
-        u"select * from [Table] where [FK DBS Id] = ? order by [Name] asc"_s, {qlonglong(gDBSId)}));
+    datTAB->setRecordset(editor::DefinitionTables(*gRepository, gDBSId));
     m_tabGrid->applyColumns();
     m_colGrid->applyColumns();
     m_tabGrid->setCurrentRow(0);

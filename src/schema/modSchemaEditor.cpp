@@ -168,6 +168,44 @@ long fNextSortOrder(db::Database &db, long dbsId, long tabId)
                             {key(dbsId), key(tabId)});
 }
 
+db::Recordset DefinitionTables(db::Database &db, long dbsId)
+{
+    return db.openRecordset(u"select * from [Table] where [FK DBS Id] = ? order by [Name] asc"_s, {key(dbsId)});
+}
+
+db::Recordset TableColumns(db::Database &db, long dbsId, long tabId)
+{
+    return db.openRecordset(
+        u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? order by [Sort Order] asc"_s,
+        {key(dbsId), key(tabId)});
+}
+
+bool fTableNameTaken(db::Database &db, long dbsId, const QString &name, const QVariant &tabId)
+{
+    return db.scalar(u"select count(*) from [Table] where [FK DBS Id] = ? and [Name] = ? and [Id] <> ?"_s,
+                     {key(dbsId), name, tabId})
+               .toLongLong() > 0;
+}
+
+bool fColumnNameTaken(db::Database &db, long dbsId, const QVariant &tabId, const QString &name, const QVariant &colId)
+{
+    return db.scalar(u"select count(*) from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Name] = ? "
+                     "and [Id] <> ?"_s,
+                     {key(dbsId), tabId, name, colId})
+               .toLongLong() > 0;
+}
+
+QString fStoredReference(db::Database &db, long dbsId, const QVariant &tabId, const QVariant &colId)
+{
+    const db::Recordset stored =
+        db.openRecordset(u"select [Role], [FK COL TAB Id], [FK COL Id] from [Column] where [FK DBS Id] = ? and "
+                         "[FK TAB Id] = ? and [Id] = ?"_s,
+                         {key(dbsId), tabId, colId});
+    return stored.isEmpty()
+               ? QString()
+               : stored.text(u"Role"_s) + u'/' + stored.text(u"FK COL TAB Id"_s) + u'/' + stored.text(u"FK COL Id"_s);
+}
+
 QString fForeignTableName(db::Database &db, long dbsId, const QVariant &refTabId)
 {
     if (refTabId.isNull() || refTabId.toLongLong() <= 0) {

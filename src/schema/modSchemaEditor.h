@@ -53,6 +53,18 @@ long fNextTableId(db::Database &db, long dbsId);
 long fNextColumnId(db::Database &db, long dbsId, long tabId);
 long fNextSortOrder(db::Database &db, long dbsId, long tabId);
 
+//! The definition's tables by name, and a table's columns in sort order, for the grids.
+db::Recordset DefinitionTables(db::Database &db, long dbsId);
+db::Recordset TableColumns(db::Database &db, long dbsId, long tabId);
+
+//! Whether another table of the definition (another column of the table) has the name; names
+//! compare without regard to case, as the repository compares them.
+bool fTableNameTaken(db::Database &db, long dbsId, const QString &name, const QVariant &tabId);
+bool fColumnNameTaken(db::Database &db, long dbsId, const QVariant &tabId, const QString &name, const QVariant &colId);
+//! A stored column's role and parent as one text ("" for a column not stored yet), to tell
+//! whether a write changed its reference.
+QString fStoredReference(db::Database &db, long dbsId, const QVariant &tabId, const QVariant &colId);
+
 //! The name of the table a foreign key references; "" when there is none or it is gone.
 QString fForeignTableName(db::Database &db, long dbsId, const QVariant &refTabId);
 QString fForeignColumnName(db::Database &db, long dbsId, const QVariant &refTabId, const QVariant &refColId);
