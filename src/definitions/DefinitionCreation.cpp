@@ -391,23 +391,24 @@ bool CreateSystemScenario()
     }
 }
 
-void createDefinitionByHand()
+bool createDefinitionByHand()
 {
     CreationScope creation;
     gDBSCreateKind = Manual;
     if (!fCreateDatabaseDefinition()) {
-        return;
+        return false;
     }
     gDBSListMode = u"Open"_s;
     gDBSIdToOpen = gDBSId;
     if (!OpenDatabaseDefinition()) {
-        return;
+        return false;
     }
     if (!CreateSystemScenario()) {
         CloseDatabaseDefinition();
-        return;
+        return false;
     }
     creation.commit();
+    return true;
 }
 
 } // namespace kestrova::modDatabaseMaintenance

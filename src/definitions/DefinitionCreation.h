@@ -68,7 +68,7 @@ bool CreateSystemScenario();
 
 //! The command that creates a definition by hand: the driver's rows, then the opening and
 //! scenario "System", all in one unit.
-void createDefinitionByHand();
+bool createDefinitionByHand();
 
 //! The description that makes a creation use its definition folder as it lies.
 QString supportAccessCode();

@@ -222,6 +222,9 @@ bool RecordsetModel::submitRow()
             }
         }
         m_rows.update();
+        if (m_hooks.written) {
+            m_hooks.written(row, isNew);
+        }
         if (transaction) {
             transaction->commit();
         }
@@ -445,7 +448,7 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const Column &column = m_columns.at(index.column());
     if (m_editable && m_rows.updatable() && !column.readOnly && !column.field.isEmpty() && !column.compute &&
-        m_rows.hasField(column.field)) {
+        m_rows.hasField(column.field) && (!m_hooks.editable || m_hooks.editable(index.row(), column.field))) {
         result |= Qt::ItemIsEditable;
     }
     return result;

@@ -69,6 +69,11 @@ public:
         //! Runs inside the deletion's transaction: what it writes is undone if the row stays.
         std::function<Verdict(int row)> beforeDelete;
         std::function<void()> afterDelete;
+        //! Runs inside the write's transaction once the row is written (isNew for an added row),
+        //! before the after hooks: what it writes goes with the row, and its error undoes both.
+        std::function<void(int row, bool isNew)> written;
+        //! Whether a cell of the row may enter edit mode; unset, every editable column's may.
+        std::function<bool(int row, const QString &field)> editable;
     };
 
     //! The texts of a choice column's list (QStringList), for the grid's drop-down editor.

@@ -10,6 +10,8 @@
 #include "platform/UiService.h"
 #include "scenarios/frmTSOSelectTables.h"
 #include "scenarios/modTestScenarioMaintenance.h"
+#include "schema/frmDBSMaintenance.h"
+#include "schema/frmVersionControl.h"
 #include "schema/modReports.h"
 #include "shell/BrellisEABAbout.h"
 #include "shell/frmMain.h"
@@ -35,13 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-//! The stand-in of every command whose dialog or procedure this version does not have yet.
-bool notAvailable(frmMain &)
-{
-    modRefreshForms::ShowNotAvailable();
-    return true;
-}
 
 //! Opens the web address held in a setting; the setting is empty unless the site sets it.
 bool openWebLink(const QString &settingKey)
@@ -137,7 +132,11 @@ QVector<Tool> buildTools()
              modTestScenarioMaintenance::SaveTestScenarioAs();
              return true;
          }},
-        {u"ID_VersionControl"_s, u"&Version Control..."_s, notAvailable},
+        {u"ID_VersionControl"_s, u"&Version Control..."_s,
+         [](frmMain &main) {
+             gVersionControlMode = u"VersionControl"_s;
+             return showModal<frmVersionControl>(main);
+         }},
         {u"ID_btnIcon"_s, u"Icon View"_s, [](frmMain &main) { return setView(main, ListView::Icon); }},
         {u"ID_btnSmallIcon"_s, u"Small Icon View"_s, [](frmMain &main) { return setView(main, ListView::SmallIcon); }},
         {u"ID_btnList"_s, u"List View"_s, [](frmMain &main) { return setView(main, ListView::List); }},
@@ -187,7 +186,11 @@ QVector<Tool> buildTools()
         {u"ID_ViewData"_s, u"Edit &Data on Target Database..."_s, showViewData},
         {u"ID_SQLBuilder"_s, u"&SQL Builder"_s, showSQLBuilder},
         {u"ID_NewCOOLGen"_s, u"Read COOL:Gen &model..."_s, showModal<frmNewCOOLGen>},
-        {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s, notAvailable},
+        {u"ID_DBSMerge"_s, u"Merge Database Sc&hemas..."_s,
+         [](frmMain &main) {
+             gVersionControlMode = u"Merge"_s;
+             return showModal<frmVersionControl>(main);
+         }},
         {u"ID_CONTarget"_s, u"Tar&get Database Connection..."_s,
          [](frmMain &) {
              gConnectionMode = u"Target"_s;
@@ -195,11 +198,14 @@ QVector<Tool> buildTools()
              return true;
          }},
         {u"ID_DBSNew"_s, u"&Manually create a New Database Schema..."_s,
-         [](frmMain &) {
-             modDatabaseMaintenance::createDefinitionByHand();
+         [](frmMain &main) {
+             // A definition made by hand is filled in the schema editor at once.
+             if (modDatabaseMaintenance::createDefinitionByHand()) {
+                 showModal<frmDBSMaintenance>(main);
+             }
              return true;
          }},
-        {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, notAvailable},
+        {u"ID_DBSEdit"_s, u"&Edit Database Schema..."_s, showModal<frmDBSMaintenance>},
         {u"ID_Probewick"_s, u"Read &Probewick File..."_s, showCompanionImport<importFiles::CompanionKind::Probewick>},
         {u"ID_Tallyvane"_s, u"Read &Tallyvane File..."_s, showCompanionImport<importFiles::CompanionKind::Tallyvane>},
         {u"ID_LoadTable"_s, u"&Load Jet Table"_s, showModal<frmLoadTable>},

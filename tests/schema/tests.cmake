@@ -1,1 +1,4 @@
 kestrova_add_form_test(schema tst_reports)
+kestrova_add_test(schema tst_versioncontrol)
+kestrova_add_form_test(schema tst_versioncontroldialog)
+kestrova_add_form_test(schema tst_schemaeditor)

@@ -414,8 +414,8 @@ void tst_MainWindow::unknownIdDoesNothing()
 void tst_MainWindow::commandNotInThisVersionShowsOneBox_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::newRow("edit definition") << u"ID_DBSEdit"_s;
-    QTest::newRow("version control") << u"ID_VersionControl"_s;
+    // Every command has its window now; a web link whose address the site did not set answers so.
+    QTest::newRow("web link without an address") << u"ID_WebHome"_s;
 }
 
 void tst_MainWindow::commandNotInThisVersionShowsOneBox()

@@ -1,0 +1,495 @@
+#include "schema/frmDBSMaintenance.h"
+#include "ui_frmDBSMaintenance.h"
+
+#include "platform/RecordsetGrid.h"
+#include "platform/RecordsetModel.h"
+#include "platform/UiService.h"
+#include "schema/frmTABandCOLSelect.h"
+#include "schema/modSchemaEditor.h"
+#include "schema/modVersionControl.h"
+#include "shell/frmMain.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+
+#include <algorithm>
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+using Verdict = RecordsetModel::Verdict;
+namespace editor = modSchemaEditor;
+
+namespace
+{
+
+const QString ForeignKey = u"Foreign Key"_s;
+
+void exclaim(const QString &text)
+{
+    kestrova::ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+}
+
+QVector<RecordsetModel::Choice> dataTypeChoices()
+{
+    QVector<RecordsetModel::Choice> choices;
+    for (const auto &type : editor::DataTypes()) {
+        choices.append({type.stored, type.shown});
+    }
+    return choices;
+}
+
+int cellOf(const QString &field)
+{
+    if (field == u"Name"_s) {
+        return editor::CellName;
+    }
+    if (field == u"Kestrova Data Type"_s) {
+        return editor::CellDataType;
+    }
+    if (field == u"Kestrova Size"_s) {
+        return editor::CellSize;
+    }
+    if (field == u"Kestrova Numeric Precision"_s) {
+        return editor::CellPrecision;
+    }
+    if (field == u"Kestrova Numeric Scale"_s) {
+        return editor::CellScale;
+    }
+    return 0;
+}
+
+QString cellText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+void paintGrid(QWidget *grid, bool on)
+{
+    QPalette palette = grid->palette();
+    palette.setColor(QPalette::Base, on ? QColor(Qt::white) : grid->window()->palette().color(QPalette::Window));
+    grid->setPalette(palette);
+    grid->setEnabled(on);
+}
+
+long idOf(const QVariant &value)
+{
+    return static_cast<long>(value.toLongLong());
+}
+
+} // namespace
+
+frmDBSMaintenance::frmDBSMaintenance(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmDBSMaintenance>())
+{
+    ui->setupUi(this);
+    buildGrids();
+    connect(m_tabGrid, &RecordsetGrid::rowChanged, this, &frmDBSMaintenance::grdTAB_RowColChange);
+    connect(m_colGrid, &RecordsetGrid::rowChanged, this, &frmDBSMaintenance::grdCOL_RowColChange);
+    connect(datTAB, &RecordsetModel::dataChanged, this, [this] { EnableDisable(); });
+    connect(datCOL, &RecordsetModel::dataChanged, this, [this] { EnableDisable(); });
+    connect(ui->cmdSetFK, &QPushButton::clicked, this, &frmDBSMaintenance::cmdSetFK_Click);
+    connect(ui->cmdClearFK, &QPushButton::clicked, this, &frmDBSMaintenance::cmdClearFK_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmDBSMaintenance::cmdClose_Click);
+    connect(ui->picClose, &QToolButton::clicked, this, &frmDBSMaintenance::cmdClose_Click);
+    ui->txtDescription->installEventFilter(this);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->txtDescription, ui->cmdClearFK, ui->cmdSetFK, ui->cmdClose}) {
+        w->setProperty("helpContextId", 135);
+    }
+    Form_Load();
+}
+
+frmDBSMaintenance::~frmDBSMaintenance()
+{
+    // The grids' recordsets refer to the repository: let go of them before it closes.
+    datCOL->clear();
+    datTAB->clear();
+}
+
+void frmDBSMaintenance::buildGrids()
+{
+    datTAB = new RecordsetModel({{u"Id"_s, u"Id"_s, false, true},
+                                 {u"Owner"_s, u"Owner"_s},
+                                 {u"Table Name"_s, u"Name"_s},
+                                 {u"FK DBS Id"_s, u"FK DBS Id"_s, false, true},
+                                 {u"COOL:Gen Entity Name"_s, u"COOLGen Entity Name"_s}},
+                                this);
+    datTAB->setObjectName(u"datTAB"_s);
+    datTAB->setEditable(true);
+
+    const auto foreignTable = [this](int row) -> QVariant {
+        return gRepository ? editor::fForeignTableName(*gRepository, gDBSId, datCOL->value(row, u"FK COL TAB Id"_s))
+                           : QString();
+    };
+    const auto foreignColumn = [this](int row) -> QVariant {
+        return gRepository ? editor::fForeignColumnName(*gRepository, gDBSId, datCOL->value(row, u"FK COL TAB Id"_s),
+                                                        datCOL->value(row, u"FK COL Id"_s))
+                           : QString();
+    };
+    datCOL = new RecordsetModel(
+        {{u"Id"_s, u"Id"_s, false, true},
+         {u"Column Name"_s, u"Name"_s},
+         {u"Datatype"_s, u"Kestrova Data Type"_s, true, false, true, dataTypeChoices()},
+         {u"Size (Bytes)"_s, u"Kestrova Size"_s},
+         {u"Numeric Precision"_s, u"Kestrova Numeric Precision"_s},
+         {u"Numeric Scale"_s, u"Kestrova Numeric Scale"_s},
+         {u"Identifier"_s, u"Flag Identifier"_s},
+         {u"Optional"_s, u"Flag Optional"_s},
+         {u"Foreign Table"_s, {}, true, true, true, {}, foreignTable},
+         {u"Foreign Column"_s, {}, true, true, true, {}, foreignColumn},
+         {u"fk tab id"_s, u"FK TAB Id"_s, false, true},
+         {u"fk dbs id"_s, u"FK DBS Id"_s, false, true},
+         {u"kestrova character maximum length"_s, u"Kestrova Character Maximum Length"_s, false, true},
+         {u"Sort Order"_s, u"Sort Order"_s, false, true},
+         {u"role"_s, u"Role"_s, false, true},
+         {u"fk col id"_s, u"FK COL Id"_s, false, true},
+         {u"fk col tab id"_s, u"FK COL TAB Id"_s, false, true},
+         {u"COOL:Gen Attribute Name"_s, u"COOLGen Attribute Name"_s}},
+        this);
+    datCOL->setObjectName(u"datCOL"_s);
+    datCOL->setEditable(true);
+
+    RecordsetModel::Hooks tables;
+    tables.newRow = [this](int row) {
+        if (datTAB->value(row, u"Id"_s).isNull()) {
+            gTABId = editor::fNextTableId(*gRepository, gDBSId);
+            datTAB->setFieldValue(row, u"Id"_s, qlonglong(gTABId));
+        }
+        datTAB->setFieldValue(row, u"FK DBS Id"_s, qlonglong(gDBSId));
+        if (datTAB->value(row, u"Owner"_s).isNull()) {
+            datTAB->setFieldValue(row, u"Owner"_s, QString(u""_s));
+        }
+    };
+    const auto checkTable = [this](int row) {
+        const QString name = datTAB->value(row, u"Name"_s).toString();
+        if (name.isEmpty()) {
+            return Verdict::refuse(u"Please enter a Table Name"_s);
+        }
+        if (editor::fTableNameTaken(*gRepository, gDBSId, name, datTAB->value(row, u"Id"_s))) {
+            return Verdict::refuse(u"A table named "_s + name + u" already exists in this database schema"_s);
+        }
+        return Verdict::accept();
+    };
+    tables.beforeInsert = checkTable;
+    tables.beforeUpdate = checkTable;
+    tables.written = [this](int row, bool isNew) {
+        if (isNew) {
+            gTABId = idOf(datTAB->value(row, u"Id"_s));
+            modVersionControl::AddTableToScenarios(gDBSId, gTABId);
+        }
+    };
+    tables.beforeDelete = [this](int row) {
+        if (kestrova::ui().msgBox(u"Do you really want to delete this table?"_s, MsgButtons::YesNo, MsgIcon::None,
+                                  u"Kestrova"_s) == MsgAnswer::No) {
+            return Verdict::refuse();
+        }
+        gTABId = idOf(datTAB->value(row, u"Id"_s));
+        modVersionControl::DeleteTableDependents(gDBSId, gTABId);
+        editor::ResetReferencesToTable(*gRepository, gDBSId, gTABId);
+        return Verdict::accept();
+    };
+    tables.afterDelete = [this] { grdTAB_RowColChange(m_tabGrid->currentRow()); };
+    datTAB->setHooks(tables);
+
+    RecordsetModel::Hooks columns;
+    columns.editable = [this](int row, const QString &field) {
+        return editor::fCellEditable(cellOf(field), datCOL->value(row, u"Kestrova Data Type"_s).toString());
+    };
+    columns.validate = [this](int row, const QString &field, QVariant &value) {
+        const int cell = cellOf(field);
+        editor::ColumnCells cells{cellText(datCOL->value(row, u"Name"_s)),
+                                  cellText(datCOL->value(row, u"Kestrova Data Type"_s)),
+                                  cellText(datCOL->value(row, u"Kestrova Size"_s)),
+                                  cellText(datCOL->value(row, u"Kestrova Numeric Precision"_s)),
+                                  cellText(datCOL->value(row, u"Kestrova Numeric Scale"_s))};
+        const QString text = cellText(value);
+        if (cell == editor::CellDataType) {
+            // Only the offered names: the list's shown "Timestamp" is stored as "TimeStamp".
+            const auto &types = editor::DataTypes();
+            if (std::none_of(types.begin(), types.end(), [&text](const auto &t) { return t.stored == text; })) {
+                return Verdict::refuse();
+            }
+        }
+        switch (cell) {
+        case editor::CellName:
+            cells.name = text;
+            break;
+        case editor::CellSize:
+            cells.size = text;
+            break;
+        case editor::CellPrecision:
+            cells.precision = text;
+            break;
+        case editor::CellScale:
+            cells.scale = text;
+            break;
+        default:
+            break;
+        }
+        const QStringList errors = editor::ColumnCellErrors(cell, cells);
+        for (const QString &error : errors) {
+            exclaim(error);
+        }
+        if (!errors.isEmpty()) {
+            return Verdict::refuse();
+        }
+        if (cell == editor::CellDataType) {
+            if (const auto defaults = editor::fTypeDefaults(text)) {
+                datCOL->setFieldValue(row, u"Kestrova Size"_s, defaults->size);
+                datCOL->setFieldValue(row, u"Kestrova Numeric Precision"_s, defaults->precision);
+                datCOL->setFieldValue(row, u"Kestrova Numeric Scale"_s, defaults->scale);
+                datCOL->setFieldValue(row, u"Kestrova Character Maximum Length"_s, defaults->characterMaximumLength);
+            }
+        } else if (cell == editor::CellSize) {
+            const bool character = cells.dataType == u"Character"_s;
+            datCOL->setFieldValue(row, u"Kestrova Character Maximum Length"_s,
+                                  character ? QVariant(value) : QVariant(0));
+        }
+        return Verdict::accept();
+    };
+    columns.newRow = [this](int row) {
+        gTABId = currentTableId();
+        if (datCOL->value(row, u"Id"_s).isNull()) {
+            gCOLId = editor::fNextColumnId(*gRepository, gDBSId, gTABId);
+            datCOL->setFieldValue(row, u"Id"_s, qlonglong(gCOLId));
+            datCOL->setFieldValue(row, u"FK TAB Id"_s, qlonglong(gTABId));
+            datCOL->setFieldValue(row, u"FK DBS Id"_s, qlonglong(gDBSId));
+            datCOL->setFieldValue(row, u"Sort Order"_s,
+                                  qlonglong(editor::fNextSortOrder(*gRepository, gDBSId, gTABId)));
+            datCOL->setFieldValue(row, u"Role"_s,
+                                  datCOL->value(row, u"FK COL TAB Id"_s).isNull() ? u"Data"_s : ForeignKey);
+        }
+        if (datCOL->value(row, u"Kestrova Data Type"_s).isNull()) {
+            datCOL->setFieldValue(row, u"Kestrova Data Type"_s, editor::DefaultDataType);
+            datCOL->setFieldValue(row, u"Kestrova Size"_s, 1);
+            datCOL->setFieldValue(row, u"Kestrova Character Maximum Length"_s, 1);
+        }
+    };
+    const auto checkColumn = [this](int row) {
+        const editor::ColumnCells cells{cellText(datCOL->value(row, u"Name"_s)),
+                                        cellText(datCOL->value(row, u"Kestrova Data Type"_s)),
+                                        cellText(datCOL->value(row, u"Kestrova Size"_s)),
+                                        cellText(datCOL->value(row, u"Kestrova Numeric Precision"_s)),
+                                        cellText(datCOL->value(row, u"Kestrova Numeric Scale"_s))};
+        bool valid = true;
+        for (int cell : {editor::CellName, editor::CellSize, editor::CellPrecision, editor::CellScale}) {
+            for (const QString &error : editor::ColumnCellErrors(cell, cells)) {
+                exclaim(error);
+                valid = false;
+            }
+        }
+        if (!valid) {
+            return Verdict::refuse();
+        }
+        const QVariant tabId = datCOL->value(row, u"FK TAB Id"_s);
+        const QVariant colId = datCOL->value(row, u"Id"_s);
+        if (editor::fColumnNameTaken(*gRepository, gDBSId, tabId, cells.name, colId)) {
+            return Verdict::refuse(u"A column named "_s + cells.name + u" already exists in this table"_s);
+        }
+        m_storedReference = editor::fStoredReference(*gRepository, gDBSId, tabId, colId);
+        return Verdict::accept();
+    };
+    columns.beforeInsert = checkColumn;
+    columns.beforeUpdate = checkColumn;
+    columns.written = [this](int row, bool isNew) {
+        gTABId = idOf(datCOL->value(row, u"FK TAB Id"_s));
+        gCOLId = idOf(datCOL->value(row, u"Id"_s));
+        const QString reference = editor::fStoredReference(*gRepository, gDBSId, datCOL->value(row, u"FK TAB Id"_s),
+                                                           datCOL->value(row, u"Id"_s));
+        // No dependency survives a change of parent.
+        if (!isNew && (m_keyChosen || reference != m_storedReference)) {
+            modVersionControl::DeleteColumnDependencies(gDBSId, gTABId, gCOLId);
+        }
+        modVersionControl::RefreshColumnRules(gDBSId, gTABId, gCOLId, m_rowDataType);
+        if (isNew) {
+            modVersionControl::AddColumnRules(gDBSId, gTABId, gCOLId);
+        }
+    };
+    columns.afterUpdate = [this](int row) {
+        if (row == m_colGrid->currentRow()) {
+            m_rowDataType = datCOL->value(row, u"Kestrova Data Type"_s).toString();
+        }
+    };
+    columns.afterInsert = columns.afterUpdate;
+    columns.beforeDelete = [this](int row) {
+        if (kestrova::ui().msgBox(u"Do you really want to delete this column?"_s, MsgButtons::YesNo, MsgIcon::None,
+                                  u"Kestrova"_s) == MsgAnswer::No) {
+            return Verdict::refuse();
+        }
+        gTABId = currentTableId();
+        gCOLId = idOf(datCOL->value(row, u"Id"_s));
+        modVersionControl::DeleteColumnDependents(gDBSId, gTABId, gCOLId);
+        editor::ResetReferencesToColumn(*gRepository, gDBSId, gTABId, gCOLId);
+        return Verdict::accept();
+    };
+    columns.afterDelete = [this] {
+        // Columns of this table that referred to the deleted one now show no parent.
+        showColumns(currentTableId(), datTAB->value(m_tabGrid->currentRow(), u"Name"_s).toString());
+    };
+    datCOL->setHooks(columns);
+
+    m_tabGrid = new RecordsetGrid(ui->grdTAB, datTAB);
+    m_colGrid = new RecordsetGrid(ui->grdCOL, datCOL);
+    ui->grdTAB->setTabKeyNavigation(true);
+    ui->grdCOL->setTabKeyNavigation(true);
+}
+
+void frmDBSMaintenance::Form_Load()
+{
+    BusyCursor busy;
+    if (frmMain::isLoaded()) {
+        ui->txtName->setText(frmMain::instance()->lblDBNameVal()->text());
+        ui->txtDescription->setText(frmMain::instance()->lblDBDescriptionVal()->text());
+    } else {
+        ui->txtName->setText(gDBSName);
+    }
+    m_repository.emplace();
+    datTAB->setRecordset(editor::DefinitionTables(*gRepository, gDBSId), gRepository.get());
+    m_tabGrid->applyColumns();
+    m_tabGrid->setCurrentRow(0);
+    grdTAB_RowColChange(m_tabGrid->currentRow());
+}
+
+long frmDBSMaintenance::currentTableId() const
+{
+    return idOf(datTAB->value(m_tabGrid->currentRow(), u"Id"_s));
+}
+
+int frmDBSMaintenance::currentColumnRow() const
+{
+    return m_colGrid->currentRow();
+}
+
+void frmDBSMaintenance::showColumns(long tabId, const QString &tableName)
+{
+    m_shownTabId = tabId;
+    ui->lblCOLCaption->setText(u"Columns for Table: "_s + (tabId != 0 ? tableName : QString()));
+    if (tabId == 0) {
+        datCOL->clear();
+    } else {
+        datCOL->setRecordset(editor::TableColumns(*gRepository, gDBSId, tabId), gRepository.get());
+    }
+    m_colGrid->applyColumns();
+    grdCOL_RowColChange(m_colGrid->currentRow());
+}
+
+void frmDBSMaintenance::grdTAB_RowColChange(int row)
+{
+    const long tabId = idOf(datTAB->value(row, u"Id"_s));
+    if (tabId != m_shownTabId || tabId == 0) {
+        showColumns(tabId, datTAB->value(row, u"Name"_s).toString());
+    }
+    EnableDisable();
+}
+
+void frmDBSMaintenance::grdCOL_RowColChange(int row)
+{
+    EnableDisable();
+    if (currentTableId() != 0) {
+        gTABId = currentTableId();
+    }
+    const QVariant id = datCOL->value(row, u"Id"_s);
+    if (!id.isNull()) {
+        gCOLId = idOf(id);
+        m_rowDataType = datCOL->value(row, u"Kestrova Data Type"_s).toString();
+    }
+}
+
+void frmDBSMaintenance::EnableDisable()
+{
+    paintGrid(ui->grdCOL, currentTableId() != 0 && !datTAB->isPendingNew());
+    const int row = currentColumnRow();
+    const bool column = idOf(datCOL->value(row, u"Id"_s)) != 0;
+    ui->cmdSetFK->setEnabled(column);
+    ui->cmdClearFK->setEnabled(column && idOf(datCOL->value(row, u"FK COL Id"_s)) != 0);
+}
+
+void frmDBSMaintenance::cmdSetFK_Click()
+{
+    const int row = currentColumnRow();
+    if (idOf(datCOL->value(row, u"Id"_s)) == 0) {
+        return;
+    }
+    const QString dataType = cellText(datCOL->value(row, u"Kestrova Data Type"_s));
+    const QString size = cellText(datCOL->value(row, u"Kestrova Size"_s));
+    gTABId = currentTableId();
+    gCOLId = idOf(datCOL->value(row, u"Id"_s));
+    gCOLDataType = dataType;
+    gCOLSize = static_cast<long>(size.toLongLong());
+    gRefTABId = 0;
+    gRefCOLId = 0;
+    {
+        frmTABandCOLSelect picker(this);
+        kestrova::ui().execDialog(picker);
+    }
+    if (gRefTABId < 1 || gRefCOLId < 1) {
+        return;
+    }
+    if (dataType != gCOLDataType) {
+        exclaim(u"Selected datatype is not the same as the foreign key's datatype"_s);
+    }
+    if (size.toLongLong() != gCOLSize) {
+        exclaim(u"Selected size is not the same as the foreign key's size"_s);
+    }
+    // The row's own write stores the key, with the checks and upkeep of every write.
+    datCOL->setFieldValue(row, u"FK COL TAB Id"_s, qlonglong(gRefTABId));
+    datCOL->setFieldValue(row, u"FK COL Id"_s, qlonglong(gRefCOLId));
+    datCOL->setFieldValue(row, u"Role"_s, ForeignKey);
+    m_keyChosen = true;
+    datCOL->submitRow();
+    m_keyChosen = false;
+    EnableDisable();
+}
+
+void frmDBSMaintenance::cmdClearFK_Click()
+{
+    const int row = currentColumnRow();
+    if (idOf(datCOL->value(row, u"Id"_s)) <= 0) {
+        return;
+    }
+    datCOL->setFieldValue(row, u"FK COL TAB Id"_s, qlonglong(0));
+    datCOL->setFieldValue(row, u"FK COL Id"_s, qlonglong(0));
+    datCOL->setFieldValue(row, u"Role"_s, u"Data"_s);
+    datCOL->submitRow();
+    EnableDisable();
+}
+
+void frmDBSMaintenance::cmdClose_Click()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    try {
+        editor::StoreDescription(*gRepository, gDBSId, ui->txtDescription->text());
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred storing the database description."_s, e);
+    }
+    if (frmMain::isLoaded()) {
+        frmMain::instance()->lblDBNameVal()->setText(ui->txtName->text());
+        frmMain::instance()->lblDBDescriptionVal()->setText(ui->txtDescription->text());
+    }
+    datCOL->clear();
+    datTAB->clear();
+    m_repository.reset();
+    accept();
+}
+
+bool frmDBSMaintenance::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txtDescription && event->type() == QEvent::FocusIn) {
+        ui->txtDescription->selectAll();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmDBSMaintenance::closeEvent(QCloseEvent *event)
+{
+    // Closing from the title bar stores the description as Close does.
+    cmdClose_Click();
+    QDialog::closeEvent(event);
+}
+
+} // namespace kestrova

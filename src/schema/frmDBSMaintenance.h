@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/modKestrova.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+namespace Ui
+{
+class frmDBSMaintenance;
+}
+
+namespace kestrova
+{
+
+class RecordsetGrid;
+class RecordsetModel;
+
+//! Edits the open definition by hand: its description, its tables and, per table, its columns
+//! and foreign keys, with the scenario rules kept in line after every stored change.
+class frmDBSMaintenance : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmDBSMaintenance(QWidget *parent = nullptr);
+    ~frmDBSMaintenance() override;
+
+    //! Enables the column grid and the two foreign-key buttons as the current rows allow.
+    void EnableDisable();
+
+    RecordsetModel *tableModel() const { return datTAB; }
+    RecordsetModel *columnModel() const { return datCOL; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void grdTAB_RowColChange(int row);
+    void grdCOL_RowColChange(int row);
+    void cmdSetFK_Click();
+    void cmdClearFK_Click();
+    void cmdClose_Click();
+
+private:
+    void buildGrids();
+    void Form_Load();
+    void showColumns(long tabId, const QString &tableName);
+    long currentTableId() const;
+    int currentColumnRow() const;
+
+    std::unique_ptr<Ui::frmDBSMaintenance> ui;
+    std::optional<modKestrova::RepositoryScope> m_repository;
+    RecordsetModel *datTAB = nullptr;
+    RecordsetModel *datCOL = nullptr;
+    RecordsetGrid *m_tabGrid = nullptr;
+    RecordsetGrid *m_colGrid = nullptr;
+    long m_shownTabId = -1;
+    QString m_rowDataType;     //!< the data type the current column row had when it became current
+    QString m_storedReference; //!< role and parent of the column row being written, as stored
+    bool m_keyChosen = false;  //!< Set FK is writing the row: its dependencies go even for the same parent
+    bool m_closed = false;
+};
+
+} // namespace kestrova

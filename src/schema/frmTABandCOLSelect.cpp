@@ -1,0 +1,125 @@
+#include "schema/frmTABandCOLSelect.h"
+#include "ui_frmTABandCOLSelect.h"
+
+#include "platform/RecordsetGrid.h"
+#include "platform/RecordsetModel.h"
+#include "platform/UiService.h"
+#include "schema/modSchemaEditor.h"
+#include "shell/modKestrova.h"
+
+namespace kestrova
+{
+
+using namespace modKestrova;
+using namespace Qt::StringLiterals;
+namespace editor = modSchemaEditor;
+
+frmTABandCOLSelect::frmTABandCOLSelect(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmTABandCOLSelect>())
+{
+    ui->setupUi(this);
+    datTAB = new RecordsetModel({{u"Id"_s, u"Id"_s, false, true},
+                                 {u"Owner"_s, u"Owner"_s, true, true, true},
+                                 {u"Table Name"_s, u"Name"_s, true, true, true},
+                                 {u"FK DBS Id"_s, u"FK DBS Id"_s, false, true},
+                                 {u"COOL:Gen Entity Name"_s, u"COOLGen Entity Name"_s, true, true, true}},
+                                this);
+    datTAB->setObjectName(u"datTAB"_s);
+    const auto foreignTable = [this](int row) -> QVariant {
+        return editor::fForeignTableName(*gRepository, gDBSId, datCOL->value(row, u"FK COL TAB Id"_s));
+    };
+    const auto foreignColumn = [this](int row) -> QVariant {
+        return editor::fForeignColumnName(*gRepository, gDBSId, datCOL->value(row, u"FK COL TAB Id"_s),
+                                          datCOL->value(row, u"FK COL Id"_s));
+    };
+    datCOL = new RecordsetModel(
+        {{u"Id"_s, u"Id"_s, false, true},
+         {u"Column Name"_s, u"Name"_s, true, true, true},
+         {u"Datatype"_s, u"Kestrova Data Type"_s, true, true, true},
+         {u"Size"_s, u"Kestrova Size"_s, true, true, true},
+         {u"Numeric Precision"_s, u"Kestrova Numeric Precision"_s, true, true, true},
+         {u"Numeric Scale"_s, u"Kestrova Numeric Scale"_s, true, true, true},
+         {u"Identifier"_s, u"Flag Identifier"_s, true, true, true},
+         {u"Optional"_s, u"Flag Optional"_s, true, true, true},
+         {u"Foreign Table"_s, {}, true, true, true, {}, foreignTable},
+         {u"Foreign Column"_s, {}, true, true, true, {}, foreignColumn},
+         {u"fk tab id"_s, u"FK TAB Id"_s, false, true},
+         {u"fk dbs id"_s, u"FK DBS Id"_s, false, true},
+         {u"kestrova character maximum length"_s, u"Kestrova Character Maximum Length"_s, false, true},
+         {u"Sort Order"_s, u"Sort Order"_s, false, true},
+         {u"role"_s, u"Role"_s, false, true},
+         {u"fk col id"_s, u"FK COL Id"_s, false, true},
+         {u"fk col tab id"_s, u"FK COL TAB Id"_s, false, true},
+         {u"COOL:Gen Attribute Name"_s, u"COOLGen Attribute Name"_s, true, true, true}},
+        this);
+    datCOL->setObjectName(u"datCOL"_s);
+    m_tabGrid = new RecordsetGrid(ui->grdTAB, datTAB);
+    m_colGrid = new RecordsetGrid(ui->grdCOL, datCOL);
+    ui->grdTAB->setTabKeyNavigation(true);
+    ui->grdCOL->setTabKeyNavigation(true);
+
+    connect(m_tabGrid, &RecordsetGrid::rowChanged, this, &frmTABandCOLSelect::grdTAB_RowColChange);
+    connect(ui->grdTAB, &QTableView::doubleClicked, this, &frmTABandCOLSelect::cmdSelect_Click);
+    connect(ui->grdCOL, &QTableView::doubleClicked, this, &frmTABandCOLSelect::cmdSelect_Click);
+    connect(ui->cmdSelect, &QPushButton::clicked, this, &frmTABandCOLSelect::cmdSelect_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmTABandCOLSelect::cmdCancel_Click);
+    ui->cmdSelect->setProperty("helpContextId", 165);
+    ui->cmdCancel->setProperty("helpContextId", 165);
+    Form_Load();
+}
+
+frmTABandCOLSelect::~frmTABandCOLSelect()
+{
+    datCOL->clear();
+    datTAB->clear();
+}
+
+void frmTABandCOLSelect::Form_Load()
+{
+    BusyCursor busy;
+    datTAB->setRecordset(editor::DefinitionTables(*gRepository, gDBSId));
+    m_tabGrid->applyColumns();
+    m_colGrid->applyColumns();
+    m_tabGrid->setCurrentRow(0);
+    grdTAB_RowColChange(m_tabGrid->currentRow());
+}
+
+void frmTABandCOLSelect::grdTAB_RowColChange(int row)
+{
+    const long tabId = static_cast<long>(datTAB->value(row, u"Id"_s).toLongLong());
+    if (tabId != 0) {
+        ui->lblCOLCaption->setText(u"Columns for Table: "_s + datTAB->value(row, u"Name"_s).toString());
+        datCOL->setRecordset(editor::ParentCandidates(*gRepository, gDBSId, tabId, gCOLDataType,
+                                                      QString::number(gCOLSize), gTABId, gCOLId));
+        m_colGrid->applyColumns();
+        m_colGrid->setCurrentRow(0);
+    }
+    EnableDisable();
+}
+
+void frmTABandCOLSelect::EnableDisable()
+{
+    ui->grdCOL->setEnabled(datTAB->value(m_tabGrid->currentRow(), u"Id"_s).toLongLong() != 0);
+}
+
+void frmTABandCOLSelect::cmdSelect_Click()
+{
+    gRefTABId = static_cast<long>(datTAB->value(m_tabGrid->currentRow(), u"Id"_s).toLongLong());
+    const int row = m_colGrid->currentRow();
+    const QVariant id = datCOL->value(row, u"Id"_s);
+    if (!id.isNull()) {
+        gRefCOLId = static_cast<long>(id.toLongLong());
+        gCOLDataType = datCOL->value(row, u"Kestrova Data Type"_s).toString();
+        gCOLSize = static_cast<long>(datCOL->value(row, u"Kestrova Size"_s).toLongLong());
+    } else {
+        gRefCOLId = 0;
+    }
+    accept();
+}
+
+void frmTABandCOLSelect::cmdCancel_Click()
+{
+    reject();
+}
+
+} // namespace kestrova

@@ -1,0 +1,478 @@
+#include "ScenarioFixture.h"
+
+#include "platform/RecordsetGrid.h"
+#include "platform/RecordsetModel.h"
+#include "schema/frmDBSMaintenance.h"
+#include "schema/frmTABandCOLSelect.h"
+#include "schema/modSchemaEditor.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+using test::ScenarioFixture;
+namespace editor = modSchemaEditor;
+
+namespace
+{
+
+template <typename T> T *child(QWidget &parent, const QString &name)
+{
+    T *found = parent.findChild<T *>(name);
+    if (found == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+void press(QWidget &dialog, const QString &button)
+{
+    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+}
+
+//! Types into a cell of a model as the grid would; false when the cell refused it.
+bool type(RecordsetModel *model, int row, const QString &caption, const QVariant &value)
+{
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption) {
+            return model->setData(model->index(row, c), value);
+        }
+    }
+    qFatal("no column %s", qPrintable(caption));
+}
+
+int rowOf(RecordsetModel *model, const QString &name)
+{
+    return model->findRow(u"Name"_s, name);
+}
+
+void selectRow(QDialog &dialog, const QString &gridName, int row)
+{
+    auto *grid = child<QTableView>(dialog, gridName);
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+}
+
+} // namespace
+
+class tst_SchemaEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void columnChecks_data();
+    void columnChecks();
+    void editableCells_data();
+    void editableCells();
+    void newTablesAndColumnsAreNumberedInTheirDefinition();
+    void choosingADataTypeSetsItsSizes_data();
+    void choosingADataTypeSetsItsSizes();
+    void invalidRowsAndDuplicateNamesAreRefused();
+    void deletionsAskAndResetTheirReferences_data();
+    void deletionsAskAndResetTheirReferences();
+    void closeStoresTheDescription_data();
+    void closeStoresTheDescription();
+    void setAndClearForeignKeys();
+    void editSchemaFromTheMainWindow();
+    void aDefinitionMadeByHandOpensInTheEditor();
+
+private:
+    void openEditor();
+    RecordsetModel *tables() const { return m_editor->tableModel(); }
+    RecordsetModel *columns() const { return m_editor->columnModel(); }
+    void showTable(const QString &name) { selectRow(*m_editor, u"grdTAB"_s, rowOf(tables(), name)); }
+
+    std::unique_ptr<ScenarioFixture> m_fixture;
+    std::unique_ptr<frmDBSMaintenance> m_editor;
+};
+
+void tst_SchemaEditor::init()
+{
+    frmMain::unload();
+    m_fixture = std::make_unique<ScenarioFixture>();
+    QVERIFY(m_fixture->isValid());
+    m_fixture->makeCurrent(ScenarioFixture::Sales, 0);
+    if (m_fixture->count(u"Options"_s) == 0) {
+        m_fixture->execute(u"insert into [Options] ([Start Range], [End Range]) values (1, 100)"_s);
+    }
+    m_fixture->execute(u"update [Column] set [Kestrova Size] = 4, [Kestrova Numeric Precision] = 5 where "
+                       "[Kestrova Data Type] = 'Integer'"_s);
+    m_fixture->execute(u"update [Column] set [Kestrova Size] = 8 where [Kestrova Data Type] in ('Date', 'Blob')"_s);
+    m_fixture->execute(u"update [Column] set [Kestrova Size] = 30 where [Kestrova Data Type] = 'Character'"_s);
+}
+
+void tst_SchemaEditor::cleanup()
+{
+    m_editor.reset();
+    frmMain::unload();
+    m_fixture.reset();
+}
+
+void tst_SchemaEditor::openEditor()
+{
+    m_editor = std::make_unique<frmDBSMaintenance>();
+    m_editor->show();
+}
+
+void tst_SchemaEditor::columnChecks_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("messages");
+    const QString greater = u"Numeric Precision must be greater than zero"_s;
+    QTest::newRow("empty name") << 1 << u"Character"_s << u""_s << QStringList{u"Please enter a Column Name"_s};
+    QTest::newRow("size 0") << 3 << u"Character"_s << u"0"_s << QStringList{u"Size must be greater than zero"_s};
+    QTest::newRow("size 12") << 3 << u"Date"_s << u"12"_s << QStringList();
+    QTest::newRow("Integer 6") << 4 << u"Integer"_s << u"6"_s
+                               << QStringList{u"Numeric Precision must be less than or equal to 5 for an Integer"_s};
+    QTest::newRow("Integer 0") << 4 << u"Integer"_s << u"0"_s << QStringList{greater};
+    QTest::newRow("Long Integer 10") << 4 << u"Long Integer"_s << u"10"_s << QStringList();
+    QTest::newRow("Long Integer 11") << 4 << u"Long Integer"_s << u"11"_s
+                                     << QStringList{
+                                            u"Numeric Precision must be less than or equal to 10 for a Long Integer"_s};
+    QTest::newRow("Tiny Integer 3") << 4 << u"Tiny Integer"_s << u"3"_s << QStringList();
+    QTest::newRow("Tiny Integer 4") << 4 << u"Tiny Integer"_s << u"4"_s
+                                    << QStringList{
+                                           u"Numeric Precision must be less than or equal to 3 for a Tiny Integer"_s};
+    QTest::newRow("Big Integer empty") << 4 << u"Big Integer"_s << u""_s << QStringList{greater};
+    QTest::newRow("Variant -1") << 4 << u"Variant"_s << u"-1"_s << QStringList{greater};
+    QTest::newRow("Double, precision and scale 0")
+        << 4 << u"Double"_s << u"0"_s
+        << QStringList{u"Numeric Precision must be greater than zero if the Scale is zero"_s};
+    QTest::newRow("Double scale, precision 0")
+        << 5 << u"Double"_s << u"0"_s
+        << QStringList{u"Numeric Scale must be greater than zero if the Numeric Precision is zero"_s};
+    QTest::newRow("Character precision is not checked") << 4 << u"Character"_s << u"0"_s << QStringList();
+    QTest::newRow("a leading number counts")
+        << 4 << u"Integer"_s << u"7x"_s
+        << QStringList{u"Numeric Precision must be less than or equal to 5 for an Integer"_s};
+}
+
+void tst_SchemaEditor::columnChecks()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, dataType);
+    QFETCH(QString, value);
+    QFETCH(QStringList, messages);
+    editor::ColumnCells cells{u"A"_s, dataType, u"4"_s, u"0"_s, u"0"_s};
+    (cell == 1 ? cells.name : cell == 3 ? cells.size : cell == 4 ? cells.precision : cells.scale) = value;
+    QCOMPARE(editor::ColumnCellErrors(cell, cells), messages);
+}
+
+void tst_SchemaEditor::editableCells_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("cells"); // size, precision, scale
+    QTest::newRow("Character") << u"Character"_s << u"100"_s;
+    QTest::newRow("Blob") << u"Blob"_s << u"100"_s;
+    QTest::newRow("Integer") << u"Integer"_s << u"010"_s;
+    QTest::newRow("Double") << u"Double"_s << u"011"_s;
+    QTest::newRow("Currency") << u"Currency"_s << u"011"_s;
+    QTest::newRow("Date") << u"Date"_s << u"000"_s;
+    QTest::newRow("Timestamp is no type name") << u"Timestamp"_s << u"000"_s;
+}
+
+void tst_SchemaEditor::editableCells()
+{
+    QFETCH(QString, dataType);
+    QFETCH(QString, cells);
+    QString actual;
+    for (int cell : {3, 4, 5}) {
+        actual += editor::fCellEditable(cell, dataType) ? u'1' : u'0';
+    }
+    QCOMPARE(actual, cells);
+    QVERIFY(editor::fCellEditable(1, dataType));
+}
+
+void tst_SchemaEditor::newTablesAndColumnsAreNumberedInTheirDefinition()
+{
+    m_fixture->execute(u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (9, 'HIGH', '', 2)"_s);
+    m_fixture->execute(
+        u"update [Column] set [Sort Order] = 7 where [FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = 3"_s);
+    openEditor();
+    QCOMPARE(tables()->dataRowCount(), 2);
+
+    const int newTable = tables()->dataRowCount();
+    QVERIFY(type(tables(), newTable, u"Table Name"_s, u"INVOICE"_s));
+    QVERIFY(tables()->submitRow());
+    QCOMPARE(m_fixture->value(u"select [Id] from [Table] where [FK DBS Id] = 1 and [Name] = 'INVOICE'"_s).toInt(), 3);
+    QCOMPARE(m_fixture->value(u"select [Owner] from [Table] where [FK DBS Id] = 1 and [Id] = 3"_s).toString(), u""_s);
+    // Every scenario knows the new table; scenario 0 gives it its default rules.
+    QCOMPARE(m_fixture->count(u"resolver Test Scenario Table"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 3"_s), 3);
+    QCOMPARE(m_fixture->count(u"TSO Insert Table Rule"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 3"_s), 1);
+
+    showTable(u"INVOICE"_s);
+    QCOMPARE(child<QLabel>(*m_editor, u"lblCOLCaption"_s)->text(), u"Columns for Table: INVOICE"_s);
+    QVERIFY(type(columns(), 0, u"Column Name"_s, u"AMOUNT"_s));
+    QVERIFY(columns()->submitRow());
+    QCOMPARE(m_fixture
+                 ->value(u"select [Id] || '/' || [Sort Order] || '/' || [Role] || '/' || [Kestrova Data Type] "
+                         "|| '/' || [Kestrova Size] from [Column] where [FK DBS Id] = 1 and [FK TAB Id] = 3"_s)
+                 .toString(),
+             u"1/1/Data/Character/1"_s);
+    QCOMPARE(m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 3 and [Id] = 1"_s), 1);
+
+    // A table whose columns have sort orders 1, 2 and 7.
+    showTable(u"CUSTOMER"_s);
+    const int newColumn = columns()->dataRowCount();
+    QVERIFY(type(columns(), newColumn, u"Column Name"_s, u"EMAIL"_s));
+    QVERIFY(columns()->submitRow());
+    QCOMPARE(m_fixture
+                 ->value(u"select [Id] || '/' || [Sort Order] from [Column] where [FK DBS Id] = 1 and "
+                         "[FK TAB Id] = 1 and [Name] = 'EMAIL'"_s)
+                 .toString(),
+             u"4/8"_s);
+    // One rule under each of the table's rules: scenario 0 rule 1, scenario 1 rules 1 and 3.
+    QCOMPARE(m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = 4"_s), 3);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_SchemaEditor::choosingADataTypeSetsItsSizes_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored"); // type/size/precision/scale/character maximum length
+    QTest::newRow("Long Integer") << u"Long Integer"_s << u"Long Integer/4/1/0/0"_s;
+    QTest::newRow("Big Integer") << u"Big Integer"_s << u"Big Integer/8/1/0/0"_s;
+    QTest::newRow("Tiny Integer") << u"Tiny Integer"_s << u"Tiny Integer/1/1/0/0"_s;
+    QTest::newRow("Timestamp") << u"Timestamp"_s << u"TimeStamp/8/0/0/0"_s;
+    QTest::newRow("Character") << u"Character"_s << u"Character/1/0/0/1"_s;
+}
+
+void tst_SchemaEditor::choosingADataTypeSetsItsSizes()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    openEditor();
+    showTable(u"CUSTOMER"_s);
+    const int row = rowOf(columns(), u"NAME"_s);
+    QVERIFY(type(columns(), row, u"Datatype"_s, shown));
+    QVERIFY(columns()->submitRow());
+    QCOMPARE(m_fixture
+                 ->value(u"select [Kestrova Data Type] || '/' || [Kestrova Size] || '/' || "
+                         "[Kestrova Numeric Precision] || '/' || [Kestrova Numeric Scale] || '/' || "
+                         "[Kestrova Character Maximum Length] from [Column] where [FK DBS Id] = 1 and "
+                         "[FK TAB Id] = 1 and [Id] = 2"_s)
+                 .toString(),
+             stored);
+}
+
+void tst_SchemaEditor::invalidRowsAndDuplicateNamesAreRefused()
+{
+    openEditor();
+    showTable(u"ORDERS"_s);
+    const int row = rowOf(columns(), u"ORDER_ID"_s);
+    // Only the offered type names are taken.
+    QVERIFY(!type(columns(), row, u"Datatype"_s, u"Currency"_s));
+    // The size cell of an Integer column does not open; precision 6 is refused at once.
+    QVERIFY(!(columns()->flags(columns()->index(row, 3)) & Qt::ItemIsEditable));
+    QVERIFY(!type(columns(), row, u"Numeric Precision"_s, 6));
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Numeric Precision must be less than or equal to 5 for an Integer"_s);
+
+    // A Double row with neither precision nor scale is refused when it is written, with both messages.
+    m_fixture->ui().clearRecord();
+    QVERIFY(type(columns(), row, u"Datatype"_s, u"Double"_s));
+    columns()->setFieldValue(row, u"Kestrova Numeric Precision"_s, 0);
+    QVERIFY(!columns()->submitRow());
+    QCOMPARE(m_fixture->ui().messages.size(), 2);
+    columns()->cancelRow();
+
+    QVERIFY(type(columns(), row, u"Column Name"_s, u"order_date"_s));
+    QVERIFY(!columns()->submitRow());
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"A column named order_date already exists in this table"_s);
+    columns()->cancelRow();
+    QVERIFY(type(tables(), rowOf(tables(), u"ORDERS"_s), u"Table Name"_s, u"Customer"_s));
+    QVERIFY(!tables()->submitRow());
+    QVERIFY(type(tables(), rowOf(tables(), u"ORDERS"_s), u"Table Name"_s, u""_s));
+    QVERIFY(!tables()->submitRow());
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Please enter a Table Name"_s);
+    tables()->cancelRow();
+    QCOMPARE(m_fixture->count(u"Column"_s, u"[FK DBS Id] = 1 and [Name] = 'order_date'"_s), 1);
+}
+
+void tst_SchemaEditor::deletionsAskAndResetTheirReferences_data()
+{
+    QTest::addColumn<bool>("wholeTable");
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::newRow("column, No") << false << MsgAnswer::No;
+    QTest::newRow("column, Yes") << false << MsgAnswer::Yes;
+    QTest::newRow("table, No") << true << MsgAnswer::No;
+    QTest::newRow("table, Yes") << true << MsgAnswer::Yes;
+}
+
+void tst_SchemaEditor::deletionsAskAndResetTheirReferences()
+{
+    QFETCH(bool, wholeTable);
+    QFETCH(MsgAnswer, answer);
+    // ORDERS.CUST_ID refers to CUSTOMER.CUST_ID and is a child in a scenario-1 dependency.
+    m_fixture->execute(u"update [Column] set [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 "
+                       "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 2"_s);
+    openEditor();
+    showTable(u"CUSTOMER"_s);
+    m_fixture->ui().answer(answer);
+    const bool deleted = wholeTable ? tables()->deleteRow(rowOf(tables(), u"CUSTOMER"_s))
+                                    : columns()->deleteRow(rowOf(columns(), u"CUST_ID"_s));
+    QCOMPARE(deleted, answer == MsgAnswer::Yes);
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QCOMPARE(m_fixture->ui().lastMessage().text, wholeTable ? u"Do you really want to delete this table?"_s
+                                                            : u"Do you really want to delete this column?"_s);
+    const QString child = m_fixture
+                              ->value(u"select [Role] || '/' || [FK COL TAB Id] || '/' || [FK COL Id] from [Column] "
+                                      "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 2"_s)
+                              .toString();
+    const qint64 rules =
+        m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 1 and [FK COL Id] = 1"_s);
+    const qint64 dependencies = m_fixture->count(u"resolver TTR dependency"_s, u"[FK DBS Id] = 1"_s);
+    if (answer == MsgAnswer::No) {
+        QCOMPARE(child, u"Foreign Key/1/1"_s);
+        QCOMPARE(rules, 3);
+        QCOMPARE(dependencies, 2);
+    } else {
+        QCOMPARE(child, u"Data/0/0"_s);
+        QCOMPARE(rules, 0);
+        QCOMPARE(dependencies, 0);
+        QCOMPARE(m_fixture->count(u"Column"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 1"_s), wholeTable ? 0 : 2);
+    }
+    QCOMPARE(m_fixture->count(u"Table"_s, u"[FK DBS Id] = 1"_s), wholeTable && answer == MsgAnswer::Yes ? 1 : 2);
+}
+
+void tst_SchemaEditor::closeStoresTheDescription_data()
+{
+    QTest::addColumn<bool>("titleBar");
+    QTest::newRow("Close") << false;
+    QTest::newRow("the title bar") << true;
+}
+
+void tst_SchemaEditor::closeStoresTheDescription()
+{
+    QFETCH(bool, titleBar);
+    frmMain *main = frmMain::instance();
+    main->lblDBNameVal()->setText(u"Sales"_s);
+    main->lblDBDescriptionVal()->setText(u"Sales orders"_s);
+    openEditor();
+    QCOMPARE(child<QLineEdit>(*m_editor, u"txtName"_s)->text(), u"Sales"_s);
+    QVERIFY(child<QLineEdit>(*m_editor, u"txtName"_s)->isReadOnly());
+    child<QLineEdit>(*m_editor, u"txtDescription"_s)->setText(u"Orders of 2002"_s);
+    if (titleBar) {
+        m_editor->close();
+    } else {
+        press(*m_editor, u"cmdClose"_s);
+    }
+    QVERIFY(!m_editor->isVisible());
+    QCOMPARE(m_fixture->value(u"select [Description] from [Database] where [Id] = 1"_s).toString(),
+             u"Orders of 2002"_s);
+    QCOMPARE(main->lblDBDescriptionVal()->text(), u"Orders of 2002"_s);
+}
+
+void tst_SchemaEditor::setAndClearForeignKeys()
+{
+    // SHIP_CUST_ID takes part in a dependency; the picker lists only Integer columns of size 4.
+    m_fixture->execute(u"update [Column] set [Kestrova Size] = 8 where [FK DBS Id] = 1 and [FK TAB Id] = 2 and "
+                       "[Id] = 1"_s);
+    openEditor();
+    showTable(u"ORDERS"_s);
+    const int row = rowOf(columns(), u"SHIP_CUST_ID"_s);
+    selectRow(*m_editor, u"grdCOL"_s, row);
+    QVERIFY(child<QPushButton>(*m_editor, u"cmdSetFK"_s)->isEnabled());
+    QVERIFY(!child<QPushButton>(*m_editor, u"cmdClearFK"_s)->isEnabled());
+    const auto stored = [this] {
+        return m_fixture
+            ->value(u"select [Role] || '/' || [FK COL TAB Id] || '/' || [FK COL Id] from [Column] "
+                    "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 4"_s)
+            .toString();
+    };
+    const QString before = stored();
+
+    // Cancel changes nothing.
+    QStringList listed;
+    QString title;
+    m_fixture->ui().dialog([&listed, &title](QDialog &picker) {
+        title = picker.windowTitle();
+        selectRow(picker, u"grdTAB"_s, 1); // ORDERS
+        auto *grid = child<QTableView>(picker, u"grdCOL"_s);
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            listed << grid->model()->index(r, 1).data().toString();
+        }
+        press(picker, u"cmdCancel"_s);
+        return picker.result();
+    });
+    press(*m_editor, u"cmdSetFK"_s);
+    QCOMPARE(title, u"Select a target Table and Column for the Foreign Key"_s);
+    QCOMPARE(listed, QStringList{u"CUST_ID"_s}); // not ORDER_ID (size 8), not itself
+    QCOMPARE(stored(), before);
+    QCOMPARE(m_fixture->count(u"resolver TTR dependency"_s, u"[FK DBS Id] = 1"_s), 2);
+
+    // A double-click on the table grid selects the column grid's current column.
+    m_fixture->ui().dialog([](QDialog &picker) {
+        selectRow(picker, u"grdTAB"_s, 0); // CUSTOMER: CUST_ID
+        auto *grid = child<QTableView>(picker, u"grdTAB"_s);
+        emit grid->doubleClicked(grid->currentIndex());
+        return picker.result();
+    });
+    press(*m_editor, u"cmdSetFK"_s);
+    QCOMPARE(stored(), u"Foreign Key/1/1"_s);
+    QCOMPARE(m_fixture->count(u"resolver TTR dependency"_s, u"[FK DBS Id] = 1 and [FK Child COL Id] = 4"_s), 0);
+    QCOMPARE(columns()->data(columns()->index(row, 8)).toString(), u"CUSTOMER"_s);
+    QCOMPARE(columns()->data(columns()->index(row, 9)).toString(), u"CUST_ID"_s);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+
+    QVERIFY(child<QPushButton>(*m_editor, u"cmdClearFK"_s)->isEnabled());
+    press(*m_editor, u"cmdClearFK"_s);
+    QCOMPARE(stored(), u"Data/0/0"_s);
+    QCOMPARE(columns()->data(columns()->index(row, 8)).toString(), QString());
+}
+
+void tst_SchemaEditor::editSchemaFromTheMainWindow()
+{
+    frmMain *main = frmMain::instance();
+    gMainState = OpenNoTSO;
+    main->RefreshToolStates();
+    main->show();
+    QVERIFY(main->tool(u"ID_DBSEdit"_s)->isEnabled());
+    m_fixture->ui().dialog([this](QDialog &dialog) {
+        auto &form = dynamic_cast<frmDBSMaintenance &>(dialog);
+        const int row = form.tableModel()->dataRowCount();
+        type(form.tableModel(), row, u"Table Name"_s, u"PAYMENT"_s);
+        form.tableModel()->submitRow();
+        press(dialog, u"cmdClose"_s);
+        return dialog.result();
+    });
+    main->tool(u"ID_DBSEdit"_s)->trigger();
+    QCOMPARE(m_fixture->ui().dialogsShown, QStringList{u"frmDBSMaintenance"_s});
+    QCOMPARE(m_fixture->count(u"Table"_s, u"[FK DBS Id] = 1 and [Name] = 'PAYMENT'"_s), 1);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_SchemaEditor::aDefinitionMadeByHandOpensInTheEditor()
+{
+    gDBSId = 0;
+    gMainState = NotOpen;
+    frmMain *main = frmMain::instance();
+    main->show();
+    m_fixture->ui().input(u"Ledger"_s);
+    long shownFor = -1;
+    m_fixture->ui().dialog([&shownFor](QDialog &dialog) {
+        shownFor = gDBSId;
+        press(dialog, u"cmdClose"_s);
+        return dialog.result();
+    });
+    main->tool(u"ID_DBSNew"_s)->trigger();
+    QCOMPARE(m_fixture->ui().dialogsShown, QStringList{u"frmDBSMaintenance"_s});
+    QCOMPARE(m_fixture->value(u"select [Name] from [Database] where [Id] = ?"_s, {qlonglong(shownFor)}).toString(),
+             u"Ledger"_s);
+}
+
+QTEST_MAIN(tst_SchemaEditor)
+#include "tst_schemaeditor.moc"

@@ -1,0 +1,466 @@
+#include "ScenarioFixture.h"
+
+#include "platform/Database.h"
+#include "schema/modVersionControl.h"
+#include "shell/modKestrova.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QtTest>
+
+#include <memory>
+
+using namespace kestrova;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+using test::ScenarioFixture;
+
+namespace
+{
+
+constexpr long Empty = 3; // a definition with a default scenario and no tables
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString fixturePath(const QString &name)
+{
+    return qEnvironmentVariable("KESTROVA_FIXTURES") + u"/schema/"_s + name;
+}
+
+QString text(const db::Recordset &rs, const QString &field)
+{
+    const QVariant value = rs.value(field);
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool() ? u"1"_s : u"0"_s;
+    }
+    return value.isNull() ? u"null"_s : value.toString();
+}
+
+//! A definition as lines: its tables and columns with Ids, status, role and reference, each
+//! column's rules, and the definition's links, table rules, dependencies and value sources.
+QString definitionState(long dbsId)
+{
+    db::Database &db = *gRepository;
+    const QVariantList dbs = {QVariant(qlonglong(dbsId))};
+    QStringList lines;
+    db::Recordset tables = db.openRecordset(u"select * from [Table] where [FK DBS Id] = ? order by [Id]"_s, dbs);
+    for (; !tables.eof(); tables.moveNext()) {
+        lines << u"table %1 %2 owner=%3 entity=%4 status=%5"_s.arg(
+            text(tables, u"Id"_s), text(tables, u"Name"_s), text(tables, u"Owner"_s),
+            text(tables, u"COOLGen Entity Name"_s), text(tables, u"Status"_s));
+        db::Recordset columns =
+            db.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? order by [Id]"_s,
+                             {QVariant(qlonglong(dbsId)), tables.value(u"Id"_s)});
+        for (; !columns.eof(); columns.moveNext()) {
+            lines << u"  column %1 %2 %3 size=%4 sort=%5 role=%6 ref=%7/%8 status=%9"_s.arg(
+                text(columns, u"Id"_s), text(columns, u"Name"_s), text(columns, u"Kestrova Data Type"_s),
+                text(columns, u"Kestrova Size"_s), text(columns, u"Sort Order"_s), text(columns, u"Role"_s),
+                text(columns, u"FK COL TAB Id"_s), text(columns, u"FK COL Id"_s), text(columns, u"Status"_s));
+            QStringList rules;
+            db::Recordset rs = db.openRecordset(
+                u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK COL Id] = ? "
+                "order by [FK TSO Id], [FK TTR Id]"_s,
+                {QVariant(qlonglong(dbsId)), tables.value(u"Id"_s), columns.value(u"Id"_s)});
+            for (; !rs.eof(); rs.moveNext()) {
+                rules << u"%1/%2:%3,%4,%5,%6"_s.arg(text(rs, u"FK TSO Id"_s), text(rs, u"FK TTR Id"_s),
+                                                    text(rs, u"Code Generate Data Type"_s), text(rs, u"Flag Exclude"_s),
+                                                    text(rs, u"Constant Value"_s), text(rs, u"Date Time Increment"_s));
+            }
+            lines << u"    rules "_s + rules.join(u" "_s);
+        }
+    }
+    const auto list = [&db, &dbs, &lines](const QString &title, const QString &sql) {
+        QStringList items;
+        db::Recordset rs = db.openRecordset(sql, dbs);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList fields;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                fields << (rs.value(i).isNull() ? u"null"_s : rs.value(i).toString());
+            }
+            items << fields.join(u"/"_s);
+        }
+        lines << title + u" "_s + items.join(u" "_s);
+    };
+    list(u"links"_s, u"select [FK TSO Id], [FK TAB Id] from [resolver Test Scenario Table] where [FK DBS Id] = ? "
+                     "order by 1, 2"_s);
+    list(u"insert rules"_s, u"select [FK TSO Id], [Id], [FK TAB Id], [Sort Order], [Quantity] from "
+                            "[TSO Insert Table Rule] where [FK DBS Id] = ? order by 1, 2"_s);
+    list(u"delete rules"_s, u"select [FK TSO Id], [Id], [FK TAB Id], [Sort Order] from [TSO Delete Table Rule] "
+                            "where [FK DBS Id] = ? order by 1, 2"_s);
+    list(u"dependencies"_s,
+         u"select [FK TSO Id], [FK Child TAB Id], [FK Child COL Id], [FK Parent TAB Id], "
+         "[FK Parent COL Id] from [resolver TTR dependency] where [FK DBS Id] = ? order by 1, 2, 3"_s);
+    list(u"value sources"_s, u"select [FK TSO Id], [FK TTR Id], [FK TAB Id], [FK COL Id] from [Value Source] "
+                             "where [FK DBS Id] = ? order by 1, 2, 3, 4"_s);
+    return lines.join(u'\n') + u'\n';
+}
+
+//! Statements that shape the two definitions before a run; ? stands for nothing.
+using Setup = QStringList;
+
+} // namespace
+
+class tst_VersionControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void runWritesTheLogAndTheTarget_data();
+    void runWritesTheLogAndTheTarget();
+    void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas_data();
+    void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas();
+    void aLogThatCannotBeOpenedChangesNothing();
+
+    void addTableToScenarios_data();
+    void addTableToScenarios();
+    void addColumnRules();
+    void refreshColumnRules_data();
+    void refreshColumnRules();
+    void deleteColumnDependentsReachesEveryScenario();
+    void upkeepNeedsTheCallersRepository();
+
+private:
+    QString logPath() const { return m_fixture->folder() + u"/log.txt"_s; }
+    bool runOnce(const QString &mode);
+    QString bothDefinitions() const
+    {
+        return definitionState(ScenarioFixture::Sales) + u"--\n"_s + definitionState(ScenarioFixture::Stock);
+    }
+
+    std::unique_ptr<ScenarioFixture> m_fixture;
+};
+
+void tst_VersionControl::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_fixture = std::make_unique<ScenarioFixture>();
+    QVERIFY(m_fixture->isValid());
+    m_fixture->makeCurrent(ScenarioFixture::Sales, 0);
+    gVersion = u" 2.01.0003 "_s;
+    gTargetDBSId = ScenarioFixture::Stock;
+    m_fixture->execute(u"insert into [Database] ([Id], [Name], [Source]) values (3, 'Empty', 'M')"_s);
+    if (m_fixture->count(u"Options"_s) == 0) {
+        m_fixture->execute(u"insert into [Options] ([Start Range], [End Range]) values (1, 100)"_s);
+    }
+    m_fixture->execute(
+        u"insert into [Test Scenario] ([Id], [Name], [FK DBS Id], [Type]) values (0, 'System', 3, '0')"_s);
+}
+
+void tst_VersionControl::cleanup()
+{
+    modVersionControl::gVCFaultHook = nullptr;
+    m_fixture.reset();
+}
+
+bool tst_VersionControl::runOnce(const QString &mode)
+{
+    gVersionControlMode = mode;
+    modVersionControl::RunRequest request;
+    request.logPath = logPath();
+    request.sourceName = u"Sales"_s;
+    request.targetName = gTargetDBSId == Empty ? u"Empty"_s : u"Stock"_s;
+    request.now = QDateTime(QDate(2002, 3, 14), QTime(9, 15, 2));
+    return modVersionControl::fUpdateTargetSchema(request);
+}
+
+void tst_VersionControl::runWritesTheLogAndTheTarget_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<long>("target");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("expected");
+
+    const QString vc = u"VersionControl"_s;
+    const QString merge = u"Merge"_s;
+    const long stock = ScenarioFixture::Stock;
+    const Setup oldTable = {
+        u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (5, 'OLD_TABLE', 'dbo', 2)"_s,
+        u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [FK TAB Id], [FK DBS Id], [Role]) "
+        "values (1, 'OLD_ID', 'Integer', 5, 2, 'Data')"_s,
+        u"insert into [resolver Test Scenario Table] ([FK DBS Id], [FK TSO Id], [FK TAB Id]) values (2, 1, 5)"_s,
+        u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id]) "
+        "values (4, 4, 1, 5, 2)"_s,
+        u"insert into [TSO Insert Column Rule] ([Id], [FK TSO Id], [FK TAB Id], [FK DBS Id], [FK TTR Id], "
+        "[FK COL Id], [Code Generate Data Type], [Flag Exclude]) values (1, 1, 5, 2, 4, 1, 'D', 0)"_s,
+        u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], [FK Child TAB Id], "
+        "[FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id]) "
+        "values (2, 1, 4, 5, 1, 3, 1, 1)"_s,
+    };
+    const Setup sourceWithoutColumns = {u"delete from [Column] where [FK DBS Id] = 1 and [FK TAB Id] = 1"_s};
+    const Setup createdWithKey = {
+        u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (3, 'INVOICE', 'dbo', 1)"_s,
+        u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Size], [Sort Order], [FK TAB Id], "
+        "[FK DBS Id], [Role], [FK COL TAB Id], [FK COL Id]) values "
+        "(1, 'CUSTOMER_ID', 'Integer', 4, 2, 3, 1, 'Foreign Key', 1, 1), "
+        "(2, 'AMOUNT', 'Double', 8, 1, 3, 1, 'Data', 0, 0), "
+        "(3, 'LOST_ID', 'Integer', 4, 3, 3, 1, 'Foreign Key', 9, 9)"_s,
+    };
+    const Setup letterCase = {
+        u"update [Table] set [Name] = 'customer' where [FK DBS Id] = 1 and [Id] = 1"_s,
+        u"update [Column] set [Name] = 'Cust_Id' where [FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = 1"_s,
+    };
+    const Setup emptyAndFilled = {
+        u"update [Table] set [Owner] = null, [COOLGen Entity Name] = 'Client' where [FK DBS Id] = 2 and [Id] = 1"_s,
+        u"update [Column] set [COOLGen Attribute Name] = 'Client name', [Flag Identifier] = 1, [Kestrova Size] = 40 "
+        "where [FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = 2"_s,
+        u"update [Column] set [Kestrova Size] = 30, [Flag Optional] = 1 "
+        "where [FK DBS Id] = 2 and [FK TAB Id] = 1 and [Id] = 2"_s,
+        u"update [Column] set [Kestrova Data Type] = 'TimeStamp' where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 3"_s,
+        u"update [Column] set [Kestrova Data Type] = 'Character' where [FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = 3"_s,
+    };
+    const Setup roles = {
+        u"update [Column] set [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 "
+        "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 2"_s,
+        u"update [Column] set [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 "
+        "where [FK DBS Id] = 2 and [FK TAB Id] = 2 and [Id] = 4"_s,
+    };
+
+    QTest::newRow("identical definitions") << vc << stock << 1 << Setup() << u"identical.txt"_s;
+    QTest::newRow("a second run") << vc << stock << 2 << oldTable << u"identical.txt"_s;
+    QTest::newRow("a table deleted under version control") << vc << stock << 1 << oldTable << u"deleted_vc.txt"_s;
+    QTest::newRow("a table kept under merge") << merge << stock << 1 << oldTable << u"deleted_merge.txt"_s;
+    QTest::newRow("a source table without columns, version control")
+        << vc << stock << 1 << sourceWithoutColumns << u"nocolumns_vc.txt"_s;
+    QTest::newRow("a source table without columns, merge")
+        << merge << stock << 1 << sourceWithoutColumns << u"nocolumns_merge.txt"_s;
+    QTest::newRow("a created table with a foreign key") << merge << stock << 1 << createdWithKey << u"created.txt"_s;
+    QTest::newRow("names matched without regard to letter case")
+        << vc << stock << 1 << letterCase << u"lettercase.txt"_s;
+    QTest::newRow("empty and filled values, types and sizes") << vc << stock << 1 << emptyAndFilled << u"values.txt"_s;
+    QTest::newRow("role changes both ways") << vc << stock << 1 << roles << u"roles.txt"_s;
+    QTest::newRow("an empty target") << vc << Empty << 1 << createdWithKey << u"emptytarget.txt"_s;
+}
+
+void tst_VersionControl::runWritesTheLogAndTheTarget()
+{
+    QFETCH(QString, mode);
+    QFETCH(long, target);
+    QFETCH(int, runs);
+    QFETCH(Setup, setup);
+    QFETCH(QString, expected);
+
+    for (const QString &statement : setup) {
+        m_fixture->execute(statement);
+    }
+    gTargetDBSId = target;
+    for (int i = 0; i < runs; ++i) {
+        QVERIFY(runOnce(mode));
+    }
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+    const QString actual = readFile(logPath()) + u"==\n"_s + definitionState(target);
+    if (qEnvironmentVariableIsSet("KESTROVA_WRITE_GOLDEN")) {
+        QFile out(fixturePath(u"vc_"_s + expected));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(actual.toUtf8());
+    }
+    QCOMPARE(actual, readFile(fixturePath(u"vc_"_s + expected)));
+    // Only the run reads the schema status: the source ends with "" everywhere.
+    QCOMPARE(m_fixture->count(u"Table"_s, u"[FK DBS Id] = 1 and [Status] <> ''"_s), 0);
+    QCOMPARE(m_fixture->count(u"Column"_s, u"[FK DBS Id] = 1 and [Status] <> ''"_s), 0);
+}
+
+void tst_VersionControl::aRunThatFailsHalfWayLeavesTheRepositoryAsItWas_data()
+{
+    QTest::addColumn<QString>("failingStep");
+    QTest::newRow("creating a column") << u"Created Column"_s;
+    QTest::newRow("deleting a table") << u"Deleted Table"_s;
+    QTest::newRow("re-pointing a key") << u"Updating FK"_s;
+}
+
+void tst_VersionControl::aRunThatFailsHalfWayLeavesTheRepositoryAsItWas()
+{
+    QFETCH(QString, failingStep);
+    // Something of every kind to do: a table to create with a key, one to delete, columns to change.
+    m_fixture->execute(u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (3, 'INVOICE', 'dbo', 1), "
+                       "(5, 'OLD_TABLE', 'dbo', 2)"_s);
+    m_fixture->execute(
+        u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [FK TAB Id], [FK DBS Id], [Role], "
+        "[FK COL TAB Id], [FK COL Id]) values (1, 'CUSTOMER_ID', 'Integer', 3, 1, 'Foreign Key', 1, 1)"_s);
+    m_fixture->execute(u"update [Column] set [Kestrova Size] = 40 where [FK DBS Id] = 1"_s);
+    m_fixture->execute(u"update [Table] set [Status] = 'F' where [FK DBS Id] = 2"_s);
+    const QString before = bothDefinitions();
+
+    modVersionControl::gVCFaultHook = [failingStep](const QString &step) {
+        if (step == failingStep) {
+            throw DbError(3022, u"Injected fault"_s);
+        }
+    };
+    QVERIFY(!runOnce(u"VersionControl"_s));
+    QCOMPARE(bothDefinitions(), before);
+    const QStringList log = readFile(logPath()).split(u'\n');
+    QVERIFY(log.size() > 8);
+    QCOMPARE(log.at(log.size() - 2), u"    *** Error: 3022 Injected fault"_s);
+    QVERIFY(!log.join(u'\n').contains(u"End of Report"_s));
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY(m_fixture->ui().lastMessage().text.endsWith(u"Error: 3022 Injected fault"_s));
+    QVERIFY(!gRepository->inTransaction());
+}
+
+void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing()
+{
+    const QString before = bothDefinitions();
+    gVersionControlMode = u"VersionControl"_s;
+    modVersionControl::RunRequest request;
+    request.logPath = m_fixture->folder() + u"/missing/log.txt"_s;
+    QVERIFY(!modVersionControl::fUpdateTargetSchema(request));
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the File: "_s + request.logPath);
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
+    QCOMPARE(bothDefinitions(), before);
+    QVERIFY(!QFile::exists(request.logPath));
+}
+
+void tst_VersionControl::addTableToScenarios_data()
+{
+    QTest::addColumn<long>("dbs");
+    QTest::addColumn<long>("end");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("scenario 0 and two user scenarios, a range of 250")
+        << ScenarioFixture::Stock << 250L
+        << u"links 0/1 0/2 0/7 1/1 1/2 1/7 2/1 2/2 2/7\n"
+           "insert rules 0/1/1/1/100 0/2/2/2/100 0/3/7/3/250 1/1/1/1/10 1/2/2/2/20 1/3/1/3/5\n"
+           "delete rules 0/1/1/1 0/2/2/2 0/3/7/3 2/1/2/1 2/2/1/2\n"_s;
+    QTest::newRow("an open range gives a quantity of 1")
+        << Empty << 0L << u"links 0/7\ninsert rules 0/1/7/1/1\ndelete rules 0/1/7/1\n"_s;
+    QTest::newRow("a definition without scenarios") << 9L << 100L << u"links \ninsert rules \ndelete rules \n"_s;
+}
+
+void tst_VersionControl::addTableToScenarios()
+{
+    QFETCH(long, dbs);
+    QFETCH(long, end);
+    QFETCH(QString, expected);
+    m_fixture->execute(u"update [Options] set [Start Range] = 1, [End Range] = ?"_s, {QVariant(qlonglong(end))});
+    modVersionControl::AddTableToScenarios(dbs, 7);
+    QStringList lines = definitionState(dbs).split(u'\n');
+    // Only the rule rows: no table row is made here.
+    const QString rules = lines.filter(u"links"_s).first() + u'\n' + lines.filter(u"insert rules"_s).first() + u'\n' +
+                          lines.filter(u"delete rules"_s).first() + u'\n';
+    QCOMPARE(rules, expected);
+    QCOMPARE(m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK TAB Id] = 7"_s), 0);
+}
+
+void tst_VersionControl::addColumnRules()
+{
+    m_fixture->execute(u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [FK TAB Id], [FK DBS Id]) values "
+                       "(5, 'PICTURE', 'Blob', 2, 2), (6, 'AT', 'Time', 2, 2), (7, 'LABEL', 'Character', 2, 2), "
+                       "(8, 'STAMP', 'Timestamp', 2, 2)"_s);
+    for (long col : {5L, 6L, 7L, 8L}) {
+        modVersionControl::AddColumnRules(ScenarioFixture::Stock, 2, col);
+    }
+    const QStringList lines = definitionState(ScenarioFixture::Stock).split(u'\n');
+    const auto rulesOf = [&lines](const QString &column) {
+        const auto at = lines.indexOf(lines.filter(u" "_s + column + u" "_s).first());
+        return lines.at(at + 1).trimmed();
+    };
+    const QString note = u"Note: Objects will be supported in a future release"_s;
+    // One rule under each of the table's rules: scenario 0 rule 2 and scenario 1 rule 2.
+    QCOMPARE(rulesOf(u"PICTURE"_s), u"rules 0/2:D,1,%1,null 1/2:D,1,%1,null"_s.arg(note));
+    QCOMPARE(rulesOf(u"AT"_s), u"rules 0/2:D,0,null,N 1/2:D,0,null,N"_s);
+    QCOMPARE(rulesOf(u"LABEL"_s), u"rules 0/2:D,0,null,null 1/2:D,0,null,null"_s);
+    QCOMPARE(rulesOf(u"STAMP"_s), u"rules 0/2:D,0,null,null 1/2:D,0,null,null"_s);
+    QCOMPARE(m_fixture
+                 ->value(u"select min([Id] = 5 and [Sort Order] = 5) from [TSO Insert Column Rule] "
+                         "where [FK DBS Id] = 2 and [FK COL Id] = 5"_s)
+                 .toInt(),
+             1);
+
+    // A table without table rules gets none; a column that is not there gets none either.
+    modVersionControl::AddColumnRules(Empty, 1, 1);
+    QCOMPARE(m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 3"_s), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, modVersionControl::AddColumnRules(ScenarioFixture::Stock, 2, 99));
+    QCOMPARE(m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 2 and [FK COL Id] = 99"_s), 0);
+}
+
+void tst_VersionControl::refreshColumnRules_data()
+{
+    QTest::addColumn<QString>("oldType");
+    QTest::addColumn<QString>("newType");
+    QTest::addColumn<bool>("optional");
+    QTest::addColumn<QString>("rule");     // code, exclude, constant, increment before
+    QTest::addColumn<QString>("expected"); // after, or "" when the rule is not written
+
+    QTest::newRow("made not optional") << u"Integer"_s << u"Integer"_s << false << u"N,0,,"_s << u"D,0,,"_s;
+    QTest::newRow("not optional, a value list stays") << u"Integer"_s << u"Integer"_s << false << u"V,0,x,"_s << u""_s;
+    QTest::newRow("unchanged and optional") << u"Integer"_s << u"Integer"_s << true << u"N,0,x,"_s << u""_s;
+    QTest::newRow("Date to Time") << u"Date"_s << u"Time"_s << true << u"D,0,x,D"_s << u"D,0,,N"_s;
+    QTest::newRow("Time keeps seconds") << u"Date"_s << u"Time"_s << true << u"D,0,x,S"_s << u"D,0,,S"_s;
+    QTest::newRow("TimeStamp to Date, hours") << u"TimeStamp"_s << u"Date"_s << true << u"D,0,x,H"_s << u"D,0,,D"_s;
+    QTest::newRow("TimeStamp to Date, months") << u"TimeStamp"_s << u"Date"_s << true << u"D,0,x,M"_s << u"D,0,,M"_s;
+    QTest::newRow("to Integer") << u"Date"_s << u"Integer"_s << true << u"D,0,x,D"_s << u"D,0,,"_s;
+    QTest::newRow("to TimeStamp keeps the increment")
+        << u"Date"_s << u"TimeStamp"_s << true << u"D,0,x,D"_s << u"D,0,,D"_s;
+    QTest::newRow("to Blob") << u"Character"_s << u"Blob"_s << true << u"D,0,x,"_s
+                             << u"D,1,Note: Objects will be supported in a future release,"_s;
+    QTest::newRow("Blob to Character keeps the exclusion")
+        << u"Blob"_s << u"Character"_s << true << u"D,1,x,"_s << u"D,1,,"_s;
+    QTest::newRow("a type name in other letter case is another type")
+        << u"Timestamp"_s << u"TimeStamp"_s << true << u"D,0,x,H"_s << u"D,0,,H"_s;
+}
+
+void tst_VersionControl::refreshColumnRules()
+{
+    QFETCH(QString, oldType);
+    QFETCH(QString, newType);
+    QFETCH(bool, optional);
+    QFETCH(QString, rule);
+    QFETCH(QString, expected);
+
+    const QStringList parts = rule.split(u',');
+    m_fixture->execute(u"update [Column] set [Kestrova Data Type] = ?, [Flag Optional] = ? "
+                       "where [FK DBS Id] = 2 and [FK TAB Id] = 2 and [Id] = 1"_s,
+                       {newType, optional});
+    m_fixture->execute(u"update [TSO Insert Column Rule] set [Code Generate Data Type] = ?, [Flag Exclude] = ?, "
+                       "[Constant Value] = ?, [Date Time Increment] = ?, [Status] = 'untouched' "
+                       "where [FK DBS Id] = 2 and [FK TAB Id] = 2 and [FK COL Id] = 1"_s,
+                       {parts.at(0), parts.at(1).toInt(), parts.at(2).isEmpty() ? QVariant() : parts.at(2),
+                        parts.at(3).isEmpty() ? QVariant() : parts.at(3)});
+    modVersionControl::RefreshColumnRules(ScenarioFixture::Stock, 2, 1, oldType);
+
+    db::Recordset rs = gRepository->openRecordset(
+        u"select * from [TSO Insert Column Rule] where [FK DBS Id] = 2 and [FK TAB Id] = 2 and [FK COL Id] = 1"_s);
+    QCOMPARE(rs.recordCount(), 2);
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString after = rs.text(u"Code Generate Data Type"_s) + u","_s +
+                              QString::number(rs.flag(u"Flag Exclude"_s)) + u","_s + rs.text(u"Constant Value"_s) +
+                              u","_s + rs.text(u"Date Time Increment"_s);
+        QCOMPARE(after, expected.isEmpty() ? rule : expected);
+    }
+}
+
+void tst_VersionControl::deleteColumnDependentsReachesEveryScenario()
+{
+    // NAME of CUSTOMER: value sources in scenarios 0... and 1, a parent in one dependency and a child in another.
+    m_fixture->execute(u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], "
+                       "[FK Child TAB Id], [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], "
+                       "[FK Parent COL Id]) values (2, 1, 1, 1, 2, 3, 1, 1), (2, 0, 2, 2, 1, 1, 1, 2)"_s);
+    modVersionControl::DeleteColumnDependents(ScenarioFixture::Stock, 1, 2);
+    QCOMPARE(
+        m_fixture->count(u"TSO Insert Column Rule"_s, u"[FK DBS Id] = 2 and [FK TAB Id] = 1 and [FK COL Id] = 2"_s), 0);
+    QCOMPARE(m_fixture->count(u"Value Source"_s, u"[FK DBS Id] = 2 and [FK TAB Id] = 1 and [FK COL Id] = 2"_s), 0);
+    QCOMPARE(m_fixture->count(u"resolver TTR dependency"_s, u"[FK DBS Id] = 2"_s), 2);
+    QCOMPARE(m_fixture->count(u"resolver TTR dependency"_s, u"[FK DBS Id] = 1"_s), 2);
+    // The column row itself stays: its caller deletes it.
+    QCOMPARE(m_fixture->count(u"Column"_s, u"[FK DBS Id] = 2 and [FK TAB Id] = 1 and [Id] = 2"_s), 1);
+    // The other definition's connections of the removed value sources stay in place.
+    QCOMPARE(m_fixture->count(u"Database Connection"_s, u"[Id] in (7, 8)"_s), 2);
+}
+
+void tst_VersionControl::upkeepNeedsTheCallersRepository()
+{
+    m_fixture.reset();
+    ScriptedUiScope scripted;
+    QVERIFY(!gRepository || !gRepository->isOpen());
+    QVERIFY_THROWS_EXCEPTION(RepositoryError, modVersionControl::DeleteTableDependents(1, 1));
+}
+
+QTEST_MAIN(tst_VersionControl)
+#include "tst_versioncontrol.moc"
