@@ -69,6 +69,14 @@ void RecordsetModel::setColumnReadOnly(const QString &field, bool readOnly)
     }
 }
 
+void RecordsetModel::setColumnCheckable(const QString &field)
+{
+    const int column = columnOf(field);
+    if (column >= 0) {
+        m_columns[column].checkable = true;
+    }
+}
+
 QVariant RecordsetModel::value(int row, const QString &field) const
 {
     if (!m_hasRows) {
@@ -384,8 +392,17 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         }
         return texts;
     }
+    case Qt::CheckStateRole:
+        if (!column.checkable || isNewRowLine(index.row())) {
+            return {};
+        }
+        return value(index.row(), column.field).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (column.checkable) {
+            return {}; // the check box says it
+        }
+        break;
     case Qt::EditRole:
         break;
     default:
@@ -403,12 +420,17 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 
 bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+    if (!index.isValid() || !cellEditable(index)) {
         return false;
     }
     const int row = index.row();
     const Column &column = m_columns.at(index.column());
     QVariant v = value;
+    if (role == Qt::CheckStateRole && column.checkable) {
+        v = value.toInt() == Qt::Checked;
+    } else if (role != Qt::EditRole) {
+        return false;
+    }
     for (const Choice &choice : column.choices) {
         if (choice.text == value.toString()) {
             v = choice.value;
@@ -446,12 +468,17 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const Column &column = m_columns.at(index.column());
-    if (m_editable && m_rows.updatable() && !column.readOnly && !column.field.isEmpty() && !column.compute &&
-        m_rows.hasField(column.field) && (!m_hooks.editable || m_hooks.editable(index.row(), column.field))) {
-        result |= Qt::ItemIsEditable;
+    if (cellEditable(index)) {
+        result |= m_columns.at(index.column()).checkable ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     }
     return result;
+}
+
+bool RecordsetModel::cellEditable(const QModelIndex &index) const
+{
+    const Column &column = m_columns.at(index.column());
+    return m_editable && m_rows.updatable() && !column.readOnly && !column.field.isEmpty() && !column.compute &&
+           m_rows.hasField(column.field) && (!m_hooks.editable || m_hooks.editable(index.row(), column.field));
 }
 
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -44,6 +44,7 @@ public:
         bool shaded = false;                      //!< painted in the window's background colour
         QVector<Choice> choices;                  //!< the cell is one of these, picked from a list by its text
         std::function<QVariant(int row)> compute; //!< the contents of a computed column
+        bool checkable = false;                   //!< a yes/no field, shown and set as a check box
     };
 
     //! A hook's answer. A refusal's message is shown in an exclamation box; an empty message
@@ -93,6 +94,8 @@ public:
     bool isEditable() const { return m_editable; }
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     void setColumnReadOnly(const QString &field, bool readOnly);
+    //! Shows a yes/no field as a check box that a click sets, where the cell is editable.
+    void setColumnCheckable(const QString &field);
     const Column &column(int index) const { return m_columns.at(index); }
 
     //! A field of a row (any field of the recordset, shown or not), its pending value while the
@@ -134,6 +137,7 @@ public:
 private:
     bool newRowLineShown() const;
     bool beginEdit(int row);
+    bool cellEditable(const QModelIndex &index) const;
     void endPending();
     void refuse(const QString &message) const;
     QString shownText(int column, const QVariant &value) const;

@@ -150,6 +150,8 @@ void frmDBSMaintenance::buildGrids()
         this);
     datCOL->setObjectName(u"datCOL"_s);
     datCOL->setEditable(true);
+    datCOL->setColumnCheckable(u"Flag Identifier"_s);
+    datCOL->setColumnCheckable(u"Flag Optional"_s);
 
     RecordsetModel::Hooks tables;
     tables.newRow = [this](int row) {

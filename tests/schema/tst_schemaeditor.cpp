@@ -84,6 +84,7 @@ private slots:
     void deletionsAskAndResetTheirReferences();
     void closeStoresTheDescription_data();
     void closeStoresTheDescription();
+    void identifierAndOptionalAreCheckBoxes();
     void setAndClearForeignKeys();
     void editSchemaFromTheMainWindow();
     void aDefinitionMadeByHandOpensInTheEditor();
@@ -374,6 +375,37 @@ void tst_SchemaEditor::closeStoresTheDescription()
     QCOMPARE(m_fixture->value(u"select [Description] from [Database] where [Id] = 1"_s).toString(),
              u"Orders of 2002"_s);
     QCOMPARE(main->lblDBDescriptionVal()->text(), u"Orders of 2002"_s);
+}
+
+void tst_SchemaEditor::identifierAndOptionalAreCheckBoxes()
+{
+    m_fixture->execute(u"update [Column] set [Flag Identifier] = 1, [Flag Optional] = 0 where [FK DBS Id] = 1 and "
+                       "[FK TAB Id] = 1 and [Id] = 2"_s);
+    openEditor();
+    showTable(u"CUSTOMER"_s);
+    const int row = rowOf(columns(), u"NAME"_s);
+    const QModelIndex identifier = columns()->index(row, 6);
+    const QModelIndex optional = columns()->index(row, 7);
+    QCOMPARE(columns()->headerData(7, Qt::Horizontal).toString(), u"Optional"_s);
+    QCOMPARE(identifier.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(optional.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(optional.data(Qt::DisplayRole).toString().isEmpty());
+    QVERIFY(columns()->flags(optional) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(columns()->flags(optional) & Qt::ItemIsEditable));
+
+    // The space bar ticks the box, as a click does; the row is written when it is left.
+    auto *grid = child<QTableView>(*m_editor, u"grdCOL"_s);
+    grid->setCurrentIndex(optional);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(optional.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(columns()->setData(identifier, Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(columns()->submitRow());
+    QCOMPARE(m_fixture
+                 ->value(u"select [Flag Identifier] || '/' || [Flag Optional] from [Column] where [FK DBS Id] = 1 "
+                         "and [FK TAB Id] = 1 and [Id] = 2"_s)
+                 .toString(),
+             u"0/1"_s);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
 }
 
 void tst_SchemaEditor::setAndClearForeignKeys()
