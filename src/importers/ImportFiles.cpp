@@ -337,7 +337,7 @@ QString tallyvaneStyle(const QString &code)
 
 QString proposedName(const QString &word, int maxLength)
 {
-    const QString name = word.trimmed();
+    QString name = word.trimmed();
     const bool control =
         std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name.isEmpty() || name.size() > maxLength || name == u"."_s || name == u".."_s || name.contains(u'/') ||

@@ -92,10 +92,12 @@ QString redactSecrets(const QString &text)
 {
     QString out = text;
     const QList<SecretSpan> spans = secretSpans(text);
-    for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
+    // Back to front, so that a replacement leaves the earlier spans where they were.
+    for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+        const SecretSpan &span = spans.at(i);
         // An empty value hides nothing.
-        if (it->end > it->start) {
-            out.replace(it->start, it->end - it->start, Mask);
+        if (span.end > span.start) {
+            out.replace(span.start, span.end - span.start, Mask);
         }
     }
     return out;

@@ -359,7 +359,7 @@ QString RecordsetModel::shownText(int column, const QVariant &v) const
     }
     const QVector<Choice> &choices = m_columns.at(column).choices;
     if (!choices.isEmpty()) {
-        const QString stored = v.toString();
+        QString stored = v.toString();
         for (const Choice &choice : choices) {
             if (choice.value == stored) {
                 return choice.text;
@@ -411,7 +411,7 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
     if (isNewRowLine(index.row())) {
         return QString();
     }
-    const QVariant v = column.compute ? column.compute(index.row()) : value(index.row(), column.field);
+    QVariant v = column.compute ? column.compute(index.row()) : value(index.row(), column.field);
     if (role == Qt::EditRole && column.choices.isEmpty() && !v.isNull()) {
         return v;
     }

@@ -127,7 +127,7 @@ void Workbook::Sheet::put(int row, int column, Cell cell)
             m_budget->addCell();
         }
     }
-    m_cells.insert(key(row, column), std::move(cell));
+    m_cells.emplace(key(row, column), std::move(cell));
     m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);
 }
@@ -139,7 +139,6 @@ namespace
 {
 
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
-constexpr quint32 FreeSector = 0xFFFFFFFF;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 constexpr quint32 LastRegularSector = 0xFFFFFFFA;
 constexpr quint32 MiniStreamCutoff = 4096;

@@ -414,6 +414,7 @@ void RecomputeQuantities()
         return;
     }
     std::vector<RuleRange> ordered;
+    ordered.reserve(order.size());
     for (long id : order) {
         ordered.push_back(ranges.value(id));
     }

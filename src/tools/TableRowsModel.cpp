@@ -188,7 +188,7 @@ QVariant TableRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    const QVariant v = isNewRowLine(index.row()) ? m_newRow.value(index.column()) : value(index.row(), index.column());
+    QVariant v = isNewRowLine(index.row()) ? m_newRow.value(index.column()) : value(index.row(), index.column());
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime) {
         return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
     }

@@ -54,7 +54,7 @@ void browseInto(QLineEdit &field, const QString &option, const QString &title, c
 
 } // namespace
 
-frmLoadTable::frmLoadTable(QWidget *parent, std::optional<QString> runFile)
+frmLoadTable::frmLoadTable(QWidget *parent, const std::optional<QString> &runFile)
     : QDialog(parent), ui(std::make_unique<Ui::frmLoadTable>())
 {
     ui->setupUi(this);

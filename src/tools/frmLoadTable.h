@@ -20,7 +20,7 @@ class frmLoadTable : public QDialog
 
 public:
     //! runFile is the file a run window hands over; without it the run window's default is used.
-    explicit frmLoadTable(QWidget *parent = nullptr, std::optional<QString> runFile = std::nullopt);
+    explicit frmLoadTable(QWidget *parent = nullptr, const std::optional<QString> &runFile = std::nullopt);
     ~frmLoadTable() override;
 
 protected:
