@@ -16,16 +16,9 @@ using modGenerateData::RunState;
 namespace
 {
 
-//! Positions are written often, so they are collected in one transaction of ours, committed at
-//! the end of the run and, so that the repository never lags far behind, once a second.
-constexpr qint64 CommitEveryMs = 1000;
-
 //! The source read last and its run.
 RunState *s_run = nullptr;
 SourceState *s_current = nullptr;
-//! While a value is being read the position is written once at its end.
-bool s_reading = false;
-
 const QString UpdatePositionSql =
     u"update [Value Source] set [temp Last Value] = ?, [temp Hold Counter] = ?, [temp Last Row Processed] = ?,"
     " [temp Last Column Processed] = ?, [temp Total Rows] = ?, [temp Total Columns] = ?"
@@ -44,44 +37,62 @@ SourceState &current()
     return *s_current;
 }
 
-void writePosition(SourceState &source)
-{
-    SourcesOfRun &run = sourcesOf(*s_run);
-    db::Database &repository = *modKestrova::gRepository;
-    if (run.transactionDb != &repository || !repository.inTransaction()) {
-        run.ownTransaction = false;
-    }
-    if (!repository.inTransaction()) {
-        repository.beginTransaction();
-        run.ownTransaction = true;
-        run.transactionDb = &repository;
-        run.transactionAge.start();
-    }
-    QVariantList params{source.lastValue.isNull() ? u""_s : source.lastValue,
-                        idValue(source.holdCounter),
-                        idValue(source.lastRowProcessed),
-                        idValue(source.lastColumnProcessed),
-                        idValue(source.totalRows),
-                        idValue(source.totalColumns)};
-    params += source.primaryKey;
-    repository.execute(UpdatePositionSql, params);
-    source.changed = false;
-    if (run.ownTransaction && run.transactionAge.elapsed() >= CommitEveryMs) {
-        repository.commit();
-        run.ownTransaction = false;
-    }
-}
-
-//! Marks the run-time fields changed; outside a value being read they are written at once.
+//! The position lives in memory during the run; writeSourcePositions puts it in the row.
 void changed(SourceState &source)
 {
     source.changed = true;
-    if (!s_reading) {
-        writePosition(source);
-    }
 }
 
 } // namespace
+
+void writeSourcePositions(RunState &run)
+{
+    if (!run.sources || modKestrova::gRepository == nullptr) {
+        return;
+    }
+    std::map<SourceKey, SourceState> &sources = sourcesOf(run).sources;
+    const bool anyChanged =
+        std::any_of(sources.begin(), sources.end(), [](const auto &entry) { return entry.second.changed; });
+    if (!anyChanged) {
+        return;
+    }
+    db::Database &repository = *modKestrova::gRepository;
+    // Inside a transaction of the caller's the writes join it; otherwise they get one of their own.
+    const bool own = !repository.inTransaction();
+    if (own) {
+        repository.beginTransaction();
+    }
+    try {
+        for (auto &[key, source] : sources) {
+            if (!source.changed) {
+                continue;
+            }
+            QVariantList params{source.lastValue.isNull() ? u""_s : source.lastValue,
+                                idValue(source.holdCounter),
+                                idValue(source.lastRowProcessed),
+                                idValue(source.lastColumnProcessed),
+                                idValue(source.totalRows),
+                                idValue(source.totalColumns)};
+            params += source.primaryKey;
+            repository.execute(UpdatePositionSql, params);
+        }
+        if (own) {
+            repository.commit();
+        }
+    } catch (...) {
+        if (own && repository.inTransaction()) {
+            try {
+                repository.rollback();
+            } catch (const std::exception &) {
+                // The engine has ended the transaction itself.
+            }
+        }
+        throw;
+    }
+    for (auto &entry : sources) {
+        entry.second.changed = false;
+    }
+}
 
 SourcesOfRun &sourcesOf(RunState &run)
 {
@@ -91,17 +102,10 @@ SourcesOfRun &sourcesOf(RunState &run)
     return static_cast<SourcesOfRun &>(*run.sources);
 }
 
-ReadingScope::ReadingScope(RunState &run, SourceState &source) : m_source(source)
+void startReading(RunState &run, SourceState &source)
 {
     s_run = &run;
     s_current = &source;
-    s_reading = true;
-}
-
-ReadingScope::~ReadingScope()
-{
-    // The source stays the current one until another is read or the run ends.
-    s_reading = false;
 }
 
 void forgetSource(const RunState &run, const SourceState *source)
@@ -109,14 +113,6 @@ void forgetSource(const RunState &run, const SourceState *source)
     if (s_run == &run && (source == nullptr || s_current == source)) {
         s_current = nullptr;
         s_run = nullptr;
-    }
-}
-
-void ReadingScope::done()
-{
-    s_reading = false;
-    if (m_source.changed) {
-        writePosition(m_source);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "generation/RunState.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <array>
@@ -12,9 +11,9 @@
 //! What every value-source reader shares while it reads the source of the current column: the
 //! source's settings, the read order, the sequential positions, the hold and the end of values.
 //!
-//! The reading position of a source is kept in its [Value Source] row (the "temp" fields), which
-//! is written after every value. The position writes of a run are collected in one repository
-//! transaction that modValueSources commits when the run ends.
+//! The reading position of a source is kept in its [Value Source] row (the "temp" fields). During
+//! a run it lives in memory and is written back when a table rule's pass ends and when the run
+//! ends, in one repository transaction: writing it after every value cost more than the reading.
 namespace kestrova::modValueSources
 {
 
@@ -82,7 +81,7 @@ void showSourceMessage(const QString &text);
 using SourceKey = std::array<long, 6>;
 
 //! A source being read: its settings, its row's key, and its run-time fields, which are written
-//! back to the row after every value.
+//! back to the row by writeSourcePositions when they changed.
 struct SourceState {
     ValueSourceSettings settings;
     QVariantList primaryKey; //!< [FK DBS Id], [FK TSO Id], [FK TTR Id], [FK TCR Id] as read
@@ -96,14 +95,11 @@ struct SourceState {
     bool changed = false;
 };
 
-//! The sources of a run and the repository transaction that collects their position writes.
+//! The sources of a run.
 class SourcesOfRun : public modGenerateData::RunPart
 {
 public:
     std::map<SourceKey, SourceState> sources;
-    bool ownTransaction = false;
-    const db::Database *transactionDb = nullptr;
-    QElapsedTimer transactionAge;
 };
 
 //! The run's sources, made on first use.
@@ -112,20 +108,8 @@ SourcesOfRun &sourcesOf(modGenerateData::RunState &run);
 //! The source is no longer the one being read (null: whichever source of the run it is).
 void forgetSource(const modGenerateData::RunState &run, const SourceState *source);
 
-//! Makes a source the one being read for the run and writes its position once when the value
-//! is done.
-class ReadingScope
-{
-public:
-    ReadingScope(modGenerateData::RunState &run, SourceState &source);
-    ~ReadingScope();
-    ReadingScope(const ReadingScope &) = delete;
-    ReadingScope &operator=(const ReadingScope &) = delete;
-
-    void done();
-
-private:
-    SourceState &m_source;
-};
+//! Makes a source the one being read for the run; it stays so until another is read or the run
+//! ends.
+void startReading(modGenerateData::RunState &run, SourceState &source);
 
 } // namespace kestrova::modValueSources

@@ -400,6 +400,7 @@ bool outputPass(RunState &run, bool &openedFile)
         const RuleEnd end = tableRule(pass, rules);
         // The statement of a rule goes before the target's journal settings are given back.
         pass.insert.reset();
+        modValueSources::writeSourcePositions(run);
         if (end == RuleEnd::Stop) {
             return false;
         }

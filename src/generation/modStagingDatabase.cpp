@@ -2,6 +2,7 @@
 
 #include "generation/Dialect.h"
 #include "generation/modColumnValues.h"
+#include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
@@ -835,6 +836,7 @@ bool StagingPass(RunState &run)
     }
     for (auto rule = rules.cbegin(); ok && rule != rules.cend(); ++rule) {
         ok = stageTableRule(run, *rule) != RowEnd::Stop;
+        modValueSources::writeSourcePositions(run);
     }
     // The rows stored so far stay in the file, also when the pass stopped.
     store.insertKey.reset();

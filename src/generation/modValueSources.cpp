@@ -156,7 +156,7 @@ bool fGetValueSourceValue(RunState &run, QString &value)
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;
     }
-    ReadingScope reading(run, *source);
+    startReading(run, *source);
     const ValueSourceSettings &settings = source->settings;
 
     if (run.stagingRowId != 1 && settings.holdOn()) {
@@ -164,7 +164,6 @@ bool fGetValueSourceValue(RunState &run, QString &value)
             value = source->lastValue;
             ++source->holdCounter;
             source->changed = true;
-            reading.done();
             modInputConversion::ConvertInputValue(run, settings, value);
             return true;
         }
@@ -180,11 +179,9 @@ bool fGetValueSourceValue(RunState &run, QString &value)
         }
     }
     if (kind == nullptr) {
-        reading.done();
         return false;
     }
     const bool read = readValue(settings.type, value);
-    reading.done();
     if (read) {
         modInputConversion::ConvertInputValue(run, settings, value);
         return true;
@@ -199,22 +196,12 @@ bool fGetValueSourceValue(RunState &run, QString &value)
 void endValueSourceRun(RunState &run) noexcept
 {
     forgetSource(run, nullptr);
-    if (!run.sources) {
-        modInputConversion::forgetConversionCodes();
-        return;
-    }
-    const SourcesOfRun &sources = sourcesOf(run);
     db::Database *repository = modKestrova::gRepository.get();
-    if (sources.ownTransaction && repository == sources.transactionDb && repository != nullptr &&
-        repository->isOpen() && repository->inTransaction()) {
+    if (run.sources && repository != nullptr && repository->isOpen()) {
         try {
-            repository->commit();
-        } catch (const std::exception &) {
-            try {
-                repository->rollback();
-            } catch (const std::exception &) {
-                // The engine has ended the transaction itself.
-            }
+            writeSourcePositions(run);
+        } catch (...) {
+            // A failing repository has already stopped the run; its message was shown then.
         }
     }
     run.sources.reset();

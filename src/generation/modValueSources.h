@@ -17,7 +17,12 @@ namespace kestrova::modValueSources
 //! gEndOfValues is "EOF" when the source ran out of values.
 bool fGetValueSourceValue(modGenerateData::RunState &run, QString &value);
 
-//! Commits the run's position writes and forgets what the run kept of its sources. The run calls
+//! Writes the reading positions that changed since the last write to their [Value Source] rows,
+//! in one transaction (or the caller's, when one is open). The run calls it when a table rule's
+//! pass ends.
+void writeSourcePositions(modGenerateData::RunState &run);
+
+//! Writes the run's reading positions and forgets what the run kept of its sources. The run calls
 //! it before it closes the repository, on every way out; it never throws.
 void endValueSourceRun(modGenerateData::RunState &run) noexcept;
 

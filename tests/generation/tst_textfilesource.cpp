@@ -3,6 +3,7 @@
 
 #include "generation/modGenerateData.h"
 #include "generation/modTextFileValueSource.h"
+#include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
 
@@ -314,6 +315,8 @@ void tst_TextFileSource::holdBookkeeping()
     QVERIFY(f.isValid());
     FileRule source(f, u"D"_s, f.writeFile(u"letters.txt"_s, "a\nb\nc\nd\n"), {{u"File Read Hold Frequency"_s, hold}});
     QCOMPARE(f.read(4), expected);
+    // The positions reach the row when the table rule's pass ends.
+    modValueSources::writeSourcePositions(f.run());
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Hold Counter"_s).toInt(), counter);
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Last Value"_s).toString(), lastValue);
 }
@@ -329,6 +332,8 @@ void tst_TextFileSource::aFileEditedBetweenTableRulesIsCountedAfresh()
     f.run().stagingRowId = 0;
     modKestrova::gEndOfValues.clear();
     QCOMPARE(f.read(4), (QStringList{u"c"_s, u"d"_s, u"e"_s, u"<EOF>"_s}));
+    // The positions reach the row when the table rule's pass ends.
+    modValueSources::writeSourcePositions(f.run());
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Total Rows"_s).toLongLong(), 3);
 }
 

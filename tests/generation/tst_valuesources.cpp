@@ -174,6 +174,8 @@ void tst_ValueSources::theEndOfValuesIsReportedWithTheKindsText()
              u"No more data found when reading Generic Value for \r\rTable: ITEM\rColumn: NAME"_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
     QCOMPARE(f.ui().lastMessage().title, u"Kestrova"_s);
+    // The positions reach the row when the table rule's pass ends.
+    modValueSources::writeSourcePositions(f.run());
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Last Row Processed"_s).toLongLong(),
              -1);
 }
@@ -241,6 +243,8 @@ void tst_ValueSources::theReadingPositionIsKeptInTheValueSourceRow()
         return ValueSourceFixture::runtimeField(source.rule, source.column, name);
     };
     QCOMPARE(f.read(3), (QStringList{u"A"_s, u"A"_s, u"B"_s}));
+    // The positions reach the row when the table rule's pass ends.
+    modValueSources::writeSourcePositions(f.run());
     QCOMPARE(field(u"temp Last Value"_s).toString(), u"B"_s);
     QCOMPARE(field(u"temp Hold Counter"_s).toLongLong(), 1);
     QCOMPARE(field(u"temp Last Row Processed"_s).toLongLong(), 2);
@@ -273,6 +277,8 @@ void tst_ValueSources::heldValuesAreConvertedOnEveryHeldRow()
         f, {{u"File Read Hold Frequency"_s, 2}, {u"Code Input Value In Quotes"_s, u"Q"_s}, {u"FK CNV Id"_s, 7}},
         {u"'A'"_s, u"'B'"_s});
     QCOMPARE(f.read(4), (QStringList{u"Alpha"_s, u"Alpha"_s, u"Beta"_s, u"Beta"_s}));
+    // The positions reach the row when the table rule's pass ends.
+    modValueSources::writeSourcePositions(f.run());
     // The hold keeps the value as it was read.
     QCOMPARE(ValueSourceFixture::runtimeField(source.rule, source.column, u"temp Last Value"_s).toString(), u"'B'"_s);
 }
@@ -306,6 +312,8 @@ void tst_ValueSources::spreadsheetCellsAreReadColumnByColumn()
                                        {{u"File Read Interval"_s, interval}, {u"If End of File"_s, atEnd}});
     f.startRule(rule, column, u"NAME"_s, u"Character"_s);
     QCOMPARE(cells(f, int(expected.size())), expected);
+    // The positions reach the row when the table rule's pass ends.
+    modValueSources::writeSourcePositions(f.run());
     const QString last = expected.last();
     QCOMPARE(ValueSourceFixture::runtimeField(rule, column, u"temp Last Column Processed"_s).toString(),
              last.mid(last.indexOf(u',') + 1).chopped(1));
