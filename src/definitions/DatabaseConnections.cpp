@@ -198,8 +198,6 @@ DatabasePtr fOpenOwnConnection(QString &protocol)
         const bool odbc = protocol != u"A"_s && details->odbc;
         return odbc ? openOdbcDataSource(details->dsn, details->connectString)
                     : openConnectionString(details->connectString);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         // The string may hold a password: the message names the database by nothing but its failure.
         reportUnexpected(u"Unexpected error occurred connecting to database."_s, e);

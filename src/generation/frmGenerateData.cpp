@@ -58,8 +58,6 @@ template <typename Command> void guarded(Command command)
 {
     try {
         command();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred in the Generate SQL window."_s, e);
     }
@@ -464,8 +462,6 @@ void frmGenerateData::cmdGenerateData_Click()
                 handOverFile(path);
             }
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred in the Generate SQL window."_s, e);
     }

@@ -543,8 +543,6 @@ bool TestDataGenerateAll(RunWindow &window)
         }
         result = outputPass(run, openedFile);
         endRun(run, openedFile);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         gQuestionKind = u"Insert SQL"_s;
         window.showRunError(e, run);

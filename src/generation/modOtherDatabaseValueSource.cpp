@@ -127,8 +127,6 @@ std::unique_ptr<ColumnData> readColumn(const ValueSourceSettings &settings)
             data->values.append(rows.value(0));
         }
         return data;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         showErrorNo(e);
         return nullptr;

@@ -161,8 +161,6 @@ void removePermittedValues(const ImportRequest &request)
         }
         transaction.commit();
         request.madeCategories.clear();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         modKestrova::ShowUnexpectedError(u"Unexpected error occurred reading COOL:Gen permitted values."_s, e);
     }
@@ -524,8 +522,6 @@ bool fImportCOOLGenModel(const ImportRequest &request)
     Extraction extraction(folder);
     try {
         modSequentialFileServices::ChangeDriveAndFolder(folder);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading COOL:Gen database schema."_s, e);
         return false;
@@ -559,8 +555,6 @@ bool fImportCOOLGenModel(const ImportRequest &request)
         if (!writeModel(repository.db(), folder, importFiles::dbmsTag(toolName))) {
             return false;
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading COOL:Gen database schema."_s, e);
         return false;
@@ -607,8 +601,6 @@ bool fImportCOOLGenPermittedValues(const ImportRequest &request)
         valuesPart.commit();
         repositoryPart.release();
         request.madeCategories = madeCategories.values();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading COOL:Gen permitted values."_s, e);
         return false;

@@ -107,8 +107,6 @@ bool importCompanionFile(CompanionKind kind, const ImportRequest &request)
             request.showModelName(file.modelText);
         }
         return writeDefinition(repository.db(), kind, file);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(failure, e);
         return false;

@@ -33,8 +33,6 @@ template <typename Command> void guarded(Command command)
 {
     try {
         command();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred in the Options window."_s, e);
     }
@@ -273,8 +271,6 @@ void frmOptions::cmdClose_Click()
     }
     try {
         optionsRecord::StoreOptionValues(values());
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred saving the options."_s, e);
         return;

@@ -236,8 +236,6 @@ bool RecordsetModel::submitRow()
         if (transaction) {
             transaction->commit();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         m_rows.cancelUpdate();
         refuse(errorLine(e));
@@ -306,8 +304,6 @@ bool RecordsetModel::deleteRow(int row)
         if (transaction) {
             transaction->commit();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         refuse(errorLine(e));
         return false;

@@ -93,8 +93,6 @@ void frmParentChildDiagram::fInitTTRcbo()
     QVector<ChildRule> rules;
     try {
         rules = fLoadChildRules();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The rules of the scenario could not be read."_s, e);
     }
@@ -209,8 +207,6 @@ void frmParentChildDiagram::fMdrawRedraw()
     DiagramModel model;
     try {
         model = fDiagramModel();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The diagram could not be drawn."_s, e);
         return;
@@ -340,8 +336,6 @@ void frmParentChildDiagram::cboTTR_Click(int index)
         if (rule.foreignKeys.isEmpty()) {
             fMdrawRedraw();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The rule could not be shown."_s, e);
     }
@@ -391,8 +385,6 @@ void frmParentChildDiagram::cboFK_Click(int index)
         ui->txtParEnd->setText(QString::number(fk.parentEnd));
         ui->txtParQty->setText(QString::number(fk.parentQuantity));
         mHasDependency = fk.hasDependency;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The foreign key could not be shown."_s, e);
         mHasDependency = false;
@@ -498,8 +490,6 @@ void frmParentChildDiagram::SaveFKSettings()
     SaveResult result;
     try {
         result = SaveDependency(values);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The foreign key settings could not be saved."_s, e);
         return;
@@ -560,8 +550,6 @@ void frmParentChildDiagram::cmdClearOne_Click()
             return;
         }
         ResetForeignKey();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The foreign key settings could not be reset."_s, e);
         return;
@@ -578,8 +566,6 @@ void frmParentChildDiagram::cmdClearAll_Click()
     }
     try {
         ResetAllForeignKeys();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         failed(u"The foreign key settings could not be reset."_s, e);
         return;

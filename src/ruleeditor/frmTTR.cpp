@@ -110,8 +110,6 @@ void frmTTR::Form_Load()
     try {
         loadRuleTree();
         fillTree(ui->TListTSO, modRuleTrees::fLoadDefaultRuleTree(gTSOType == u"I"_s), true);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"The rules of the scenario could not be read."_s, e);
     }
@@ -243,8 +241,6 @@ void frmTTR::cmdApply_Click()
                 return;
             }
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"The rule could not be saved."_s, e);
         return;
@@ -289,8 +285,6 @@ void frmTTR::cmdDiagram_Click()
     ruleEditorLinks::showForeignKeyDiagram();
     try {
         loadRuleTree();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"The rules of the scenario could not be read."_s, e);
     }
@@ -537,8 +531,6 @@ void frmTTR::itemSelect(QTreeWidget *tree)
         } else if (gTSOType == u"D"_s) {
             displayDTRDetails();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"The rule could not be shown."_s, e);
     }
@@ -585,8 +577,6 @@ void frmTTR::itemDblClick(QTreeWidget *tree)
         } else if (gTSOType == u"D"_s) {
             displayDTRDetails();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"The rule could not be shown."_s, e);
         return;

@@ -256,8 +256,6 @@ void frmTTR::resortWithin(QTreeWidget *tree, QTreeWidgetItem *target, bool defau
             }
             moved = modRuleTrees::UpdateSortOrder(defaultRules, u"TCR"_s, gTTRId, gTCRId, targetColumn);
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         showErrorText(e);
         return;
@@ -315,8 +313,6 @@ void frmTTR::createRuleFromDefault()
         }
         ui->TListTTR->setUpdatesEnabled(true);
         --m_quiet;
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ui->TListTTR->setUpdatesEnabled(true);
         m_quiet = 0;
@@ -341,8 +337,6 @@ void frmTTR::removeScenarioRule()
         } else {
             return;
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         // Nothing was removed: the rule stays in the tree as it stays in the scenario.
         showErrorText(e);

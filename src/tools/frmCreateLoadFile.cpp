@@ -25,8 +25,6 @@ template <typename Command> void guarded(Command command)
 {
     try {
         command();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred creating the load file."_s, e);
     }

@@ -24,8 +24,6 @@ template <typename Command> void guarded(Command command)
 {
     try {
         command();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred loading Jet table."_s, e);
     }

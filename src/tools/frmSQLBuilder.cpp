@@ -86,8 +86,6 @@ void frmSQLBuilder::Form_Load()
             ui->lstTable->addItem(table.entry);
             m_tableIds.append(table.id);
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred loading the SQL Builder."_s, e);
     }
@@ -158,8 +156,6 @@ void frmSQLBuilder::lstTable_Click()
     }
     try {
         ui->lstColumn->addItems(modSQLBuilder::ListColumns(gDBSId, m_tableIds.at(row)));
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred listing the columns."_s, e);
     }

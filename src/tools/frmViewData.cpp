@@ -130,8 +130,6 @@ void frmViewData::fillTables(const QString &ownerFilter, const QString &ignoreOw
     try {
         tables = modDatabaseMaintenance::listSourceTables(*m_connection.db(), m_connection.protocol(), ownerFilter,
                                                           ignoreOwner, ignoreTable);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading tables from the physical database."_s, e);
         return;

@@ -131,8 +131,6 @@ void frmCNVMaintenance::Form_Load()
     }
     try {
         m_values.emplace();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred opening the Conversion Codes"_s, e);
         paintGrid(ui->grdCNV, false);
@@ -147,8 +145,6 @@ void frmCNVMaintenance::fCNVDisplay()
     try {
         datCNV->setRecordset(m_values->db().openRecordset(u"SELECT * FROM [Conversion Code]  ORDER BY [Name] ASC"_s),
                              &m_values->db());
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the Conversion Codes"_s, e);
         datCNV->clear();
@@ -185,8 +181,6 @@ void frmCNVMaintenance::grdCNV_RowColChange(int row)
                                                                   u" WHERE [FK CNV Id] = ? ORDER BY [Code] ASC"_s,
                                                               {qlonglong(id)}),
                                  &m_values->db());
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &e) {
             ShowUnexpectedError(u"Unexpected error occurred reading the Conversion Code Values"_s, e);
             datCCV->clear();

@@ -195,8 +195,6 @@ void frmVLEMaintenance::Form_Load()
     }
     try {
         m_values.emplace();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred opening the Generic Values"_s, e);
         paintGrid(ui->grdCAT, false);
@@ -220,8 +218,6 @@ void frmVLEMaintenance::fCATDisplay()
     sql += u" ORDER BY [Name] ASC"_s;
     try {
         datCAT->setRecordset(m_values->db().openRecordset(sql, params), &m_values->db());
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the Generic Value Categories"_s, e);
         datCAT->clear();
@@ -272,8 +268,6 @@ void frmVLEMaintenance::showValues(long categoryId, int row)
                                                                   u" WHERE [FK CAT Id] = ? ORDER BY [Sort Order] ASC"_s,
                                                               {qlonglong(categoryId)}),
                                  &m_values->db());
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &e) {
             ShowUnexpectedError(u"Unexpected error occurred reading the Generic Values"_s, e);
             datVLE->clear();
@@ -327,8 +321,6 @@ void frmVLEMaintenance::cmdSort_Click()
     }
     try {
         SortValues();
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred sorting the Generic Values"_s, e);
     }
@@ -351,8 +343,6 @@ void frmVLEMaintenance::cmdDependsOn_Click()
     try {
         modValueLists::SetDependency(m_values->db(), EditCATId, long(datVLE->value(row, u"Id"_s).toLongLong()), gCATId,
                                      gVLEId);
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred setting the dependency"_s, e);
     }
@@ -369,8 +359,6 @@ void frmVLEMaintenance::cmdClearDependency_Click()
         try {
             modValueLists::SetDependency(m_values->db(), EditCATId, long(datVLE->value(row, u"Id"_s).toLongLong()), 0,
                                          0);
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &e) {
             ShowUnexpectedError(u"Unexpected error occurred clearing the dependency"_s, e);
         }

@@ -89,8 +89,6 @@ void frmVLESelect::Form_Load()
     try {
         m_values.emplace();
         datCAT->setRecordset(m_values->db().openRecordset(u"SELECT * FROM [Category]  ORDER BY [Name] ASC"_s));
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the Generic Value Categories"_s, e);
     }
@@ -106,8 +104,6 @@ void frmVLESelect::grdCAT_RowColChange(int row)
         try {
             datVLE->setRecordset(m_values->db().openRecordset(
                 u"SELECT * FROM [Value]  WHERE [FK CAT Id] = ? ORDER BY [Sort Order] ASC"_s, {id}));
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &e) {
             ShowUnexpectedError(u"Unexpected error occurred reading the Generic Values"_s, e);
             datVLE->clear();

@@ -154,8 +154,6 @@ void frmValueSource::Form_Load()
                 ui->txtOtherDB->setText(modValueSourceEditor::fConnectionDescription(repository.db(), gValueCONId));
             }
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the Value Source"_s, e);
     }
@@ -290,8 +288,6 @@ void frmValueSource::applyKind(const QString &kind)
         try {
             RepositoryScope repository;
             ui->txtOtherDB->setText(modValueSourceEditor::fConnectionDescription(repository.db(), gValueCONId));
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &e) {
             ShowUnexpectedError(u"Unexpected error occurred reading the Database Connection"_s, e);
         }
@@ -406,8 +402,6 @@ void frmValueSource::cmdOK_Click()
         if (m_connectionEdit) {
             m_connectionEdit->commit();
         }
-    } catch (const ProgramEnded &) {
-        throw;
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred saving the Value Source"_s, e);
         return;
@@ -455,8 +449,6 @@ void frmValueSource::cmdBrowseDB_Click()
         try {
             m_connectionRepository.emplace();
             m_connectionEdit.emplace(*gRepository);
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &e) {
             m_connectionRepository.reset();
             ShowUnexpectedError(u"Unexpected error occurred opening the Kestrova repository"_s, e);
@@ -480,8 +472,6 @@ void frmValueSource::cmdBrowseNamePath_Click()
             if (!options.eof()) {
                 folder = options.text(excel ? u"Dir Input Excel Files"_s : u"Dir Input Text Files"_s);
             }
-        } catch (const ProgramEnded &) {
-            throw;
         } catch (const std::exception &) {
             // Without the options the chooser starts where it likes.
         }
