@@ -1,3 +1,4 @@
+#include "FormSupport.h"
 #include "LiveDb.h"
 #include "TestSupport.h"
 
@@ -84,20 +85,7 @@ void tst_RuleEditorLive::aNewScenarioFilledByDragAndDropGeneratesIntoTheServer()
     modOptionsMaintenance::LoadOptions();
     frmMain *main = frmMain::instance();
 
-    // Read New Schema from Database Connection.
-    ui.dialog([](QDialog &d) {
-        auto &dialog = static_cast<frmDatabaseConnection &>(d);
-        dialog.txtName()->setText(u"Shop"_s);
-        dialog.txtDescription()->setText(u"Read from the server"_s);
-        dialog.optUserConnect()->setChecked(true);
-        dialog.optOtherDBMS()->setChecked(true);
-        dialog.optDAO()->setChecked(true);
-        dialog.txtConnectString()->setText(*test::pgConnectionString());
-        dialog.txtOwner()->setText(Schema);
-        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
-        return dialog.result();
-    });
-    main->SSActiveToolBars1_ToolClick(u"ID_NewDB"_s);
+    test::readLiveSchemaThroughForms(ui, u"Shop"_s, Schema);
     QCOMPARE(gDBSName, u"Shop"_s);
     main->SSActiveToolBars1_ToolClick(u"ID_DBSConnect"_s);
     QCOMPARE(gTargetState, u"C"_s);

@@ -2,11 +2,19 @@
 // ScriptedUi that can show their dialogs.
 
 #include "FormSupport.h"
+#include "LiveDb.h"
 
+#include "definitions/frmDatabaseConnection.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/ScriptedUi.h"
 #include "platform/WidgetUiService.h"
 #include "shell/WindowEventsUi.h"
+#include "shell/frmMain.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace
@@ -31,6 +39,23 @@ QStringList itemTexts(const QTreeWidget *list)
         texts << list->topLevelItem(i)->text(0);
     }
     return texts;
+}
+
+void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QString &owner)
+{
+    ui.dialog([name, owner](QDialog &d) {
+        auto &dialog = static_cast<frmDatabaseConnection &>(d);
+        dialog.txtName()->setText(name);
+        dialog.txtDescription()->setText(QStringLiteral("Read from the server"));
+        dialog.optUserConnect()->setChecked(true);
+        dialog.optOtherDBMS()->setChecked(true);
+        dialog.optDAO()->setChecked(true);
+        dialog.txtConnectString()->setText(*pgConnectionString());
+        dialog.txtOwner()->setText(owner);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        return dialog.result();
+    });
+    frmMain::instance()->SSActiveToolBars1_ToolClick(QStringLiteral("ID_NewDB"));
 }
 
 } // namespace kestrova::test
