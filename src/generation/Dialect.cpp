@@ -193,7 +193,8 @@ Format currentFormat()
     static QString lastName;
     static Format lastFormat = Format::Unknown;
     const QString &name = modKestrova::gTargetDBMS;
-    if (name.constData() != lastName.constData() || name != lastName) {
+    // The copy kept shares the name's text, so the same text at the same place is the same name.
+    if (name.constData() != lastName.constData() || name.size() != lastName.size()) {
         lastName = name;
         lastFormat = formatOf(lastName);
     }

@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-constexpr qsizetype OutputBufferChars = 1 << 16;
+//! Bytes gathered before a write: few system calls, and a buffer that stays in the cache.
+constexpr qsizetype OutputBufferBytes = 1 << 18;
 constexpr long DeviceIOError = 57;
 constexpr long PathFileAccessError = 75;
 constexpr long NoCurrentRecord = 3021;
@@ -40,7 +41,8 @@ void OutputFile::open(const QString &path)
 {
     closeQuietly();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The file's own buffer would copy every byte once more: this one gathers whole blocks.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.absoluteDir().exists()) {
             throw Error(ErrorNumber::PathNotFound, u"Path not found"_s, m_file.errorString());
@@ -48,14 +50,32 @@ void OutputFile::open(const QString &path)
         throw Error(PathFileAccessError, u"Path/File access error"_s, m_file.errorString());
     }
     m_buffer.clear();
-    m_buffer.reserve(OutputBufferChars + OutputBufferChars / 4);
+    m_buffer.reserve(OutputBufferBytes + OutputBufferBytes / 4);
+}
+
+void OutputFile::append(QStringView text)
+{
+    // Most output is ASCII: copied byte for byte until the first other character, from where
+    // the rest of the text is encoded.
+    const qsizetype start = m_buffer.size();
+    m_buffer.resize(start + text.size());
+    char *out = m_buffer.data() + start;
+    const char16_t *in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (in[i] >= 0x80) {
+            m_buffer.truncate(start + i);
+            m_buffer += text.sliced(i).toUtf8();
+            return;
+        }
+        out[i] = char(in[i]);
+    }
 }
 
 void OutputFile::print(QStringView line)
 {
-    m_buffer += line;
-    m_buffer += u'\n';
-    if (m_buffer.size() >= OutputBufferChars) {
+    append(line);
+    m_buffer += '\n';
+    if (m_buffer.size() >= OutputBufferBytes) {
         flush();
     }
 }
@@ -63,10 +83,10 @@ void OutputFile::print(QStringView line)
 void OutputFile::print(std::initializer_list<QStringView> parts)
 {
     for (QStringView part : parts) {
-        m_buffer += part;
+        append(part);
     }
-    m_buffer += u'\n';
-    if (m_buffer.size() >= OutputBufferChars) {
+    m_buffer += '\n';
+    if (m_buffer.size() >= OutputBufferBytes) {
         flush();
     }
 }
@@ -76,9 +96,11 @@ void OutputFile::flush()
     if (m_buffer.isEmpty() || !m_file.isOpen()) {
         return;
     }
-    const QByteArray bytes = m_buffer.toUtf8();
+    const qint64 written = m_file.write(m_buffer);
+    const bool complete = written == m_buffer.size();
+    // Emptied without giving its memory back, for the next block.
     m_buffer.truncate(0);
-    if (m_file.write(bytes) != bytes.size()) {
+    if (!complete) {
         throw Error(DeviceIOError, u"Device I/O error"_s, m_file.errorString());
     }
 }

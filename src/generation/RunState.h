@@ -7,9 +7,11 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 //! What an insert run shares between its passes, value producers, readers and writers: the
@@ -43,6 +45,73 @@ public:
     virtual void showRunError(const std::exception &error, const RunState &run) = 0;
 };
 
+//! A row's text while it is put together: every append stays inline and the buffer is kept from
+//! row to row, since a run appends a few dozen short pieces to each of millions of rows.
+class RowText
+{
+public:
+    void clear() noexcept { m_size = 0; }
+    void append(QStringView text)
+    {
+        const qsizetype count = text.size();
+        reserveMore(count);
+        const char16_t *from = text.utf16();
+        char16_t *to = m_data.get() + m_size;
+        // Character by character: most pieces are short and were written an instant before, and
+        // a block copy that reads them back whole waits for those writes.
+        for (qsizetype i = 0; i < count; ++i) {
+            to[i] = from[i];
+        }
+        m_size += count;
+    }
+    void append(char16_t c)
+    {
+        reserveMore(1);
+        m_data[m_size++] = c;
+    }
+    RowText &operator+=(QStringView text)
+    {
+        append(text);
+        return *this;
+    }
+    RowText &operator+=(char16_t c)
+    {
+        append(c);
+        return *this;
+    }
+    RowText &operator+=(QChar c)
+    {
+        append(c.unicode());
+        return *this;
+    }
+    //! Drops the last n characters (all of them when there are fewer).
+    void chop(qsizetype n) { m_size -= std::clamp<qsizetype>(n, 0, m_size); }
+    bool isEmpty() const noexcept { return m_size == 0; }
+    qsizetype size() const noexcept { return m_size; }
+    QStringView view() const noexcept { return {m_data.get(), m_size}; }
+    QString toString() const { return view().toString(); }
+
+private:
+    void reserveMore(qsizetype count)
+    {
+        if (m_size + count > m_capacity) {
+            grow(m_size + count);
+        }
+    }
+    void grow(qsizetype needed)
+    {
+        const qsizetype capacity = std::max<qsizetype>({needed, 2 * m_capacity, 256});
+        auto data = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+        std::copy_n(m_data.get(), m_size, data.get());
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char16_t[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
+
 //! A text file written through a buffer: UTF-8, one LF after every printed line.
 class OutputFile
 {
@@ -64,10 +133,11 @@ public:
     void closeQuietly() noexcept;
 
 private:
+    void append(QStringView text);
     void flush();
 
     QFile m_file;
-    QString m_buffer;
+    QByteArray m_buffer;
 };
 
 //! Data types of the definitions ("Kestrova data type").
@@ -224,7 +294,7 @@ struct RunState {
     //! The statement head and column list, built on a rule's first row.
     QString insertColumns;
     //! The current row's value list.
-    QString insertValues;
+    RowText insertValues;
     long rowsSinceCommit = 0;
 
     std::unique_ptr<db::Database> stagingDB;

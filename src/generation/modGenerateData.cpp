@@ -220,7 +220,7 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
 {
     RunState &run = pass.run;
     run.window->fProgress_Increment();
-    run.insertValues.truncate(0);
+    run.insertValues.clear();
     pass.params.clear();
     const bool head = firstRow && (pass.target != nullptr || pass.format != Format::TextDelimited);
     if (head && !modSQLWriters::InsertStart(run, gRS2.text(u"Owner"_s), gRS2.text(u"Name"_s))) {
@@ -263,7 +263,7 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
 {
     RunState &run = pass.run;
     QString &columns = run.insertColumns;
-    QString &values = run.insertValues;
+    RowText &values = run.insertValues;
     run.window->addOneToQtyNumber();
     const QString separatorAndBreak = u",\n"_s;
     if (firstRow && columns.size() > separatorAndBreak.size()) {
@@ -282,7 +282,6 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
         if (!columns.isEmpty()) {
             // The statement sent is the one Show SQL shows: head, " values (", the closed value list.
             values += u"\n)"_s;
-            const QString statement = columns + u" values (\n"_s + values;
             if (pass.bind) {
                 if (!pass.insert) {
                     QStringList markers;
@@ -291,18 +290,18 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
                 }
                 pass.insert->execute(pass.params);
             } else {
-                pass.target->execute(statement);
+                pass.target->execute(columns + u" values (\n"_s + values.view());
             }
         }
         return true;
     }
     if (pass.format == Format::TextDelimited) {
-        run.outFile.print(values);
+        run.outFile.print(values.view());
         return true;
     }
     if (!columns.isEmpty()) {
         run.outFile.print(columns);
-        run.outFile.print({u"values (\n", values, u"\n)"});
+        run.outFile.print({u"values (\n", values.view(), u"\n)"});
         if (!modSQLWriters::InsertEndofStatement(run.outFile)) {
             return false;
         }
@@ -474,7 +473,7 @@ void ClearValueSourceConnections()
 
 QString CurrentInsertSQL(const RunState &run)
 {
-    return run.insertColumns + u" values ("_s + u"\n"_s + run.insertValues;
+    return run.insertColumns + u" values ("_s + u"\n"_s + run.insertValues.view();
 }
 
 void ShowInsertSQL(const QString &statement)

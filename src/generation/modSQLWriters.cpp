@@ -1,5 +1,7 @@
 #include "generation/modSQLWriters.h"
 
+#include "generation/ShortText.h"
+
 #include "platform/UiService.h"
 #include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
@@ -16,6 +18,8 @@ namespace kestrova::modSQLWriters
 
 using modGenerateData::isCode;
 using modGenerateData::kindOf;
+using modGenerateData::RowText;
+using modGenerateData::ShortText;
 using modGenerateData::ValueKind;
 using namespace Qt::StringLiterals;
 using modKestrova::gTargetDBMS;
@@ -92,50 +96,34 @@ bool readTime(QStringView text, TimeParts &time)
     return time.hour >= 0 && time.minute >= 0 && time.second >= 0;
 }
 
-void appendPadded(QString &out, int number, int width)
-{
-    QChar digits[12];
-    int count = 0;
-    do {
-        digits[count++] = QChar(u'0' + number % 10);
-        number /= 10;
-    } while (number > 0 && count < 12);
-    for (int i = count; i < width; ++i) {
-        out += u'0';
-    }
-    while (count > 0) {
-        out += digits[--count];
-    }
-}
-
 //! mmm d yyyy
-void appendMonthDayYear(QString &out, const DateParts &date)
+void appendMonthDayYear(ShortText &out, const DateParts &date)
 {
-    out += QStringView(MonthNames[date.month - 1]);
-    out += u' ';
-    appendPadded(out, date.day, 1);
-    out += u' ';
-    appendPadded(out, date.year, 4);
+    out.add(QStringView(MonthNames[date.month - 1]));
+    out.add(u' ');
+    out.addPadded(date.day, 1);
+    out.add(u' ');
+    out.addPadded(date.year, 4);
 }
 
 //! HH.nn.SS
-void appendDottedTime(QString &out, const TimeParts &time)
+void appendDottedTime(ShortText &out, const TimeParts &time)
 {
-    appendPadded(out, time.hour, 2);
-    out += u'.';
-    appendPadded(out, time.minute, 2);
-    out += u'.';
-    appendPadded(out, time.second, 2);
+    out.addPadded(time.hour, 2);
+    out.add(u'.');
+    out.addPadded(time.minute, 2);
+    out.add(u'.');
+    out.addPadded(time.second, 2);
 }
 
 //! HH:nn followed by AM or PM, on the 12-hour clock.
-void appendTwelveHourTime(QString &out, const TimeParts &time)
+void appendTwelveHourTime(ShortText &out, const TimeParts &time)
 {
     const int hour = time.hour % 24;
-    appendPadded(out, hour % 12 == 0 ? 12 : hour % 12, 2);
-    out += u':';
-    appendPadded(out, time.minute, 2);
-    out += hour < 12 ? u"AM"_s : u"PM"_s;
+    out.addPadded(hour % 12 == 0 ? 12 : hour % 12, 2);
+    out.add(u':');
+    out.addPadded(time.minute, 2);
+    out.add(hour < 12 ? u"AM" : u"PM");
 }
 
 //! The edit pattern of a date, time or timestamp in a delimited file: the column rule's own,
@@ -228,26 +216,30 @@ const LocaleNames &localeNames()
     return names;
 }
 
-//! The value laid out by the edit pattern, as fEditPatternToFormat lays it out: done here for the
-//! canonical texts that generation produces, handed to fEditPatternToFormat for anything else.
-QString editPatternFormat(const QString &kind, const QString &value, const QString &pattern)
+//! Appends the value laid out by the edit pattern, as fEditPatternToFormat lays it out: done here
+//! for the canonical texts that generation produces, handed to fEditPatternToFormat for anything else.
+void appendEditPatternFormat(QString &out, char16_t kind, QStringView value, const QString &pattern)
 {
     const CompiledPattern &compiled = compiledPattern(pattern);
     const LocaleNames &names = localeNames();
+    const auto general = [&] {
+        out += modEditPatterns::fEditPatternToFormat(QString(QChar(kind)), value.toString(), pattern);
+    };
     QStringView datePart;
     QStringView timePart;
     QStringView fraction;
-    if (kind == u"D") {
+    if (kind == u'D') {
         datePart = value;
-    } else if (kind == u"T") {
+    } else if (kind == u'T') {
         timePart = value;
     } else {
         if (value.size() != 26) {
-            return modEditPatterns::fEditPatternToFormat(kind, value, pattern);
+            general();
+            return;
         }
-        datePart = QStringView(value).left(10);
-        timePart = QStringView(value).mid(11, 8);
-        fraction = QStringView(value).mid(20, 6);
+        datePart = value.left(10);
+        timePart = value.mid(11, 8);
+        fraction = value.mid(20, 6);
     }
     DateParts date;
     TimeParts time;
@@ -258,10 +250,16 @@ QString editPatternFormat(const QString &kind, const QString &value, const QStri
     const bool dateWanted = compiled.usesDate && !datePart.isEmpty();
     const bool timeWanted = compiled.usesTime && !timePart.isEmpty();
     if (!names.latinDigits || (dateWanted && !dateOk) || (timeWanted && !timeOk)) {
-        return modEditPatterns::fEditPatternToFormat(kind, value, pattern);
+        general();
+        return;
     }
-    QString out;
+    // Numbers and separators gather here; a name goes out with what is gathered before it.
+    ShortText text;
     for (const auto &[part, separator] : compiled.parts) {
+        if (text.size() > ShortText::Capacity - 8) {
+            text.appendTo(out);
+            text.clear();
+        }
         switch (part) {
         case CompiledPattern::Year4:
         case CompiledPattern::Year2:
@@ -273,41 +271,42 @@ QString editPatternFormat(const QString &kind, const QString &value, const QStri
                 break;
             }
             if (part == CompiledPattern::Year4) {
-                appendPadded(out, date.year, 4);
+                text.addPadded(date.year, 4);
             } else if (part == CompiledPattern::Year2) {
-                appendPadded(out, date.year % 100, 2);
+                text.addPadded(date.year % 100, 2);
             } else if (part == CompiledPattern::Month) {
-                appendPadded(out, date.month, 2);
-            } else if (part == CompiledPattern::MonthName) {
-                out += names.months[date.month - 1];
+                text.addPadded(date.month, 2);
             } else if (part == CompiledPattern::Day) {
-                appendPadded(out, date.day, 2);
+                text.addPadded(date.day, 2);
             } else {
-                out += names.days[QDate(date.year, date.month, date.day).dayOfWeek() - 1];
+                text.appendTo(out);
+                text.clear();
+                out += part == CompiledPattern::MonthName
+                           ? names.months[date.month - 1]
+                           : names.days[QDate(date.year, date.month, date.day).dayOfWeek() - 1];
             }
             break;
         case CompiledPattern::Hour:
         case CompiledPattern::Minute:
         case CompiledPattern::Second:
             if (timeOk) {
-                appendPadded(out,
-                             part == CompiledPattern::Hour     ? time.hour
-                             : part == CompiledPattern::Minute ? time.minute
-                                                               : time.second,
-                             2);
+                text.addPadded(part == CompiledPattern::Hour     ? time.hour
+                               : part == CompiledPattern::Minute ? time.minute
+                                                                 : time.second,
+                               2);
             }
             break;
         case CompiledPattern::Fraction:
-            if (kind == u"S") {
-                out += fraction;
+            if (kind == u'S') {
+                text.add(fraction);
             }
             break;
         case CompiledPattern::Separator:
-            out += separator;
+            text.add(separator.unicode());
             break;
         }
     }
-    return out;
+    text.appendTo(out);
 }
 
 //! A name that needs no quoting in any dialect: letters, digits and underscores, not beginning
@@ -367,29 +366,28 @@ QString chosenOwner(const QString &owner)
 
 //! A number literal. Numbers are read with the options' decimal point, but SQL has
 //! its own: a "1,5" read under a decimal comma is the literal 1.5.
-void appendNumber(QString &out, const QString &value)
+void appendNumber(RowText &out, const QString &value)
 {
     const QString &point = modKestrova::gDecimalPoint;
-    if (point.size() != 1 || point.front() == u'.' || !value.contains(point.front())) {
+    if (point.size() != 1 || point.front() == u'.') {
         out += value;
         return;
     }
-    out += QString(value).replace(point.front(), u'.');
+    const char16_t decimal = point.front().unicode();
+    for (const QChar c : value) {
+        out += c.unicode() == decimal ? u'.' : c.unicode();
+    }
 }
 
 //! Appends a text literal: the value between apostrophes, apostrophes doubled. Written in place,
 //! since it runs for most values of a run.
-void appendQuoted(QString &out, QStringView value)
+void appendQuoted(RowText &out, QStringView value)
 {
     out += u'\'';
-    if (!value.contains(u'\'')) {
-        out += value;
-    } else {
-        for (const QChar c : value) {
+    for (const QChar c : value) {
+        out += c;
+        if (c == u'\'') {
             out += c;
-            if (c == u'\'') {
-                out += c;
-            }
         }
     }
     out += u'\'';
@@ -522,7 +520,7 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
                      u" not fully supported"_s);
         return false;
     }
-    QString &out = run.insertValues;
+    RowText &out = run.insertValues;
     const ValueKind kind = kindOf(type);
     // A Blob has no kind: its value is always text.
     const LiteralForm form = kind == ValueKind::None ? LiteralForm::Quoted : dialect.literals[size_t(kind)];
@@ -583,21 +581,31 @@ bool InsertNull(RunState &run, const QString &separator)
 void QuoteForTextFile(const ColumnRule *rule, QString &value, const QString &optionCode, const QString &optionChar,
                       const QString &delimiter)
 {
-    static const QString followOptions = u"D"_s;
-    const QString &ruleCode = rule != nullptr ? rule->outputTextfileInQuotes : followOptions;
-    QString quote;
-    if (isCode(ruleCode, u'Q')) {
-        quote = rule->charOutputTextfileInQuotes;
-    } else if (isCode(ruleCode, u'D') && isCode(optionCode, u'Q')) {
-        quote = optionChar;
+    const QString *quote = nullptr;
+    if (rule != nullptr && isCode(rule->outputTextfileInQuotes, u'Q')) {
+        quote = &rule->charOutputTextfileInQuotes;
+    } else if ((rule == nullptr || isCode(rule->outputTextfileInQuotes, u'D')) && isCode(optionCode, u'Q')) {
+        quote = &optionChar;
     }
-    if (!quote.isEmpty()) {
-        value = quote + QString(value).replace(quote, quote + quote) + quote;
+    if (quote != nullptr && !quote->isEmpty()) {
+        value = *quote + QString(value).replace(*quote, *quote + *quote) + *quote;
         return;
     }
     // A field that holds the delimiter, a quote or a line break would be read as something else.
-    const bool needsQuotes = (!delimiter.isEmpty() && value.contains(delimiter)) || value.contains(u'"') ||
-                             value.contains(u'\n') || value.contains(u'\r');
+    // One pass over the value: this runs for every field of a file.
+    const bool oneCharacter = delimiter.size() == 1;
+    const char16_t single = oneCharacter ? delimiter.front().unicode() : u'\0';
+    bool needsQuotes = false;
+    for (const QChar c : std::as_const(value)) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\n' || u == u'\r' || (oneCharacter && u == single)) {
+            needsQuotes = true;
+            break;
+        }
+    }
+    if (!needsQuotes && delimiter.size() > 1) {
+        needsQuotes = value.contains(delimiter);
+    }
     if (needsQuotes) {
         value = u'"' + doubled(value, u'"') + u'"';
     }
@@ -624,118 +632,152 @@ bool fCommitDue(RunState &run)
     return true;
 }
 
-QString fOutputDate(const RunState &run, const QString &value)
+void appendOutputDate(const RunState &run, QString &out, QStringView value)
 {
     const DateForm form = currentDialect().date;
     if (form == DateForm::EditPattern) {
-        return editPatternFormat(u"D"_s, value, editPattern(run, run.options.outDatePattern));
+        appendEditPatternFormat(out, u'D', value, editPattern(run, run.options.outDatePattern));
+        return;
     }
     DateParts date;
     const bool ok = readDate(value, date);
-    QString out;
+    ShortText text;
     switch (form) {
     case DateForm::IsoMidnight:
-        return value + u"00.00.00"_s;
+        out += value;
+        out += u"00.00.00"_s;
+        return;
     case DateForm::MonthDayYearMidnight:
         if (ok) {
-            appendMonthDayYear(out, date);
+            appendMonthDayYear(text, date);
+            text.appendTo(out);
         } else {
-            out = value;
+            out += value;
         }
-        return out + u" 12:00AM"_s;
+        out += u" 12:00AM"_s;
+        return;
     case DateForm::MonthDayYear:
         if (!ok) {
-            return value;
+            break;
         }
-        appendMonthDayYear(out, date);
-        return out;
+        appendMonthDayYear(text, date);
+        text.appendTo(out);
+        return;
     case DateForm::Iso:
     case DateForm::EditPattern:
         break;
     }
-    return value;
+    out += value;
 }
 
-QString fOutputTime(const RunState &run, const QString &value)
+void appendOutputTime(const RunState &run, QString &out, QStringView value)
 {
     const TimeForm form = currentDialect().time;
     if (form == TimeForm::EditPattern) {
-        return editPatternFormat(u"T"_s, value, editPattern(run, run.options.outTimePattern));
+        appendEditPatternFormat(out, u'T', value, editPattern(run, run.options.outTimePattern));
+        return;
     }
     TimeParts time;
     const bool ok = readTime(value, time);
-    QString out;
+    ShortText text;
     switch (form) {
     case TimeForm::Dotted:
         if (!ok) {
-            return value;
+            break;
         }
-        appendDottedTime(out, time);
-        return out;
+        appendDottedTime(text, time);
+        text.appendTo(out);
+        return;
     case TimeForm::FirstDayDotted:
-        out = u"0001-01-01"_s;
-        if (ok) {
-            appendDottedTime(out, time);
-        } else {
-            out += value;
+        out += u"0001-01-01"_s;
+        if (!ok) {
+            break;
         }
-        return out;
+        appendDottedTime(text, time);
+        text.appendTo(out);
+        return;
     case TimeForm::FirstDay1900TwelveHour:
-        out = u"Jan 1 1900 "_s;
-        if (ok) {
-            appendTwelveHourTime(out, time);
-        } else {
-            out += value;
+        out += u"Jan 1 1900 "_s;
+        if (!ok) {
+            break;
         }
-        return out;
+        appendTwelveHourTime(text, time);
+        text.appendTo(out);
+        return;
     case TimeForm::TwelveHour:
         if (!ok) {
-            return value;
+            break;
         }
-        appendTwelveHourTime(out, time);
-        return out;
+        appendTwelveHourTime(text, time);
+        text.appendTo(out);
+        return;
     case TimeForm::Iso:
     case TimeForm::EditPattern:
         break;
     }
-    return value;
+    out += value;
+}
+
+void appendOutputTimestamp(const RunState &run, QString &out, QStringView value)
+{
+    const TimestampForm form = currentDialect().timestamp;
+    if (form == TimestampForm::EditPattern) {
+        appendEditPatternFormat(out, u'S', value, editPattern(run, run.options.outTimestampPattern));
+        return;
+    }
+    DateParts date;
+    TimeParts time;
+    const bool ok = value.size() == 26 && value[10] == u' ' && value[19] == u'.' && readDate(value.left(10), date) &&
+                    readTime(value.mid(11, 8), time);
+    if (!ok) {
+        out += form == TimestampForm::Seconds ? value.left(19) : value;
+        return;
+    }
+    ShortText text;
+    switch (form) {
+    case TimestampForm::DashDotted:
+        text.add(value.left(10));
+        text.add(u'-');
+        appendDottedTime(text, time);
+        text.add(u'.');
+        text.add(value.mid(20, 6));
+        break;
+    case TimestampForm::DateDotted:
+        text.add(value.left(10));
+        appendDottedTime(text, time);
+        break;
+    case TimestampForm::MonthDayYearTwelveHour:
+        appendMonthDayYear(text, date);
+        text.add(u' ');
+        appendTwelveHourTime(text, time);
+        break;
+    case TimestampForm::Seconds:
+    case TimestampForm::EditPattern:
+        out += value.left(19);
+        return;
+    }
+    text.appendTo(out);
+}
+
+QString fOutputDate(const RunState &run, const QString &value)
+{
+    QString out;
+    appendOutputDate(run, out, value);
+    return out;
+}
+
+QString fOutputTime(const RunState &run, const QString &value)
+{
+    QString out;
+    appendOutputTime(run, out, value);
+    return out;
 }
 
 QString fOutputTimestamp(const RunState &run, const QString &value)
 {
-    const TimestampForm form = currentDialect().timestamp;
-    if (form == TimestampForm::EditPattern) {
-        return editPatternFormat(u"S"_s, value, editPattern(run, run.options.outTimestampPattern));
-    }
-    DateParts date;
-    TimeParts time;
-    const bool ok = value.size() == 26 && value[10] == u' ' && value[19] == u'.' &&
-                    readDate(QStringView(value).left(10), date) && readTime(QStringView(value).mid(11, 8), time);
-    if (!ok) {
-        return form == TimestampForm::Seconds ? value.left(19) : value;
-    }
     QString out;
-    switch (form) {
-    case TimestampForm::DashDotted:
-        out = value.left(10) + u'-';
-        appendDottedTime(out, time);
-        out += u'.';
-        out += QStringView(value).mid(20, 6);
-        return out;
-    case TimestampForm::DateDotted:
-        out = value.left(10);
-        appendDottedTime(out, time);
-        return out;
-    case TimestampForm::MonthDayYearTwelveHour:
-        appendMonthDayYear(out, date);
-        out += u' ';
-        appendTwelveHourTime(out, time);
-        return out;
-    case TimestampForm::Seconds:
-    case TimestampForm::EditPattern:
-        break;
-    }
-    return value.left(19);
+    appendOutputTimestamp(run, out, value);
+    return out;
 }
 
 } // namespace kestrova::modSQLWriters

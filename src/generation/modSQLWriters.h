@@ -55,6 +55,10 @@ QString fOutputDate(const RunState &run, const QString &value);
 QString fOutputTime(const RunState &run, const QString &value);
 //! A timestamp "YYYY-MM-DD HH:MI:SS.nnnnnn" as the format writes it.
 QString fOutputTimestamp(const RunState &run, const QString &value);
+//! The same three, appended to out: the form a run's values are made in.
+void appendOutputDate(const RunState &run, QString &out, QStringView value);
+void appendOutputTime(const RunState &run, QString &out, QStringView value);
+void appendOutputTimestamp(const RunState &run, QString &out, QStringView value);
 //! A text literal of the format: the value between apostrophes, apostrophes doubled.
 QString fQuotedText(const QString &value);
 

@@ -1,9 +1,11 @@
 #include "generation/modValueChecks.h"
 
+#include "generation/ShortText.h"
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/modConsistencyCheck.h"
+#include "shell/modKestrova.h"
 
 #include <QDate>
 #include <QTime>
@@ -101,56 +103,34 @@ double leadingNumber(const QString &text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-void appendPadded(QString &out, int number, int width)
-{
-    char16_t digits[12];
-    int count = 0;
-    do {
-        digits[count++] = char16_t(u'0' + number % 10);
-        number /= 10;
-    } while (number > 0 && count < 12);
-    for (int i = count; i < width; ++i) {
-        out += u'0';
-    }
-    while (count > 0) {
-        out += QChar(digits[--count]);
-    }
-}
-
-//! YYYY-MM-DD; "" for an invalid date. A date past the last year that dates hold is an overflow.
-QString isoDate(const QDate &date)
+//! Adds YYYY-MM-DD; nothing for an invalid date. A date past the last year that dates hold is an overflow.
+void addIsoDate(ShortText &text, const QDate &date)
 {
     int year = 0;
     int month = 0;
     int day = 0;
     date.getDate(&year, &month, &day);
     if (!date.isValid()) {
-        return {};
+        return;
     }
     if (year > LastYear || year < 1) {
         throw GenerationError(6, u"Overflow"_s);
     }
-    QString text;
-    text.reserve(10);
-    appendPadded(text, year, 4);
-    text += u'-';
-    appendPadded(text, month, 2);
-    text += u'-';
-    appendPadded(text, day, 2);
-    return text;
+    text.addPadded(year, 4);
+    text.add(u'-');
+    text.addPadded(month, 2);
+    text.add(u'-');
+    text.addPadded(day, 2);
 }
 
-//! HH:MI:SS of a number of seconds within a day.
-QString clockTime(qint64 seconds)
+//! Adds HH:MI:SS of a number of seconds within a day.
+void addClockTime(ShortText &text, qint64 seconds)
 {
-    QString text;
-    text.reserve(8);
-    appendPadded(text, int(seconds / 3600), 2);
-    text += u':';
-    appendPadded(text, int(seconds / 60 % 60), 2);
-    text += u':';
-    appendPadded(text, int(seconds % 60), 2);
-    return text;
+    text.addPadded(seconds / 3600, 2);
+    text.add(u':');
+    text.addPadded(seconds / 60 % 60, 2);
+    text.add(u':');
+    text.addPadded(seconds % 60, 2);
 }
 
 qint64 secondsOfDay(const QTime &time)
@@ -256,26 +236,30 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
     return true;
 }
 
-QString fGenerateDateValue(const RunState &run, const QString &incrementCode)
+void appendGeneratedDate(const RunState &run, QString &out, const QString &incrementCode)
 {
-    const QDate date = movedDate(run.options.startDate.date(), incrementCode, run.rangeCounter);
-    return modSQLWriters::fOutputDate(run, isoDate(date));
+    ShortText iso;
+    addIsoDate(iso, movedDate(run.options.startDate.date(), incrementCode, run.rangeCounter));
+    modSQLWriters::appendOutputDate(run, out, iso.view());
 }
 
-QString fGenerateTimeValue(const RunState &run, const QString &incrementCode)
+void appendGeneratedTime(const RunState &run, QString &out, const QString &incrementCode)
 {
     const qint64 unit = unitSeconds(incrementCode);
     if (unit == 0) {
-        return modSQLWriters::fOutputTime(run, QString());
+        modSQLWriters::appendOutputTime(run, out, {});
+        return;
     }
     qint64 seconds = (secondsOfDay(run.options.startTime.time()) + qint64(run.rangeCounter) * unit) % SecondsPerDay;
     if (seconds < 0) {
         seconds += SecondsPerDay;
     }
-    return modSQLWriters::fOutputTime(run, clockTime(seconds));
+    ShortText clock;
+    addClockTime(clock, seconds);
+    modSQLWriters::appendOutputTime(run, out, clock.view());
 }
 
-QString fGenerateTimestampValue(const RunState &run, const QString &incrementCode)
+void appendGeneratedTimestamp(const RunState &run, QString &out, const QString &incrementCode)
 {
     QDate date = run.options.startTimestamp.date();
     qint64 seconds = secondsOfDay(run.options.startTimestamp.time());
@@ -295,11 +279,68 @@ QString fGenerateTimestampValue(const RunState &run, const QString &incrementCod
             date = moved;
         }
     }
-    const QString dateText = isoDate(date);
-    if (dateText.isEmpty()) {
-        return modSQLWriters::fOutputTimestamp(run, QString());
+    ShortText text;
+    addIsoDate(text, date);
+    if (text.size() == 0) {
+        modSQLWriters::appendOutputTimestamp(run, out, {});
+        return;
     }
-    return modSQLWriters::fOutputTimestamp(run, dateText + u' ' + clockTime(seconds) + u".000000"_s);
+    text.add(u' ');
+    addClockTime(text, seconds);
+    text.add(u".000000");
+    modSQLWriters::appendOutputTimestamp(run, out, text.view());
+}
+
+QString fGenerateDateValue(const RunState &run, const QString &incrementCode)
+{
+    QString out;
+    appendGeneratedDate(run, out, incrementCode);
+    return out;
+}
+
+QString fGenerateTimeValue(const RunState &run, const QString &incrementCode)
+{
+    QString out;
+    appendGeneratedTime(run, out, incrementCode);
+    return out;
+}
+
+QString fGenerateTimestampValue(const RunState &run, const QString &incrementCode)
+{
+    QString out;
+    appendGeneratedTimestamp(run, out, incrementCode);
+    return out;
+}
+
+bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, DataType type)
+{
+    if (!isNumericType(type)) {
+        return false;
+    }
+    // A decimal point that a number's own characters could be taken for counts its digits apart.
+    const QString &point = modKestrova::gDecimalPoint;
+    if (!point.isEmpty() && (point.front() == u'-' || (point.front() >= u'0' && point.front() <= u'9'))) {
+        return false;
+    }
+    if (numericPrecision > 0 || numericScale > 0) {
+        int digits = 1;
+        for (long long rest = number / 10; rest != 0; rest /= 10) {
+            ++digits;
+        }
+        if (digits > numericPrecision) {
+            return false;
+        }
+    }
+    for (const NumericBounds &entry : Bounds) {
+        if (type == entry.dataType) {
+            // The comparisons of fCheckNumericRange, on the number its digits are read back as.
+            const double x = double(number);
+            const bool below = entry.singlePrecision ? float(x) < float(entry.lower) : x < entry.lower;
+            const bool above = entry.singlePrecision ? float(x) > float(entry.upper) : x > entry.upper;
+            return !below && !above;
+        }
+    }
+    return true;
 }
 
 bool fCheckNumericRange(QString &value, const QString &dataType, bool messages)

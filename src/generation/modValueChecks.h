@@ -32,5 +32,13 @@ QString fGenerateDateValue(const modGenerateData::RunState &run, const QString &
 QString fGenerateTimeValue(const modGenerateData::RunState &run, const QString &incrementCode);
 //! The options' start timestamp moved on by the range counter in the unit of the code, in the output format's form.
 QString fGenerateTimestampValue(const modGenerateData::RunState &run, const QString &incrementCode);
+//! The same three, appended to out: the form a run makes its values in.
+void appendGeneratedDate(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
+void appendGeneratedTime(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
+void appendGeneratedTimestamp(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
+
+//! True when fValidateColumnValue (without messages) leaves the digits of this whole number as
+//! QString::number writes them, so that a generated number need not be read back to be checked.
+bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, modGenerateData::DataType type);
 
 } // namespace kestrova::modValueChecks

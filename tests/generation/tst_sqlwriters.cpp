@@ -120,7 +120,7 @@ void tst_SqlWriters::valueLiterals()
     QFETCH(QString, appended);
     modKestrova::gTargetDBMS = format;
     QVERIFY(InsertValue(*m_run, dataType, value, u","_s));
-    QCOMPARE(m_run->insertValues, appended);
+    QCOMPARE(m_run->insertValues.toString(), appended);
 }
 
 void tst_SqlWriters::nullLiterals_data()
@@ -142,7 +142,7 @@ void tst_SqlWriters::nullLiterals()
     QFETCH(QString, format);
     modKestrova::gTargetDBMS = format;
     QVERIFY(InsertNull(*m_run, u","_s));
-    QTEST(m_run->insertValues, "appended");
+    QTEST(m_run->insertValues.toString(), "appended");
 }
 
 void tst_SqlWriters::delimitedQuoting_data()

@@ -176,7 +176,7 @@ void tst_SmallDialogs::showSqlShowsTheStatementThenClosesWithTwo()
     gQuestionKind = u"Insert SQL"_s;
     modGenerateData::RunState run;
     run.insertColumns = u"insert into T\n(\nID\n)"_s;
-    run.insertValues = u"7\n)"_s;
+    run.insertValues.append(u"7\n)");
     frmQuestion box(nullptr, u"Error: 3022 Duplicate key"_s, modGenerateData::CurrentInsertSQL(run));
     box.show();
     click<QPushButton>(box, u"cmd2"_s);
