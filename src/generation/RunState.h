@@ -11,6 +11,7 @@
 #include <array>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,9 @@ struct RunState {
     //! The column rule of the current column step (null outside one) and its value.
     const ColumnRule *columnRule = nullptr;
     QString value;
+    //! The value's number, when generation wrote a whole number as its digits: a bound value
+    //! then needs no reading back.
+    std::optional<long long> valueNumber;
 
     // The output.
     OutputFile outFile;

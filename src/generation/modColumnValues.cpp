@@ -128,6 +128,7 @@ bool fGenerateColumnValue(RunState &run)
 {
     const ColumnRule &rule = *run.columnRule;
     QString &value = run.value;
+    run.valueNumber.reset();
 
     long n = run.rangeCounter;
     if (rule.startRange > 0) {
@@ -151,6 +152,7 @@ bool fGenerateColumnValue(RunState &run)
             value = fFillTheColumn(run, value);
         } else if (wholeNumber &&
                    modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType)) {
+            run.valueNumber = n;
             return true;
         }
         modValueChecks::fValidateColumnValue(run, value, rule.characterMaximumLength, rule.numericPrecision,

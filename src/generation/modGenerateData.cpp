@@ -11,6 +11,7 @@
 #include "shell/modKestrova.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrova::modGenerateData
 {
@@ -191,12 +192,27 @@ struct OutputPass {
     bool bind = false;
     std::unique_ptr<db::Statement> insert;
     QVariantList params;
+    //! From a rule's second row on, a bound row's values are kept instead of being written into
+    //! the statement text, which nothing but Show SQL reads: an error writes them (keptRow).
+    bool keepValues = false;
+    bool keptRow = false;
+    //! One text per column, kept from row to row so that a value is copied in, not allocated;
+    //! a bound text shares it until the next row.
+    std::vector<QString> keptTexts;
+    std::vector<char> keptNull;
+    //! The columns of the row under way kept so far.
+    size_t keptCount = 0;
+    //! The kept row was complete and sent.
+    bool keptRowSent = false;
 };
 
 //! The value that a literal of the row stores, to be bound in its place: numbers and Boolean
 //! literals as the numbers the engine reads from them, everything else as its text.
-QVariant boundValue(const ColumnRule &rule, const QString &value)
+QVariant boundValue(const ColumnRule &rule, const QString &value, std::optional<long long> generated)
 {
+    if (generated) {
+        return qlonglong(*generated);
+    }
     const ValueKind kind = kindOf(rule.dataType);
     if (kind != ValueKind::Number && kind != ValueKind::Boolean) {
         return value;
@@ -222,6 +238,13 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
     run.window->fProgress_Increment();
     run.insertValues.clear();
     pass.params.clear();
+    pass.keptRow = pass.keepValues && !firstRow;
+    pass.keptRowSent = false;
+    pass.keptCount = 0;
+    if (pass.keptTexts.size() < rules.size()) {
+        pass.keptTexts.resize(rules.size());
+        pass.keptNull.resize(rules.size());
+    }
     const bool head = firstRow && (pass.target != nullptr || pass.format != Format::TextDelimited);
     if (head && !modSQLWriters::InsertStart(run, gRS2.text(u"Owner"_s), gRS2.text(u"Name"_s))) {
         return RuleEnd::Stop;
@@ -231,6 +254,7 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         if (head) {
             modSQLWriters::InsertColumnName(run, rule.name);
         }
+        run.valueNumber.reset();
         if (run.useStaging && isCode(rule.status, u'T')) {
             // A staged column is not generated again; past the last staged row the rule ends,
             // as its staging did.
@@ -244,15 +268,26 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
                 return gEndOfValues == u"EOF" ? RuleEnd::EndOfValues : RuleEnd::Stop;
             }
         }
+        const bool null = isCode(rule.codeGenerateDataType, u'N');
+        if (pass.keptRow) {
+            QString &kept = pass.keptTexts[pass.keptCount];
+            pass.keptNull[pass.keptCount] = null;
+            ++pass.keptCount;
+            // Copied into the column's own text, which the bound value then shares: the value's
+            // buffer stays the value's own, and neither is allocated again.
+            kept.resize(run.value.size());
+            std::copy_n(run.value.constData(), run.value.size(), kept.data());
+            pass.params << (null ? QVariant() : boundValue(rule, kept, run.valueNumber));
+            continue;
+        }
         const bool written =
-            !isCode(rule.codeGenerateDataType, u'N')
-                ? modSQLWriters::InsertValue(run, rule.dataType, rule.dataTypeName, run.value, pass.delimiter)
-                : modSQLWriters::InsertNull(run, pass.delimiter);
+            !null ? modSQLWriters::InsertValue(run, rule.dataType, rule.dataTypeName, run.value, pass.delimiter)
+                  : modSQLWriters::InsertNull(run, pass.delimiter);
         if (!written) {
             return RuleEnd::Stop;
         }
         if (pass.bind) {
-            pass.params << (isCode(rule.codeGenerateDataType, u'N') ? QVariant() : boundValue(rule, run.value));
+            pass.params << (null ? QVariant() : boundValue(rule, run.value, run.valueNumber));
         }
     }
     return RuleEnd::Done;
@@ -281,7 +316,11 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
     if (pass.target != nullptr) {
         if (!columns.isEmpty()) {
             // The statement sent is the one Show SQL shows: head, " values (", the closed value list.
-            values += u"\n)"_s;
+            if (pass.keptRow) {
+                pass.keptRowSent = true;
+            } else {
+                values += u"\n)"_s;
+            }
             if (pass.bind) {
                 if (!pass.insert) {
                     QStringList markers;
@@ -317,6 +356,31 @@ bool outputRowEnd(OutputPass &pass, bool firstRow)
     return true;
 }
 
+//! Writes the kept values of the row under way into the statement text, as the row would have
+//! written them, for the error that stops the run.
+void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
+{
+    RunState &run = pass.run;
+    RowText &values = run.insertValues;
+    values.clear();
+    for (size_t i = 0; i < pass.keptCount && i < rules.size(); ++i) {
+        run.columnRule = &rules[i];
+        if (pass.keptNull[i] == 0) {
+            QString value = pass.keptTexts[i];
+            modSQLWriters::InsertValue(run, rules[i].dataType, rules[i].dataTypeName, value, pass.delimiter);
+        } else {
+            modSQLWriters::InsertNull(run, pass.delimiter);
+        }
+    }
+    if (pass.keptRowSent) {
+        const qsizetype separatorAndBreak = 2;
+        if (values.size() > separatorAndBreak) {
+            values.chop(separatorAndBreak);
+        }
+        values += u"\n)"_s;
+    }
+}
+
 //! Every row of a table rule: whole cycles of its range until at least its quantity of rows exists.
 RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
 {
@@ -336,20 +400,27 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.insert.reset();
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
 
-    while (run.stagingRowId < quantity) {
-        for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
-            ++run.stagingRowId;
-            if (!rules.empty()) {
-                const RuleEnd row = outputRow(pass, rules, firstRow);
-                if (row != RuleEnd::Done) {
-                    return row;
+    try {
+        while (run.stagingRowId < quantity) {
+            for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
+                ++run.stagingRowId;
+                if (!rules.empty()) {
+                    const RuleEnd row = outputRow(pass, rules, firstRow);
+                    if (row != RuleEnd::Done) {
+                        return row;
+                    }
                 }
+                if (!outputRowEnd(pass, firstRow)) {
+                    return RuleEnd::Stop;
+                }
+                firstRow = false;
             }
-            if (!outputRowEnd(pass, firstRow)) {
-                return RuleEnd::Stop;
-            }
-            firstRow = false;
         }
+    } catch (...) {
+        if (pass.keptRow) {
+            writeKeptRow(pass, rules);
+        }
+        throw;
     }
     return RuleEnd::Done;
 }
@@ -379,6 +450,7 @@ bool outputPass(RunState &run, bool &openedFile)
     }
     const EmbeddedTargetMode targetMode(pass.target);
     pass.bind = pass.target != nullptr && pass.target->backend() == db::Backend::EmbeddedFile;
+    pass.keepValues = pass.bind && pass.format != Format::TextDelimited;
     pass.delimiter = u","_s;
     if (pass.toFile && pass.format == Format::TextDelimited) {
         pass.delimiter = firstCharacterOrBlank(run.options.outputFileDelimiter);

@@ -53,6 +53,7 @@ private slots:
     void aFailedColumnValueStopsTheRunAndTheFileIsClosed();
     void hostileValuesRoundTripThroughAJetScript();
     void databaseOutputIntoAnEmbeddedTarget();
+    void aTargetErrorShowsTheQuestionBoxWithTheStatementSent_data();
     void aTargetErrorShowsTheQuestionBoxWithTheStatementSent();
 };
 
@@ -575,17 +576,45 @@ void tst_GenerateRun::databaseOutputIntoAnEmbeddedTarget()
     modKestrova::gDAODatabase.reset();
 }
 
+void tst_GenerateRun::aTargetErrorShowsTheQuestionBoxWithTheStatementSent_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("statement");
+    // The first row fails at once; later rows of a bound target keep their values apart from the
+    // statement text and write them when an error stops the run: a row sent and refused, and a
+    // row whose third value cannot be made.
+    const QString head = u") values (\n"_s;
+    QTest::newRow("missing table, first row")
+        << u"MISSING"_s << u"insert into MISSING\n(\nID,\nNAME,\nBORN\n"_s + head + u"1,\n'NAME1',\n'9999-12-30'\n)"_s;
+    QTest::newRow("refused, second row") << u"PEOPLE"_s
+                                         << u"insert into PEOPLE\n(\nID,\nNAME,\nBORN\n"_s + head +
+                                                u"2,\n'NAME2',\n'9999-12-31'\n)"_s;
+    QTest::newRow("date overflow, third row")
+        << u"DATES"_s << u"insert into DATES\n(\nID,\nNAME,\nBORN\n"_s + head + u"3,\n'NAME3',\n"_s;
+}
+
 void tst_GenerateRun::aTargetErrorShowsTheQuestionBoxWithTheStatementSent()
 {
+    QFETCH(QString, table);
+    QFETCH(QString, statement);
     GenerationFixture f;
     QVERIFY(f.isValid());
-    const long table = f.addTable(u"MISSING"_s);
-    f.addColumn(table, u"ID"_s, u"Integer"_s);
-    f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
-    f.addTableRule(table, 1, 0, 1);
+    const long tableId = f.addTable(table);
+    f.addColumn(tableId, u"ID"_s, u"Integer"_s);
+    f.addColumn(tableId, u"NAME"_s, u"Character"_s, 20);
+    const long born = f.addColumn(tableId, u"BORN"_s, u"Date"_s);
+    const long rule = f.addTableRule(tableId, 1, 5, 5);
+    f.setColumnRule(rule, born, u"Date Time Increment"_s, u"D"_s);
+    f.setOption(u"Default Start Date"_s, QDateTime(QDate(9999, 12, 29), QTime(0, 0)));
 
-    const QString path = QDir(f.folder()).filePath(u"empty.mdb"_s);
-    modKestrova::gDAODatabase = db::Database::createFile(path);
+    const QString path = QDir(f.folder()).filePath(u"target.mdb"_s);
+    {
+        auto target = db::Database::createFile(path);
+        target->execute(u"create table PEOPLE (ID integer primary key, NAME varchar(20), "
+                        "BORN varchar(10) check (BORN < '9999-12-31'))"_s);
+        target->execute(u"create table DATES (ID integer primary key, NAME varchar(20), BORN varchar(10))"_s);
+    }
+    modKestrova::gDAODatabase = db::Database::openFile(path);
     modKestrova::gDataAccess = u"D"_s;
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
@@ -595,7 +624,7 @@ void tst_GenerateRun::aTargetErrorShowsTheQuestionBoxWithTheStatementSent()
     QCOMPARE(window.runErrors.size(), 1);
     QVERIFY(window.runErrors.first().startsWith(u"Error: "_s));
     QCOMPARE(modKestrova::gQuestionKind, u"Insert SQL"_s);
-    QCOMPARE(f.ui().lastMessage().text, u"insert into MISSING\n(\nID,\nNAME\n) values (\n1,\n'NAME1'\n)"_s);
+    QCOMPARE(f.ui().lastMessage().text, statement);
     QVERIFY(!modKestrova::gRepository);
     QVERIFY(!modKestrova::gValuesDB);
     modKestrova::gDAODatabase.reset();
