@@ -4,8 +4,9 @@
 // Usage: bench_generation [<case> <rows>]
 //   case: script | delimited | embedded | embedded-baseline | postgres | postgres-baseline
 // Without arguments every case runs for 100,000 and 1,000,000 rows, each in a process of its own
-// so that its peak memory is its own; the PostgreSQL pair runs for 100,000 rows only, since at the
-// server's pace of committed statements a million would measure the server. The PostgreSQL cases
+// so that its peak memory is its own, five times in alternating rounds, and prints the line of its
+// median run; the PostgreSQL pair runs once, for 100,000 rows only, since at the server's pace of
+// committed statements a million would measure the server. The PostgreSQL cases
 // read the server from KESTROVA_PG_HOST, _PORT, _USER, _PASSWORD and _DATABASE, and are left out
 // without them. embedded-baseline inserts the same rows into the same kind of embedded file with
 // a minimal loop: one prepared statement, bound values, the run's journal settings, one
@@ -27,8 +28,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
 #include <optional>
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace kestrova::bench;
@@ -244,7 +249,32 @@ int runBaseline(long rows, const QString &work)
 
 } // namespace
 
-//! Every case at both sizes, each in a child process; its report line is passed on.
+//! One case in a child process of its own, after the writes of the last one are out; its report
+//! line, or "" when it failed.
+QByteArray runChild(const QString &program, const QString &name, long rows)
+{
+    sync();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {name, QString::number(rows)});
+    child.waitForFinished(-1);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_generation: case %s failed\n", qPrintable(name));
+        return {};
+    }
+    return child.readAllStandardOutput().trimmed();
+}
+
+double rateOf(const QByteArray &line)
+{
+    const qsizetype at = line.indexOf("rows_per_s=");
+    return at < 0 ? 0.0 : line.mid(at + 11, line.indexOf(' ', at) - at - 11).toDouble();
+}
+
+//! Every case at both sizes, each run in a child process. The cases on this machine run in
+//! alternating rounds (KESTROVA_BENCH_ROUNDS, 5 unless set) and each prints the line of its
+//! median run, so that a moment of load on the machine moves no ratio; the PostgreSQL pair runs
+//! once, at 100,000 rows.
 int runAll(const QString &program)
 {
     const QStringList cases{u"script"_s, u"delimited"_s, u"embedded"_s, u"embedded-baseline"_s};
@@ -253,16 +283,38 @@ int runAll(const QString &program)
     if (!server) {
         std::fprintf(stderr, "bench_generation: no PostgreSQL server (KESTROVA_PG_HOST), its cases are left out\n");
     }
+    bool roundsSet = false;
+    const int roundsAsked = qEnvironmentVariableIntValue("KESTROVA_BENCH_ROUNDS", &roundsSet);
+    const int rounds = roundsSet ? std::max(1, roundsAsked) : 5;
     int status = 0;
     for (const long rows : {100000L, 1000000L}) {
-        for (const QString &name : cases + (server && rows == 100000L ? serverCases : QStringList())) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(program, {name, QString::number(rows)});
-            child.waitForFinished(-1);
-            if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-                std::fprintf(stderr, "bench_generation: case %s failed\n", qPrintable(name));
+        std::vector<std::vector<QByteArray>> lines(size_t(cases.size()));
+        for (int round = 0; round < rounds; ++round) {
+            for (qsizetype i = 0; i < cases.size(); ++i) {
+                const QByteArray line = runChild(program, cases.at(i), rows);
+                if (line.isEmpty()) {
+                    status = 1;
+                } else {
+                    lines[size_t(i)].push_back(line);
+                }
+            }
+        }
+        for (std::vector<QByteArray> &runs : lines) {
+            if (runs.empty()) {
+                continue;
+            }
+            std::sort(runs.begin(), runs.end(),
+                      [](const QByteArray &a, const QByteArray &b) { return rateOf(a) < rateOf(b); });
+            std::printf("%s runs=%zu\n", runs[runs.size() / 2].constData(), runs.size());
+            std::fflush(stdout);
+        }
+        for (const QString &name : server &&rows == 100000L ? serverCases : QStringList()) {
+            const QByteArray line = runChild(program, name, rows);
+            if (line.isEmpty()) {
                 status = 1;
+            } else {
+                std::printf("%s\n", line.constData());
+                std::fflush(stdout);
             }
         }
     }
