@@ -48,6 +48,8 @@ private slots:
     void definitionsFromExportFilesGetNoHeader();
     void theSqlHeaderFileIsCopied();
     void anOutputFileThatCannotBeCreated();
+    void theOutputFileIsUtf8_data();
+    void theOutputFileIsUtf8();
     void anUnknownFormatStopsBeforeTheRun();
     void aRangeEndingBeforeItsStartIsRefused();
     void aFailedColumnValueStopsTheRunAndTheFileIsClosed();
@@ -409,6 +411,41 @@ void tst_GenerateRun::theSqlHeaderFileIsCopied()
                                             QDir(f.folder()).filePath(u"missing.sql"_s) +
                                             u"\r\rPlease check the settings in Options."_s);
     QCOMPARE(lines(text).at(2), u"insert into T"_s);
+}
+
+void tst_GenerateRun::theOutputFileIsUtf8_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("plain") << QStringList{u"insert into T"_s, u"values ('a', 1)"_s};
+    QTest::newRow("accent after plain text") << QStringList{u"values ('Zoë', 'naïve')"_s, u"1"_s};
+    QTest::newRow("pair of surrogates first") << QStringList{u"\U0001F600 then plain"_s, u"\u4E2D\u6587,x"_s};
+    QTest::newRow("empty lines") << QStringList{QString(), u"é"_s, QString()};
+    // A line longer than the file's buffer, in three-byte characters.
+    QTest::newRow("longer than the buffer") << QStringList{u"a"_s + QString(300000, QChar(0x20AC)) + u"b"_s, u"z"_s};
+}
+
+void tst_GenerateRun::theOutputFileIsUtf8()
+{
+    QFETCH(QStringList, lines);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(u"out.sql"_s);
+    {
+        OutputFile out;
+        out.open(path);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i % 2 == 0) {
+                out.print(lines.at(i));
+            } else {
+                // A line printed in parts, split inside the text.
+                const QStringView line = lines.at(i);
+                out.print({line.left(line.size() / 2), line.mid(line.size() / 2)});
+            }
+        }
+        out.close();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), (lines.join(u'\n') + u'\n').toUtf8());
 }
 
 void tst_GenerateRun::anOutputFileThatCannotBeCreated()

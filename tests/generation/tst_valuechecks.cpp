@@ -28,6 +28,7 @@ private slots:
     void generatedTimestamp();
     void delimitedFileDatesFollowTheEditPattern();
     void aDateBeyondTheLastYearIsAnOverflow();
+    void aWholeNumberFitsOnlyWhenTheCheckKeepsIt();
 
 private:
     ScriptedUiScope m_ui;
@@ -246,6 +247,65 @@ void tst_ValueChecks::aDateBeyondTheLastYearIsAnOverflow()
 {
     m_run->rangeCounter = 9000;
     QVERIFY_THROWS_EXCEPTION(GenerationError, fGenerateDateValue(*m_run, u"Y"_s));
+}
+
+void tst_ValueChecks::aWholeNumberFitsOnlyWhenTheCheckKeepsIt()
+{
+    // A generated number skips the check only when the check would have left its digits: numbers
+    // near a bound or a digit count, under every number type, precision and decimal point.
+    const QList<long long> numbers{0,
+                                   1,
+                                   -1,
+                                   9,
+                                   10,
+                                   99,
+                                   100,
+                                   255,
+                                   256,
+                                   -32768,
+                                   -32769,
+                                   32767,
+                                   32768,
+                                   2147483647,
+                                   2147483648,
+                                   -2147483648,
+                                   -2147483649,
+                                   922337203685477,
+                                   922337203685478,
+                                   -922337203685478,
+                                   9007199254740993LL,
+                                   9223372036854775807LL,
+                                   -9223372036854775807LL - 1};
+    const QList<DataType> types{DataType::Integer,   DataType::LongInteger, DataType::Currency,    DataType::Single,
+                                DataType::Double,    DataType::BigInteger,  DataType::TinyInteger, DataType::Variant,
+                                DataType::Character, DataType::Date};
+    const QList<std::pair<int, int>> sizes{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {5, 2}, {10, 0}, {18, 0}, {0, 2}};
+    int fitting = 0;
+    for (const QString &point : {u"."_s, u","_s, u"5"_s}) {
+        modKestrova::gDecimalPoint = point;
+        for (const DataType type : types) {
+            for (const auto &[precision, scale] : sizes) {
+                for (const long long number : numbers) {
+                    QString value = QString::number(number);
+                    fValidateColumnValue(*m_run, value, 40, precision, scale, type, u"type"_s, u"B"_s, false);
+                    const bool kept = value == QString::number(number) && kindOf(type) == ValueKind::Number;
+                    const bool fits = fWholeNumberFits(number, precision, scale, type);
+                    // Never a skip where the check would have changed the number.
+                    const QByteArray where = u"%1 as type %2, %3,%4, point %5"_s.arg(number)
+                                                 .arg(int(type))
+                                                 .arg(precision)
+                                                 .arg(scale)
+                                                 .arg(point)
+                                                 .toUtf8();
+                    QVERIFY2(kept || !fits, where.constData());
+                    fitting += fits ? 1 : 0;
+                }
+            }
+        }
+    }
+    modKestrova::gDecimalPoint = u"."_s;
+    // ... and most numbers of ordinary columns do skip it.
+    QVERIFY(fitting > numbers.size() * 8 * 2);
 }
 
 QTEST_GUILESS_MAIN(tst_ValueChecks)
