@@ -3,14 +3,17 @@
 #include "platform/SqlText.h"
 #include "platform/SqliteSupport.h"
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace kestrova::db
 {
@@ -19,6 +22,80 @@ using namespace detail;
 
 namespace
 {
+
+//! The passphrase of an encrypted file is stretched by 64,000 rounds of PBKDF2-HMAC-SHA1 over the
+//! file's salt (its first 16 bytes) each time it is opened: a tenth of a second, and the program
+//! opens its repository for every command and every run. The key derived once is kept for this
+//! process and given to the engine as raw key data with the salt, as long as the engine takes
+//! that form (it is tried with the passphrase otherwise, and then no more).
+namespace derivedkeys
+{
+
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+constexpr int Rounds = 64000;
+
+enum class RawKeys { Untried, Taken, Refused };
+
+std::mutex mutex;
+RawKeys rawKeys = RawKeys::Untried;
+std::map<std::pair<QByteArray, QByteArray>, QByteArray> keys;
+
+QByteArray fileSalt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray salt = file.read(SaltBytes);
+    return salt.size() == SaltBytes ? salt : QByteArray();
+}
+
+//! "x'<key><salt>'" for the passphrase and the file's salt; "" when the passphrase is to be given.
+QByteArray rawKeyText(const QByteArray &passphrase, const QString &path)
+{
+    const std::lock_guard lock(mutex);
+    if (rawKeys == RawKeys::Refused) {
+        return {};
+    }
+    const QByteArray salt = fileSalt(path);
+    if (salt.isEmpty()) {
+        return {};
+    }
+    auto found = keys.find({passphrase, salt});
+    if (found == keys.end()) {
+        QByteArray key(KeyBytes, Qt::Uninitialized);
+        if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
+                                   reinterpret_cast<const unsigned char *>(salt.constData()), SaltBytes, Rounds,
+                                   KeyBytes, reinterpret_cast<unsigned char *>(key.data())) != 1) {
+            return {};
+        }
+        found = keys.emplace(std::pair{passphrase, salt}, key).first;
+    }
+    return "x'" + found->second.toHex() + salt.toHex() + "'";
+}
+
+//! What the opening with a raw key showed: the engine took it, or refused the key that its own
+//! derivation would have made (then the passphrase opened the file).
+void taken(bool yes)
+{
+    const std::lock_guard lock(mutex);
+    rawKeys = yes ? RawKeys::Taken : RawKeys::Refused;
+}
+
+bool knownToBeTaken()
+{
+    const std::lock_guard lock(mutex);
+    return rawKeys == RawKeys::Taken;
+}
+
+void forget(const QByteArray &passphrase, const QString &path)
+{
+    const std::lock_guard lock(mutex);
+    keys.erase({passphrase, fileSalt(path)});
+}
+
+} // namespace derivedkeys
 
 constexpr int BusyTimeoutMs = 5000;
 constexpr int CacheLimit = 64;
@@ -181,6 +258,36 @@ SqliteDatabase::~SqliteDatabase()
 
 std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QString &key, bool readOnly, bool create)
 {
+    if (key.isEmpty() || create) {
+        return open(path, key, readOnly, create, {});
+    }
+    const QByteArray passphrase = key.toUtf8();
+    const QByteArray raw = derivedkeys::rawKeyText(passphrase, path);
+    if (raw.isEmpty()) {
+        return open(path, key, readOnly, create, {});
+    }
+    try {
+        auto database = open(path, key, readOnly, create, raw);
+        derivedkeys::taken(true);
+        return database;
+    } catch (const DbError &e) {
+        if (e.number() != ErrorNumber::NotADatabase) {
+            throw;
+        }
+        derivedkeys::forget(passphrase, path);
+        if (derivedkeys::knownToBeTaken()) {
+            // The engine takes derived keys: the passphrase is wrong.
+            throw;
+        }
+    }
+    auto database = open(path, key, readOnly, create, {});
+    derivedkeys::taken(false);
+    return database;
+}
+
+std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QString &key, bool readOnly, bool create,
+                                               const QByteArray &rawKey)
+{
     const QFileInfo info(path);
     if (create) {
         if (info.exists()) {
@@ -215,7 +322,7 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     if (!key.isEmpty()) {
-        const QByteArray secret = key.toUtf8();
+        const QByteArray secret = rawKey.isEmpty() ? key.toUtf8() : rawKey;
         if (sqlite3_key_v2(db, "main", secret.constData(), int(secret.size())) != SQLITE_OK) {
             fail(db, QStringLiteral("key"));
         }

@@ -54,6 +54,9 @@ protected:
     void deleteRow(Recordset &rs) override;
 
 private:
+    //! The opening itself; the key is given to the engine as rawKey when there is one.
+    static std::unique_ptr<Database> open(const QString &path, const QString &key, bool readOnly, bool create,
+                                          const QByteArray &rawKey);
     //! Gives a file left in write-ahead mode its rollback journal back.
     void restoreRollbackJournal();
     SqliteDatabase(std::shared_ptr<Handle> handle, const QString &path);

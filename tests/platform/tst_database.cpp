@@ -451,6 +451,28 @@ void TestDatabase::encryptedFileOpensOnlyWithItsKey()
         }
         auto db = Database::openFile(file, QStringLiteral("pa'ss;word"));
         QCOMPARE(db->scalar(QStringLiteral("SELECT [Id] FROM [Kept]")).toInt(), 7);
+        db.reset();
+        // Opened again with the key this process derived for it, then once more with a wrong one;
+        // another file under the same passphrase has its own salt, so its own key.
+        const QString other = path(QStringLiteral("other.mdb"));
+        Database::createFile(other, QStringLiteral("pa'ss;word"))
+            ->execute(QStringLiteral("CREATE TABLE [Other] ([Id] INTEGER)"));
+        for (int time = 0; time < 2; ++time) {
+            QCOMPARE(Database::openFile(file, QStringLiteral("pa'ss;word"))
+                         ->scalar(QStringLiteral("SELECT [Id] FROM [Kept]"))
+                         .toInt(),
+                     7);
+            QCOMPARE(Database::openFile(other, QStringLiteral("pa'ss;word"))
+                         ->scalar(QStringLiteral("SELECT count(*) FROM [Other]"))
+                         .toInt(),
+                     0);
+            try {
+                Database::openFile(file, QStringLiteral("pa'ss;word "));
+                QFAIL("opened with a wrong key after the right one");
+            } catch (const DbError &e) {
+                QCOMPARE(e.number(), ErrorNumber::NotADatabase);
+            }
+        }
 
         const QString text = path(QStringLiteral("notes.mdb"));
         QFile notes(text);
