@@ -398,6 +398,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     run.insertColumns.clear();
     run.insertValues.clear();
     pass.insert.reset();
+    pass.keptRow = false;
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
 
     try {
