@@ -63,4 +63,13 @@ private:
     qsizetype m_size = 0;
 };
 
+//! What a writer that appends to a string makes, as a string of its own: the value-returning form
+//! of the writers that a run calls in their appending form.
+template <typename Writer> QString textOf(Writer &&write)
+{
+    QString out;
+    write(out);
+    return out;
+}
+
 } // namespace kestrova::modGenerateData

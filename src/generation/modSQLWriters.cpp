@@ -20,6 +20,7 @@ using modGenerateData::isCode;
 using modGenerateData::kindOf;
 using modGenerateData::RowText;
 using modGenerateData::ShortText;
+using modGenerateData::textOf;
 using modGenerateData::ValueKind;
 using namespace Qt::StringLiterals;
 using modKestrova::gTargetDBMS;
@@ -681,15 +682,10 @@ void appendOutputTime(const RunState &run, QString &out, QStringView value)
     const bool ok = readTime(value, time);
     ShortText text;
     switch (form) {
-    case TimeForm::Dotted:
-        if (!ok) {
-            break;
-        }
-        appendDottedTime(text, time);
-        text.appendTo(out);
-        return;
     case TimeForm::FirstDayDotted:
         out += u"0001-01-01"_s;
+        [[fallthrough]];
+    case TimeForm::Dotted:
         if (!ok) {
             break;
         }
@@ -698,12 +694,7 @@ void appendOutputTime(const RunState &run, QString &out, QStringView value)
         return;
     case TimeForm::FirstDay1900TwelveHour:
         out += u"Jan 1 1900 "_s;
-        if (!ok) {
-            break;
-        }
-        appendTwelveHourTime(text, time);
-        text.appendTo(out);
-        return;
+        [[fallthrough]];
     case TimeForm::TwelveHour:
         if (!ok) {
             break;
@@ -761,23 +752,17 @@ void appendOutputTimestamp(const RunState &run, QString &out, QStringView value)
 
 QString fOutputDate(const RunState &run, const QString &value)
 {
-    QString out;
-    appendOutputDate(run, out, value);
-    return out;
+    return textOf([&](QString &out) { appendOutputDate(run, out, value); });
 }
 
 QString fOutputTime(const RunState &run, const QString &value)
 {
-    QString out;
-    appendOutputTime(run, out, value);
-    return out;
+    return textOf([&](QString &out) { appendOutputTime(run, out, value); });
 }
 
 QString fOutputTimestamp(const RunState &run, const QString &value)
 {
-    QString out;
-    appendOutputTimestamp(run, out, value);
-    return out;
+    return textOf([&](QString &out) { appendOutputTimestamp(run, out, value); });
 }
 
 } // namespace kestrova::modSQLWriters

@@ -293,23 +293,17 @@ void appendGeneratedTimestamp(const RunState &run, QString &out, const QString &
 
 QString fGenerateDateValue(const RunState &run, const QString &incrementCode)
 {
-    QString out;
-    appendGeneratedDate(run, out, incrementCode);
-    return out;
+    return textOf([&](QString &out) { appendGeneratedDate(run, out, incrementCode); });
 }
 
 QString fGenerateTimeValue(const RunState &run, const QString &incrementCode)
 {
-    QString out;
-    appendGeneratedTime(run, out, incrementCode);
-    return out;
+    return textOf([&](QString &out) { appendGeneratedTime(run, out, incrementCode); });
 }
 
 QString fGenerateTimestampValue(const RunState &run, const QString &incrementCode)
 {
-    QString out;
-    appendGeneratedTimestamp(run, out, incrementCode);
-    return out;
+    return textOf([&](QString &out) { appendGeneratedTimestamp(run, out, incrementCode); });
 }
 
 bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, DataType type)
