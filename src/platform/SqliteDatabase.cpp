@@ -26,8 +26,8 @@ namespace
 //! The passphrase of an encrypted file is stretched by 64,000 rounds of PBKDF2-HMAC-SHA1 over the
 //! file's salt (its first 16 bytes) each time it is opened: a tenth of a second, and the program
 //! opens its repository for every command and every run. The key derived once is kept for this
-//! process and given to the engine as raw key data with the salt, as long as the engine takes
-//! that form (it is tried with the passphrase otherwise, and then no more).
+//! process and given to the engine as raw key data with the salt. A file that does not open with
+//! it is tried with the passphrase; when that opens it, the passphrase is given from then on.
 namespace derivedkeys
 {
 
@@ -35,10 +35,8 @@ constexpr int SaltBytes = 16;
 constexpr int KeyBytes = 32;
 constexpr int Rounds = 64000;
 
-enum class RawKeys { Untried, Taken, Refused };
-
 std::mutex mutex;
-RawKeys rawKeys = RawKeys::Untried;
+bool rawKeysRefused = false;
 std::map<std::pair<QByteArray, QByteArray>, QByteArray> keys;
 
 QByteArray fileSalt(const QString &path)
@@ -55,7 +53,7 @@ QByteArray fileSalt(const QString &path)
 QByteArray rawKeyText(const QByteArray &passphrase, const QString &path)
 {
     const std::lock_guard lock(mutex);
-    if (rawKeys == RawKeys::Refused) {
+    if (rawKeysRefused) {
         return {};
     }
     const QByteArray salt = fileSalt(path);
@@ -75,18 +73,12 @@ QByteArray rawKeyText(const QByteArray &passphrase, const QString &path)
     return "x'" + found->second.toHex() + salt.toHex() + "'";
 }
 
-//! What the opening with a raw key showed: the engine took it, or refused the key that its own
-//! derivation would have made (then the passphrase opened the file).
-void taken(bool yes)
+//! The engine refused the key its own derivation would have made, and the passphrase opened the
+//! file: from now on the passphrase is given.
+void refused()
 {
     const std::lock_guard lock(mutex);
-    rawKeys = yes ? RawKeys::Taken : RawKeys::Refused;
-}
-
-bool knownToBeTaken()
-{
-    const std::lock_guard lock(mutex);
-    return rawKeys == RawKeys::Taken;
+    rawKeysRefused = true;
 }
 
 void forget(const QByteArray &passphrase, const QString &path)
@@ -267,21 +259,16 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
         return open(path, key, readOnly, create, {});
     }
     try {
-        auto database = open(path, key, readOnly, create, raw);
-        derivedkeys::taken(true);
-        return database;
+        return open(path, key, readOnly, create, raw);
     } catch (const DbError &e) {
         if (e.number() != ErrorNumber::NotADatabase) {
             throw;
         }
         derivedkeys::forget(passphrase, path);
-        if (derivedkeys::knownToBeTaken()) {
-            // The engine takes derived keys: the passphrase is wrong.
-            throw;
-        }
     }
+    // A wrong passphrase, or a file whose key is derived otherwise: the passphrase decides.
     auto database = open(path, key, readOnly, create, {});
-    derivedkeys::taken(false);
+    derivedkeys::refused();
     return database;
 }
 
