@@ -225,6 +225,8 @@ private slots:
     void aValueThatEndsALineOrTheInputNeverRunsAsSql_data();
     void aValueThatEndsALineOrTheInputNeverRunsAsSql();
     void aJetScriptStoresValuesThatEndALineOrTheInput();
+    void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut_data();
+    void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut();
 };
 
 void tst_ScriptLiterals::aLiteralNeverEndsAStatement_data()
@@ -376,6 +378,41 @@ void tst_ScriptLiterals::aJetScriptStoresValuesThatEndALineOrTheInput()
     }
     QCOMPARE(stored, EndingValues);
     QCOMPARE(target->openRecordset(u"select count(*) from CANARY"_s).value(0).toInt(), 0);
+}
+
+void tst_ScriptLiterals::aNonStopDateOrTimeRefusesWhatALiteralSpellsOut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("code");
+    // NonStop's DATE "..." has no pieces to join: a character that a literal spells out is refused.
+    QTest::newRow("a date with a NUL") << u"NonStop SQL"_s << u"Date"_s << u"2001-01-01\0"_s << 0;
+    QTest::newRow("a time with a Ctrl-Z") << u"NonStop SQL (with define)"_s << u"Time"_s << u"10:00:00\032"_s << 26;
+    QTest::newRow("a timestamp with a line feed")
+        << u"NonStop SQL"_s << u"TimeStamp"_s << u"2001-01-01 10:00:00\n\";\nDROP TABLE CANARY;"_s << 10;
+}
+
+void tst_ScriptLiterals::aNonStopDateOrTimeRefusesWhatALiteralSpellsOut()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, dataType);
+    QFETCH(QString, value);
+    QFETCH(int, code);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long column = f.addColumn(f.table(), u"STAMP"_s, dataType, 20);
+    const long rule = f.addTableRule(f.table(), 1, 0, 2);
+    GenerationFixture::setColumnRule(rule, column, u"Code Generate Data Type"_s, u"D"_s);
+    GenerationFixture::setColumnRule(rule, column, u"Constant Value"_s, value);
+
+    QString script;
+    QVERIFY(!f.runToFile(format, u"values.sql"_s, &script));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().messages.first().text, u"The value holds the character of code "_s + QString::number(code) +
+                                               u", which "_s + format +
+                                               u" cannot store.\r\rTable: ITEM\rColumn: STAMP\rRow: 1"_s);
+    QVERIFY(script.isEmpty());
 }
 
 QTEST_MAIN(tst_ScriptLiterals)
