@@ -19,6 +19,7 @@ constexpr std::array<LiteralForm, ValueKindCount> TextFields{L::TextField, L::Te
                                                              L::TextField, L::TextField, L::TextField};
 
 constexpr std::array<Dialect, 9> Dialects{{
+    // Its scripts are also run by psql on PostgreSQL, whose text holds no NUL: chr(0) is an error.
     {.format = Format::DB2,
      .name = u"DB2 Universal Database",
      .statementEnd = u";",
@@ -37,6 +38,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"CHR",
      .literalJoin = u" || ",
      .spellsAmpersand = false,
+     .holdsNul = false,
      .deleteScript = true,
      .loadFile = true},
     // The embedded engine: no owners, every name bracketed.
@@ -58,6 +60,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"char",
      .literalJoin = u" || ",
      .spellsAmpersand = false,
+     .holdsNul = true,
      .deleteScript = true,
      .loadFile = true},
     {.format = Format::NonStop,
@@ -78,6 +81,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"CHAR",
      .literalJoin = u" || ",
      .spellsAmpersand = false,
+     .holdsNul = true,
      .deleteScript = true,
      .loadFile = false},
     {.format = Format::NonStopDefine,
@@ -98,6 +102,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"CHAR",
      .literalJoin = u" || ",
      .spellsAmpersand = false,
+     .holdsNul = true,
      .deleteScript = true,
      .loadFile = false},
     {.format = Format::MSSQLServer,
@@ -118,6 +123,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"CHAR",
      .literalJoin = u" + ",
      .spellsAmpersand = false,
+     .holdsNul = true,
      .deleteScript = true,
      .loadFile = true},
     {.format = Format::Oracle,
@@ -138,6 +144,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"CHR",
      .literalJoin = u" || ",
      .spellsAmpersand = true,
+     .holdsNul = true,
      .deleteScript = true,
      .loadFile = true},
     {.format = Format::Sybase,
@@ -158,6 +165,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = u"char",
      .literalJoin = u" + ",
      .spellsAmpersand = false,
+     .holdsNul = true,
      .deleteScript = true,
      .loadFile = false},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
@@ -179,6 +187,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = nullptr,
      .literalJoin = nullptr,
      .spellsAmpersand = false,
+     .holdsNul = false,
      .deleteScript = false,
      .loadFile = false},
     // A name the writers do not know: refused before anything is written.
@@ -200,6 +209,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .characterFunction = nullptr,
      .literalJoin = nullptr,
      .spellsAmpersand = false,
+     .holdsNul = false,
      .deleteScript = false,
      .loadFile = false},
 }};

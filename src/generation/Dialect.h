@@ -61,12 +61,15 @@ struct Dialect {
     //! Field widths of date, time and timestamp columns in the staging database; 0 for none.
     std::array<long, 3> stagingWidths;
     //! A script's text literal writes a character that the format's command-line tool would read
-    //! as script rather than as value (a line break; for SQL*Plus also "&") as this function of
-    //! its code, joined to the rest of the literal by literalJoin. Null for a format without
-    //! statements.
+    //! as script rather than as value (a line break, a NUL that ends the tool's line, a Ctrl-Z
+    //! that ends a Windows tool's input; for SQL*Plus also "&") as this function of its code,
+    //! joined to the rest of the literal by literalJoin. Null for a format without statements.
     const char16_t *characterFunction;
     const char16_t *literalJoin;
     bool spellsAmpersand;
+    //! The target's text can hold the character of code 0; a script for one that cannot refuses
+    //! the value, since its function of code 0 would fail there halfway through the script.
+    bool holdsNul;
     bool deleteScript; //!< a delete scenario can write its script for it
     bool loadFile;     //!< its bulk loader gets a load file made for it
 };

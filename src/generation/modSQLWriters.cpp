@@ -371,10 +371,45 @@ void appendNumber(RowText &out, const QString &value)
     }
 }
 
-//! A character that a script's literal must not hold as it is: its tool would read it as script.
+constexpr char16_t Nul = 0x00;
+//! Ctrl-Z: a Windows tool that reads its script as text takes it for the end of the file.
+constexpr char16_t EndOfFile = 0x1A;
+
+//! A character that a script's literal must not hold as it is: its tool would read it as script,
+//! or stop reading its line (NUL) or its input (Ctrl-Z) there.
 bool spelledOut(const Dialect &spelling, char16_t c)
 {
-    return c == u'\n' || c == u'\r' || (c == u'&' && spelling.spellsAmpersand);
+    return c == u'\n' || c == u'\r' || c == Nul || c == EndOfFile || (c == u'&' && spelling.spellsAmpersand);
+}
+
+//! The first character of a script's value that the format cannot write, or -1: in a text literal
+//! a NUL that the target cannot hold; in any other literal, which has no pieces to join, every
+//! character that a literal spells out.
+int unwritableCharacter(const Dialect &spelling, LiteralForm form, QStringView value)
+{
+    const bool textLiteral =
+        form == LiteralForm::Quoted || form == LiteralForm::Parenthesized || form == LiteralForm::ToDate;
+    if (textLiteral && spelling.holdsNul) {
+        return -1;
+    }
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (textLiteral ? u == Nul && !spelling.holdsNul : spelledOut(spelling, u)) {
+            return u;
+        }
+    }
+    return -1;
+}
+
+//! Refuses a value of the row under way, naming where it stands, so the run stops before the
+//! script holds it.
+void refuseValue(const RunState &run, int code)
+{
+    ui().msgBox(u"The value holds the character of code "_s + QString::number(code) + u", which "_s + gTargetDBMS +
+                    u" cannot store."_s + u"\r\r"_s + u"Table: "_s + modKestrova::gRS2.text(u"Name"_s) + u"\r"_s +
+                    u"Column: "_s + (run.columnRule != nullptr ? run.columnRule->name : QString()) + u"\r"_s +
+                    u"Row: "_s + QString::number(run.stagingRowId),
+                MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 
 //! The rest of a text literal from its first character that is spelled out: quoted runs and
@@ -578,6 +613,13 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
     const ValueKind kind = kindOf(type);
     // A Blob has no kind: its value is always text.
     const LiteralForm form = kind == ValueKind::None ? LiteralForm::Quoted : dialect.literals[size_t(kind)];
+    if (spelling != nullptr) {
+        const int unwritable = unwritableCharacter(dialect, form, value);
+        if (unwritable >= 0) {
+            refuseValue(run, unwritable);
+            return false;
+        }
+    }
     switch (form) {
     case LiteralForm::AsIs:
         if (kind == ValueKind::Number) {

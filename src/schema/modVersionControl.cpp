@@ -330,8 +330,9 @@ public:
     }
 
     //! One line of the log. A name read from a database may hold line breaks; written as they are,
-    //! they would start lines of their own that read as the run's, so every control character but
-    //! the tab, and every line separator, is written escaped (\r, \n, \xNN, \uNNNN).
+    //! they would start lines of their own that read as the run's, and a tab would pass for the
+    //! log's own blanks, so every control character and every line separator is written escaped
+    //! (\r, \n, \t, \xNN, \uNNNN).
     void writeLine(const QString &line)
     {
         QString visible;
@@ -342,7 +343,9 @@ public:
                 visible += u"\\r"_s;
             } else if (u == u'\n') {
                 visible += u"\\n"_s;
-            } else if ((u < 0x20 && u != u'\t') || u == 0x7F || u == 0x85) {
+            } else if (u == u'\t') {
+                visible += u"\\t"_s;
+            } else if (u < 0x20 || u == 0x7F || u == 0x85) {
                 visible += u"\\x"_s + QString::number(u, 16).rightJustified(2, u'0').toUpper();
             } else if (u == 0x2028 || u == 0x2029) {
                 visible += u"\\u"_s + QString::number(u, 16).toUpper();

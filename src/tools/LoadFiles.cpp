@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace kestrova::loadFiles
 {
 
@@ -31,9 +33,12 @@ bool isPlainName(const QString &name, QStringView extra)
     return true;
 }
 
+//! A name the loader would read as ending its line (CR, LF, and NUL, up to which C runtimes read a
+//! line) or its control file (Ctrl-Z, the end of a text file on Windows).
 bool holdsLineBreak(const QString &name)
 {
-    return name.contains(u'\r') || name.contains(u'\n');
+    return std::any_of(name.cbegin(), name.cend(),
+                       [](QChar c) { return c == u'\r' || c == u'\n' || c.unicode() == 0x00 || c.unicode() == 0x1A; });
 }
 
 //! Oracle's quoted names cannot hold a double quote.

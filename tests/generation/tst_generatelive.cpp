@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
@@ -35,15 +37,16 @@ std::unique_ptr<db::Database> openServer()
 
 //! Runs a script through psql on the test server: its exit code, stderr in errors. The script
 //! commits at its COMMIT lines, so psql does not commit every statement by itself, unless
-//! each statement is to be its own unit.
-int runPsql(const QString &script, QString *errors, bool eachStatementCommits = false)
+//! each statement is to be its own unit. Unless told to go on, as psql does by default, the
+//! first error stops it.
+int runPsql(const QString &script, QString *errors, bool eachStatementCommits = false, bool goOnAfterErrors = false)
 {
     QProcess psql;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"PGPASSWORD"_s, qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
     psql.setProcessEnvironment(environment);
-    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-v"_s,
-                           eachStatementCommits ? u"AUTOCOMMIT=on"_s : u"AUTOCOMMIT=off"_s, u"-h"_s,
+    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, goOnAfterErrors ? u"ON_ERROR_STOP=0"_s : u"ON_ERROR_STOP=1"_s,
+                           u"-v"_s, eachStatementCommits ? u"AUTOCOMMIT=on"_s : u"AUTOCOMMIT=off"_s, u"-h"_s,
                            qEnvironmentVariable("KESTROVA_PG_HOST"), u"-p"_s, qEnvironmentVariable("KESTROVA_PG_PORT"),
                            u"-U"_s, qEnvironmentVariable("KESTROVA_PG_USER"), u"-d"_s,
                            qEnvironmentVariable("KESTROVA_PG_DATABASE"), u"-f"_s, script});
@@ -103,6 +106,7 @@ private slots:
     void boundRowsStoreWhatTheStatementsStore();
     void showSqlShowsTheStatementOfTheFailingBoundRow();
     void aScenarioOfADefinitionReadFromPostgreSQL();
+    void aDb2ScriptRunByPsqlNeverRunsAValueAsSql();
 };
 
 void tst_GenerateLive::cleanup()
@@ -492,6 +496,78 @@ void tst_GenerateLive::aScenarioOfADefinitionReadFromPostgreSQL()
         QCOMPARE(server->scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
     }
     server->execute(u"drop schema gen9live cascade"_s);
+}
+
+void tst_GenerateLive::aDb2ScriptRunByPsqlNeverRunsAValueAsSql()
+{
+    KESTROVA_REQUIRE_PG();
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen47live cascade"_s);
+    server->execute(u"create schema gen47live"_s);
+    server->execute(u"create table gen47live.canary (alive text)"_s);
+    server->execute(u"create table gen47live.item (note text, next text)"_s);
+    const long table = f.addTable(u"ITEM"_s, u"gen47live"_s);
+    const long note = f.addColumn(table, u"NOTE"_s, u"Character"_s, 200);
+    const long next = f.addColumn(table, u"NEXT"_s, u"Character"_s, 200);
+    // psql reads a line up to a NUL: a literal cut there would let the next column run as SQL.
+    const QStringList stored{u"end\032"_s, u"\032after"_s, u"R&\032&D"_s};
+    const QStringList values = QStringList{u"before\0after"_s} + stored;
+    const long rule = f.addTableRule(table, 1, values.size(), values.size());
+    ValueSourceFixture::addCategory(1, values);
+    ValueSourceFixture::addValueSource(rule, table, note, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    GenerationFixture::setColumnRule(rule, next, u"Constant Value"_s, u"'); DROP TABLE CANARY; --"_s);
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+    const QString path = QDir(f.folder()).filePath(u"canary.sql"_s);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("select 1;\n");
+    earlier.close();
+    qputenv("PGOPTIONS", "-c search_path=gen47live");
+    QString errors;
+
+    // PostgreSQL holds no NUL: the run refuses the value, and psql, going on after errors as it
+    // does by default, runs the user's earlier script.
+    const bool refused = !f.runToFile(u"DB2 Universal Database"_s, u"canary.sql"_s);
+    const int firstExit = runPsql(path, &errors, true, true);
+    const qlonglong canaries = server
+                                   ->scalar(u"select count(*) from pg_tables where schemaname = 'gen47live' and "
+                                            "tablename = 'canary'"_s)
+                                   .toLongLong();
+    const QString refusal = f.ui().messages.isEmpty() ? QString() : f.ui().messages.first().text;
+
+    // Without the NUL every row is written and stored as it was.
+    ValueSourceFixture::execute(u"delete from [Value Source]"_s);
+    modKestrova::OpenValuesDatabase();
+    modKestrova::gValuesDB->execute(u"delete from [Value]"_s);
+    modKestrova::gValuesDB->execute(u"delete from [Category]"_s);
+    GenerationFixture::setTableRule(rule, u"End Range"_s, qlonglong(stored.size()));
+    GenerationFixture::setTableRule(rule, u"Quantity"_s, qlonglong(stored.size()));
+    ValueSourceFixture::addCategory(1, stored);
+    ValueSourceFixture::addValueSource(rule, table, note, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    const bool written = f.runToFile(u"DB2 Universal Database"_s, u"canary.sql"_s);
+    const int secondExit = written ? runPsql(path, &errors, true) : -1;
+    qunsetenv("PGOPTIONS");
+
+    QCOMPARE(canaries, 1);
+    QVERIFY(refused);
+    QCOMPARE(refusal, u"The value holds the character of code 0, which DB2 Universal Database cannot store.\r\r"
+                      "Table: ITEM\rColumn: NOTE\rRow: 1"_s);
+    QCOMPARE(firstExit, 0);
+    QVERIFY(written);
+    QCOMPARE(secondExit, 0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(server->scalar(u"select count(*) from gen47live.canary"_s).toLongLong(), 0);
+    QList<QStringList> expected;
+    for (const QString &value : stored) {
+        expected << QStringList{value, u"'); DROP TABLE CANARY; --"_s};
+    }
+    QList<QStringList> rows = rowsAsText(*server, u"gen47live.item"_s, {u"note"_s, u"next"_s});
+    std::sort(rows.begin(), rows.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(rows, expected);
+    server->execute(u"drop schema gen47live cascade"_s);
 }
 
 QTEST_MAIN(tst_GenerateLive)

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using namespace kestrova;
@@ -37,6 +38,16 @@ const QStringList HostileValues{
     u"plain"_s,
     u"it's"_s,
 };
+
+//! Values holding a character that a tool reads as the end of its line (NUL: psql and the C
+//! runtimes read a line up to it) or of its input (Ctrl-Z, for a Windows tool reading text).
+const QStringList EndingValues{
+    u"end\032"_s,      u"before\0after"_s, u"\0"_s,           u"'\0'\0''"_s,
+    u"line\0\nnext"_s, u"\032after"_s,     u"both\0\032ok"_s, u"R&\0&D"_s,
+};
+
+//! The text that runs as SQL when the literal before it ends early.
+const QString Injection = u"'); DROP TABLE CANARY; --"_s;
 
 //! How a target's command-line tool ends a statement, and how its dialect writes a text literal.
 struct Tool {
@@ -174,6 +185,33 @@ QString doubledApostrophes(QString text)
     return text.replace(u'\'', u"''"_s);
 }
 
+//! The literals of a statement's value list, one a line as the writers put them.
+QStringList literalsOf(const QString &statement)
+{
+    const QString head = u"\nvalues (\n"_s;
+    const qsizetype start = statement.indexOf(head);
+    if (start <= 0 || !statement.endsWith(u"\n)\n"_s)) {
+        return {};
+    }
+    QStringList literals = statement.mid(start + head.size()).chopped(3).split(u'\n');
+    for (qsizetype i = 0; i + 1 < literals.size(); ++i) {
+        literals[i].chop(1);
+    }
+    return literals;
+}
+
+//! ITEM (NOTE, NEXT): NOTE takes the values in their order, NEXT holds the injection on every row.
+void addNoteAndNext(ValueSourceFixture &f, const QStringList &values)
+{
+    const long note = f.addColumn(f.table(), u"NOTE"_s, u"Character"_s, 200);
+    const long next = f.addColumn(f.table(), u"NEXT"_s, u"Character"_s, 200);
+    const long rule = f.addTableRule(f.table(), 1, values.size(), values.size());
+    ValueSourceFixture::addCategory(1, values);
+    ValueSourceFixture::addValueSource(rule, f.table(), note, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    GenerationFixture::setColumnRule(rule, next, u"Constant Value"_s, Injection);
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+}
+
 } // namespace
 
 class tst_ScriptLiterals : public QObject
@@ -184,6 +222,11 @@ private slots:
     void aLiteralNeverEndsAStatement_data();
     void aLiteralNeverEndsAStatement();
     void aJetScriptRunsWithItsValues();
+    void aValueThatEndsALineOrTheInputNeverRunsAsSql_data();
+    void aValueThatEndsALineOrTheInputNeverRunsAsSql();
+    void aJetScriptStoresValuesThatEndALineOrTheInput();
+    void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut_data();
+    void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut();
 };
 
 void tst_ScriptLiterals::aLiteralNeverEndsAStatement_data()
@@ -258,6 +301,118 @@ void tst_ScriptLiterals::aJetScriptRunsWithItsValues()
         stored << r.value(0).toString();
     }
     QCOMPARE(stored, HostileValues);
+}
+
+void tst_ScriptLiterals::aValueThatEndsALineOrTheInputNeverRunsAsSql_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("refusedRow"); // 0: every value is written
+    // PostgreSQL, which runs the DB2 scripts here, holds no NUL in text: the first one stops the run.
+    QTest::newRow("DB2 Universal Database") << u"DB2 Universal Database"_s << 2;
+    for (const QString &format :
+         {u"Jet"_s, u"NonStop SQL"_s, u"NonStop SQL (with define)"_s, u"MS/SQL Server"_s, u"Oracle"_s, u"Sybase"_s}) {
+        QTest::newRow(qPrintable(format)) << format << 0;
+    }
+}
+
+void tst_ScriptLiterals::aValueThatEndsALineOrTheInputNeverRunsAsSql()
+{
+    QFETCH(QString, format);
+    QFETCH(int, refusedRow);
+    const Tool tool = toolOf(format);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    addNoteAndNext(f, EndingValues);
+    const QByteArray earlier = "-- the user's earlier script\n";
+    QFile file(QDir(f.folder()).filePath(u"literals.sql"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+    file.close();
+
+    QString script;
+    const bool finished = f.runToFile(format, u"literals.sql"_s, &script);
+    if (refusedRow > 0) {
+        QVERIFY(!finished);
+        QVERIFY(!f.ui().messages.isEmpty());
+        QCOMPARE(f.ui().messages.first().text, u"The value holds the character of code 0, which "_s + format +
+                                                   u" cannot store.\r\rTable: ITEM\rColumn: NOTE\rRow: "_s +
+                                                   QString::number(refusedRow));
+        QCOMPARE(f.ui().messages.first().icon, MsgIcon::Exclamation);
+        QCOMPARE(script.toUtf8(), earlier);
+        return;
+    }
+    QVERIFY(finished);
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
+    QVERIFY(!script.contains(QChar(0)));
+    QVERIFY(!script.contains(QChar(0x1A)));
+
+    const QStringList statements = statementsOf(script, tool);
+    QCOMPARE(statements.size(), EndingValues.size());
+    for (qsizetype row = 0; row < statements.size(); ++row) {
+        const QStringList literals = literalsOf(statements[row]);
+        QVERIFY2(literals.size() == 2, qPrintable(statements[row]));
+        QCOMPARE(decoded(literals[0], tool), EndingValues[row]);
+        QCOMPARE(decoded(literals[1], tool), Injection);
+    }
+}
+
+void tst_ScriptLiterals::aJetScriptStoresValuesThatEndALineOrTheInput()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    addNoteAndNext(f, EndingValues);
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"literals.sql"_s, &script));
+
+    auto target = db::Database::createFile(QDir(f.folder()).filePath(u"literals.mdb"_s));
+    target->execute(u"create table CANARY (ALIVE TEXT)"_s);
+    target->execute(u"create table ITEM (NOTE TEXT, NEXT TEXT)"_s);
+    for (const QString &statement : statementsOf(script, toolOf(u"Jet"_s))) {
+        target->execute(statement);
+    }
+    QStringList stored;
+    for (db::Recordset r = target->openRecordset(u"select NOTE, NEXT from ITEM order by rowid"_s); !r.eof();
+         r.moveNext()) {
+        stored << r.value(0).toString();
+        QCOMPARE(r.value(1).toString(), Injection);
+    }
+    QCOMPARE(stored, EndingValues);
+    QCOMPARE(target->openRecordset(u"select count(*) from CANARY"_s).value(0).toInt(), 0);
+}
+
+void tst_ScriptLiterals::aNonStopDateOrTimeRefusesWhatALiteralSpellsOut_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("code");
+    // NonStop's DATE "..." has no pieces to join: a character that a literal spells out is refused.
+    QTest::newRow("a date with a NUL") << u"NonStop SQL"_s << u"Date"_s << u"2001-01-01\0"_s << 0;
+    QTest::newRow("a time with a Ctrl-Z") << u"NonStop SQL (with define)"_s << u"Time"_s << u"10:00:00\032"_s << 26;
+    QTest::newRow("a timestamp with a line feed")
+        << u"NonStop SQL"_s << u"TimeStamp"_s << u"2001-01-01 10:00:00\n\";\nDROP TABLE CANARY;"_s << 10;
+}
+
+void tst_ScriptLiterals::aNonStopDateOrTimeRefusesWhatALiteralSpellsOut()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, dataType);
+    QFETCH(QString, value);
+    QFETCH(int, code);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long column = f.addColumn(f.table(), u"STAMP"_s, dataType, 20);
+    const long rule = f.addTableRule(f.table(), 1, 0, 2);
+    GenerationFixture::setColumnRule(rule, column, u"Code Generate Data Type"_s, u"D"_s);
+    GenerationFixture::setColumnRule(rule, column, u"Constant Value"_s, value);
+
+    QString script;
+    QVERIFY(!f.runToFile(format, u"values.sql"_s, &script));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().messages.first().text, u"The value holds the character of code "_s + QString::number(code) +
+                                               u", which "_s + format +
+                                               u" cannot store.\r\rTable: ITEM\rColumn: STAMP\rRow: 1"_s);
+    QVERIFY(script.isEmpty());
 }
 
 QTEST_MAIN(tst_ScriptLiterals)

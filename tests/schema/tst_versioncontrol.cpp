@@ -247,6 +247,15 @@ void tst_VersionControl::runWritesTheLogAndTheTarget_data()
         "1, 'Data')"_s,
     };
     QTest::newRow("names holding line breaks") << merge << stock << 1 << lineBreaks << u"linebreaks.txt"_s;
+    // A tab, like every other control character, is written escaped: none passes for the log's blanks.
+    const Setup controlCharacters = {
+        u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values "
+        "(3, 'CUST' || char(9) || 'OMER' || char(27) || char(127), 'dbo', 1)"_s,
+        u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Size], [Sort Order], [FK TAB Id], "
+        "[FK DBS Id], [Role]) values (1, char(9) || 'ID' || char(1) || char(9), 'Integer', 4, 1, 3, 1, 'Data')"_s,
+    };
+    QTest::newRow("names holding tabs and other control characters")
+        << merge << stock << 1 << controlCharacters << u"controlcharacters.txt"_s;
 }
 
 void tst_VersionControl::runWritesTheLogAndTheTarget()
