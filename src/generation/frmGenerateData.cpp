@@ -37,6 +37,7 @@ namespace
 
 const QString TextFileFormat = u"Text File - Delimited"_s;
 const QString UnexpectedError = u"Unexpected error occurred in the Generate SQL window."_s;
+const QString Stopped = u"The run stopped before its end"_s;
 
 //! A folder of the options and a file name: the folder loses one trailing separator and the two
 //! are joined by "/", whatever the option holds.
@@ -86,6 +87,9 @@ frmGenerateData::frmGenerateData(QWidget *parent) : QDialog(parent), ui(std::mak
             optTextFile_Click();
         }
     });
+    connectGuarded(ui->cboDatabase, &QComboBox::activated, this, &frmGenerateData::cboDatabase_Click, UnexpectedError);
+    connectGuarded(ui->cboDatabase, &QComboBox::currentTextChanged, this, &frmGenerateData::cboDatabase_Change,
+                   UnexpectedError);
     FormToolkit::selectOnFocus(ui->txtTextFile);
     Form_Load();
 }
@@ -99,18 +103,41 @@ void frmGenerateData::Form_Load()
     gTargetDBMS = options.targetDatabase;
     gDatabaseOwner = options.databaseOwner;
     gCodeDatabaseOwner = options.codeDatabaseOwner;
+    mDirSql = options.dirSql;
+    mDirOutputTextFiles = options.dirOutputTextFiles;
     if (ui->cboDatabase->count() > 0) {
         ui->cboDatabase->setCurrentIndex(0);
         selectFormat(gTargetDBMS);
     }
-    ui->txtTextFile->setText(ui->cboDatabase->currentText() == TextFileFormat
-                                 ? joinPath(options.dirOutputTextFiles, u"DataFile1.txt"_s)
-                                 : joinPath(options.dirSql, u"DataFile1.sql"_s));
+    ui->txtTextFile->setText(defaultFile(ui->cboDatabase->currentText()));
     fUpdateGenerateData();
+    mFileFormat = ui->cboDatabase->currentText();
     ui->sbr->clearMessage();
-    // A definition read from an export file only ever makes a delimited file, which no database takes.
-    const bool exportSource = gTSOType != u"D" && (gDBSSource == u"T" || gDBSSource == u"R");
-    (exportSource ? ui->optTextFile : ui->optDatabase)->setChecked(true);
+    // A delimited file, which the options or a definition read from an export file ask for, goes
+    // to no database.
+    (mFileFormat == TextFileFormat ? ui->optTextFile : ui->optDatabase)->setChecked(true);
+}
+
+QString frmGenerateData::defaultFile(const QString &format) const
+{
+    return format == TextFileFormat ? joinPath(mDirOutputTextFiles, u"DataFile1.txt"_s)
+                                    : joinPath(mDirSql, u"DataFile1.sql"_s);
+}
+
+void frmGenerateData::cboDatabase_Click()
+{
+    if (ui->optTextFile->isChecked()) {
+        mFileFormat = ui->cboDatabase->currentText();
+    }
+}
+
+void frmGenerateData::cboDatabase_Change(const QString &format)
+{
+    // The default file follows the format; a file the user chose stays.
+    const QString path = ui->txtTextFile->text();
+    if (path != defaultFile(format) && (path == defaultFile(TextFileFormat) || path == defaultFile(QString()))) {
+        ui->txtTextFile->setText(defaultFile(format));
+    }
 }
 
 void frmGenerateData::done(int result)
@@ -131,7 +158,8 @@ bool frmGenerateData::selectFormat(const QString &format)
 
 void frmGenerateData::showTargetFormats()
 {
-    const bool offerTextFile = ui->optTextFile->isChecked() && gTSOType != u"D";
+    const bool textFile = ui->optTextFile->isChecked();
+    const bool offerTextFile = textFile && gTSOType != u"D";
     const int index = ui->cboDatabase->findText(TextFileFormat, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (offerTextFile && index < 0) {
         ui->cboDatabase->addItem(TextFileFormat);
@@ -141,6 +169,11 @@ void frmGenerateData::showTargetFormats()
         if (wasCurrent && ui->cboDatabase->count() > 0) {
             ui->cboDatabase->setCurrentIndex(0);
         }
+    }
+    if (textFile) {
+        // A file is made in the format of the options (or the one last chosen for a file), not in
+        // the one that the target connection fixed for a database run.
+        selectFormat(mFileFormat);
     }
 }
 
@@ -378,27 +411,18 @@ void frmGenerateData::handOverFile(const QString &path)
 
 void frmGenerateData::openWithEditor(const QString &path)
 {
-    try {
-        modCommonHelpers::OpenFileWithEditor(path, false);
-    } catch (const Error &e) {
-        // The file is written; only showing it failed, and the user should know where it is.
-        if (e.number() != ErrorNumber::FileNotFound) {
-            throw;
-        }
-        kestrova::ui().exclaim(u"No application could open the file '"_s + path + u"'."_s);
-    }
+    // The file is written; when only showing it fails, the message says where it is.
+    modCommonHelpers::OpenFileWithEditor(path, false);
 }
 
-void frmGenerateData::resetAfterRun(const QString &outcome)
+void frmGenerateData::resetAfterRun(const QString &outcome, bool finished)
 {
     mRunEvents.reset();
     kestrova::ui().setBusy(false);
-    if (outcome.isEmpty()) {
-        ui->sbr->clearMessage();
-    } else {
-        ui->sbr->showMessage(outcome);
-    }
-    ui->ProgressBar1->setValue(0);
+    ui->sbr->showMessage(outcome);
+    // A full bar and the rows made say that the run came to its end; a stopped run leaves none.
+    ui->ProgressBar1->setValue(finished ? 100 : 0);
+    showQtyNumber();
     ui->picGen->setVisible(false);
 }
 
@@ -446,44 +470,41 @@ void frmGenerateData::cmdGenerateData_Click()
     }
     kestrova::ui().setBusy(true);
     ui->picGen->setVisible(true);
-    QString outcome;
-    // The window comes back to rest however the run ends, an error that it lets out included.
-    auto rest = qScopeGuard([this, &outcome] { resetAfterRun(outcome); });
     const bool toDatabase = ui->optDatabase->isChecked();
+    // Until the run says otherwise it stopped: an error that it lets out leaves the window so too.
+    QString outcome = toDatabase ? QString(Stopped + u'.') : QString(Stopped + u": nothing was written to "_s + path);
+    bool finished = false;
+    auto rest = qScopeGuard([this, &outcome, &finished] { resetAfterRun(outcome, finished); });
     const QList<QWidget *> changing{ui->ProgressBar1, ui->lblQtyNumber, ui->sbr};
     if (gTSOType == u"D") {
         fInitProgressDeleteSQL();
         repaint();
         mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
-        const bool deleted = modDeleteData::fGenerateDeleteSQL(path, *this);
-        if (deleted) {
+        finished = modDeleteData::fGenerateDeleteSQL(path, *this);
+        if (finished) {
             outcome = runOutcome(toDatabase, path);
-        }
-        if (toDatabase) {
-            if (!deleted) {
-                kestrova::ui().msgBox(u"Cannot continue deleting data"_s, MsgButtons::OK, MsgIcon::Critical,
-                                      u"Kestrova"_s);
-            }
-        } else if (deleted) {
-            openWithEditor(path);
         } else {
-            kestrova::ui().msgBox(u"Cannot continue writing Delete data text file"_s, MsgButtons::OK, MsgIcon::Critical,
-                                  u"Kestrova"_s);
+            outcome =
+                toDatabase ? u"Cannot continue deleting data"_s : u"Cannot continue writing Delete data text file"_s;
+        }
+        if (!finished) {
+            kestrova::ui().msgBox(outcome, MsgButtons::OK, MsgIcon::Critical, u"Kestrova"_s);
+        } else if (!toDatabase) {
+            openWithEditor(path);
         }
         return;
     }
     fInitProgressInsertSQL();
     repaint();
     mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
-    const bool finished = modGenerateData::TestDataGenerateAll(*this);
-    showQtyNumber();
-    if (finished || gEndOfValues == u"EOF") {
+    finished = modGenerateData::TestDataGenerateAll(*this) || gEndOfValues == u"EOF";
+    if (finished) {
         outcome = runOutcome(toDatabase, path);
     }
     // The file goes on to the editor or the loader with the window back at rest.
     rest.dismiss();
-    resetAfterRun(outcome);
-    if (!toDatabase && (finished || gEndOfValues == u"EOF")) {
+    resetAfterRun(outcome, finished);
+    if (!toDatabase && finished) {
         handOverFile(path);
     }
 }

@@ -63,15 +63,21 @@ private slots:
     void optDatabase_Toggled(bool checked);
     void optDatabase_Click();
     void optTextFile_Click();
+    //! The user chose a format: a file run keeps it.
+    void cboDatabase_Click();
+    void cboDatabase_Change(const QString &format);
 
 private:
     void Form_Load();
     //! The formats offered: "Text File - Delimited" only for a file.
     void showTargetFormats();
     bool selectFormat(const QString &format);
-    //! Step 7 of a run: pointer, progress bar and run picture back to rest; the status panel says
-    //! what the run did (empty: nothing).
-    void resetAfterRun(const QString &outcome);
+    //! DataFile1.txt in the folder of delimited files for that format, else DataFile1.sql in the
+    //! folder of SQL scripts.
+    QString defaultFile(const QString &format) const;
+    //! Step 7 of a run: pointer and run picture back to rest; the status panel says what the run
+    //! did, and the bar is full after a run that came to its end, empty after one that stopped.
+    void resetAfterRun(const QString &outcome, bool finished);
     //! What a finished run did: how many rows (or delete statements) went where.
     QString runOutcome(bool toDatabase, const QString &path) const;
     //! The definition row of gDBSId, with the message when it is missing.
@@ -87,6 +93,10 @@ private:
     std::unique_ptr<Ui::frmGenerateData> ui;
     bool mTargetIsOther = false;
     QString mReportStyle;
+    QString mDirSql;
+    QString mDirOutputTextFiles;
+    //! The format of a file run: the options' format until the user chooses another for a file.
+    QString mFileFormat;
     long mTotalRows = 1;
     long mNextStepAt = 1;
     long mRowsDone = 0;

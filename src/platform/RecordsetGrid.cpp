@@ -234,7 +234,12 @@ void RecordsetGrid::currentChanged(int row, int previous)
         const QModelIndex back = m_model->index(previous, std::max(m_view->currentIndex().column(), 0));
         m_view->setCurrentIndex(back);
         m_returning = false;
-        QTimer::singleShot(0, m_view, [view = m_view] {
+        // The click or key that moved away selects its own row once this returns: the highlight
+        // comes back to the row being typed after it.
+        QTimer::singleShot(0, m_view, [view = m_view, back = QPersistentModelIndex(back)] {
+            if (back.isValid()) {
+                view->setCurrentIndex(back);
+            }
             view->activateWindow();
             view->setFocus(Qt::OtherFocusReason);
         });

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,7 +38,7 @@ bool isTrue(const QString &value)
     return value.compare(u"true", Qt::CaseInsensitive) == 0 || value == u"1";
 }
 
-QString defaultEntryName()
+QString defaultEntryName(const QString &mimeType)
 {
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (query.isEmpty()) {
@@ -45,7 +46,7 @@ QString defaultEntryName()
     }
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), PlainText});
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
     if (!process.waitForFinished(3000) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
         return {};
@@ -86,11 +87,11 @@ QStringList entryCommand(const QString &entryText, const QString &path)
     return command;
 }
 
-QStringList command(const QString &path)
+QStringList applicationCommand(const QString &path, const QString &mimeType)
 {
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
     QStringList entries;
-    const QString preferred = defaultEntryName();
+    const QString preferred = defaultEntryName(mimeType);
     if (!preferred.isEmpty()) {
         entries << preferred;
     }
@@ -109,7 +110,7 @@ QStringList command(const QString &path)
             }
             const QString text = QString::fromUtf8(file.readAll());
             const QStringList types = mainGroup(text).value(QStringLiteral("MimeType")).split(u';');
-            if (name != preferred && !types.contains(PlainText)) {
+            if (name != preferred && !types.contains(mimeType)) {
                 break;
             }
             QStringList found = entryCommand(text, path);
@@ -117,6 +118,26 @@ QStringList command(const QString &path)
                 return found;
             }
             break;
+        }
+    }
+    return {};
+}
+
+QStringList command(const QString &path)
+{
+    return applicationCommand(path, PlainText);
+}
+
+QStringList documentCommand(const QString &path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    // A file of no known type is no document of any application.
+    if (!type.isValid() || type.isDefault()) {
+        return {};
+    }
+    for (const QString &name : QStringList{type.name()} + type.aliases()) {
+        if (QStringList found = applicationCommand(path, name); !found.isEmpty()) {
+            return found;
         }
     }
     return {};

@@ -132,10 +132,13 @@ public:
         if (target.isEmpty() || qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr) {
             return false;
         }
-        const QUrl url = QFileInfo::exists(target)
-                             ? QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath())
-                             : QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile);
-        return QDesktopServices::openUrl(url);
+        if (QFileInfo::exists(target)) {
+            // The desktop's launcher starts whether or not an application takes the file, so the
+            // application is looked for here.
+            const QStringList command = TextEditor::documentCommand(QFileInfo(target).absoluteFilePath());
+            return !command.isEmpty() && ProcessRunner::instance().start(command.first(), command.mid(1));
+        }
+        return QDesktopServices::openUrl(QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile));
     }
 
     bool openAsText() override

@@ -1,9 +1,9 @@
 #include "schema/modReports.h"
 
 #include "options/OptionsRecord.h"
-#include "platform/Process.h"
 #include "platform/UiService.h"
 #include "schema/DefinitionRows.h"
+#include "shell/modCommonHelpers.h"
 #include "shell/modKestrova.h"
 #include "shell/modSequentialFileServices.h"
 
@@ -70,7 +70,7 @@ QStringList headingLines(const QString &reportName)
 }
 
 //! Writes the lines under a temporary name and puts the file in place only when all of them
-//! are written, so a failure leaves no partial report; then hands it to the document opener.
+//! are written, so a failure leaves no partial report; then shows it, or says that nothing can.
 void writeAndOpen(const QString &path, const QStringList &lines)
 {
     QSaveFile file(path);
@@ -86,9 +86,7 @@ void writeAndOpen(const QString &path, const QStringList &lines)
         ui().msgBox(u"Cannot open the File: "_s + path, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return;
     }
-    DocumentOpener &opener = DocumentOpener::instance();
-    opener.target = path;
-    opener.open();
+    modCommonHelpers::OpenDocument(path);
 }
 
 QStringList definitionBody(const QVector<definitionRows::TableRow> &tables)

@@ -167,7 +167,7 @@ QVector<Tool> buildTools()
              gCATId = 0;
              return showModal<frmVLEMaintenance>(main);
          }},
-        {u"ID_DBReport"_s, u"&Database Definition Report..."_s,
+        {u"ID_DBReport"_s, u"Database Definition &Report..."_s,
          [](frmMain &) {
              modReports::DatabaseDefinitionReport();
              return true;

@@ -3,6 +3,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
+#include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "shell/modSequentialFileServices.h"
 
@@ -89,25 +90,46 @@ QString fSwapParenthesisPart(const QString &text)
     return name + u' ' + inner;
 }
 
-void OpenFileWithEditor(const QString &path, bool force)
+QString fNoApplicationMessage(const QString &path)
+{
+    return QStringLiteral("No application could open the file '") + path + QStringLiteral("'.");
+}
+
+bool OpenDocument(const QString &path)
+{
+    DocumentOpener &opener = DocumentOpener::instance();
+    opener.target = path;
+    if (opener.open()) {
+        return true;
+    }
+    ui().exclaim(fNoApplicationMessage(path));
+    return false;
+}
+
+bool OpenFileWithEditor(const QString &path, bool force)
 {
     const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
     if (!options.openSqlFileWithEditor && !force) {
-        return;
+        return true;
     }
     const QString editor = options.editorExe.trimmed();
+    const QString where = QStringLiteral(" editor on the Editor tab of Tools > Options.");
     if (editor.isEmpty() || editor.compare(u"Notepad", Qt::CaseInsensitive) == 0) {
         DocumentOpener &opener = DocumentOpener::instance();
         opener.target = path;
         if (!opener.openAsText()) {
-            throw Error(ErrorNumber::FileNotFound,
-                        QStringLiteral("No text editor could open the file \"") + path + QStringLiteral("\"."), path);
+            ui().exclaim(fNoApplicationMessage(path) + QStringLiteral("\r\rThe desktop has no text editor. Choose an") +
+                         where);
+            return false;
         }
-        return;
+        return true;
     }
     if (!ProcessRunner::instance().start(editor, {path})) {
-        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), editor);
+        ui().exclaim(fNoApplicationMessage(path) + QStringLiteral("\r\rThe editor '") + editor +
+                     QStringLiteral("' could not be started. Choose another") + where);
+        return false;
     }
+    return true;
 }
 
 QString fGetCategoryName(long categoryId)

@@ -28,7 +28,16 @@ QString fSwapParenthesisPart(const QString &text);
 //! Opens the file in the editor of the options when the options ask for generated files to be
 //! opened, or always when force is set. "Notepad" or no editor means the desktop's default
 //! text application; any other editor is started as a program with the path as its argument.
-void OpenFileWithEditor(const QString &path, bool force);
+//! When nothing opens the file a message names it and says where another editor is chosen, and
+//! false comes back.
+bool OpenFileWithEditor(const QString &path, bool force);
+
+//! "No application could open the file '…'.": what every opener says when nothing opens a file.
+QString fNoApplicationMessage(const QString &path);
+
+//! Shows the file in the application the desktop gives its type; when none can, a message names
+//! the file and false comes back.
+bool OpenDocument(const QString &path);
 
 //! [Category].[Name] of the Id, "" when there is none.
 QString fGetCategoryName(long categoryId);

@@ -186,9 +186,6 @@ std::optional<Failure> fValidate(const Settings &s)
             return Failure{u"Please enter a field number greater than zero"_s, u"txtDelFNum"_s};
         }
     }
-    if (s.type == u"X"_s && s.sheet.trimmed().isEmpty()) {
-        return Failure{u"Please enter the name of the Excel worksheet"_s, u"txtExcel"_s};
-    }
     return std::nullopt;
 }
 

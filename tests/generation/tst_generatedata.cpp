@@ -44,12 +44,17 @@ class tst_GenerateData : public QObject
 private slots:
     void loadShowsTheScenarioAndTheDefaultFile();
     void theConnectionTypeFixesTheFormatForADatabaseRun();
+    void theOptionsFormatIsPreselected_data();
+    void theOptionsFormatIsPreselected();
+    void theDefaultFileFollowsTheFormat();
     void enableDisable_data();
     void enableDisable();
     void exportFileDefinitionsMakeADelimitedFile();
     void progressReachesOneHundredExactlyAtTheEnd_data();
     void progressReachesOneHundredExactlyAtTheEnd();
     void aFileRunHandsTheFileToTheEditor();
+    void theWindowSaysHowTheRunEnded_data();
+    void theWindowSaysHowTheRunEnded();
     void aFileThatNoApplicationOpensIsNamed();
     void theWindowAnswersItsEventsDuringARunAndTakesNoSecondCommand();
     void aCompanionTestDefinitionRunHandsItsFileToTheLoader();
@@ -94,6 +99,8 @@ void tst_GenerateData::theConnectionTypeFixesTheFormatForADatabaseRun()
     GenerationFixture f;
     QVERIFY(f.isValid());
     f.execute(u"update [Database Connection] set [Type] = 'Sybase'"_s);
+    // A database format in the options: the window opens on a database run.
+    f.setOption(u"Target DataBase"_s, u"Oracle"_s);
     {
         frmGenerateData form;
         auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
@@ -103,6 +110,84 @@ void tst_GenerateData::theConnectionTypeFixesTheFormatForADatabaseRun()
     f.execute(u"update [Database Connection] set [Type] = 'Other'"_s);
     frmGenerateData form;
     QVERIFY(control<QComboBox>(form, u"cboDatabase"_s)->isEnabled());
+}
+
+void tst_GenerateData::theOptionsFormatIsPreselected_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("scenarioType");
+    QTest::addColumn<QString>("connectionType");
+    QTest::addColumn<bool>("opensOnFile");
+    QTest::addColumn<QString>("formatAtLoad");
+    QTest::addColumn<QString>("formatForFile");
+    QTest::addColumn<QString>("file");
+    const QString text = u"Text File - Delimited"_s;
+    const QString txt = u"/out/text/DataFile1.txt"_s;
+    const QString sql = u"/out/sql/DataFile1.sql"_s;
+    QTest::newRow("a delimited file") << text << u"I"_s << u"Other"_s << true << text << text << txt;
+    QTest::newRow("a delimited file, the connection fixing Sybase")
+        << text << u"I"_s << u"Sybase"_s << true << text << text << txt;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"I"_s << u"Other"_s << false << u"Oracle"_s << u"Oracle"_s << sql;
+    QTest::newRow("Oracle, the connection fixing Sybase")
+        << u"Oracle"_s << u"I"_s << u"Sybase"_s << false << u"Sybase"_s << u"Oracle"_s << sql;
+    QTest::newRow("a delimited file for a delete scenario")
+        << text << u"D"_s << u"Other"_s << false << u"DB2 Universal Database"_s << u"DB2 Universal Database"_s << sql;
+    QTest::newRow("Jet for a delete scenario, the connection fixing Sybase")
+        << u"Jet"_s << u"D"_s << u"Sybase"_s << false << u"Sybase"_s << u"Jet"_s << sql;
+}
+
+void tst_GenerateData::theOptionsFormatIsPreselected()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, scenarioType);
+    QFETCH(QString, connectionType);
+    QFETCH(bool, opensOnFile);
+    QFETCH(QString, formatAtLoad);
+    QFETCH(QString, formatForFile);
+    QFETCH(QString, file);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    f.setOption(u"Target DataBase"_s, option);
+    f.setOption(u"Dir SQL"_s, u"/out/sql"_s);
+    f.setOption(u"Dir Output Text Files"_s, u"/out/text/"_s);
+    f.execute(u"update [Database Connection] set [Type] = ?"_s, {connectionType});
+    modKestrova::gTSOType = scenarioType;
+    frmGenerateData form;
+    form.show();
+    auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
+    auto *textFile = control<QRadioButton>(form, u"optTextFile"_s);
+    QCOMPARE(textFile->isChecked(), opensOnFile);
+    QCOMPARE(formats->currentText(), formatAtLoad);
+    QCOMPARE(control<QLineEdit>(form, u"txtTextFile"_s)->text(), file);
+
+    // Choosing a file, as the user does.
+    QTest::mouseClick(textFile, Qt::LeftButton, {}, QPoint(4, textFile->height() / 2));
+    QVERIFY(textFile->isChecked());
+    QCOMPARE(formats->currentText(), formatForFile);
+    QCOMPARE(control<QLineEdit>(form, u"txtTextFile"_s)->text(), file);
+}
+
+void tst_GenerateData::theDefaultFileFollowsTheFormat()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    f.setOption(u"Target DataBase"_s, u"Oracle"_s);
+    f.setOption(u"Dir SQL"_s, u"/out/sql"_s);
+    f.setOption(u"Dir Output Text Files"_s, u"/out/text"_s);
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    auto *formats = control<QComboBox>(form, u"cboDatabase"_s);
+    auto *path = control<QLineEdit>(form, u"txtTextFile"_s);
+    QCOMPARE(path->text(), u"/out/sql/DataFile1.sql"_s);
+    formats->setCurrentText(u"Text File - Delimited"_s);
+    QCOMPARE(path->text(), u"/out/text/DataFile1.txt"_s);
+    formats->setCurrentText(u"Jet"_s);
+    QCOMPARE(path->text(), u"/out/sql/DataFile1.sql"_s);
+    // A file the user chose stays whatever the format.
+    path->setText(u"/mine/run.sql"_s);
+    formats->setCurrentText(u"Text File - Delimited"_s);
+    QCOMPARE(path->text(), u"/mine/run.sql"_s);
 }
 
 void tst_GenerateData::enableDisable_data()
@@ -240,8 +325,8 @@ void tst_GenerateData::aFileRunHandsTheFileToTheEditor()
     QCOMPARE(opener.recorder->opened, QStringList{path});
     QCOMPARE(GenerationFixture::readText(path).count(u'\n'), 2 + 4);
     QCOMPARE(control<QLabel>(form, u"lblQtyNumber"_s)->text(), u"4"_s);
-    // The window is at rest again.
-    QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 0);
+    // The window is at rest again, its bar full.
+    QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 100);
     // The status panel says how many rows went where.
     QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(), u"4 rows written to "_s + path);
     QVERIFY(!control<QLabel>(form, u"picGen"_s)->isVisible());
@@ -252,6 +337,71 @@ void tst_GenerateData::aFileRunHandsTheFileToTheEditor()
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     QCOMPARE(f.ui().lastMessage().text, path + u" already exists. Do you want to replace it?"_s);
     QCOMPARE(opener.recorder->opened.size(), 1);
+}
+
+void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("status"); // %1: the file
+    QTest::addColumn<int>("bar");
+    QTest::addColumn<QString>("rows"); // empty: hidden
+    QTest::newRow("ended well") << u"well"_s << u"4 rows written to %1"_s << 100 << u"4"_s;
+    QTest::newRow("refused by a check") << u"refused"_s
+                                        << u"The run stopped before its end: nothing was written to %1"_s << 0
+                                        << u"0"_s;
+    // The row that the target refused was made, and is counted.
+    QTest::newRow("failed on the target") << u"failed"_s << u"The run stopped before its end."_s << 0 << u"1"_s;
+    QTest::newRow("a delete run ended well")
+        << u"delete well"_s << u"1 delete statement written to %1"_s << 100 << QString();
+    QTest::newRow("a delete run failed on the target")
+        << u"delete failed"_s << u"Cannot continue deleting data"_s << 0 << QString();
+}
+
+void tst_GenerateData::theWindowSaysHowTheRunEnded()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, status);
+    QFETCH(int, bar);
+    QFETCH(QString, rows);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const bool toDatabase = ending.contains(u"failed"_s);
+    const long table = f.addTable(toDatabase ? u"ABSENT"_s : u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    if (ending.startsWith(u"delete"_s)) {
+        modKestrova::gTSOType = u"D"_s;
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id],"
+                  " [Where Clause], [Status]) values (1, 1, 1, ?, 1, '', '')"_s,
+                  {qlonglong(table)});
+    } else {
+        // A range that ends before it starts is refused before anything is written.
+        f.addTableRule(table, ending == u"refused"_s ? 5 : 1, 4, 4);
+    }
+    if (toDatabase) {
+        modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+        modKestrova::gDataAccess = u"D"_s;
+        modKestrova::gTargetState = u"C"_s;
+        f.ui().answer(MsgAnswer::Yes);
+    }
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, toDatabase ? u"optDatabase"_s : u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
+    const QString path = QDir(f.folder()).filePath(u"out.sql"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    modKestrova::gDAODatabase.reset();
+
+    QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(), status.arg(path));
+    QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), bar);
+    auto *counter = control<QLabel>(form, u"lblQtyNumber"_s);
+    QCOMPARE(counter->isVisible(), !rows.isEmpty());
+    if (!rows.isEmpty()) {
+        QCOMPARE(counter->text(), rows);
+    }
+    QVERIFY(!control<QLabel>(form, u"picGen"_s)->isVisible());
+    QCOMPARE(f.ui().busyDepth, 0);
 }
 
 void tst_GenerateData::theWindowAnswersItsEventsDuringARunAndTakesNoSecondCommand()
@@ -324,7 +474,9 @@ void tst_GenerateData::aFileThatNoApplicationOpensIsNamed()
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     QVERIFY(QFile::exists(path));
     QCOMPARE(f.ui().messages.size(), 1);
-    QCOMPARE(f.ui().lastMessage().text, u"No application could open the file '"_s + path + u"'."_s);
+    QCOMPARE(f.ui().lastMessage().text, u"No application could open the file '"_s + path +
+                                            u"'.\r\rThe desktop has no text editor. Choose an editor on the "
+                                            "Editor tab of Tools > Options."_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
 }
 
@@ -505,6 +657,7 @@ void tst_GenerateData::aDatabaseRunNeedsAConnectedTarget()
     modKestrova::gTargetState = u"D"_s;
     modKestrova::gAutoConnect = false;
     frmGenerateData form;
+    control<QRadioButton>(form, u"optDatabase"_s)->setChecked(true);
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     QCOMPARE(f.ui().lastMessage().text, u"Please connect to the target database."_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
@@ -523,6 +676,7 @@ void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
     modKestrova::gTargetState = u"C"_s;
 
     frmGenerateData form;
+    control<QRadioButton>(form, u"optDatabase"_s)->setChecked(true);
     control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
     QString question;
     bool openAfterShowSql = true;

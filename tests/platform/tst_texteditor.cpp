@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,14 +15,24 @@ class tst_TextEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void anEntryGivesItsCommandForTheFile_data();
     void anEntryGivesItsCommandForTheFile();
     void theEditorIsAnApplicationOfPlainTextThatHasAWindow();
     void withoutSuchAnApplicationThereIsNoEditor();
+    void aDocumentOpensOnlyInAnApplicationOfItsType_data();
+    void aDocumentOpensOnlyInAnApplicationOfItsType();
 
 private:
+    //! The desktop's file types, found before a test puts the applications elsewhere.
+    QString m_types;
     void writeEntry(const QTemporaryDir &home, const QString &name, const QString &text);
 };
+
+void tst_TextEditor::initTestCase()
+{
+    m_types = QStandardPaths::locate(QStandardPaths::GenericDataLocation, u"mime"_s, QStandardPaths::LocateDirectory);
+}
 
 void tst_TextEditor::anEntryGivesItsCommandForTheFile_data()
 {
@@ -76,6 +87,35 @@ void tst_TextEditor::withoutSuchAnApplicationThereIsNoEditor()
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     qputenv("XDG_DATA_DIRS", none.path().toUtf8());
     QVERIFY(TextEditor::command(u"/out/a.txt"_s).isEmpty());
+}
+
+void tst_TextEditor::aDocumentOpensOnlyInAnApplicationOfItsType_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("a report, with a browser")
+        << u"/out/KVColDef.htm"_s << QStringList{u"true"_s, u"--new-tab"_s, u"/out/KVColDef.htm"_s};
+    // Only a text editor is there, which takes no workbook: nothing opens it.
+    QTest::newRow("a workbook, without a spreadsheet application") << u"/in/values.xlsx"_s << QStringList{};
+    QTest::newRow("a file of no known type") << u"/in/values.zzq"_s << QStringList{};
+}
+
+void tst_TextEditor::aDocumentOpensOnlyInAnApplicationOfItsType()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, command);
+    // The desktop's file types stay; only its applications are the test's.
+    QVERIFY(!m_types.isEmpty());
+    QTemporaryDir home;
+    QTemporaryDir none;
+    QVERIFY(QFile::link(m_types, home.filePath(u"mime"_s)));
+    writeEntry(home, u"browser.desktop"_s, u"[Desktop Entry]\nExec=true --new-tab %U\nMimeType=text/html;\n"_s);
+    writeEntry(home, u"editor.desktop"_s, u"[Desktop Entry]\nExec=true %F\nMimeType=text/plain;\n"_s);
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", none.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", none.path().toUtf8());
+    qputenv("XDG_CONFIG_DIRS", none.path().toUtf8());
+    QCOMPARE(TextEditor::documentCommand(file), command);
 }
 
 QTEST_GUILESS_MAIN(tst_TextEditor)

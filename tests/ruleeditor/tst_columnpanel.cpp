@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -46,6 +47,8 @@ private slots:
     void keysTheNumberBoxesTake_data();
     void keysTheNumberBoxesTake();
     void aRunGivesWhatThePanelsPromised();
+    void eachLetterReachesItsOwnControl_data();
+    void eachLetterReachesItsOwnControl();
 
 private:
     //! Opens the editor and selects the column rule of rule 4 (or of the default rule 3).
@@ -75,6 +78,36 @@ std::unique_ptr<frmTTR> tst_ColumnPanel::openOn(long column, bool defaultRule)
     QTreeWidgetItem *table = tree->topLevelItem(0)->child(2);
     tree->setCurrentItem(table->child(int(column) - 1));
     return form;
+}
+
+void tst_ColumnPanel::eachLetterReachesItsOwnControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("the Output to Text File page") << u"tabOutput"_s;
+    QTest::newRow("Unique") << u"optUnique"_s;
+    QTest::newRow("Compound Unique") << u"optCompUnique"_s;
+    QTest::newRow("the Properties page") << u"tabProperties"_s;
+}
+
+void tst_ColumnPanel::eachLetterReachesItsOwnControl()
+{
+    QFETCH(QString, control);
+    auto form = openOn(ColumnPanelFixture::Char);
+    auto *pages = test::control<QTabWidget>(*form, u"vsIndexTab1"_s);
+    pages->setCurrentWidget(test::control<QWidget>(*form, u"tabProperties"_s));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *target = test::control<QWidget>(*form, control);
+    const int page = pages->indexOf(target);
+    const QString text = page >= 0 ? pages->tabText(page) : qobject_cast<QAbstractButton *>(target)->text();
+    const qsizetype at = text.indexOf(u'&');
+    QVERIFY(at >= 0);
+    QTest::keyClick(form.get(), Qt::Key(text.at(at + 1).toUpper().unicode()), Qt::AltModifier);
+    if (page >= 0) {
+        QCOMPARE(pages->currentIndex(), page);
+    } else {
+        QTRY_VERIFY(qobject_cast<QAbstractButton *>(target)->isChecked());
+    }
 }
 
 void tst_ColumnPanel::apply(frmTTR &form)

@@ -59,6 +59,8 @@ private slots:
     void existingReportIsReplacedOnlyWhenTheUserSaysYes_data();
     void existingReportIsReplacedOnlyWhenTheUserSaysYes();
     void missingReportFolderSaysSo();
+    void aReportThatNothingOpensIsNamed_data();
+    void aReportThatNothingOpensIsNamed();
     void reportCommandsOnTheMainWindow();
 
 private:
@@ -144,6 +146,33 @@ void tst_Reports::listTablesReport()
     const QString path = reportFile(u"KVTables.htm"_s);
     QCOMPARE(withoutMoment(readFile(path)), golden(expected));
     QCOMPARE(m_opener->opened, QStringList{path});
+}
+
+void tst_Reports::aReportThatNothingOpensIsNamed_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::newRow("definition report") << u"KVColDef.htm"_s;
+    QTest::newRow("table list report") << u"KVTables.htm"_s;
+}
+
+void tst_Reports::aReportThatNothingOpensIsNamed()
+{
+    QFETCH(QString, report);
+    test::DefinitionFixture::open(test::DefinitionFixture::Shop, u"Shop"_s);
+    // A machine where no browser starts.
+    m_opener->result = false;
+    if (report == u"KVColDef.htm"_s) {
+        modReports::DatabaseDefinitionReport();
+    } else {
+        modReports::ListTablesReport([] { gQuestionAnswer = 1; });
+    }
+    const QString path = reportFile(report);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(m_opener->opened, QStringList{path});
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"No application could open the file '"_s + path + u"'."_s);
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
+    QCOMPARE(m_fixture->ui().busyDepth, 0);
 }
 
 void tst_Reports::cancelledSortOrderWritesAndOpensNothing()

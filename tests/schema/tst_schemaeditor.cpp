@@ -88,6 +88,8 @@ private slots:
     void aRefusedCellKeepsTheUsersPlace();
     void escapeLeavesTheCellThenAsksBeforeDroppingTheNewRow();
     void aColumnBeingTypedIsWrittenBeforeAnotherTableShows();
+    void aRefusedTableNameKeepsItsRowAndColumns_data();
+    void aRefusedTableNameKeepsItsRowAndColumns();
 
 private:
     void openEditor();
@@ -615,6 +617,65 @@ void tst_SchemaEditor::escapeLeavesTheCellThenAsksBeforeDroppingTheNewRow()
     QCOMPARE(columns()->dataRowCount(), newRow);
     QCOMPARE(m_fixture->count(u"Column"_s, u"[FK DBS Id] = 1 and [Name] = 'NOTE'"_s), 0);
     QVERIFY(m_editor->isVisible());
+}
+
+void tst_SchemaEditor::aRefusedTableNameKeepsItsRowAndColumns_data()
+{
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("a table renamed, then another row clicked") << false << true;
+    QTest::newRow("a table renamed, then the arrow key") << false << false;
+    QTest::newRow("a new table, then another row clicked") << true << true;
+    QTest::newRow("a new table, then the arrow key") << true << false;
+}
+
+void tst_SchemaEditor::aRefusedTableNameKeepsItsRowAndColumns()
+{
+    QFETCH(bool, newRow);
+    QFETCH(bool, byMouse);
+    openEditor();
+    auto *grid = control<QTableView>(*m_editor, u"grdTAB"_s);
+    auto *columnGrid = control<QTableView>(*m_editor, u"grdCOL"_s);
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    const int other = rowOf(tables(), u"CUSTOMER"_s);
+    const int row = newRow ? tables()->dataRowCount() : rowOf(tables(), u"ORDERS"_s);
+    const int columnsShown = newRow ? 0 : int(m_fixture->count(u"Column"_s, u"[FK DBS Id] = 1 and [FK TAB Id] = 2"_s));
+    const int nameColumn = 2;
+    grid->setFocus();
+    grid->setCurrentIndex(tables()->index(row, nameColumn));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor != nullptr && editor != grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"CUSTOMER"_s);
+    QTest::keyClick(editor, Qt::Key_Enter);
+    QVERIFY(tables()->pendingRow() == row);
+    const QString caption = control<QLabel>(*m_editor, u"lblCOLCaption"_s)->text();
+
+    if (byMouse) {
+        const QRect cell = grid->visualRect(tables()->index(other, nameColumn));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    } else {
+        QTest::keyClick(grid, Qt::Key_Up);
+    }
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"A table named CUSTOMER already exists in this database schema"_s);
+    QCoreApplication::processEvents();
+    // The row being typed stays the current one, highlighted, with its own columns beside it.
+    QCOMPARE(grid->currentIndex().row(), row);
+    const QModelIndexList selected = grid->selectionModel()->selectedIndexes();
+    QVERIFY(!selected.isEmpty());
+    for (const QModelIndex &index : selected) {
+        QCOMPARE(index.row(), row);
+    }
+    QCOMPARE(columns()->dataRowCount(), columnsShown);
+    QCOMPARE(columnGrid->isEnabled(), !newRow);
+    QCOMPARE(control<QLabel>(*m_editor, u"lblCOLCaption"_s)->text(), caption);
+    // What the user types next goes to that row, and then it can be written.
+    grid->setCurrentIndex(tables()->index(row, nameColumn));
+    QVERIFY(type(tables(), row, u"Table Name"_s, u"INVOICE"_s));
+    QVERIFY(tables()->submitRow());
+    QCOMPARE(m_fixture->count(u"Table"_s, u"[FK DBS Id] = 1 and [Name] = 'INVOICE'"_s), 1);
 }
 
 QTEST_MAIN(tst_SchemaEditor)

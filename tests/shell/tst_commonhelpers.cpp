@@ -325,14 +325,15 @@ void tst_CommonHelpers::openFileWithEditorReportsAnEditorThatDoesNotStart()
     auto *runner = new RecordingProcessRunner;
     runner->startResult = false;
     auto previousRunner = ProcessRunner::install(std::unique_ptr<ProcessRunner>(runner));
-    bool thrown = false;
-    try {
-        OpenFileWithEditor(QStringLiteral("/out/a.sql"), false);
-    } catch (const Error &) {
-        thrown = true;
-    }
+    const bool opened = OpenFileWithEditor(QStringLiteral("/out/a.sql"), false);
     ProcessRunner::install(std::move(previousRunner));
-    QVERIFY(thrown);
+    QVERIFY(!opened);
+    // The message names the file, the editor, and where another one is chosen.
+    QCOMPARE(fixture.ui().messages.size(), 1);
+    QCOMPARE(fixture.ui().lastMessage().text,
+             QStringLiteral("No application could open the file '/out/a.sql'.\r\rThe editor 'no-such-editor' could "
+                            "not be started. Choose another editor on the Editor tab of Tools > Options."));
+    QCOMPARE(fixture.ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(!modKestrova::gRepository);
 }
 
@@ -350,15 +351,12 @@ void tst_CommonHelpers::aFileNothingCanOpenIsNamedInTheMessage()
     auto *opener = new RecordingDocumentOpener;
     opener->result = false;
     auto previousOpener = DocumentOpener::install(std::unique_ptr<DocumentOpener>(opener));
-    QString message;
-    try {
-        OpenFileWithEditor(QStringLiteral("/out/run 1.sql"), true);
-    } catch (const Error &e) {
-        message = e.description();
-    }
+    const bool opened = OpenFileWithEditor(QStringLiteral("/out/run 1.sql"), true);
     DocumentOpener::install(std::move(previousOpener));
-    QVERIFY2(message.contains(QStringLiteral("No text editor could open the file \"/out/run 1.sql\"")),
-             qPrintable(message));
+    QVERIFY(!opened);
+    QCOMPARE(fixture.ui().lastMessage().text,
+             QStringLiteral("No application could open the file '/out/run 1.sql'.\r\rThe desktop has no text "
+                            "editor. Choose an editor on the Editor tab of Tools > Options."));
 }
 
 QTEST_MAIN(tst_CommonHelpers)

@@ -87,6 +87,8 @@ private slots:
 
     void altWithAMenuLetterOpensThatMenu_data();
     void altWithAMenuLetterOpensThatMenu();
+    void eachLetterOfAMenuChoosesOneCommand_data();
+    void eachLetterOfAMenuChoosesOneCommand();
 
     void listClickMakesTheScenarioCurrent();
     void clickOnTheCurrentScenarioKeepsIt();
@@ -297,7 +299,7 @@ void tst_MainWindow::everyToolShowsItsCaption_data()
         {u"ID_TSOSelectTables"_s, u"Select Database &Tables..."_s},
         {u"ID_GenData"_s, u"&Generate SQL..."_s},
         {u"ID_ValMaint"_s, u"&Generic Values..."_s},
-        {u"ID_DBReport"_s, u"&Database Definition Report..."_s},
+        {u"ID_DBReport"_s, u"Database Definition &Report..."_s},
         {u"ID_DBDelete"_s, u"&Delete Database Schema..."_s},
         {u"ID_TableStats"_s, u"Table &Statistics..."_s},
         {u"ID_ParentChildDiagram"_s, u"Set &Foreign Keys..."_s},
@@ -766,6 +768,36 @@ void tst_MainWindow::altWithAMenuLetterOpensThatMenu()
     QCOMPARE(open != nullptr ? open->title() : QString(), menu);
     if (open != nullptr) {
         open->close();
+    }
+}
+
+void tst_MainWindow::eachLetterOfAMenuChoosesOneCommand_data()
+{
+    QTest::addColumn<QString>("menu");
+    for (const QString &menu :
+         {u"mnuDatabase"_s, u"mnuScenario"_s, u"mnuData"_s, u"mnuTools"_s, u"mnuHelp"_s, u"ID_Shapewell"_s}) {
+        QTest::newRow(qPrintable(menu)) << menu;
+    }
+}
+
+void tst_MainWindow::eachLetterOfAMenuChoosesOneCommand()
+{
+    QFETCH(QString, menu);
+    frmMain *w = openWindow(1, 1);
+    const QMenu *shown =
+        menu.startsWith(u"ID_"_s) ? w->tool(menu)->menu() : w->findChild<QMenu *>(menu, Qt::FindChildrenRecursively);
+    QVERIFY(shown != nullptr);
+    // A letter that two entries share only moves between them: the user's key runs neither.
+    QMap<QChar, QStringList> entries;
+    for (const QAction *action : shown->actions()) {
+        const QString text = QString(action->text()).replace(u"&&"_s, QString());
+        const qsizetype at = text.indexOf(u'&');
+        if (at >= 0 && at + 1 < text.size()) {
+            entries[text.at(at + 1).toLower()] << action->text();
+        }
+    }
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        QVERIFY2(it->size() == 1, qPrintable(it->join(u" / "_s)));
     }
 }
 

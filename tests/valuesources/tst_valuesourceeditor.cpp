@@ -139,8 +139,8 @@ void tst_ValueSourceEditor::okChecksTheFieldsInOrder_data()
                                              << u"Please enter a delimiter of one character"_s << u"txtDelimiter"_s;
     QTest::newRow("field number 0") << with(u"D"_s, [](Settings &s) { s.delimitedFieldNumber = u"0"_s; })
                                     << u"Please enter a field number greater than zero"_s << u"txtDelFNum"_s;
-    QTest::newRow("no worksheet") << with(u"X"_s, [](Settings &s) { s.sheet = u" "_s; })
-                                  << u"Please enter the name of the Excel worksheet"_s << u"txtExcel"_s;
+    // The run reads the first sheet when the name is empty.
+    QTest::newRow("no worksheet") << with(u"X"_s, [](Settings &s) { s.sheet = u" "_s; }) << QString() << QString();
     QTest::newRow("positional files need no delimiter")
         << with(u"P"_s, [](Settings &s) { s.delimiter.clear(); }) << QString() << QString();
 }
