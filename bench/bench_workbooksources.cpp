@@ -1,9 +1,14 @@
 // Times an insert run into a script of one table whose column reads a spreadsheet of 100,000 rows
 // (case "spreadsheet") or a column of 100,000 rows of another database, an embedded file
-// (case "otherdb"), sequentially with loop-back. Prints one line per case:
+// (case "otherdb"), sequentially with loop-back. Two more cases take 1,000 values from a column of
+// 3,000,000 rows, of an embedded file (case "otherdb-3m") and of a PostgreSQL table (case
+// "otherdb-3m-postgres", left out without a server): there the peak memory is the column's, and the
+// line ends with it per source row (peak_bytes_per_source_row=<b>). The 3,000,000-row file is built
+// once, next to the benchmark, and reused. Prints one line per case:
 // case=<name> rows=<n> rows_per_s=<r> peak_mb=<m>.
 //
-// Usage: bench_workbooksources [spreadsheet|otherdb] [rows]   (both cases, 1,000,000 rows when none are given)
+// Usage: bench_workbooksources [spreadsheet|otherdb|otherdb-3m|otherdb-3m-postgres] [rows]
+//   (every case; 1,000,000 rows when none are given, always 1,000 for the 3,000,000-row cases)
 
 #include "BenchSupport.h"
 #include "generation/modGenerateData.h"
@@ -17,12 +22,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace kestrova;
 using namespace kestrova::bench;
@@ -32,6 +39,20 @@ namespace
 {
 
 constexpr int SourceRows = 100000;
+constexpr int LargeSourceRows = 3000000;
+constexpr long LargeSourceValues = 1000;
+const QString LargeTable = u"Street3M"_s;
+
+std::optional<QString> pgConnectionString()
+{
+    if (qEnvironmentVariable("KESTROVA_PG_HOST").isEmpty()) {
+        return std::nullopt;
+    }
+    return u"Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;"_s.arg(
+        qEnvironmentVariable("KESTROVA_PG_HOST"), qEnvironmentVariable("KESTROVA_PG_PORT"),
+        qEnvironmentVariable("KESTROVA_PG_DATABASE"), qEnvironmentVariable("KESTROVA_PG_USER"),
+        qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+}
 
 //! An .xlsx whose first sheet holds "Street 1" to "Street 100000" in column A.
 bool writeWorkbook(const QString &path)
@@ -82,9 +103,51 @@ void writeSourceDatabase(const QString &path)
     db->close();
 }
 
+//! An embedded file whose table Street3M holds "Street 1" to "Street 3000000" in Name, built once
+//! beside the benchmark and reused.
+QString largeSourceDatabase()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(u"bench-data/streets-3m.mdb"_s);
+    if (QFileInfo::exists(path)) {
+        return path;
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    const QString building = path + u".part"_s;
+    QFile::remove(building);
+    {
+        auto db = db::Database::createFile(building);
+        db->execute(u"create table [Street3M] ([Name] TEXT(40))"_s);
+        db->execute(u"with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                    "insert into [Street3M] ([Name]) select 'Street ' || i from n"_s,
+                    {LargeSourceRows});
+        db->close();
+    }
+    QFile::rename(building, path);
+    return path;
+}
+
+//! The table Street3M of the server's database, with the rows of largeSourceDatabase().
+bool fillLargeServerTable(const QString &connection)
+{
+    auto pg = db::Database::openOdbc(connection);
+    if (pg->scalar(u"select count(*) from information_schema.tables where lower(table_name) = 'street3m'"_s)
+                .toLongLong() > 0 &&
+        pg->scalar(u"select count(*) from Street3M"_s).toLongLong() == LargeSourceRows) {
+        return true;
+    }
+    pg->execute(u"drop table if exists Street3M"_s);
+    pg->execute(u"create table Street3M (Name varchar(40))"_s);
+    pg->execute(u"insert into Street3M (Name) select 'Street ' || i from generate_series(1, ?) as i"_s,
+                {LargeSourceRows});
+    pg->close();
+    return true;
+}
+
 //! A program folder with one table rule of `rows` rows whose column reads the source.
 void prepareRepository(const QString &folder, const QString &kind, const QString &source, long rows)
 {
+    const bool server = kind == u"otherdb-3m-postgres"_s;
+    const bool large = kind.startsWith(u"otherdb-3m"_s);
     layOutProgramFolder(folder);
     using namespace modKestrova;
 
@@ -93,8 +156,9 @@ void prepareRepository(const QString &folder, const QString &kind, const QString
     r.execute(u"insert into [Database] ([Id], [Name], [Source], [FK CON Id Target]) values (1, 'BENCH', 'M', 1)"_s);
     r.execute(u"insert into [Database Connection] ([Id], [Description], [Type], [VB Data Access Objects], "
               "[Access Method], [Connection String], [Table], [Column]) "
-              "values (2, 'Streets', 'Jet', 'D', 'M', ?, 'Street', 'Name')"_s,
-              {source});
+              "values (2, 'Streets', ?, ?, ?, ?, ?, 'Name')"_s,
+              {server ? u"Other"_s : u"Jet"_s, server ? u"A"_s : u"D"_s, server ? u"O"_s : u"M"_s, source,
+               large ? LargeTable : u"Street"_s});
     r.execute(u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (1, 'ADDRESS', '', 1)"_s);
     r.execute(u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [Kestrova Character Maximum Length], "
               "[Kestrova Numeric Precision], [Kestrova Numeric Scale], [Sort Order], [FK TAB Id], [FK DBS Id]) "
@@ -122,7 +186,18 @@ int runCase(const QString &kind, long rows)
     ScriptedUiScope boxes;
     QTemporaryDir work;
     QString source;
-    if (kind == u"spreadsheet"_s) {
+    if (kind == u"otherdb-3m"_s) {
+        source = largeSourceDatabase();
+    } else if (kind == u"otherdb-3m-postgres"_s) {
+        const auto connection = pgConnectionString();
+        if (!connection) {
+            std::fprintf(stderr, "no PostgreSQL server: KESTROVA_PG_HOST is not set, case %s left out\n",
+                         qPrintable(kind));
+            return 0;
+        }
+        fillLargeServerTable(*connection);
+        source = *connection;
+    } else if (kind == u"spreadsheet"_s) {
         source = QDir(work.path()).filePath(u"streets.xlsx"_s);
         if (!writeWorkbook(source)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
@@ -149,7 +224,14 @@ int runCase(const QString &kind, long rows)
         std::fprintf(stderr, "the %s run failed after %ld rows\n", qPrintable(kind), window.rows);
         return 1;
     }
-    report(kind + u"-script"_s, rows, elapsed, peakMegabytes());
+    if (kind.startsWith(u"otherdb-3m"_s)) {
+        const double peak = peakMegabytes();
+        const QByteArray perRow =
+            " peak_bytes_per_source_row=" + QByteArray::number(peak * 1024.0 * 1024.0 / LargeSourceRows, 'f', 1);
+        report(kind, rows, elapsed, peak, perRow.constData());
+    } else {
+        report(kind + u"-script"_s, rows, elapsed, peakMegabytes());
+    }
     return 0;
 }
 
@@ -159,18 +241,34 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QStringList kinds{u"spreadsheet"_s, u"otherdb"_s};
+    QStringList kinds{u"spreadsheet"_s, u"otherdb"_s, u"otherdb-3m"_s, u"otherdb-3m-postgres"_s};
     if (!args.isEmpty() && kinds.contains(args.first())) {
         kinds = QStringList{args.takeFirst()};
     }
     const long rows = args.isEmpty() ? 1000000 : args.first().toLong();
     if (rows < 1) {
-        std::fprintf(stderr, "usage: bench_workbooksources [spreadsheet|otherdb] [ROWS]\n");
+        std::fprintf(stderr,
+                     "usage: bench_workbooksources [spreadsheet|otherdb|otherdb-3m|otherdb-3m-postgres] [ROWS]\n");
         return 2;
     }
+    if (kinds.size() == 1) {
+        return runCase(kinds.first(), kinds.first().startsWith(u"otherdb-3m"_s) ? LargeSourceValues : rows);
+    }
+    // Each case in a process of its own, so that its peak memory is its own.
     int status = 0;
     for (const QString &kind : kinds) {
-        status = std::max(status, runCase(kind, rows));
+        if (kind == u"otherdb-3m-postgres"_s && !pgConnectionString()) {
+            std::fprintf(stderr, "no PostgreSQL server: KESTROVA_PG_HOST is not set, case %s left out\n",
+                         qPrintable(kind));
+            continue;
+        }
+        const QByteArray line = runChild(app.applicationFilePath(), {kind, QString::number(rows)});
+        if (line.isEmpty()) {
+            status = 1;
+        } else {
+            std::printf("%s\n", line.constData());
+            std::fflush(stdout);
+        }
     }
     return status;
 }

@@ -2,8 +2,12 @@
 
 #include "platform/OdbcSupport.h"
 
+#include <QStringList>
+
 #include <sql.h>
 #include <sqlext.h>
+
+#include <algorithm>
 
 namespace kestrova::modDatabaseMaintenance
 {
@@ -16,6 +20,10 @@ const QChar CR(13);
 constexpr qint64 DefaultLongSize = 1024;
 //! What ADO gives a text column whose driver reports no maximum length.
 constexpr qint64 UnboundedTextSize = 80;
+// A currency column as the embedded engine describes its own: 19 digits, four of them decimals.
+constexpr qint64 CurrencySize = 8;
+constexpr int CurrencyPrecision = 19;
+constexpr int CurrencyScale = 4;
 
 DaoTypeMapping daoRow(const char *constant, const char *kestrovaType, qint64 length, int precision, qint64 size)
 {
@@ -307,7 +315,7 @@ int adoTypeFromOdbc(int odbcType)
     }
 }
 
-db::FieldInfo withTypeNameBoolean(db::FieldInfo field)
+db::FieldInfo withTypeNameKnown(db::FieldInfo field)
 {
     const QString name = field.typeName.trimmed().toLower();
     if (name == QLatin1String("bool") || name == QLatin1String("boolean")) {
@@ -316,6 +324,12 @@ db::FieldInfo withTypeNameBoolean(db::FieldInfo field)
         field.size = 1;
         field.precision = 0;
         field.scale = 0;
+    } else if (name == QLatin1String("money")) {
+        field.odbcType = SQL_DECIMAL;
+        field.daoType = db::DaoType::Currency;
+        field.size = CurrencySize;
+        field.precision = CurrencyPrecision;
+        field.scale = CurrencyScale;
     }
     return field;
 }
@@ -335,6 +349,20 @@ AdoColumnFacts adoColumnFacts(const db::FieldInfo &field)
     }
     facts.isNullable = field.nullable;
     return facts;
+}
+
+int declaredScale(const QString &adoDataType, int storedScale)
+{
+    static const QStringList floating{QStringLiteral("adSingle"), QStringLiteral("adDouble"),
+                                      QStringLiteral("dbSingle"), QStringLiteral("dbDouble"),
+                                      QStringLiteral("dbFloat")};
+    if (floating.contains(adoDataType)) {
+        return NoDeclaredScale;
+    }
+    if (adoDataType == QLatin1String("dbCurrency")) {
+        return std::max(storedScale, CurrencyScale);
+    }
+    return storedScale;
 }
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -67,11 +67,21 @@ struct AdoColumnFacts {
 //! The ADO type code of an ODBC SQL type. A type ADO has no code for keeps its ODBC number, so
 //! it reaches the map's last row and shows in [ADO Data Type].
 int adoTypeFromOdbc(int odbcType);
-//! The column as the readers take it: one whose type name says boolean is Boolean whatever type
-//! code the driver reports (psqlODBC reports a boolean as VarChar(5) unless told otherwise).
-db::FieldInfo withTypeNameBoolean(db::FieldInfo field);
+//! The column as the readers take it: one whose type name says boolean is Boolean, and one whose
+//! type name says money is Currency (as the embedded engine reports its own), whatever type code
+//! the driver reports (psqlODBC reports a boolean as VarChar(5) unless told otherwise, and money
+//! as a float without decimals).
+db::FieldInfo withTypeNameKnown(db::FieldInfo field);
 //! What an ADO columns rowset says of a catalog column: the length of character and binary
 //! types, the precision of numeric types, the scale of exact numerics.
 AdoColumnFacts adoColumnFacts(const db::FieldInfo &field);
+
+//! The scale of a column that declares none: it takes any number of decimals.
+constexpr int NoDeclaredScale = -1;
+//! The digits after the decimal point that a column of a definition may hold, from its
+//! [ADO Data Type] and its stored [Kestrova Numeric Scale]: NoDeclaredScale for a floating column
+//! (single or double precision, whose stored scale of 0 only says its driver gave none), four for
+//! a currency column read through DAO (whose map stores no scale), else the stored scale.
+int declaredScale(const QString &adoDataType, int storedScale);
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -220,7 +220,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
 
         long columnId = 0;
         for (const db::FieldInfo &sourceField : source.columns(table.owner, table.name)) {
-            const db::FieldInfo field = withTypeNameBoolean(sourceField);
+            const db::FieldInfo field = withTypeNameKnown(sourceField);
             const int code = int(field.daoType);
             const qint64 size = daoFieldSize(field);
             const TypeQuestion question = daoTypeQuestion(code, size, options.db2, options.msSql);
@@ -274,7 +274,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
 
         long columnId = 0;
         for (const db::FieldInfo &sourceField : source.columns(owner, table)) {
-            const db::FieldInfo field = withTypeNameBoolean(sourceField);
+            const db::FieldInfo field = withTypeNameKnown(sourceField);
             const AdoColumnFacts facts = adoColumnFacts(field);
             const qint64 length = facts.characterMaximumLength.value_or(0);
             const int precision = facts.numericPrecision.value_or(0);

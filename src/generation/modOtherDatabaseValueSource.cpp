@@ -4,11 +4,14 @@
 #include "generation/ValueSourceReading.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/Errors.h"
+#include "platform/RowStream.h"
 #include "platform/UiService.h"
 #include "platform/Workbook.h"
 #include "shell/modKestrova.h"
 
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace kestrova::modOtherDatabaseValueSource
 {
@@ -21,10 +24,40 @@ namespace
 {
 
 //! The column a source reads, kept for the rest of its table rule so that a value costs a lookup.
+//! A column may have millions of rows: it is read row by row, never held as a recordset too, and
+//! each value is kept as its text only, all of them end to end in one string.
 class ColumnData : public SourceData
 {
 public:
-    QVector<QVariant> values;
+    void append(const QVariant &value)
+    {
+        if (value.isNull()) {
+            m_nulls.resize(m_ends.size() + 1);
+            m_nulls.back() = true;
+        } else {
+            m_texts += regionalText(value);
+        }
+        m_ends.push_back(m_texts.size());
+    }
+    //! Frees what the reading reserved beyond the values.
+    void squeeze()
+    {
+        m_texts.squeeze();
+        m_ends.shrink_to_fit();
+    }
+    long size() const { return long(m_ends.size()); }
+    //! Row from 0.
+    bool isNull(long row) const { return size_t(row) < m_nulls.size() && m_nulls[size_t(row)]; }
+    QString text(long row) const
+    {
+        const qsizetype begin = row == 0 ? 0 : m_ends[size_t(row) - 1];
+        return m_texts.mid(begin, m_ends[size_t(row)] - begin);
+    }
+
+private:
+    QString m_texts;
+    std::vector<qsizetype> m_ends; //!< where each value's text ends in m_texts
+    std::vector<bool> m_nulls;     //!< up to the last null value only
 };
 
 //! The open connection of a slot, or null.
@@ -118,12 +151,9 @@ std::unique_ptr<ColumnData> readColumn(const ValueSourceSettings &settings)
             source = slotConnection(slot);
         }
         gSQL2 = u"select "_s + sourceName(*source, column, jet) + u" from"_s + u" "_s + sourceName(*source, table, jet);
-        db::Recordset rows = source->openRecordset(gSQL2);
         auto data = std::make_unique<ColumnData>();
-        data->values.reserve(rows.recordCount());
-        for (; !rows.eof(); rows.moveNext()) {
-            data->values.append(rows.value(0));
-        }
+        db::forEachRow(*source, gSQL2, [&data](const QVector<QVariant> &row) { data->append(row.value(0)); });
+        data->squeeze();
         return data;
     } catch (const std::exception &e) {
         showErrorNo(e);
@@ -144,18 +174,17 @@ bool fGetOtherDatabaseValue(QString &value)
         }
         data = read.get();
         setSourceData(std::move(read));
-        setTotalRows(long(data->values.size()));
+        setTotalRows(data->size());
     }
     // An empty table, or a start past its rows, ends the values here.
-    const long row = chooseSourceRow(settings.startFromRow, settings.endAtRow, long(data->values.size()));
+    const long row = chooseSourceRow(settings.startFromRow, settings.endAtRow, data->size());
     if (row == 0) {
         return false;
     }
-    const QVariant &field = data->values.at(row - 1);
-    if (field.isNull()) {
+    if (data->isNull(row - 1)) {
         throw GenerationError(ErrorNumber::InvalidUseOfNull, u"Invalid use of Null"_s);
     }
-    value = regionalText(field);
+    value = data->text(row - 1);
     holdValueRead(value);
     return true;
 }

@@ -223,7 +223,8 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
                     value = QString::number(run.options.tooLargeNumber).left(numericPrecision);
                 }
             }
-            if (after > numericScale && messages) {
+            // A column that declares no scale (a floating one) takes any number of decimals.
+            if (numericScale >= 0 && after > numericScale && messages) {
                 return fail(true, u"Maximimum valid length of number after decimal place is "_s +
                                       QString::number(numericScale) + u" digits."_s);
             }

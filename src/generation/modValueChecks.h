@@ -10,7 +10,8 @@ namespace kestrova::modValueChecks
 {
 
 //! Checks the value for a column. With messages it shows the first fault and leaves the value;
-//! without, it repairs the value (cut, oversize value, "0", nearest bound) and gives true.
+//! without, it repairs the value (cut, oversize value, "0", nearest bound) and gives true. A
+//! negative scale is a column that declares none: its decimals are not counted.
 bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
                           int numericPrecision, int numericScale, const QString &dataType, const QString &tooLargeCode,
                           bool messages);

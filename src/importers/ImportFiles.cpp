@@ -25,8 +25,12 @@ constexpr int HeaderLines = 4; // the tools' output files
     throw Error(number, description);
 }
 
+//! " (line n)" for a line index; nothing for -1, a value whose caller names its line.
 QString where(int lineIndex)
 {
+    if (lineIndex < 0) {
+        return {};
+    }
     return u" (line "_s + QString::number(lineIndex + 1) + u")"_s;
 }
 

@@ -141,6 +141,22 @@ Recordset OdbcDatabase::openRecordset(const QString &sql, const QVariantList &pa
     return rs;
 }
 
+void OdbcDatabase::forEachRow(const QString &sql, const RowSink &sink)
+{
+    Handles &h = handles();
+    StmtHandle stmt(h.dbc, h.wide, sql);
+    ParamBuffers buffers;
+    if (!run(stmt.get(), sql, {}, buffers, h.wide)) {
+        return;
+    }
+    QVector<FieldInfo> fields;
+    try {
+        readRows(stmt.get(), h.wide, fields, sink);
+    } catch (const DbError &e) {
+        throw DbError(e.number(), e.description(), sql);
+    }
+}
+
 namespace
 {
 

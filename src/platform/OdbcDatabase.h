@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/RowSink.h"
 
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     //! as text beyond, so that no digit is lost.
     Recordset openRecordset(const QString &sql, const QVariantList &params = {}) override;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
+    //! See db::forEachRow.
+    void forEachRow(const QString &sql, const RowSink &sink);
 
     void beginTransaction() override;
     void commit() override;

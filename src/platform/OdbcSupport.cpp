@@ -565,19 +565,24 @@ QVector<FieldInfo> describe(SQLHSTMT stmt, bool wide, QVector<ReadKind> *kinds)
 
 void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows)
 {
+    readRows(stmt, wide, fields, [&rows](const QVector<QVariant> &row) { rows.append(row); });
+}
+
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink)
+{
     QVector<ReadKind> kinds;
     fields = describe(stmt, wide, &kinds);
     if (fields.isEmpty()) {
         return;
     }
     SQLRETURN rc = SQL_SUCCESS;
+    QVector<QVariant> row(fields.size());
     while ((rc = SQLFetch(stmt)) != SQL_NO_DATA) {
         check(rc, SQL_HANDLE_STMT, stmt, wide, QStringLiteral("SQLFetch"));
-        QVector<QVariant> row(fields.size());
         for (int c = 0; c < fields.size(); ++c) {
             row[c] = getValue(stmt, SQLUSMALLINT(c + 1), kinds.at(c), wide);
         }
-        rows.append(row);
+        sink(row);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/RowSink.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -87,5 +88,7 @@ bool isNumericType(SQLSMALLINT type);
 DaoType daoTypeFromOdbc(SQLSMALLINT type);
 //! Describes the result columns and reads every row, converting each value by its SQL type.
 void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows);
+//! The same, handing each row to sink as it is fetched instead of keeping it.
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink);
 
 } // namespace kestrova::db::odbc

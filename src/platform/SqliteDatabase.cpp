@@ -598,6 +598,34 @@ Recordset SqliteDatabase::openRecordset(const QString &sql, const QVariantList &
     return rs;
 }
 
+void SqliteDatabase::forEachRow(const QString &sql, const RowSink &sink)
+{
+    sqlite3 *db = connection();
+    sqlite3_stmt *stmt = cached(sql);
+    const int columnCount = sqlite3_column_count(stmt);
+    QVector<ReadKind> kinds(columnCount);
+    for (int c = 0; c < columnCount; ++c) {
+        kinds[c] = readKind(sqlite3_column_decltype(stmt, c));
+    }
+    QVector<QVariant> row(columnCount);
+    int rc = SQLITE_ROW;
+    try {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            for (int c = 0; c < columnCount; ++c) {
+                row[c] = columnValue(stmt, c, kinds.at(c));
+            }
+            sink(row);
+        }
+        if (rc != SQLITE_DONE) {
+            fail(db, sql);
+        }
+    } catch (...) {
+        sqlite3_reset(stmt);
+        throw;
+    }
+    sqlite3_reset(stmt);
+}
+
 std::unique_ptr<Statement> SqliteDatabase::prepare(const QString &sql)
 {
     sqlite3 *db = connection();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/RowSink.h"
 
 #include <QHash>
 
@@ -29,6 +30,8 @@ public:
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;
     Recordset openRecordset(const QString &sql, const QVariantList &params = {}) override;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
+    //! See db::forEachRow.
+    void forEachRow(const QString &sql, const RowSink &sink);
 
     void beginTransaction() override;
     void commit() override;

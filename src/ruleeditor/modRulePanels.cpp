@@ -1,5 +1,6 @@
 #include "ruleeditor/modRulePanels.h"
 
+#include "definitions/DataTypeMaps.h"
 #include "definitions/TableFilters.h"
 #include "generation/modValueChecks.h"
 #include "platform/Errors.h"
@@ -193,6 +194,19 @@ ColumnRuleDetails ReadColumnRule(long ruleSetTSOId, long tableRuleId, long colum
     return details;
 }
 
+bool constantFitsColumn(const QVariantMap &column, const QString &constant, const QString &tooLargeCode)
+{
+    QString value = constant;
+    // With messages the check repairs nothing, so no run's options take part.
+    const modGenerateData::RunState noRun;
+    return modValueChecks::fValidateColumnValue(
+        noRun, value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()),
+        column.value(u"Kestrova Numeric Precision"_s).toInt(),
+        modDatabaseMaintenance::declaredScale(column.value(u"ADO Data Type"_s).toString(),
+                                              column.value(u"Kestrova Numeric Scale"_s).toInt()),
+        column.value(u"Kestrova Data Type"_s).toString(), tooLargeCode, true);
+}
+
 std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long columnRuleId,
                                        const ColumnRuleEdit &edit)
 {
@@ -230,17 +244,9 @@ std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long
                 edit.constant.compare(u"False"_s, Qt::CaseInsensitive) != 0) {
                 return Refusal{u"cboConstVal"_s, u"Data type Boolean must be True or False."_s};
             }
-        } else {
-            QString value = edit.constant;
-            const QString tooLarge = details.rule.value(u"Generated Value Too Large"_s).toString().left(1);
-            // With messages the check repairs nothing, so no run's options take part.
-            const modGenerateData::RunState noRun;
-            if (!modValueChecks::fValidateColumnValue(
-                    noRun, value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()),
-                    column.value(u"Kestrova Numeric Precision"_s).toInt(),
-                    column.value(u"Kestrova Numeric Scale"_s).toInt(), dataType, tooLarge, true)) {
-                return Refusal{u"txtConstVal"_s, QString()};
-            }
+        } else if (!constantFitsColumn(column, edit.constant,
+                                       details.rule.value(u"Generated Value Too Large"_s).toString().left(1))) {
+            return Refusal{u"txtConstVal"_s, QString()};
         }
     }
     if (edit.codeGenerate == u"V"_s) {

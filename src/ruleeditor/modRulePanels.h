@@ -84,6 +84,9 @@ struct Refusal {
     QString control;
     QString message;
 };
+//! Checks a constant typed for a column (its [Column] row) with the run's own value check, as
+//! the panel does; false after showing the first fault ("Boolean" columns are the panel's own).
+bool constantFitsColumn(const QVariantMap &column, const QString &constant, const QString &tooLargeCode);
 //! Checks a column rule before it is stored: its range, its constant against the column with the
 //! run's own value checks, and that an "other source" rule has its value source.
 std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long columnRuleId,

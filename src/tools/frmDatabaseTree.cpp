@@ -22,8 +22,7 @@ frmDatabaseTree::frmDatabaseTree(QWidget *parent) : QDialog(parent), ui(std::mak
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmDatabaseTree::cmdPrint_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseTree::cmdCancel_Click);
     connect(ui->TList1, &QTreeWidget::currentItemChanged, this, &frmDatabaseTree::TList1_CurrentChanged);
-    // The names of the rows just shown are read whole.
-    connect(ui->TList1, &QTreeWidget::itemExpanded, this, [this] { ui->TList1->resizeColumnToContents(0); });
+    connect(ui->TList1, &QTreeWidget::itemExpanded, this, &frmDatabaseTree::TList1_Expand);
     Form_Load();
 }
 
@@ -69,6 +68,21 @@ void frmDatabaseTree::TList1_CurrentChanged(QTreeWidgetItem *current)
     while (table != nullptr && table->data(0, HeadingsRole).isNull()) {
         table = table->parent();
     }
+    showHeadings(table);
+}
+
+void frmDatabaseTree::TList1_Expand(QTreeWidgetItem *item)
+{
+    // A table's rows come into view with their headings; the definition's item has none to show.
+    if (!item->data(0, HeadingsRole).isNull()) {
+        showHeadings(item);
+    }
+    // The names of the rows just shown are read whole.
+    ui->TList1->resizeColumnToContents(0);
+}
+
+void frmDatabaseTree::showHeadings(const QTreeWidgetItem *table)
+{
     QStringList headings = table != nullptr ? table->data(0, HeadingsRole).toStringList() : QStringList();
     // A column without a heading shows none rather than its number.
     while (headings.size() < ui->TList1->columnCount()) {

@@ -35,9 +35,12 @@ private slots:
     void cmdPrint_Click();
     void cmdCancel_Click();
     void TList1_CurrentChanged(QTreeWidgetItem *current);
+    void TList1_Expand(QTreeWidgetItem *item);
 
 private:
     void Form_Load();
+    //! The headings of a table's rows over the list's columns; blank ones for no table.
+    void showHeadings(const QTreeWidgetItem *table);
 
     std::unique_ptr<Ui::frmDatabaseTree> ui;
 };

@@ -5,6 +5,7 @@
 
 #include "definitions/SchemaReaders.h"
 #include "definitions/frmDatabaseConnection.h"
+#include "ruleeditor/modRulePanels.h"
 #include "shell/modKestrova.h"
 
 #include <QRadioButton>
@@ -33,7 +34,7 @@ const char *const Ddl[] = {
     "CREATE TABLE kv_west.item (region char(4) NOT NULL, item_no integer NOT NULL, code varchar(12) NOT NULL, "
     "c_smallint smallint, c_bigint bigint, c_numeric numeric(10,2), c_real real, c_double double precision, "
     "c_bool boolean, c_date date, c_time time, c_timestamp timestamp, c_text text, c_bytea bytea, c_uuid uuid, "
-    "PRIMARY KEY (region, item_no))",
+    "c_money money, c_whole numeric(8,0), PRIMARY KEY (region, item_no))",
     "CREATE UNIQUE INDEX item_code ON kv_west.item (code)",
     "CREATE TABLE kv_west.line (line_no integer PRIMARY KEY, region char(4) NOT NULL, item_no integer NOT NULL, "
     "qty integer, FOREIGN KEY (region, item_no) REFERENCES kv_west.item (region, item_no))",
@@ -68,6 +69,9 @@ const QStringList WestColumns{
     QStringLiteral("3|13|c_text|adLongVarChar|8190|0|0|Character|8190|0|0|8190|N|Y|13|Data|"),
     QStringLiteral("3|14|c_bytea|adLongVarBinary|0|0|0|Blob|0|0|0|4096|N|Y|14|Data|"),
     QStringLiteral("3|15|c_uuid|adGUID|0|0|0|Blob|0|0|0|1024|N|Y|15|Data|"),
+    // psqlODBC reports money as a float without decimals; its type name says it is a currency.
+    QStringLiteral("3|16|c_money|adDecimal|0|19|4|Double|0|19|4|8|N|Y|16|Data|"),
+    QStringLiteral("3|17|c_whole|adNumeric|0|8|0|Double|0|8|0|8|N|Y|17|Data|"),
     QStringLiteral("4|1|line_no|adInteger|0|10|0|Long Integer|0|10|0|4|Y|N|1|Data|"),
     QStringLiteral("4|2|region|adChar|4|0|0|Character|4|0|0|4|N|N|2|Foreign Key|3.1"),
     QStringLiteral("4|3|item_no|adInteger|0|10|0|Long Integer|0|10|0|4|N|N|3|Foreign Key|3.2"),
@@ -106,6 +110,8 @@ private slots:
     void adoReadWithAnOwnerFilter();
     void daoReadOverOdbc();
     void fReadSchemaADOThroughTheConnectRoutine();
+    void constantsTakeTheDecimalsTheirColumnDeclares_data();
+    void constantsTakeTheDecimalsTheirColumnDeclares();
 
 private:
     db::Database &repo() { return *gRepository; }
@@ -201,6 +207,8 @@ void tst_SchemaReadersLive::daoReadOverOdbc()
                               QStringLiteral("1|13|c_text|dbMemo|0|0|0|Character|1024|0|0|1024|N|Y|13|Data|"),
                               QStringLiteral("1|14|c_bytea|dbLongBinary|0|0|0|Blob|0|0|0|1024|N|Y|14|Data|"),
                               QStringLiteral("1|15|c_uuid|dbGUID|0|0|0|Blob|0|0|0|16|N|Y|15|Data|"),
+                              QStringLiteral("1|16|c_money|dbCurrency|0|0|0|Double|0|15|0|8|N|Y|16|Data|"),
+                              QStringLiteral("1|17|c_whole|dbNumeric|0|0|0|Double|0|15|0|8|N|Y|17|Data|"),
                               QStringLiteral("2|1|line_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|1|Data|"),
                               QStringLiteral("2|2|region|dbChar|0|0|0|Character|4|0|0|4|N|N|2|Data|"),
                               QStringLiteral("2|3|item_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|3|Data|"),
@@ -228,6 +236,55 @@ void tst_SchemaReadersLive::fReadSchemaADOThroughTheConnectRoutine()
     OpenRepository();
     KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId), EastTables);
     KESTROVA_COMPARE_ROWS(test::columnRows(repo(), DbsId), EastColumns);
+}
+
+void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("message");
+
+    const QString noDecimals = u"Maximimum valid length of number after decimal place is 0 digits."_s;
+    for (const bool ado : {true, false}) {
+        const char *reader = ado ? "ADO" : "DAO";
+        QTest::addRow("%s: real", reader) << ado << u"c_real"_s << QString();
+        QTest::addRow("%s: double precision", reader) << ado << u"c_double"_s << QString();
+        QTest::addRow("%s: money", reader) << ado << u"c_money"_s << QString();
+        QTest::addRow("%s: numeric(8,0)", reader) << ado << u"c_whole"_s << noDecimals;
+    }
+    QTest::newRow("ADO: numeric(10,2)") << true << u"c_numeric"_s << QString();
+}
+
+void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares()
+{
+    QFETCH(bool, ado);
+    QFETCH(QString, column);
+    QFETCH(QString, message);
+    gDecimalPoint = u"."_s; // as the options give it on a system that writes 3.25
+    auto source = db::Database::openOdbc(m_connect);
+    SchemaReadOptions options;
+    options.ownerFilter = u"kv_west"_s;
+    options.odbc = !ado;
+    if (ado) {
+        readSchemaADO(*source, repo(), DbsId, options);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, options);
+    }
+    db::Recordset row = repo().openRecordset(u"SELECT * FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = 1 "
+                                             "AND [Name] = ?"_s,
+                                             {qlonglong(DbsId), column});
+    QVERIFY(!row.eof());
+    QVariantMap fields;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        fields.insert(row.field(i).name, row.value(i));
+    }
+    QCOMPARE(modRulePanels::constantFitsColumn(fields, u"3.25"_s, u"B"_s), message.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(m_fixture->ui().messages.isEmpty());
+    } else {
+        QCOMPARE(m_fixture->ui().messages.size(), 1);
+        QCOMPARE(m_fixture->ui().messages.first().text, message);
+    }
 }
 
 QTEST_MAIN(tst_SchemaReadersLive)

@@ -7,6 +7,7 @@
 
 using namespace kestrova;
 using namespace kestrova::modDatabaseMaintenance;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(kestrova::modDatabaseMaintenance::TypeQuestion)
 
@@ -32,6 +33,10 @@ private slots:
     void odbcTypesBecomeAdoTypes();
     void adoColumnFactsFromCatalog_data();
     void adoColumnFactsFromCatalog();
+    void typesKnownByTheirName_data();
+    void typesKnownByTheirName();
+    void declaredScales_data();
+    void declaredScales();
 };
 
 void tst_TypeMaps::daoMap_data()
@@ -459,6 +464,72 @@ void tst_TypeMaps::adoColumnFactsFromCatalog()
         QCOMPARE(*facts.numericScale, numericScale.toInt());
     }
     QVERIFY(!facts.isNullable);
+}
+
+void tst_TypeMaps::typesKnownByTheirName_data()
+{
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("odbcType");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("expectedOdbcType");
+    QTest::addColumn<int>("daoType");
+    QTest::addColumn<int>("expectedPrecision");
+    QTest::addColumn<int>("expectedScale");
+    QTest::addColumn<qint64>("size");
+
+    // psqlODBC's reports: a boolean as VarChar(5), money as a float without decimals.
+    QTest::newRow("bool") << u"bool"_s << SQL_VARCHAR << 0 << SQL_BIT << int(db::DaoType::Boolean) << 0 << 0
+                          << qint64(1);
+    QTest::newRow("money, as the embedded engine's currency")
+        << u"money"_s << SQL_FLOAT << 17 << SQL_DECIMAL << int(db::DaoType::Currency) << 19 << 4 << qint64(8);
+    QTest::newRow("MONEY in any case") << u" MONEY"_s << SQL_FLOAT << 17 << SQL_DECIMAL << int(db::DaoType::Currency)
+                                       << 19 << 4 << qint64(8);
+    QTest::newRow("float8 stays") << u"float8"_s << SQL_FLOAT << 17 << SQL_FLOAT << int(db::DaoType::Float) << 17 << 0
+                                  << qint64(8);
+}
+
+void tst_TypeMaps::typesKnownByTheirName()
+{
+    QFETCH(QString, typeName);
+    QFETCH(int, odbcType);
+    QFETCH(int, precision);
+    db::FieldInfo f;
+    f.typeName = typeName;
+    f.odbcType = odbcType;
+    f.daoType = db::DaoType::Float;
+    f.precision = precision;
+    f.size = 8;
+    const db::FieldInfo known = withTypeNameKnown(f);
+    QTEST(known.odbcType, "expectedOdbcType");
+    QTEST(int(known.daoType), "daoType");
+    QTEST(known.precision, "expectedPrecision");
+    QTEST(known.scale, "expectedScale");
+    QTEST(known.size, "size");
+    QCOMPARE(known.typeName, typeName);
+}
+
+void tst_TypeMaps::declaredScales_data()
+{
+    QTest::addColumn<QString>("adoDataType");
+    QTest::addColumn<int>("storedScale");
+    QTest::addColumn<int>("scale");
+
+    for (const QString &floating : {u"adSingle"_s, u"adDouble"_s, u"dbSingle"_s, u"dbDouble"_s, u"dbFloat"_s}) {
+        QTest::newRow(qPrintable(floating)) << floating << 0 << NoDeclaredScale;
+    }
+    QTest::newRow("numeric(8,0)") << u"adNumeric"_s << 0 << 0;
+    QTest::newRow("numeric(10,2)") << u"adNumeric"_s << 2 << 2;
+    QTest::newRow("currency read through ADO") << u"adDecimal"_s << 4 << 4;
+    QTest::newRow("currency read through DAO") << u"dbCurrency"_s << 0 << 4;
+    QTest::newRow("an integer") << u"adInteger"_s << 0 << 0;
+    QTest::newRow("a column typed by hand") << QString() << 2 << 2;
+}
+
+void tst_TypeMaps::declaredScales()
+{
+    QFETCH(QString, adoDataType);
+    QFETCH(int, storedScale);
+    QTEST(declaredScale(adoDataType, storedScale), "scale");
 }
 
 QTEST_GUILESS_MAIN(tst_TypeMaps)

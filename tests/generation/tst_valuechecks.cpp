@@ -98,6 +98,17 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::newRow("too many decimals, with messages")
         << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << false << u"1.2345"_s
         << u"Maximimum valid length of number after decimal place is 2 digits."_s;
+    // A floating column declares no scale (-1): its decimals are not counted, its digits before are.
+    QTest::newRow("a double without a scale takes decimals, with messages")
+        << u"3.25"_s << 0 << 17 << -1 << u"Double"_s << u"B"_s << true << true << u"3.25"_s << QString();
+    QTest::newRow("a single without a scale takes decimals, with messages")
+        << u"-0.125"_s << 0 << 7 << -1 << u"Single"_s << u"B"_s << true << true << u"-0.125"_s << QString();
+    QTest::newRow("a double without a scale still counts digits before")
+        << u"123.5"_s << 0 << 2 << -1 << u"Double"_s << u"B"_s << true << false << u"123.5"_s
+        << u"Maximimum valid length of number before decimal place is 2 digits."_s;
+    QTest::newRow("a scale of 0 refuses decimals, with messages")
+        << u"3.25"_s << 0 << 8 << 0 << u"Double"_s << u"B"_s << true << false << u"3.25"_s
+        << u"Maximimum valid length of number after decimal place is 0 digits."_s;
     // Currency holds four decimals: the rule editor's check and a run keep them.
     QTest::newRow("currency decimals, with messages")
         << u"19.99"_s << 0 << 19 << 4 << u"Currency"_s << u"B"_s << true << true << u"19.99"_s << QString();

@@ -195,14 +195,22 @@ void tst_ImportFiles::modelFilesThatFail_data()
     QTest::addColumn<bool>("tables");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<long>("number");
-    QTest::newRow("table.txt shorter than its header") << true << QStringList{u"a"_s, u"b"_s, u"Model"_s} << 62L;
-    QTest::newRow("column.txt shorter than its header") << false << QStringList{u"a"_s} << 62L;
-    QTest::newRow("a table line of two fields") << true << toolFile({u"[MSSQL],T"_s}) << 9L;
-    QTest::newRow("a column line of twelve fields") << false << toolFile({columnLine(u"X,1,0,,,,,"_s)}) << 9L;
-    QTest::newRow("a length that is no number") << false << toolFile({columnLine(u"X,ten,0,,,,,,M"_s)}) << 13L;
-    QTest::newRow("decimals that are no number") << false << toolFile({columnLine(u"F,9,two,,,,,,M"_s)}) << 13L;
-    QTest::newRow("a precision past 16 bits") << false << toolFile({columnLine(u"S,40000,0,,,,,,M"_s)}) << 6L;
-    QTest::newRow("two tables of one entity") << true << toolFile({u"[MSSQL],A,Entity"_s, u"[MSSQL],B,Entity"_s}) << 5L;
+    // The line named at the end of the message ("" where the message names none).
+    QTest::addColumn<QString>("line");
+    QTest::newRow("table.txt shorter than its header")
+        << true << QStringList{u"a"_s, u"b"_s, u"Model"_s} << 62L << QString();
+    QTest::newRow("column.txt shorter than its header") << false << QStringList{u"a"_s} << 62L << QString();
+    QTest::newRow("a table line of two fields") << true << toolFile({u"[MSSQL],T"_s}) << 9L << u" (line 5)"_s;
+    QTest::newRow("a column line of twelve fields")
+        << false << toolFile({columnLine(u"X,1,0,,,,,"_s)}) << 9L << u" (line 5)"_s;
+    QTest::newRow("a length that is no number")
+        << false << toolFile({columnLine(u"X,ten,0,,,,,,M"_s)}) << 13L << u" (line 5)"_s;
+    QTest::newRow("decimals that are no number")
+        << false << toolFile({u""_s, columnLine(u"F,9,two,,,,,,M"_s)}) << 13L << u" (line 6)"_s;
+    QTest::newRow("a precision past 16 bits")
+        << false << toolFile({columnLine(u"S,40000,0,,,,,,M"_s)}) << 6L << u" (line 5)"_s;
+    QTest::newRow("two tables of one entity")
+        << true << toolFile({u"[MSSQL],A,Entity"_s, u"[MSSQL],B,Entity"_s}) << 5L << QString();
 }
 
 void tst_ImportFiles::modelFilesThatFail()
@@ -210,6 +218,7 @@ void tst_ImportFiles::modelFilesThatFail()
     QFETCH(bool, tables);
     QFETCH(QStringList, lines);
     QFETCH(long, number);
+    QFETCH(QString, line);
     try {
         if (tables) {
             parseModelTables(lines, u"[MSSQL]"_s);
@@ -219,6 +228,10 @@ void tst_ImportFiles::modelFilesThatFail()
         QFAIL("no error");
     } catch (const Error &e) {
         QCOMPARE(e.number(), number);
+        if (!line.isEmpty()) {
+            QVERIFY2(e.description().endsWith(line), qPrintable(e.description()));
+            QCOMPARE(e.description().count(u"(line "_s), 1);
+        }
     }
 }
 
@@ -472,19 +485,25 @@ void tst_ImportFiles::companionFilesThatFail_data()
     QTest::addColumn<bool>("probewick");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<long>("number");
-    QTest::newRow("file ends inside the header") << true << probewickHeader().mid(0, 6) << 62L;
+    // The line named at the end of the message ("" where the message names none).
+    QTest::addColumn<QString>("line");
+    QTest::newRow("file ends inside the header") << true << probewickHeader().mid(0, 6) << 62L << QString();
     QTest::newRow("line 5 too short") << true
                                       << probewickHeader().replaceInStrings(u"DATABASE=[/data/pw]:"_s, u"DATABASE=["_s)
-                                      << 9L;
+                                      << 9L << QString();
     QTest::newRow("relative database path")
-        << true << probewickHeader().replaceInStrings(u"DATABASE=[/data/pw]:"_s, u"DATABASE=[data/pw]:"_s) << 5L;
-    QTest::newRow("blanks-only body line") << true << probewickHeader() + QStringList{u"   "_s} << 9L;
-    QTest::newRow("missing length word") << true << probewickHeader() + QStringList{u"0 T a b X"_s} << 9L;
-    QTest::newRow("length not a number") << true << probewickHeader() + QStringList{u"0 T a b X ten"_s} << 13L;
-    QTest::newRow("decimals not a number") << true << probewickHeader() + QStringList{u"0 T a b 9 5 x"_s} << 13L;
+        << true << probewickHeader().replaceInStrings(u"DATABASE=[/data/pw]:"_s, u"DATABASE=[data/pw]:"_s) << 5L
+        << QString();
+    QTest::newRow("blanks-only body line") << true << probewickHeader() + QStringList{u"   "_s} << 9L << u" (line 8)"_s;
+    QTest::newRow("missing length word") << true << probewickHeader() + QStringList{u"0 T a b X"_s} << 9L
+                                         << u" (line 8)"_s;
+    QTest::newRow("length not a number") << true << probewickHeader() + QStringList{u"0 T a b X ten"_s} << 13L
+                                         << u" (line 8)"_s;
+    QTest::newRow("decimals not a number")
+        << true << probewickHeader() + QStringList{u"0 T a b X 1"_s, u"0 T a b 9 5 x"_s} << 13L << u" (line 9)"_s;
     QTest::newRow("Tallyvane without a table name")
-        << false << tallyvaneHeader(u"Table name:  "_s) + QStringList{u"0 a b X 1"_s} << 5L;
-    QTest::newRow("Tallyvane short line 6") << false << tallyvaneHeader(u"Table"_s) << 9L;
+        << false << tallyvaneHeader(u"Table name:  "_s) + QStringList{u"0 a b X 1"_s} << 5L << QString();
+    QTest::newRow("Tallyvane short line 6") << false << tallyvaneHeader(u"Table"_s) << 9L << QString();
 }
 
 void tst_ImportFiles::companionFilesThatFail()
@@ -492,11 +511,16 @@ void tst_ImportFiles::companionFilesThatFail()
     QFETCH(bool, probewick);
     QFETCH(QStringList, lines);
     QFETCH(long, number);
+    QFETCH(QString, line);
     try {
         parseCompanionFile(probewick ? CompanionKind::Probewick : CompanionKind::Tallyvane, lines);
         QFAIL("no error");
     } catch (const Error &e) {
         QCOMPARE(e.number(), number);
+        if (!line.isEmpty()) {
+            QVERIFY2(e.description().endsWith(line), qPrintable(e.description()));
+            QCOMPARE(e.description().count(u"(line "_s), 1);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LiveDb.h"
 
 #include "platform/Database.h"
+#include "platform/RowStream.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -94,6 +95,8 @@ private slots:
     void catalogDescribesTablesAndKeys();
     void errorsCarryNumberAndText_data() { addBackends(); }
     void errorsCarryNumberAndText();
+    void rowsReadOneByOneAreTheRecordsetsRows_data() { addBackends(); }
+    void rowsReadOneByOneAreTheRecordsetsRows();
 
     void encryptedFileOpensOnlyWithItsKey();
     void fileWithoutKeyIsPlainSqlite();
@@ -421,6 +424,37 @@ void TestDatabase::errorsCarryNumberAndText()
         if (isPg()) {
             QVERIFY2(e.description().contains(QStringLiteral("42P01")), qPrintable(e.description()));
         }
+    }
+}
+
+void TestDatabase::rowsReadOneByOneAreTheRecordsetsRows()
+{
+    DB_TRY({
+        const Dialect &d = dialect();
+        m_db->execute(QStringLiteral("CREATE TABLE streamed (id %1, txt %2, dbl %3)").arg(d.integer, d.text40, d.dbl));
+        for (int i = 1; i <= 3; ++i) {
+            m_db->execute(QStringLiteral("INSERT INTO streamed (id, txt, dbl) VALUES (?, ?, ?)"),
+                          {i, i == 2 ? QVariant() : QVariant(quotedText + QString::number(i)), i + 0.25});
+        }
+        const QString sql = QStringLiteral("SELECT id, txt, dbl FROM streamed ORDER BY id");
+        QVector<QVector<QVariant>> streamed;
+        forEachRow(*m_db, sql, [&streamed](const QVector<QVariant> &row) { streamed.append(row); });
+        Recordset rs = m_db->openRecordset(sql);
+        QCOMPARE(streamed.size(), rs.recordCount());
+        for (const QVector<QVariant> &row : std::as_const(streamed)) {
+            QCOMPARE(row.size(), rs.fieldCount());
+            for (int c = 0; c < row.size(); ++c) {
+                QCOMPARE(row.at(c), rs.value(c));
+                QCOMPARE(row.at(c).isNull(), rs.value(c).isNull());
+            }
+            rs.moveNext();
+        }
+    })
+    try {
+        forEachRow(*m_db, QStringLiteral("SELECT * FROM missing_table"), [](const QVector<QVariant> &) {});
+        QFAIL("a missing table was read");
+    } catch (const DbError &e) {
+        QVERIFY2(e.description().contains(QStringLiteral("missing_table")), qPrintable(e.description()));
     }
 }
 

@@ -62,7 +62,7 @@ private slots:
     void cleanup();
 
     void treeShowsTablesByNameAndColumnsBySortOrder();
-    void treeHeadingsAreBlankUntilARowIsChosenThenWhole();
+    void treeHeadingsAreBlankUntilATableIsExpandedThenWhole();
     void tablesThatShareANameShowTheirOwners();
     void printListsEveryItemIndentedByLevel();
     void aFailedPrintSaysSoAndEnablesPrintAgain();
@@ -142,7 +142,7 @@ void tst_DataTools::treeShowsTablesByNameAndColumnsBySortOrder()
     QVERIFY(m_fixture->ui().messages.isEmpty());
 }
 
-void tst_DataTools::treeHeadingsAreBlankUntilARowIsChosenThenWhole()
+void tst_DataTools::treeHeadingsAreBlankUntilATableIsExpandedThenWhole()
 {
     test::DefinitionFixture::open(test::DefinitionFixture::Shop, u"Shop & <Co>"_s);
     frmDatabaseTree tree;
@@ -156,13 +156,24 @@ void tst_DataTools::treeHeadingsAreBlankUntilARowIsChosenThenWhole()
     }
     // The names of the tables read whole.
     QVERIFY(list->columnWidth(0) >= static_cast<QAbstractItemView *>(list)->sizeHintForColumn(0));
+    const auto headingsReadWhole = [&] {
+        for (int i = 1; i < list->columnCount(); ++i) {
+            QVERIFY2(list->header()->sectionSize(i) >= list->header()->sectionSizeHint(i), qPrintable(header->text(i)));
+        }
+    };
+    // Expanding a table shows the headings of its rows, before any row is chosen.
     QTreeWidgetItem *customer = list->topLevelItem(0)->child(0);
+    QTreeWidgetItem *orders = list->topLevelItem(0)->child(2);
     list->expandItem(customer);
+    QCOMPARE(header->text(1), u"Data Type"_s);
+    headingsReadWhole();
+    list->expandItem(orders);
+    QCOMPARE(header->text(1), u"Attribute Name"_s);
+    headingsReadWhole();
+    // A row chosen in a table shows that table's headings again.
     list->setCurrentItem(customer->child(0));
-    QCOMPARE(header->text(1).isEmpty(), false);
-    for (int i = 1; i < list->columnCount(); ++i) {
-        QVERIFY2(list->header()->sectionSize(i) >= list->header()->sectionSizeHint(i), qPrintable(header->text(i)));
-    }
+    QCOMPARE(header->text(1), u"Data Type"_s);
+    headingsReadWhole();
 }
 
 void tst_DataTools::tablesThatShareANameShowTheirOwners()
