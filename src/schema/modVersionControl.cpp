@@ -277,12 +277,22 @@ QString shownValue(const QVariant &value, Shown kind)
 //! The fields a column takes from its source, in the order they are written.
 const QStringList &copiedColumnFields()
 {
-    static const QStringList names = {
-        u"ADO Character Maximum Length"_s, u"ADO Data Type"_s, u"ADO Numeric Precision"_s, u"ADO Numeric Scale"_s,
-        u"COOLGen Attribute Name"_s, u"Flag Identifier"_s, u"Flag Optional"_s,
-        // the key a column belongs to travels with its reference
-        u"Foreign Key Name"_s, u"Name"_s, u"Role"_s, u"Sort Order"_s, u"Kestrova Character Maximum Length"_s,
-        u"Kestrova Data Type"_s, u"Kestrova Numeric Precision"_s, u"Kestrova Numeric Scale"_s, u"Kestrova Size"_s};
+    static const QStringList names = {u"ADO Character Maximum Length"_s,
+                                      u"ADO Data Type"_s,
+                                      u"ADO Numeric Precision"_s,
+                                      u"ADO Numeric Scale"_s,
+                                      u"COOLGen Attribute Name"_s,
+                                      u"Flag Identifier"_s,
+                                      u"Flag Optional"_s,
+                                      u"Name"_s,
+                                      u"Role"_s,
+                                      u"Sort Order"_s,
+                                      u"Kestrova Character Maximum Length"_s,
+                                      u"Kestrova Data Type"_s,
+                                      u"Kestrova Numeric Precision"_s,
+                                      u"Kestrova Numeric Scale"_s,
+                                      u"Kestrova Size"_s,
+                                      u"Foreign Key Name"_s};
     return names;
 }
 
