@@ -132,6 +132,7 @@ CREATE TABLE [Column] (
     [format] TEXT(255) COLLATE NOCASE,
     [Size] INTEGER,
     [decimal places] INTEGER,
+    [Foreign Key Name] TEXT(255),
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Id])
 );
 

@@ -5,6 +5,8 @@
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace kestrova::modDatabaseMaintenance
@@ -55,19 +57,40 @@ std::optional<long> findColumn(db::Database &repository, long dbsId, long tableI
     return long(rs.number(QStringLiteral("Id")));
 }
 
-void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &key, bool skipFailures)
+void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &key, const QString &keyName,
+              bool skipFailures)
 {
     const TableRef parent{key.refOwner, key.refTable};
     const TableRef child{key.owner, key.table};
     for (qsizetype i = 0; i < key.columns.size(); ++i) {
         try {
-            setForeignKey(repository, dbsId, parent, key.refColumns.value(i), child, key.columns.at(i));
+            setForeignKey(repository, dbsId, parent, key.refColumns.value(i), child, key.columns.at(i), keyName);
         } catch (const std::exception &) {
             if (!skipFailures) {
                 throw;
             }
         }
     }
+}
+
+//! The name that tells each of one table's keys apart: the source's own, or one made as the
+//! embedded engine makes it (parent and child table, numbered from the second) where the source
+//! names none, so that two keys to one parent stay two.
+QStringList keyNames(const QVector<db::ForeignKeyInfo> &keys)
+{
+    QStringList names;
+    QHash<QString, int> made;
+    for (const db::ForeignKeyInfo &key : keys) {
+        if (!key.name.isEmpty()) {
+            names << key.name;
+            continue;
+        }
+        const QString base = key.refTable + key.table;
+        const int seen = made.value(base.toLower(), 0);
+        made.insert(base.toLower(), seen + 1);
+        names << (seen == 0 ? base : base + QString::number(seen));
+    }
+    return names;
 }
 
 QString ownerFilterFromForm()
@@ -85,7 +108,7 @@ QString mdbFileFromForm()
 } // namespace
 
 bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
-                   const TableRef &child, const QString &childColumn)
+                   const TableRef &child, const QString &childColumn, const QString &keyName)
 {
     const std::optional<long> parentTableId = findTable(repository, dbsId, parent);
     if (!parentTableId) {
@@ -103,10 +126,11 @@ bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent,
     if (!childColumnId) {
         return false;
     }
-    repository.execute(QStringLiteral("update [Column] set [FK COL Id] = ?, [FK COL TAB Id] = ?, [Role] = ? "
-                                      "where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"),
-                       {bound(*parentColumnId), bound(*parentTableId), QStringLiteral("Foreign Key"), bound(dbsId),
-                        bound(*childTableId), bound(*childColumnId)});
+    repository.execute(QStringLiteral("update [Column] set [FK COL Id] = ?, [FK COL TAB Id] = ?, [Role] = ?, "
+                                      "[Foreign Key Name] = ? where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"),
+                       {bound(*parentColumnId), bound(*parentTableId), QStringLiteral("Foreign Key"),
+                        keyName.isEmpty() ? QVariant() : QVariant(keyName), bound(dbsId), bound(*childTableId),
+                        bound(*childColumnId)});
     return true;
 }
 
@@ -121,8 +145,10 @@ void SetForeignKeyByName(const QString &parentTable, const QString &parentColumn
 void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId)
 {
     for (const db::TableInfo &table : source.tables()) {
-        for (const db::ForeignKeyInfo &key : source.foreignKeys(table.owner, table.name)) {
-            storeKey(repository, dbsId, key, false);
+        const QVector<db::ForeignKeyInfo> keys = source.foreignKeys(table.owner, table.name);
+        const QStringList names = keyNames(keys);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            storeKey(repository, dbsId, keys.at(i), names.at(i), false);
         }
     }
 }
@@ -154,9 +180,10 @@ bool readForeignKeysSchema(db::Database &source, db::Database &repository, long 
         } catch (const std::exception &) {
             return false;
         }
-        for (const db::ForeignKeyInfo &key : std::as_const(keys)) {
-            if (isKept(key.refOwner, key.refTable)) {
-                storeKey(repository, dbsId, key, true);
+        const QStringList names = keyNames(keys);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (isKept(keys.at(i).refOwner, keys.at(i).refTable)) {
+                storeKey(repository, dbsId, keys.at(i), names.at(i), true);
             }
         }
     }
@@ -185,8 +212,10 @@ bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &md
             continue;
         }
         try {
-            for (const db::ForeignKeyInfo &key : file->foreignKeys(table.owner, table.name)) {
-                storeKey(repository, dbsId, key, true);
+            const QVector<db::ForeignKeyInfo> keys = file->foreignKeys(table.owner, table.name);
+            const QStringList names = keyNames(keys);
+            for (qsizetype i = 0; i < keys.size(); ++i) {
+                storeKey(repository, dbsId, keys.at(i), names.at(i), true);
             }
         } catch (const std::exception &) {
             continue;

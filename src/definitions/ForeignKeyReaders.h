@@ -32,10 +32,11 @@ struct TableRef {
     QString name;
 };
 
-//! Stores one column pair; true when stored. Names are compared as the repository compares
-//! them (without regard to case).
+//! Stores one column pair with the name of the key it belongs to (none: a key not known by
+//! name); true when stored. Names are compared as the repository compares them (without regard
+//! to case).
 bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
-                   const TableRef &child, const QString &childColumn);
+                   const TableRef &child, const QString &childColumn, const QString &keyName = {});
 //! The relation pass of a DAO read: every foreign key of the source whose four names are in the
 //! definition. Throws on engine errors.
 void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId);

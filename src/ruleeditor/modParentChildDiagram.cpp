@@ -1,11 +1,13 @@
 #include "ruleeditor/modParentChildDiagram.h"
 
+#include "definitions/TableFilters.h"
 #include "platform/Errors.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -34,10 +36,17 @@ db::Recordset tableRule(db::Database &db, long ruleId)
         {key(gDBSId), key(gTSOId), key(ruleId)});
 }
 
+//! The table's name as the rule trees show it: with its owner where another table of the
+//! definition has the same name.
 QString tableName(db::Database &db, long tableId)
 {
-    return db.scalar(u"SELECT [Name] FROM [Table] WHERE [FK DBS Id] = ? AND [Id] = ?"_s, {key(gDBSId), key(tableId)})
-        .toString();
+    const db::Recordset table = db.openRecordset(
+        u"SELECT [Name], [Owner] FROM [Table] WHERE [FK DBS Id] = ? AND [Id] = ?"_s, {key(gDBSId), key(tableId)});
+    if (table.eof()) {
+        return {};
+    }
+    return modDatabaseMaintenance::fTableCaption(table.text(u"Owner"_s), table.text(u"Name"_s),
+                                                 modDatabaseMaintenance::fSharedTableNames(db, gDBSId));
 }
 
 QString columnName(db::Database &db, long tableId, long columnId)
@@ -51,7 +60,7 @@ QString columnName(db::Database &db, long tableId, long columnId)
 //! The foreign-key columns of a table, in its column order.
 db::Recordset foreignKeyColumns(db::Database &db, long tableId)
 {
-    return db.openRecordset(u"SELECT [Id], [Name], [FK COL Id], [FK COL TAB Id] FROM [Column] "
+    return db.openRecordset(u"SELECT [Id], [Name], [FK COL Id], [FK COL TAB Id], [Foreign Key Name] FROM [Column] "
                             "WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Role] = 'Foreign Key' "
                             "ORDER BY [Sort Order], [Id]"_s,
                             {key(gDBSId), key(tableId)});
@@ -76,7 +85,7 @@ std::vector<KeyColumn> keyColumns(db::Database &db, long childTable, long childC
     std::vector<KeyColumn> all;
     for (db::Recordset column = foreignKeyColumns(db, childTable); !column.eof(); column.moveNext()) {
         all.push_back({long(column.number(u"Id"_s)), long(column.number(u"FK COL TAB Id"_s)),
-                       long(column.number(u"FK COL Id"_s))});
+                       long(column.number(u"FK COL Id"_s)), column.text(u"Foreign Key Name"_s)});
     }
     std::vector<KeyColumn> columns;
     for (long id : fForeignKeyOf(all, childColumn)) {
@@ -266,16 +275,18 @@ QVector<ChildRule> fLoadChildRules()
     RepositoryScope repository;
     db::Database &db = repository.db();
     const db::Recordset rules =
-        db.openRecordset(u"SELECT r.[Id], r.[Start Range], r.[End Range], t.[Name] FROM [TSO Insert Table Rule] r "
+        db.openRecordset(u"SELECT r.[Id], r.[Start Range], r.[End Range], t.[Name], t.[Owner] "
+                         "FROM [TSO Insert Table Rule] r "
                          "LEFT JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] "
                          "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? AND COALESCE(r.[Flag Use Generated Data], 0) "
                          "<> 0 ORDER BY r.[Sort Order] ASC, r.[Id] ASC"_s,
                          {key(gDBSId), key(gTSOId)});
+    const QSet<QString> shared = modDatabaseMaintenance::fSharedTableNames(db, gDBSId);
     QVector<ChildRule> list;
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
-        list.append({long(rule.number(u"Id"_s)),
-                     maintenance::fTableRuleLabel(rule.text(u"Name"_s), long(rule.number(u"Start Range"_s)),
-                                                  long(rule.number(u"End Range"_s)))});
+        const QString name = modDatabaseMaintenance::fTableCaption(rule.text(u"Owner"_s), rule.text(u"Name"_s), shared);
+        list.append({long(rule.number(u"Id"_s)), maintenance::fTableRuleLabel(name, long(rule.number(u"Start Range"_s)),
+                                                                              long(rule.number(u"End Range"_s)))});
     }
     return list;
 }
@@ -594,6 +605,19 @@ std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::v
 
 std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long column)
 {
+    const auto chosen =
+        std::find_if(columns.cbegin(), columns.cend(), [column](const KeyColumn &c) { return c.column == column; });
+    if (chosen != columns.cend() && !chosen->key.isEmpty()) {
+        std::vector<long> named;
+        for (const KeyColumn &c : columns) {
+            if (c.key == chosen->key && c.parentTable == chosen->parentTable) {
+                named.push_back(c.column);
+            }
+        }
+        return named;
+    }
+    // Columns stored without their key's name: the key is guessed from the column order, among
+    // those columns only.
     struct Key {
         long parentTable;
         std::vector<long> parentColumns;
@@ -601,6 +625,9 @@ std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long colu
     };
     std::vector<Key> keys;
     for (const KeyColumn &c : columns) {
+        if (!c.key.isEmpty()) {
+            continue;
+        }
         auto key = std::find_if(keys.begin(), keys.end(), [&](const Key &k) {
             return k.parentTable == c.parentTable && std::find(k.parentColumns.cbegin(), k.parentColumns.cend(),
                                                                c.parentColumn) == k.parentColumns.cend();

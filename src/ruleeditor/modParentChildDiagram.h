@@ -183,10 +183,13 @@ struct KeyColumn {
     long column = 0;
     long parentTable = 0;
     long parentColumn = 0;
+    QString key{}; //!< the name of the foreign key it belongs to; empty when not known
 };
 
 //! The columns (in column order) of the foreign key that `column` belongs to, given the
-//! foreign-key columns of its table in column order. The repository keeps no key names: the
+//! foreign-key columns of its table in column order. A named column's key is the columns of that
+//! name and parent table. Columns stored without a name (a definition read before names were
+//! kept, a key set by hand or imported) are grouped among themselves by their order: the
 //! columns that refer to distinct columns of one parent table make one key, and a column that
 //! refers to a parent column the key already holds begins the next key to that table.
 std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long column);

@@ -291,7 +291,8 @@ const QStringList &copiedColumnFields()
                                       u"Kestrova Data Type"_s,
                                       u"Kestrova Numeric Precision"_s,
                                       u"Kestrova Numeric Scale"_s,
-                                      u"Kestrova Size"_s};
+                                      u"Kestrova Size"_s,
+                                      u"Foreign Key Name"_s};
     return names;
 }
 

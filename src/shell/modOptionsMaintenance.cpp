@@ -45,14 +45,15 @@ void addTableIfMissing(db::Database &database, const QString &table,
     }
 }
 
-void addColumnIfMissing(db::Database &database, const QString &table, const QString &column, const QString &type)
+void addColumnIfMissing(db::Database &database, const QString &table, const QString &column, const QString &type,
+                        long size = 0)
 {
     if (hasColumn(database, table, column)) {
         return;
     }
     auto def = modJetDatabaseServices::OpenTableDef(database, table);
     modJetDatabaseServices::Field field;
-    modJetDatabaseServices::Table_Create(database, def, table, field, column, type, 0, QStringLiteral("Add Field"));
+    modJetDatabaseServices::Table_Create(database, def, table, field, column, type, size, QStringLiteral("Add Field"));
 }
 
 } // namespace
@@ -82,6 +83,10 @@ void CheckRepositoryVersion()
                         {now, now});
             upgrade = true;
         }
+        // The name of the foreign key a column belongs to came after version 2; a repository of
+        // any version gets it, empty, so its keys are grouped as before until they are read again.
+        addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Foreign Key Name"), QStringLiteral("10"),
+                           255);
         transaction.commit();
     }
     if (upgrade) {

@@ -8,6 +8,7 @@
 #include "shell/modKestrova.h"
 
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -123,6 +124,8 @@ private slots:
     void foreignKeyMatchesTheTablesOwnOwner();
     void setForeignKeyByNameTakesTheFirstTableOfThatName();
     void missingParentStoresNothing();
+    void everyReaderKeepsEachKeysName_data();
+    void everyReaderKeepsEachKeysName();
     void fileReaderSkipsOnlyTheEnginesSystemTables();
     void catalogFailureFallsBackToTheFile();
     void neitherWayLeavesTheColumnsAsData();
@@ -558,6 +561,58 @@ void tst_SchemaReaders::setForeignKeyByNameTakesTheFirstTableOfThatName()
     SetForeignKeyByName(QStringLiteral("item"), QStringLiteral("id"), QStringLiteral("Line"),
                         QStringLiteral("item_id"));
     QCOMPARE(test::columnRows(repo(), DbsId).value(2).section(QLatin1Char('|'), 15), QStringLiteral("Foreign Key|1.1"));
+}
+
+void tst_SchemaReaders::everyReaderKeepsEachKeysName_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("relations of a DAO read") << u"dao"_s;
+    QTest::newRow("catalog of an ADO read") << u"ado"_s;
+    QTest::newRow("the file, the catalog's last resort") << u"file"_s;
+    // Where the driver names no key, the reader names them apart itself.
+    QTest::newRow("catalog of the SQLite3 ODBC driver") << u"odbc"_s;
+}
+
+void tst_SchemaReaders::everyReaderKeepsEachKeysName()
+{
+    QFETCH(QString, reader);
+    // Two keys to one parent whose columns cross in the child: F (f1, f2) and G (g1, g2).
+    auto source = makeSource(u"keys.mdb"_s,
+                             {"CREATE TABLE [P] ([a] INTEGER NOT NULL, [b] INTEGER NOT NULL, PRIMARY KEY ([a], [b]))",
+                              "CREATE TABLE [C] ([f1] INTEGER, [g2] INTEGER, [g1] INTEGER, [f2] INTEGER, "
+                              "FOREIGN KEY ([f1], [f2]) REFERENCES [P] ([a], [b]), "
+                              "FOREIGN KEY ([g1], [g2]) REFERENCES [P] ([a], [b]))"});
+    if (reader == u"dao"_s) {
+        readSchemaDAO(*source, repo(), DbsId, {});
+    } else if (reader == u"ado"_s) {
+        readSchemaADO(*source, repo(), DbsId, {});
+    } else {
+        SchemaReadOptions options;
+        options.odbc = true; // rows only, no keys
+        readSchemaDAO(*source, repo(), DbsId, options);
+        source.reset();
+        if (reader == u"file"_s) {
+            QVERIFY(readForeignKeysADOX(repo(), DbsId, path(u"keys.mdb"_s)));
+        } else {
+            auto odbc = db::Database::openOdbc(u"Driver=SQLite3;Database=%1;"_s.arg(path(u"keys.mdb"_s)));
+            QVERIFY(readForeignKeysSchema(*odbc, repo(), DbsId, {}));
+        }
+    }
+    QHash<QString, QString> keyOf;
+    for (db::Recordset rs = repo().openRecordset(
+             u"select c.[Name], c.[Foreign Key Name], c.[Role] from [Column] c join [Table] t on t.[FK DBS Id] = "
+             "c.[FK DBS Id] and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and t.[Name] = 'C'"_s,
+             {qlonglong(DbsId)});
+         !rs.eof(); rs.moveNext()) {
+        QCOMPARE(rs.text(u"Role"_s), u"Foreign Key"_s);
+        keyOf.insert(rs.text(u"Name"_s), rs.text(u"Foreign Key Name"_s));
+    }
+    QCOMPARE(keyOf.size(), 4);
+    QVERIFY(!keyOf.value(u"f1"_s).isEmpty());
+    QVERIFY(!keyOf.value(u"g1"_s).isEmpty());
+    QCOMPARE(keyOf.value(u"f2"_s), keyOf.value(u"f1"_s));
+    QCOMPARE(keyOf.value(u"g2"_s), keyOf.value(u"g1"_s));
+    QVERIFY(keyOf.value(u"f1"_s) != keyOf.value(u"g1"_s));
 }
 
 void tst_SchemaReaders::missingParentStoresNothing()

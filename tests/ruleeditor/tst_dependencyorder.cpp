@@ -176,6 +176,23 @@ void tst_DependencyOrder::theColumnsOfOneForeignKeyGoTogether_data()
         << Columns{{1, 3, 1}, {2, 3, 1}, {3, 3, 2}, {4, 3, 2}} << 3L << Rules{1, 3};
     QTest::newRow("keys to two parents") << Columns{{1, 3, 1}, {2, 4, 2}} << 1L << Rules{1};
     QTest::newRow("a column that is no foreign key") << Columns{{1, 3, 1}} << 8L << Rules{8};
+
+    // Keys read with their names: F (F1 -> a, F2 -> b) and G (G1 -> a, G2 -> b) to parent 3,
+    // whatever the order of their columns in the table; columns 1 to 4 are F1, F2, G1, G2.
+    const KeyColumn f1{1, 3, 1, u"F"_s}, f2{2, 3, 2, u"F"_s}, g1{3, 3, 1, u"G"_s}, g2{4, 3, 2, u"G"_s};
+    QTest::newRow("named keys side by side") << Columns{f1, f2, g1, g2} << 2L << Rules{1, 2};
+    QTest::newRow("named keys interleaved") << Columns{f1, g1, f2, g2} << 3L << Rules{3, 4};
+    QTest::newRow("named keys reversed") << Columns{g2, g1, f2, f1} << 1L << Rules{2, 1};
+    QTest::newRow("named keys crossed") << Columns{f1, g2, g1, f2} << 1L << Rules{1, 2};
+    QTest::newRow("named keys crossed the other way") << Columns{g1, f2, f1, g2} << 4L << Rules{3, 4};
+    QTest::newRow("named keys to crossed parent columns")
+        << Columns{f1, {3, 3, 2, u"G"_s}, f2, {4, 3, 1, u"G"_s}} << 4L << Rules{3, 4};
+    QTest::newRow("two named single-column keys to one parent")
+        << Columns{{1, 3, 1, u"S"_s}, {2, 3, 2, u"T"_s}} << 2L << Rules{2};
+    QTest::newRow("one name to two parents is two keys")
+        << Columns{{1, 3, 1, u"K"_s}, {2, 4, 1, u"K"_s}} << 1L << Rules{1};
+    // A named key leaves the unnamed columns to the guess from their order.
+    QTest::newRow("unnamed columns beside a named key") << Columns{f1, {5, 3, 1}, f2, {6, 3, 2}} << 5L << Rules{5, 6};
 }
 
 void tst_DependencyOrder::theColumnsOfOneForeignKeyGoTogether()

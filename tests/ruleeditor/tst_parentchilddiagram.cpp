@@ -79,6 +79,8 @@ private slots:
     void aSaveThatDropsARuleFromTheListKeepsTheChoice();
     void aScenarioWithoutRulesShowsItsMessage();
     void aNumberBoxIsTypedOverAfterAClickAndEditsWithItsKeys();
+    void aTableNameThatRepeatsShowsItsOwner_data();
+    void aTableNameThatRepeatsShowsItsOwner();
 
 private:
     qint64 count(const QString &sql, const QVariantList &params = {}) const;
@@ -602,6 +604,59 @@ void tst_ParentChildDiagram::aNumberBoxIsTypedOverAfterAClickAndEditsWithItsKeys
     QCOMPARE(end->text(), QString());
     QTest::keyClicks(end, u"1x2"_s);
     QCOMPARE(end->text(), u"12"_s);
+}
+
+void tst_ParentChildDiagram::aTableNameThatRepeatsShowsItsOwner_data()
+{
+    QTest::addColumn<QString>("otherTable"); // a table of owner "west" beside those of "east"
+    QTest::addColumn<QString>("child");      // as the list, the panel and the boxes show them
+    QTest::addColumn<QString>("parent");
+
+    QTest::newRow("no name repeats") << u"DEPOT"_s << u"SHIPMENT"_s << u"LINE"_s;
+    QTest::newRow("the child's name repeats") << u"SHIPMENT"_s << u"east.SHIPMENT"_s << u"LINE"_s;
+    QTest::newRow("the parent's name repeats") << u"LINE"_s << u"SHIPMENT"_s << u"east.LINE"_s;
+}
+
+void tst_ParentChildDiagram::aTableNameThatRepeatsShowsItsOwner()
+{
+    QFETCH(QString, otherTable);
+    QFETCH(QString, child);
+    QFETCH(QString, parent);
+    db::Database &db = m_repository->db();
+    db.execute(u"UPDATE [Table] SET [Owner] = 'east'"_s);
+    db.execute(u"INSERT INTO [Table] ([FK DBS Id], [Id], [Name], [Owner]) VALUES (1, 5, ?, 'west')"_s, {otherTable});
+
+    frmParentChildDiagram form;
+    form.show();
+    auto *rules = control<QComboBox>(form, u"cboTTR"_s);
+    QCOMPARE(rules->currentText(), child + u" (1-20)"_s);
+    choose(control<QComboBox>(form, u"cboFK"_s), u"ORDER_ID"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtChild1"_s)->text(), child);
+    QCOMPARE(control<QLineEdit>(form, u"txtParent1"_s)->text(), parent);
+    // The first row of the box of a foreign-key column (none: the child's box).
+    const auto boxTitle = [](frmParentChildDiagram &shown, const QString &fk) {
+        for (TableBoxItem *box : boxes(shown.scene())) {
+            if (box->fkColumnName() == fk) {
+                return box->rows().value(0);
+            }
+        }
+        return u"<no box>"_s;
+    };
+    QCOMPARE(boxTitle(form, {}), child);
+    QCOMPARE(boxTitle(form, u"ORDER_ID"_s), parent);
+    QCOMPARE(boxTitle(form, u"LINE_NO"_s), parent);
+
+    // A parent rule added to the list by a save is labelled the same way.
+    fillPanel(form, u"1"_s, u"10"_s, true, u"2"_s, u"2"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(rules->count(), 2);
+    QCOMPARE(rules->itemText(1), parent + u" (1-10)"_s);
+    QCOMPARE(boxTitle(form, u"ORDER_ID"_s), parent);
+    form.close();
+    frmParentChildDiagram again;
+    again.show();
+    // Opened again, the list holds it where the save order put it.
+    QVERIFY(control<QComboBox>(again, u"cboTTR"_s)->findText(parent + u" (1-10)"_s) >= 0);
 }
 
 QTEST_MAIN(tst_ParentChildDiagram)

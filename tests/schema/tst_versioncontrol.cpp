@@ -118,6 +118,8 @@ private slots:
     void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas_data();
     void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas();
     void aLogThatCannotBeOpenedChangesNothing();
+    void aColumnTakesTheNameOfItsForeignKeyFromTheSource_data();
+    void aColumnTakesTheNameOfItsForeignKeyFromTheSource();
 
     void addTableToScenarios_data();
     void addTableToScenarios();
@@ -321,6 +323,44 @@ void tst_VersionControl::aRunThatFailsHalfWayLeavesTheRepositoryAsItWas()
     QCOMPARE(m_fixture->ui().messages.size(), 1);
     QVERIFY(m_fixture->ui().lastMessage().text.endsWith(u"Error: 3022 Injected fault"_s));
     QVERIFY(!gRepository->inTransaction());
+}
+
+void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<long>("table"); // the source's key column
+    QTest::addColumn<long>("column");
+
+    QTest::newRow("a created column") << Setup{
+        u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (3, 'INVOICE', 'dbo', 1)"_s,
+        u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [FK TAB Id], [FK DBS Id], [Role], "
+        "[FK COL TAB Id], [FK COL Id]) values (1, 'CUSTOMER_ID', 'Integer', 3, 1, 'Foreign Key', 1, 1)"_s,
+    } << 3L << 1L;
+    QTest::newRow("an updated column") << Setup{
+        u"update [Column] set [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 "
+        "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 2"_s,
+    } << 2L << 2L;
+}
+
+void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource()
+{
+    QFETCH(Setup, setup);
+    QFETCH(long, table);
+    QFETCH(long, column);
+    for (const QString &statement : setup) {
+        m_fixture->execute(statement);
+    }
+    m_fixture->execute(u"update [Column] set [Foreign Key Name] = 'fk_to_customer' where [FK DBS Id] = 1 "
+                       "and [FK TAB Id] = ? and [Id] = ?"_s,
+                       {qlonglong(table), qlonglong(column)});
+    QVERIFY(runOnce(u"Merge"_s));
+    const QVariant name = gRepository->scalar(
+        u"select t.[Foreign Key Name] from [Column] t join [Table] tt on tt.[FK DBS Id] = t.[FK DBS Id] and "
+        "tt.[Id] = t.[FK TAB Id] join [Table] st on st.[Name] = tt.[Name] join [Column] s on "
+        "s.[FK DBS Id] = st.[FK DBS Id] and s.[FK TAB Id] = st.[Id] and s.[Name] = t.[Name] "
+        "where t.[FK DBS Id] = 2 and st.[FK DBS Id] = 1 and s.[FK TAB Id] = ? and s.[Id] = ?"_s,
+        {qlonglong(table), qlonglong(column)});
+    QCOMPARE(name.toString(), u"fk_to_customer"_s);
 }
 
 void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing()

@@ -53,6 +53,7 @@ private slots:
     void repositoryIsEncrypted();
     void repositoryAndValuesAreReadableByTheirOwnerOnly();
     void upgradeAddsOnlyWhatIsMissing();
+    void aRepositoryWithoutForeignKeyNamesGetsTheirColumn();
     void failedUpgradeIsReportedAndRetried();
     void existingOptionsRowIsKept();
     void emptyDecimalPointFallsBackToLocale();
@@ -384,6 +385,37 @@ void tst_Startup::upgradeAddsOnlyWhatIsMissing()
     QCOMPARE(fields[1].name, QStringLiteral("Code"));
     QCOMPARE(fields[1].size, 200);
     QCOMPARE(fields[3].name, QStringLiteral("FK CNV Id"));
+}
+
+void tst_Startup::aRepositoryWithoutForeignKeyNamesGetsTheirColumn()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    {
+        // A version-2 repository made before the key names were kept, with a key column in it.
+        auto repo = openRepositoryFile(fx.folder());
+        QString ddl = repo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Column'")).toString();
+        QVERIFY(ddl.remove(QRegularExpression(QStringLiteral(R"(\s*\[Foreign Key Name\] TEXT\(255\),)"))) !=
+                repo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Column'")).toString());
+        repo->execute(QStringLiteral("DROP TABLE [Column]"));
+        repo->execute(ddl);
+        repo->execute(
+            QStringLiteral("INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Name], [Role], "
+                           "[FK COL TAB Id], [FK COL Id]) VALUES (1, 2, 1, 'ORDER_ID', 'Foreign Key', 1, 1)"));
+        repo->execute(
+            QStringLiteral("INSERT INTO [Schema] VALUES ('2020-01-01 00:00:00', '2020-01-01 00:00:00', 7, 2)"));
+    }
+    Main(fx.iniFile(), {});
+    QVERIFY(fx.ui().messages.isEmpty());
+
+    // The column is there, empty: the key is guessed from the column order until it is read again.
+    auto repo = openRepositoryFile(fx.folder());
+    QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 2);
+    const db::Recordset column = repo->openRecordset(
+        QStringLiteral("SELECT [Name], [Role], [FK COL Id], [Foreign Key Name] FROM [Column] WHERE [Id] = 1"));
+    QCOMPARE(column.text(QStringLiteral("Name")), QStringLiteral("ORDER_ID"));
+    QCOMPARE(column.text(QStringLiteral("Role")), QStringLiteral("Foreign Key"));
+    QVERIFY(column.value(QStringLiteral("Foreign Key Name")).isNull());
 }
 
 void tst_Startup::failedUpgradeIsReportedAndRetried()
