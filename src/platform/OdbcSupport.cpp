@@ -563,10 +563,15 @@ QVector<FieldInfo> describe(SQLHSTMT stmt, bool wide, QVector<ReadKind> *kinds)
 
 } // namespace
 
-void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows)
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows, bool asText)
 {
     QVector<ReadKind> kinds;
     fields = describe(stmt, wide, &kinds);
+    if (asText) {
+        for (ReadKind &kind : kinds) {
+            kind = kind == ReadKind::Blob ? ReadKind::Blob : ReadKind::Text;
+        }
+    }
     if (fields.isEmpty()) {
         return;
     }

@@ -86,6 +86,8 @@ qint64 rowCount(SQLHSTMT stmt);
 bool isNumericType(SQLSMALLINT type);
 DaoType daoTypeFromOdbc(SQLSMALLINT type);
 //! Describes the result columns and reads every row, converting each value by its SQL type.
-void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows);
+//! Reads the result's rows; asText reads every value but bytes as the driver's text of it.
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows,
+              bool asText = false);
 
 } // namespace kestrova::db::odbc
