@@ -647,6 +647,8 @@ void tst_ViewData::everyDigitShowsAndAnOpenedCellWritesNothing()
             QCOMPARE(cell(viewer, row, 0), values.at(row));
             QCOMPARE(cell(viewer, row, 1), values.at(row));
         }
+        // The columns are wide enough to show those digits, not an elided part of them.
+        QVERIFY(grid->columnWidth(0) > grid->fontMetrics().horizontalAdvance(values.at(0)));
 
         // Every cell opened in turn and left by Tab, then another row clicked: nothing goes to the database.
         db::Database *viewed = viewer.tableRows()->database();
