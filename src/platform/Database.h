@@ -238,6 +238,10 @@ public:
     //! Runs a statement with bound values; gives back the rows affected.
     virtual qint64 execute(const QString &sql, const QVariantList &params = {}) = 0;
     virtual Recordset openRecordset(const QString &sql, const QVariantList &params = {}) = 0;
+    //! The rows of a statement that a user typed, each value as the database holds it, for showing:
+    //! a server's own text of it (all digits of a fraction or a time), an embedded file's stored
+    //! value. Nothing is rounded to a date, time or double on the way.
+    virtual Recordset openStoredRecordset(const QString &sql) = 0;
     virtual std::unique_ptr<Statement> prepare(const QString &sql) = 0;
     //! First column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
@@ -267,11 +271,19 @@ public:
     //! The file of an embedded database; "" for ODBC.
     virtual QString filePath() const { return {}; }
 
+    //! Statements sent so far through execute and the recordset openers: how a caller tells that
+    //! an operation sent nothing.
+    qint64 statementsSent() const { return m_statementsSent; }
+
 protected:
     friend class Recordset;
+    void countStatement() { ++m_statementsSent; }
     //! Writes a recordset's edit buffer back to its table; gives the new row key for addNew.
     virtual qint64 writeRow(Recordset &rs, bool insert) = 0;
     virtual void deleteRow(Recordset &rs) = 0;
+
+private:
+    qint64 m_statementsSent = 0;
 };
 
 //! Rolls its transaction back unless commit() was called: the guard every multi-step

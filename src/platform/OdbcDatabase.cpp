@@ -113,6 +113,7 @@ void OdbcDatabase::close()
 qint64 OdbcDatabase::execute(const QString &sql, const QVariantList &params)
 {
     Handles &h = handles();
+    countStatement();
     StmtHandle stmt(h.dbc, h.wide, sql);
     ParamBuffers buffers;
     if (!run(stmt.get(), sql, params, buffers, h.wide)) {
@@ -123,14 +124,25 @@ qint64 OdbcDatabase::execute(const QString &sql, const QVariantList &params)
 
 Recordset OdbcDatabase::openRecordset(const QString &sql, const QVariantList &params)
 {
+    return readStatement(sql, params, false);
+}
+
+Recordset OdbcDatabase::openStoredRecordset(const QString &sql)
+{
+    return readStatement(sql, {}, true);
+}
+
+Recordset OdbcDatabase::readStatement(const QString &sql, const QVariantList &params, bool asText)
+{
     Handles &h = handles();
+    countStatement();
     StmtHandle stmt(h.dbc, h.wide, sql);
     ParamBuffers buffers;
     Recordset rs;
     rs.m_db = this;
     if (run(stmt.get(), sql, params, buffers, h.wide)) {
         try {
-            readRows(stmt.get(), h.wide, rs.m_fields, rs.m_rows);
+            readRows(stmt.get(), h.wide, rs.m_fields, rs.m_rows, asText);
         } catch (const DbError &e) {
             throw DbError(e.number(), e.description(), sql);
         }

@@ -25,6 +25,7 @@ public:
     //! Reads every row. NUMERIC and DECIMAL values come as double up to 15 digits of precision and
     //! as text beyond, so that no digit is lost.
     Recordset openRecordset(const QString &sql, const QVariantList &params = {}) override;
+    Recordset openStoredRecordset(const QString &sql) override;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
     //! See db::forEachRow.
     void forEachRow(const QString &sql, const RowSink &sink);
@@ -58,6 +59,7 @@ private:
     void endTransaction(bool commitIt);
     //! Runs a catalog function on a new statement and reads its rows.
     template <typename Call> Recordset catalog(Call call, const QString &what);
+    Recordset readStatement(const QString &sql, const QVariantList &params, bool asText);
     QString escapePattern(const QString &text) const;
 
     std::shared_ptr<Handles> m_handles;

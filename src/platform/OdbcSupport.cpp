@@ -563,15 +563,20 @@ QVector<FieldInfo> describe(SQLHSTMT stmt, bool wide, QVector<ReadKind> *kinds)
 
 } // namespace
 
-void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows)
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows, bool asText)
 {
-    readRows(stmt, wide, fields, [&rows](const QVector<QVariant> &row) { rows.append(row); });
+    readRows(stmt, wide, fields, [&rows](const QVector<QVariant> &row) { rows.append(row); }, asText);
 }
 
-void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink)
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink, bool asText)
 {
     QVector<ReadKind> kinds;
     fields = describe(stmt, wide, &kinds);
+    if (asText) {
+        for (ReadKind &kind : kinds) {
+            kind = kind == ReadKind::Blob ? ReadKind::Blob : ReadKind::Text;
+        }
+    }
     if (fields.isEmpty()) {
         return;
     }

@@ -87,8 +87,10 @@ qint64 rowCount(SQLHSTMT stmt);
 bool isNumericType(SQLSMALLINT type);
 DaoType daoTypeFromOdbc(SQLSMALLINT type);
 //! Describes the result columns and reads every row, converting each value by its SQL type.
-void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows);
+//! asText reads every value but bytes as the driver's text of it.
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows,
+              bool asText = false);
 //! The same, handing each row to sink as it is fetched instead of keeping it.
-void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink);
+void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink, bool asText = false);
 
 } // namespace kestrova::db::odbc

@@ -433,6 +433,7 @@ sqlite3_stmt *SqliteDatabase::adopt(const QString &sql, std::unique_ptr<sqlite3_
 qint64 SqliteDatabase::execute(const QString &sql, const QVariantList &params)
 {
     sqlite3 *db = connection();
+    countStatement();
     // One statement, the usual case, runs from the cache; a script runs statement by statement.
     sqlite3_stmt *stmt = m_cache.value(sql);
     const QByteArray text = sql.toUtf8();
@@ -471,14 +472,14 @@ qint64 SqliteDatabase::execute(const QString &sql, const QVariantList &params)
     return changed;
 }
 
-void SqliteDatabase::readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed)
+void SqliteDatabase::readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed, bool stored)
 {
     sqlite3 *db = connection();
     const int columnCount = sqlite3_column_count(stmt);
     const int visible = keyed ? columnCount - 1 : columnCount;
     QVector<ReadKind> kinds(visible);
     for (int c = 0; c < visible; ++c) {
-        kinds[c] = readKind(sqlite3_column_decltype(stmt, c));
+        kinds[c] = stored ? ReadKind::Storage : readKind(sqlite3_column_decltype(stmt, c));
     }
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -548,9 +549,28 @@ void SqliteDatabase::readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed)
     }
 }
 
+Recordset SqliteDatabase::openStoredRecordset(const QString &sql)
+{
+    sqlite3 *db = connection();
+    countStatement();
+    Recordset rs;
+    rs.m_db = this;
+    sqlite3_stmt *stmt = cached(sql);
+    bindAll(db, stmt, {}, 0, sql, true);
+    try {
+        readInto(rs, stmt, false, true);
+    } catch (...) {
+        sqlite3_reset(stmt);
+        throw;
+    }
+    sqlite3_reset(stmt);
+    return rs;
+}
+
 Recordset SqliteDatabase::openRecordset(const QString &sql, const QVariantList &params)
 {
     sqlite3 *db = connection();
+    countStatement();
     Recordset rs;
     rs.m_db = this;
     sqlite3_stmt *stmt = nullptr;

@@ -29,6 +29,7 @@ public:
 
     qint64 execute(const QString &sql, const QVariantList &params = {}) override;
     Recordset openRecordset(const QString &sql, const QVariantList &params = {}) override;
+    Recordset openStoredRecordset(const QString &sql) override;
     std::unique_ptr<Statement> prepare(const QString &sql) override;
     //! See db::forEachRow.
     void forEachRow(const QString &sql, const RowSink &sink);
@@ -75,7 +76,8 @@ private:
     QVector<QVector<QVariant>> pragmaRows(const QString &sql, const QVariantList &params = {});
     //! The table's name as stored ("" when there is none), found without regard to case.
     QString storedTableName(const QString &table);
-    void readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed);
+    //! Reads the statement's rows, by their declared types or, when stored, as the file holds them.
+    void readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed, bool stored = false);
     QVector<QVariant> readRowByKey(Recordset &rs, qint64 key);
 
     std::shared_ptr<Handle> m_handle;

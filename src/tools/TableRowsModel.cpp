@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -13,9 +14,10 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-//! Dates, times and fractional numbers come back from a driver rounded (to the millisecond, or to
-//! a double), so such a key is read and compared as the database's own text of it.
-bool keyReadAsText(db::DaoType type)
+//! A driver hands dates, times and decimals back rounded (to the millisecond, to a double), and
+//! an editor would round them again, so these are read, shown, edited and compared as the
+//! database's own text of them. A double keeps its value, shown in the fewest digits that give it back.
+TableRowsModel::CellForm cellForm(db::DaoType type)
 {
     using db::DaoType;
     switch (type) {
@@ -24,20 +26,40 @@ bool keyReadAsText(db::DaoType type)
     case DaoType::TimeStamp:
     case DaoType::Currency:
     case DaoType::Single:
-    case DaoType::Double:
-    case DaoType::Float:
     case DaoType::Numeric:
     case DaoType::Decimal:
-    case DaoType::Unknown:
-        return true;
+        return TableRowsModel::CellForm::Text;
+    case DaoType::Double:
+    case DaoType::Float:
+        return TableRowsModel::CellForm::Real;
     default:
-        return false;
+        return TableRowsModel::CellForm::AsRead;
     }
 }
 
-QString keyText(const QString &quotedColumn)
+QString asText(const QString &quotedColumn)
 {
-    return u"CAST("_s + quotedColumn + u" AS VARCHAR(64))"_s;
+    return u"CAST("_s + quotedColumn + u" AS VARCHAR(1000))"_s;
+}
+
+QString realText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+//! The digits of a typed decimal or time beyond its point that are not trailing zeros.
+int fractionDigits(const QString &typed)
+{
+    static const QRegularExpression fraction(u"[.,](\\d+)\\s*$"_s);
+    const QRegularExpressionMatch m = fraction.match(typed);
+    if (!m.hasMatch()) {
+        return 0;
+    }
+    QString digits = m.captured(1);
+    while (digits.endsWith(u'0')) {
+        digits.chop(1);
+    }
+    return int(digits.size());
 }
 
 } // namespace
@@ -53,22 +75,26 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
         throw DbError(ErrorNumber::TableNotFound, u"The table '"_s + name + u"' cannot be found."_s);
     }
     QStringList quoted;
+    QVector<CellForm> forms;
+    QStringList selected;
     for (const auto &field : fields) {
         quoted << database.quoteIdentifier(field.name);
+        forms << cellForm(field.daoType);
+        selected << (forms.last() == CellForm::Text ? asText(quoted.last()) : quoted.last());
     }
     QVector<int> keys;
     QVector<int> keyTexts;
     QStringList order;
-    QStringList selected = quoted;
     for (const QString &key : database.primaryKey(owner, name)) {
         for (int i = 0; i < fields.size(); ++i) {
             if (fields.at(i).name.compare(key, Qt::CaseInsensitive) == 0) {
                 keys << i;
                 order << quoted.at(i);
-                if (keyReadAsText(fields.at(i).daoType)) {
+                if (fields.at(i).daoType == db::DaoType::Unknown) {
+                    // A type the driver may hand back changed: its text names the row. Named apart,
+                    // so that the key's own name still names one column of the list.
                     keyTexts << int(selected.size());
-                    // Named apart, so that the key's own name still names one column of the list.
-                    selected << keyText(quoted.at(i)) + u" AS key_text_"_s + QString::number(keyTexts.size());
+                    selected << asText(quoted.at(i)) + u" AS key_text_"_s + QString::number(keyTexts.size());
                 } else {
                     keyTexts << -1;
                 }
@@ -82,6 +108,7 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
     m_qualified = qualified;
     m_fields = fields;
     m_quotedColumns = quoted;
+    m_forms = forms;
     m_keyColumns = keys;
     m_keyTexts = keyTexts;
     m_selectSql = u"SELECT "_s + selected.join(u", "_s) + u" FROM "_s + qualified;
@@ -102,6 +129,7 @@ void TableRowsModel::clear()
     m_qualified.clear();
     m_fields.clear();
     m_quotedColumns.clear();
+    m_forms.clear();
     m_keyColumns.clear();
     m_keyTexts.clear();
     m_count = 0;
@@ -182,7 +210,9 @@ QString TableRowsModel::keyCondition() const
     QStringList where;
     for (int i = 0; i < m_keyColumns.size(); ++i) {
         const QString &column = m_quotedColumns.at(m_keyColumns.at(i));
-        where << (m_keyTexts.at(i) >= 0 ? keyText(column) : column) + u" = ?"_s;
+        // A double is matched by its value: a text of it could be rounded and name a neighbour too.
+        const bool byText = m_keyTexts.at(i) >= 0 || m_forms.at(m_keyColumns.at(i)) == CellForm::Text;
+        where << (byText ? asText(column) : column) + u" = ?"_s;
     }
     return where.join(u" AND "_s);
 }
@@ -280,10 +310,50 @@ QVariant TableRowsModel::data(const QModelIndex &index, int role) const
         return {};
     }
     QVariant v = isNewRowLine(index.row()) ? m_newRow.value(index.column()) : value(index.row(), index.column());
+    if (v.typeId() == QMetaType::Double && m_forms.value(index.column()) == CellForm::Real) {
+        return realText(v.toDouble());
+    }
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime) {
         return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
     }
     return v;
+}
+
+QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
+{
+    const QString text = typed.toString();
+    // An emptied cell stands for null, as the grid shows null.
+    if (text.isEmpty()) {
+        return {};
+    }
+    const db::FieldInfo &field = m_fields.at(column);
+    switch (m_forms.at(column)) {
+    case CellForm::AsRead:
+        return typed;
+    case CellForm::Real: {
+        bool ok = false;
+        const double number =
+            typed.typeId() == QMetaType::Double ? typed.toDouble() : QLocale::c().toDouble(text.trimmed(), &ok);
+        if (typed.typeId() != QMetaType::Double && !ok) {
+            throw DbError(ErrorNumber::TypeMismatch,
+                          u"The value "_s + text + u" is not a number: nothing was changed."_s);
+        }
+        return number;
+    }
+    case CellForm::Text: {
+        // The server would round a fraction longer than the column keeps; the user is told instead.
+        const bool decimal = field.daoType == db::DaoType::Numeric || field.daoType == db::DaoType::Decimal;
+        const bool timed = field.daoType == db::DaoType::Time || field.daoType == db::DaoType::TimeStamp;
+        if ((decimal || timed) && field.scale > 0 && fractionDigits(text) > field.scale) {
+            throw DbError(ErrorNumber::Overflow, u"The value "_s + text +
+                                                     u" has more decimals than the column keeps ("_s +
+                                                     QString::number(field.scale) + u"): nothing was changed."_s);
+        }
+        // The database converts the text itself, so what the user typed is what it stores.
+        return text;
+    }
+    }
+    return typed;
 }
 
 bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -291,14 +361,18 @@ bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
         return false;
     }
-    // An emptied cell stands for null, as the grid shows null.
-    const QVariant stored = value.toString().isEmpty() ? QVariant() : value;
-    if (isNewRowLine(index.row())) {
-        m_newRow[index.column()] = stored;
-        emit dataChanged(index, index);
-        return true;
-    }
     try {
+        const QVariant stored = toStored(index.column(), value);
+        if (isNewRowLine(index.row())) {
+            m_newRow[index.column()] = stored;
+            emit dataChanged(index, index);
+            return true;
+        }
+        // A cell opened and left as it was sends nothing: no write can change it then.
+        const QVariant before = this->value(index.row(), index.column());
+        if (before.isNull() ? stored.isNull() : !stored.isNull() && before == stored) {
+            return true;
+        }
         changeOneRow(index.row(),
                      u"UPDATE "_s + m_qualified + u" SET "_s + m_quotedColumns.at(index.column()) + u" = ?"_s,
                      {stored});

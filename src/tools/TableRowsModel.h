@@ -15,13 +15,18 @@ namespace kestrova
 //! The rows of one database table for the data viewer, read a page at a time as the view asks for
 //! them and forgotten again beyond a few pages, so a table of any size opens at once and scrolling
 //! through it keeps memory flat. Rows are ordered by the primary key; changes are written at once
-//! by bound INSERT, UPDATE and DELETE statements keyed by it. A table without a primary key has no
-//! way to name a row, so it is shown read-only.
+//! by bound INSERT, UPDATE and DELETE statements keyed by it; a cell left as it was writes nothing.
+//! Every value shows and edits at its full precision. A table without a primary key has no way to
+//! name a row, so it is shown read-only.
 class TableRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
+    //! How a column's values are held: as the driver reads them, as the database's own text of
+    //! them, or as a double.
+    enum class CellForm { AsRead, Text, Real };
+
     //! Rows read in one statement.
     static constexpr int PageSize = 200;
     //! Pages kept; older ones are read again when the view returns to them.
@@ -34,6 +39,8 @@ public:
     void open(db::Database &database, const QString &owner, const QString &name);
     void clear();
 
+    //! The database of the table shown; null before the first open.
+    db::Database *database() const { return m_database; }
     //! The table in the statements: owner and name quoted apart for the backend.
     QString qualifiedName() const { return m_qualified; }
     bool hasPrimaryKey() const { return !m_keyColumns.isEmpty(); }
@@ -75,6 +82,8 @@ private:
     const QVector<QVariant> &rowAt(int row) const;
     //! The row's key as read, exactly: each value, or its text for a key read as text.
     QVariantList keyValues(int row) const;
+    //! The value to write for what the user typed in a column; throws when it cannot be stored as typed.
+    QVariant toStored(int column, const QVariant &typed) const;
     //! The WHERE clause that names one row by its key.
     QString keyCondition() const;
     //! Runs an UPDATE or DELETE of one row by its key; throws, changing nothing, unless the
@@ -86,8 +95,9 @@ private:
     QString m_qualified;
     QVector<db::FieldInfo> m_fields;
     QStringList m_quotedColumns;
+    QVector<CellForm> m_forms;
     QVector<int> m_keyColumns; //!< field index of each primary-key column, in key order
-    //! For each key column, the index of its text in a read row, -1 when its value is exact as read
+    //! For each key column, the index of its text in a read row when it is read apart, else -1
     QVector<int> m_keyTexts;
     QString m_selectSql; //!< without its LIMIT, which each page adds
     int m_count = 0;

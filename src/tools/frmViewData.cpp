@@ -11,6 +11,7 @@
 #include "tools/TableRowsModel.h"
 #include "tools/frmSQLBuilder.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
@@ -181,6 +182,9 @@ void frmViewData::showTableRows()
         m_results = nullptr;
     }
     applyEditing();
+    // Wide enough for every digit of a time or a fraction, judged on the first page of rows only.
+    m_grid->horizontalHeader()->setResizeContentsPrecision(TableRowsModel::PageSize);
+    m_grid->resizeColumnsToContents();
 }
 
 void frmViewData::cmdRun_Click()

@@ -103,7 +103,8 @@ QString FormatRow(const QVariantList &values)
 
 QString RunStatement(db::Database &database, const QString &sql)
 {
-    db::Recordset rows = database.openRecordset(sql);
+    // The rows show as the database holds them: a time keeps its every digit and no "T".
+    db::Recordset rows = database.openStoredRecordset(sql);
     if (rows.fieldCount() == 0) {
         return u"SQL statement processed"_s;
     }

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "DefinitionFixture.h"
+#include "LiveDb.h"
 
 #include "platform/Database.h"
 #include "ruleeditor/RuleEditorLinks.h"
@@ -76,6 +77,8 @@ private slots:
     void choicesBuildTheTextAtTheCaret();
     void tablesByNameWithTheirColumns();
     void runShowsRowsOrProcessedOrTheError();
+    void runShowsValuesAsTheDatabaseHoldsThem_data();
+    void runShowsValuesAsTheDatabaseHoldsThem();
     void runWithoutTargetConnectionSaysSo();
     void closeHandsTheTextBackAndCancelDoesNot();
     void openAndSaveSqlFiles();
@@ -266,6 +269,40 @@ void tst_SQLBuilder::runShowsRowsOrProcessedOrTheError()
     QCOMPARE(tabs->currentIndex(), 0);
     QVERIFY(results->toPlainText().isEmpty());
     QVERIFY(control<QLabel>(builder, u"sbrPanel1"_s)->text().isEmpty());
+}
+
+void tst_SQLBuilder::runShowsValuesAsTheDatabaseHoldsThem_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("embedded") << false << u"s TIMESTAMP, t TIME, n NUMERIC(12,6), d DOUBLE"_s;
+    QTest::newRow("server") << true << u"s timestamp(6), t time(6), n numeric(12,6), d double precision"_s;
+}
+
+void tst_SQLBuilder::runShowsValuesAsTheDatabaseHoldsThem()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, columns);
+    std::unique_ptr<db::Database> database;
+    QString table = u"held"_s;
+    if (live) {
+        KESTROVA_REQUIRE_PG();
+        database = db::Database::openOdbc(*test::pgConnectionString());
+        database->execute(u"DROP SCHEMA IF EXISTS kv_builder CASCADE"_s);
+        database->execute(u"CREATE SCHEMA kv_builder"_s);
+        table = u"kv_builder.held"_s;
+    } else {
+        database = db::Database::createFile(m_fixture->folder() + u"/Held.db"_s);
+    }
+    database->execute(u"CREATE TABLE "_s + table + u" ("_s + columns + u")"_s);
+    database->execute(u"INSERT INTO "_s + table +
+                          u" VALUES ('2000-01-01 10:11:12.123451', '10:11:12.123451', '1.000001', ?)"_s,
+                      {u"1.0000000000000002"_s.toDouble()});
+    QCOMPARE(modSQLBuilder::RunStatement(*database, u"SELECT s, t, n, d FROM "_s + table),
+             u" 2000-01-01 10:11:12.123451 10:11:12.123451 1.000001 1.0000000000000002\r\n"_s);
+    if (live) {
+        database->execute(u"DROP SCHEMA kv_builder CASCADE"_s);
+    }
 }
 
 void tst_SQLBuilder::runWithoutTargetConnectionSaysSo()

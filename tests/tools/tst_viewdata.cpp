@@ -67,6 +67,21 @@ QString cell(frmViewData &viewer, int row, int column)
     return model->data(model->index(row, column)).toString();
 }
 
+//! A value as the database holds it, with a double in the fewest digits that give it back.
+QString heldText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest)
+                                               : value.toString();
+}
+
+//! The grid's open cell editor, if any (closed ones are hidden until they go).
+QLineEdit *openEditor(QTableView *grid)
+{
+    const auto editors = grid->viewport()->findChildren<QLineEdit *>();
+    const auto open = std::find_if(editors.cbegin(), editors.cend(), [](QLineEdit *e) { return e->isVisible(); });
+    return open == editors.cend() ? nullptr : *open;
+}
+
 } // namespace
 
 class tst_ViewData : public QObject
@@ -91,6 +106,8 @@ private slots:
     void liveServerTablesAreViewedAndEdited();
     void aTimestampKeyEditsAndDeletesExactlyTheChosenRow_data();
     void aTimestampKeyEditsAndDeletesExactlyTheChosenRow();
+    void everyDigitShowsAndAnOpenedCellWritesNothing_data();
+    void everyDigitShowsAndAnOpenedCellWritesNothing();
 
 private:
     std::unique_ptr<test::DefinitionFixture> m_fixture;
@@ -541,6 +558,142 @@ void tst_ViewData::aTimestampKeyEditsAndDeletesExactlyTheChosenRow()
         QVERIFY2(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s),
                  qPrintable(m_fixture->ui().lastMessage().text));
         QCOMPARE(notes(), u"123=x 1239=x"_s);
+    }
+    if (live) {
+        server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
+    }
+}
+
+void tst_ViewData::everyDigitShowsAndAnOpenedCellWritesNothing_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("values"); // as the database holds them, in key order
+    QTest::addColumn<QString>("typed");      // a new value for the first row's second column
+    QTest::addColumn<QString>("refused");    // a value that the column cannot keep as typed; "" for none
+    const QStringList stamps{u"2000-01-01 10:11:12.123451"_s, u"2000-01-01 10:11:12.123452"_s,
+                             u"2000-01-01 10:11:12.123453"_s};
+    const QStringList times{u"10:11:12.123451"_s, u"10:11:12.123452"_s, u"10:11:12.123453"_s};
+    const QStringList decimals{u"1.000001"_s, u"1.000002"_s, u"1.000003"_s};
+    // One step of the last binary digit apart: a text of 15 or 16 digits names all three.
+    const QStringList doubles{u"1.0000000000000002"_s, u"1.0000000000000004"_s, u"1.0000000000000007"_s};
+    for (const bool live : {false, true}) {
+        const char *where = live ? "server" : "embedded";
+        QTest::addRow("%s timestamp(6)", where)
+            << live << (live ? u"timestamp(6)"_s : u"TIMESTAMP"_s) << stamps << u"2000-01-01 10:11:12.123459"_s
+            << (live ? u"2000-01-01 10:11:12.1234591"_s : QString());
+        QTest::addRow("%s time(6)", where) << live << (live ? u"time(6)"_s : u"TIME"_s) << times << u"10:11:12.123459"_s
+                                           << (live ? u"10:11:12.1234591"_s : QString());
+        QTest::addRow("%s numeric(12,6)", where)
+            << live << (live ? u"numeric(12,6)"_s : u"NUMERIC(12,6)"_s) << decimals << u"1.000009"_s << u"1.0000091"_s;
+        QTest::addRow("%s double", where)
+            << live << (live ? u"double precision"_s : u"DOUBLE"_s) << doubles << u"1.0000000000000009"_s << u"one"_s;
+    }
+}
+
+void tst_ViewData::everyDigitShowsAndAnOpenedCellWritesNothing()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, type);
+    QFETCH(QStringList, values);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    std::unique_ptr<db::Database> server;
+    QString table = u"digits"_s;
+    if (live) {
+        KESTROVA_REQUIRE_PG();
+        server = db::Database::openOdbc(*test::pgConnectionString());
+        server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+        server->execute(u"CREATE SCHEMA "_s + Schema);
+        table = Schema + u".digits"_s;
+        storeConnection(3, u"Live"_s, u"A"_s, *test::pgConnectionString(), Schema, u"digits"_s);
+        gViewDataMode = u"Value"_s;
+        gValueCONId = 3;
+    } else {
+        server = db::Database::openFile(m_file);
+    }
+    server->execute(u"CREATE TABLE "_s + table + u" (k "_s + type + u" PRIMARY KEY, v "_s + type + u")"_s);
+    const bool real = type.contains(u"double"_s, Qt::CaseInsensitive);
+    for (const QString &value : values) {
+        if (real) {
+            server->execute(u"INSERT INTO "_s + table + u" (k, v) VALUES (?, ?)"_s,
+                            {value.toDouble(), value.toDouble()});
+        } else {
+            server->execute(u"INSERT INTO "_s + table + u" (k, v) VALUES ('"_s + value + u"', '"_s + value + u"')"_s);
+        }
+    }
+    const auto rows = [&server, &table] {
+        QStringList seen;
+        for (db::Recordset held = server->openStoredRecordset(u"SELECT k, v FROM "_s + table + u" ORDER BY k"_s);
+             !held.eof(); held.moveNext()) {
+            seen << heldText(held.value(0)) + u'|' + heldText(held.value(1));
+        }
+        return seen;
+    };
+    const QStringList before = rows();
+    QCOMPARE(before, QStringList({values.at(0) + u'|' + values.at(0), values.at(1) + u'|' + values.at(1),
+                                  values.at(2) + u'|' + values.at(2)}));
+
+    {
+        frmViewData viewer;
+        viewer.show();
+        auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+        tables->setCurrentIndex(tables->findText(live ? table : u"digits"_s));
+        control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
+        QTableView *grid = viewer.grid();
+        QAbstractItemModel *model = grid->model();
+        QCOMPARE(model->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(cell(viewer, row, 0), values.at(row));
+            QCOMPARE(cell(viewer, row, 1), values.at(row));
+        }
+        // The columns are wide enough to show those digits, not an elided part of them.
+        QVERIFY(grid->columnWidth(0) > grid->fontMetrics().horizontalAdvance(values.at(0)));
+
+        // Every cell opened in turn and left by Tab, then another row clicked: nothing goes to the database.
+        db::Database *viewed = viewer.tableRows()->database();
+        QVERIFY(viewed != nullptr);
+        const qint64 sent = viewed->statementsSent();
+        grid->setCurrentIndex(model->index(0, 0));
+        grid->edit(model->index(0, 0));
+        for (int opened = 0; opened < 6; ++opened) {
+            QLineEdit *editor = openEditor(grid);
+            QVERIFY(editor != nullptr);
+            QCOMPARE(editor->text(), values.at(opened / 2));
+            QTest::keyClick(editor, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        }
+        if (QLineEdit *editor = openEditor(grid)) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
+        QCOMPARE(viewed->statementsSent(), sent);
+        QCOMPARE(rows(), before);
+        QVERIFY(m_fixture->ui().messages.isEmpty());
+
+        // A typed value is stored as typed, in its own row alone.
+        grid->setCurrentIndex(model->index(0, 1));
+        grid->edit(model->index(0, 1));
+        QLineEdit *editor = openEditor(grid);
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_fixture->ui().messages.size(), 0);
+        QStringList after = before;
+        after[0] = values.at(0) + u'|' + typed;
+        QCOMPARE(rows(), after);
+        QCOMPARE(cell(viewer, 0, 1), typed);
+
+        // A value that the column would change is refused with a message, and nothing is stored.
+        if (!refused.isEmpty()) {
+            QVERIFY(!model->setData(model->index(1, 1), refused));
+            QCOMPARE(m_fixture->ui().messages.size(), 1);
+            QVERIFY2(m_fixture->ui().lastMessage().text.contains(refused),
+                     qPrintable(m_fixture->ui().lastMessage().text));
+            QCOMPARE(rows(), after);
+        }
     }
     if (live) {
         server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
