@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "shell/modCommonHelpers.h"
 #include "shell/modConsistencyCheck.h"
+#include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
 
 #include <QHash>
@@ -41,13 +42,6 @@ int leadingDigits(const QString &text)
 QString fitted(const QString &piece, qsizetype width)
 {
     return piece.size() >= width ? piece.left(width) : piece + QString(width - piece.size(), u' ');
-}
-
-//! C001 to C009: a separator, whatever character stands there.
-bool isSeparatorCode(QStringView code)
-{
-    return code.size() == 4 && code[0] == u'C' && code[1] == u'0' && code[2] == u'0' && code[3] >= u'1' &&
-           code[3] <= u'9';
 }
 
 bool isAscii(const QString &text)
@@ -125,15 +119,7 @@ ValueKind currentKind(const RunState &run)
 //! "no pattern", which reads nothing and would give every value its kind's default.
 bool namesACode(const QString &pattern)
 {
-    static const QStringList Codes{u"Y001"_s, u"Y002"_s, u"M001"_s, u"M002"_s, u"D001"_s,
-                                   u"D002"_s, u"H001"_s, u"I001"_s, u"S001"_s, u"N001"_s};
-    for (qsizetype at = 0; at + 4 <= pattern.size(); at += 4) {
-        const QStringView code = QStringView(pattern).mid(at, 4);
-        if (isSeparatorCode(code) || Codes.contains(code)) {
-            return true;
-        }
-    }
-    return false;
+    return !modEditPatterns::PatternCodes(pattern).isEmpty();
 }
 
 //! A date, time or timestamp as a value list holds it (the forms its maintenance accepts, and the
@@ -273,37 +259,52 @@ QString fParseInputEditPattern(const QString &kind, QString &value, const QStrin
         value.remove(0, count);
         return true;
     };
-    for (qsizetype at = 0; at + 4 <= pattern.size(); at += 4) {
-        const QStringView code = QStringView(pattern).mid(at, 4);
+    for (const modEditPatterns::PatternCode &code : modEditPatterns::PatternCodes(pattern)) {
         QString piece;
         bool ok = true;
-        if (code == u"Y001") {
+        switch (code.part) {
+        case modEditPatterns::PatternPart::Year4:
             ok = take(4, piece);
             year = fitted(piece, 4);
-        } else if (code == u"Y002") {
+            break;
+        case modEditPatterns::PatternPart::Year2: {
             ok = take(2, piece);
             const QString yy = fitted(piece, 2);
-            year = (leadingDigits(yy) <= yy2000Pivot ? u"20"_s : u"19"_s) + yy;
-        } else if (code == u"M001") {
+            // The century goes before the two characters as they stand.
+            year = QString::number(modEditPatterns::FullYear(leadingDigits(yy), yy2000Pivot) / 100) + yy;
+            break;
+        }
+        case modEditPatterns::PatternPart::Month:
             ok = take(2, piece);
             month = fitted(piece, 2);
-        } else if (code == u"D001") {
+            break;
+        case modEditPatterns::PatternPart::Day:
             ok = take(2, piece);
             day = fitted(piece, 2);
-        } else if (code == u"H001") {
+            break;
+        case modEditPatterns::PatternPart::Hour:
             ok = take(2, piece);
             hour = fitted(piece, 2);
-        } else if (code == u"I001") {
+            break;
+        case modEditPatterns::PatternPart::Minute:
             ok = take(2, piece);
             minute = fitted(piece, 2);
-        } else if (code == u"S001") {
+            break;
+        case modEditPatterns::PatternPart::Second:
             ok = take(2, piece);
             second = fitted(piece, 2);
-        } else if (code == u"N001") {
+            break;
+        case modEditPatterns::PatternPart::Fraction:
             ok = take(6, piece);
             fraction = fitted(piece, 6);
-        } else if (isSeparatorCode(code)) {
+            break;
+        case modEditPatterns::PatternPart::Separator:
             ok = take(1, piece);
+            break;
+        case modEditPatterns::PatternPart::MonthName:
+        case modEditPatterns::PatternPart::DayName:
+            // Names are not read: they take nothing from the value.
+            break;
         }
         if (!ok) {
             return defaultText;

@@ -140,7 +140,8 @@ const QString &editPattern(const RunState &run, const QString &optionPattern)
 //! An edit pattern read once into its parts, with the locale's month and day names, so that a
 //! delimited file of a million dates does not read every pattern and name again.
 struct CompiledPattern {
-    enum Part { Year4, Year2, Month, MonthName, Day, DayName, Hour, Minute, Second, Fraction, Separator };
+    using Part = modEditPatterns::PatternPart;
+    using enum modEditPatterns::PatternPart;
     QString pattern;
     QVector<std::pair<Part, QChar>> parts;
     bool usesDate = false;
@@ -156,36 +157,12 @@ CompiledPattern compiledPattern(const QString &pattern)
             return entry;
         }
     }
-    struct Code {
-        const char16_t *code;
-        CompiledPattern::Part part;
-        char16_t separator;
-    };
-    static constexpr Code Codes[] = {
-        {u"Y001", CompiledPattern::Year4, 0},        {u"Y002", CompiledPattern::Year2, 0},
-        {u"M001", CompiledPattern::Month, 0},        {u"M002", CompiledPattern::MonthName, 0},
-        {u"D001", CompiledPattern::Day, 0},          {u"D002", CompiledPattern::DayName, 0},
-        {u"H001", CompiledPattern::Hour, 0},         {u"I001", CompiledPattern::Minute, 0},
-        {u"S001", CompiledPattern::Second, 0},       {u"N001", CompiledPattern::Fraction, 0},
-        {u"C001", CompiledPattern::Separator, u'/'}, {u"C002", CompiledPattern::Separator, u'-'},
-        {u"C003", CompiledPattern::Separator, u'.'}, {u"C004", CompiledPattern::Separator, u','},
-        {u"C005", CompiledPattern::Separator, u';'}, {u"C006", CompiledPattern::Separator, u' '},
-        {u"C007", CompiledPattern::Separator, u'_'}, {u"C008", CompiledPattern::Separator, u'\\'},
-        {u"C009", CompiledPattern::Separator, u':'},
-    };
     CompiledPattern compiled;
     compiled.pattern = pattern;
-    for (qsizetype pos = 0; pos + 4 <= pattern.size(); pos += 4) {
-        const QStringView group = QStringView(pattern).mid(pos, 4);
-        for (const Code &code : Codes) {
-            if (group == QStringView(code.code)) {
-                compiled.parts.append({code.part, QChar(code.separator)});
-                compiled.usesDate = compiled.usesDate || code.part <= CompiledPattern::DayName;
-                compiled.usesTime =
-                    compiled.usesTime || (code.part >= CompiledPattern::Hour && code.part <= CompiledPattern::Second);
-                break;
-            }
-        }
+    for (const modEditPatterns::PatternCode &code : modEditPatterns::PatternCodes(pattern)) {
+        compiled.parts.append({code.part, QChar(code.separator)});
+        compiled.usesDate = compiled.usesDate || modEditPatterns::isDatePart(code.part);
+        compiled.usesTime = compiled.usesTime || modEditPatterns::isTimePart(code.part);
     }
     if (cache.size() >= 16) {
         cache.clear();

@@ -2,7 +2,7 @@
 
 #include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
-#include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 
 #include <QFile>
 
@@ -21,7 +21,7 @@ namespace
 
 //! The lines of a source file. The file is counted once per table rule and kept open; a line is
 //! read when it is asked for, found through an index of where every IndexStep-th line starts,
-//! so that neither the file nor an entry per line is held.
+//! so that neither the file nor an entry per line is held. Lines end as every text file's do.
 class TextLines : public SourceData
 {
 public:
@@ -32,71 +32,37 @@ public:
     {
         if (n != m_lineNumber) {
             seekLine(n);
-            if (m_file.atEnd()) {
+            if (read(&m_line) == TextLineReader::Read::End) {
                 // The file became shorter after it was counted.
                 throw GenerationError(ErrorNumber::InputPastEndOfFile, u"Input past end of file"_s, m_file.fileName());
             }
-            m_line = readLine();
             m_lineNumber = n;
         }
         return m_line;
     }
 
     //! Counts the lines and notes where they start; false when the file cannot be opened. A line
-    //! longer than MaxTextLineLength is refused with its number.
+    //! longer than MaxTextLineLength is refused with its number as soon as it passes the limit.
     bool load(const QString &path)
     {
+        m_reader.reset();
         m_file.close();
         m_file.setFileName(path);
         if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly)) {
             return false;
         }
-        m_encoding = detectTextEncoding(m_file);
         m_index.clear();
-        m_count = 0;
         m_lineNumber = 0;
-        qint64 offset = 0;
-        qint64 lineStart = 0;
-        qint64 lineLength = 0; // in characters: bytes that do not continue a UTF-8 sequence
-        bool inLine = false;
-        char last = 0;
-        const bool utf8 = m_encoding == TextEncoding::Utf8;
-        // A line's length without its line end; the file's bytes are kept nowhere.
-        const auto checkLength = [&] {
-            if (lineLength - (last == '\r' ? 1 : 0) > MaxTextLineLength) {
-                throw GenerationError(ErrorNumber::Generic, u"Invalid procedure call or argument"_s,
-                                      u"line "_s + QString::number(m_count) + u" of "_s + path + u" is longer than "_s +
-                                          QString::number(MaxTextLineLength) + u" characters, the limit of one line"_s);
+        const TextScan scan = scanTextLines(m_file, MaxTextLineLength, [this](qsizetype line, qint64 offset) {
+            if ((line - 1) % IndexStep == 0) {
+                m_index.push_back(offset);
             }
-        };
-        for (QByteArray piece = m_file.read(PieceSize); !piece.isEmpty(); piece = m_file.read(PieceSize)) {
-            for (const char byte : std::as_const(piece)) {
-                if (!inLine) {
-                    inLine = true;
-                    lineStart = offset;
-                    lineLength = 0;
-                    last = 0;
-                    if (m_count % IndexStep == 0) {
-                        m_index.push_back(lineStart);
-                    }
-                    ++m_count;
-                }
-                ++offset;
-                if (byte == '\n') {
-                    checkLength();
-                    inLine = false;
-                    continue;
-                }
-                if (!utf8 || (quint8(byte) & 0xC0) != 0x80) {
-                    ++lineLength;
-                }
-                last = byte;
-            }
+        });
+        if (scan.tooLongLine > 0) {
+            refuseTooLong(scan.tooLongLine);
         }
-        if (inLine) {
-            checkLength();
-        }
-        m_file.seek(0);
+        m_count = scan.lines;
+        m_reader = std::make_unique<TextLineReader>(m_file, scan.encoding);
         return true;
     }
 
@@ -104,47 +70,42 @@ public:
 
 private:
     static constexpr qsizetype IndexStep = 32;
-    static constexpr qint64 PieceSize = qint64(1) << 20;
 
-    //! Puts the file at the start of line n: from where it is when n lies just ahead, else from
+    [[noreturn]] void refuseTooLong(qsizetype line) const
+    {
+        throw GenerationError(ErrorNumber::Generic, u"Invalid procedure call or argument"_s,
+                              u"line "_s + QString::number(line) + u" of "_s + m_file.fileName() +
+                                  u" is longer than "_s + QString::number(MaxTextLineLength) +
+                                  u" characters, the limit of one line"_s);
+    }
+
+    TextLineReader::Read read(QString *line)
+    {
+        const TextLineReader::Read result = m_reader->next(line);
+        if (result == TextLineReader::Read::TooLong) {
+            // The file grew a long line after it was counted.
+            refuseTooLong(m_reader->lineNumber());
+        }
+        return result;
+    }
+
+    //! Puts the reader at the start of line n: from where it is when n lies just ahead, else from
     //! the nearest indexed line before it.
     void seekLine(qsizetype n)
     {
-        qsizetype at = m_lineNumber + 1; // the line the file stands at
+        qsizetype at = m_lineNumber + 1; // the line the reader stands at
         if (m_lineNumber == 0 || n < at || n - at >= IndexStep) {
             const qsizetype slot = (n - 1) / IndexStep;
-            m_file.seek(m_index[size_t(slot)]);
             at = slot * IndexStep + 1;
+            m_reader->seek(m_index[size_t(slot)], at);
         }
         for (; at < n; ++at) {
-            skipLine();
+            read(nullptr);
         }
-    }
-
-    void skipLine()
-    {
-        char piece[4096];
-        for (qint64 n = m_file.readLine(piece, sizeof piece); n > 0 && piece[n - 1] != '\n';
-             n = m_file.readLine(piece, sizeof piece)) {
-        }
-    }
-
-    QString readLine()
-    {
-        QByteArray bytes = m_file.readLine();
-        if (bytes.endsWith('\n')) {
-            bytes.chop(1);
-        }
-        if (bytes.endsWith('\r')) {
-            bytes.chop(1);
-        }
-        // The decoder drops a byte order mark that opens its text: that of line 1.
-        QStringDecoder decoder = textDecoder(m_encoding);
-        return decoder(bytes);
     }
 
     QFile m_file;
-    TextEncoding m_encoding = TextEncoding::Utf8;
+    std::unique_ptr<TextLineReader> m_reader;
     std::vector<qint64> m_index;
     qsizetype m_count = 0;
     qsizetype m_lineNumber = 0; // the line in m_line; 0 for none

@@ -53,33 +53,17 @@ TextEncoding detectTextEncoding(QIODevice &device)
     return encoding;
 }
 
-QStringDecoder textDecoder(TextEncoding encoding)
+QStringDecoder textDecoder(TextEncoding encoding, QStringConverter::Flags flags)
 {
     switch (encoding) {
     case TextEncoding::Utf8:
-        return QStringDecoder(QStringDecoder::Utf8);
+        return QStringDecoder(QStringDecoder::Utf8, flags);
     case TextEncoding::Windows1252:
-        return QStringDecoder("windows-1252");
+        return QStringDecoder("windows-1252", flags);
     case TextEncoding::Latin1:
         break;
     }
-    return QStringDecoder(QStringDecoder::Latin1);
-}
-
-TextPieces::TextPieces(QIODevice &device) : m_device(device), m_decoder(textDecoder(detectTextEncoding(device))) {}
-
-std::optional<QString> TextPieces::next()
-{
-    for (;;) {
-        const QByteArray piece = m_device.read(PieceSize);
-        if (piece.isEmpty()) {
-            return std::nullopt;
-        }
-        QString text = m_decoder(piece);
-        if (!text.isEmpty()) {
-            return text;
-        }
-    }
+    return QStringDecoder(QStringDecoder::Latin1, flags);
 }
 
 } // namespace kestrova

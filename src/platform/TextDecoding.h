@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include <optional>
-
 class QIODevice;
 
 namespace kestrova
@@ -27,20 +25,6 @@ enum class TextEncoding { Utf8, Windows1252, Latin1 };
 TextEncoding detectTextEncoding(QIODevice &device);
 
 //! A decoder of that encoding, kept across pieces of one file.
-QStringDecoder textDecoder(TextEncoding encoding);
-
-//! A text file decoded piece by piece, so that it is never held whole.
-class TextPieces
-{
-public:
-    //! Chooses the encoding (one pass over the file) and starts at the beginning.
-    explicit TextPieces(QIODevice &device);
-    //! The next piece of text; nothing at the end of the file.
-    std::optional<QString> next();
-
-private:
-    QIODevice &m_device;
-    QStringDecoder m_decoder;
-};
+QStringDecoder textDecoder(TextEncoding encoding, QStringConverter::Flags flags = QStringConverter::Flag::Default);
 
 } // namespace kestrova

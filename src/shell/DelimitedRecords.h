@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,28 +17,32 @@ struct DelimitedRecord {
 };
 
 //! Reads a delimited file record by record, holding no more of it than the record being read.
-//! A record ends at CR LF, LF or CR; a field in double quotes may hold the delimiter, doubled
-//! quotes and line breaks. Empty lines hold no record. A record longer than MaxTextLineLength
-//! characters is refused with the line it starts on.
+//! Lines end as every text file's do (TextLines.h); a field in double quotes may hold the
+//! delimiter, doubled quotes and line breaks. Empty lines hold no record. A line longer than
+//! maxLength characters is refused before any record is read, and a record longer than that
+//! with the line it starts on.
 class DelimitedRecordReader
 {
 public:
-    DelimitedRecordReader(QIODevice &device, const QString &delimiter);
+    //! Reads the whole file once first, for its encoding and its lines' lengths. With
+    //! skipRunHeader, the two comment lines that a run puts at the top of the file it writes are
+    //! no records. Throws Error.
+    DelimitedRecordReader(QIODevice &device, const QString &delimiter, bool skipRunHeader = false,
+                          qsizetype maxLength = MaxTextLineLength);
     //! The next record; false at the end of the file. Throws Error.
     bool next(DelimitedRecord &record);
 
 private:
-    //! Makes at least n characters from the reading position available, when the file has them.
-    bool ensure(qsizetype n);
-    void take(qsizetype n);
+    //! The next line into m_line; false at the end of the file.
+    bool nextLine();
+    [[noreturn]] void refuseTooLong(qsizetype line) const;
 
-    TextPieces m_pieces;
+    TextLineReader m_lines;
     QString m_delimiter;
-    QString m_buffer;
-    qsizetype m_pos = 0;
-    bool m_end = false;
-    int m_line = 1;
-    qsizetype m_recordLength = 0;
+    QString m_line;
 };
+
+//! Whether the two lines are the comment lines that a run writes at the top of a file.
+bool isRunHeader(const QString &first, const QString &second);
 
 } // namespace kestrova

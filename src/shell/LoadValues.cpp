@@ -2,6 +2,7 @@
 
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
+#include "shell/modEditPatterns.h"
 
 #include <QDate>
 #include <QLocale>
@@ -17,23 +18,8 @@ using db::DaoType;
 namespace
 {
 
-enum class Part { Year4, Year2, Month, MonthName, Day, DayName, Hour, Minute, Second, Fraction };
-
-struct Code {
-    const char16_t *code;
-    std::optional<Part> part;
-    char16_t separator;
-};
-
-constexpr Code Codes[] = {
-    {u"Y001", Part::Year4, 0},     {u"Y002", Part::Year2, 0},     {u"M001", Part::Month, 0},
-    {u"M002", Part::MonthName, 0}, {u"D001", Part::Day, 0},       {u"D002", Part::DayName, 0},
-    {u"H001", Part::Hour, 0},      {u"I001", Part::Minute, 0},    {u"S001", Part::Second, 0},
-    {u"N001", Part::Fraction, 0},  {u"C001", std::nullopt, u'/'}, {u"C002", std::nullopt, u'-'},
-    {u"C003", std::nullopt, u'.'}, {u"C004", std::nullopt, u','}, {u"C005", std::nullopt, u';'},
-    {u"C006", std::nullopt, u' '}, {u"C007", std::nullopt, u'_'}, {u"C008", std::nullopt, u'\\'},
-    {u"C009", std::nullopt, u':'},
-};
+using modEditPatterns::PatternCode;
+using Part = modEditPatterns::PatternPart;
 
 //! The names the writer puts out for months and days: the locale's short ones.
 QString nameAlternatives(bool months)
@@ -94,41 +80,32 @@ std::optional<QString> fReadByEditPattern(QChar kind, const QString &text, const
 {
     QString regex = u"^"_s;
     QVector<Part> parts;
-    for (qsizetype pos = 0; pos + 4 <= pattern.size(); pos += 4) {
-        const QStringView group = QStringView(pattern).mid(pos, 4);
-        for (const Code &code : Codes) {
-            if (group != QStringView(code.code)) {
-                continue;
-            }
-            if (!code.part) {
-                regex += QRegularExpression::escape(QString(QChar(code.separator)));
-                break;
-            }
-            // A date part of a time, or a time part of a date, is not written.
-            const bool datePart = *code.part <= Part::DayName;
-            const bool timePart = *code.part >= Part::Hour && *code.part <= Part::Second;
-            if ((kind == u'T' && datePart) || (kind == u'D' && timePart) ||
-                (kind != u'S' && *code.part == Part::Fraction)) {
-                break;
-            }
-            parts << *code.part;
-            switch (*code.part) {
-            case Part::Year4:
-                regex += u"(\\d{4})"_s;
-                break;
-            case Part::MonthName:
-                regex += nameAlternatives(true);
-                break;
-            case Part::DayName:
-                regex += nameAlternatives(false);
-                break;
-            case Part::Fraction:
-                regex += u"(\\d{1,9})"_s;
-                break;
-            default:
-                regex += u"(\\d{2})"_s;
-                break;
-            }
+    for (const PatternCode &code : modEditPatterns::PatternCodes(pattern)) {
+        if (code.part == Part::Separator) {
+            regex += QRegularExpression::escape(QString(QChar(code.separator)));
+            continue;
+        }
+        // A date part of a time, or a time part of a date, is not written.
+        if ((kind == u'T' && modEditPatterns::isDatePart(code.part)) ||
+            (kind == u'D' && modEditPatterns::isTimePart(code.part)) || (kind != u'S' && code.part == Part::Fraction)) {
+            continue;
+        }
+        parts << code.part;
+        switch (code.part) {
+        case Part::Year4:
+            regex += u"(\\d{4})"_s;
+            break;
+        case Part::MonthName:
+            regex += nameAlternatives(true);
+            break;
+        case Part::DayName:
+            regex += nameAlternatives(false);
+            break;
+        case Part::Fraction:
+            regex += u"(\\d{1,9})"_s;
+            break;
+        default:
+            regex += u"(\\d{2})"_s;
             break;
         }
     }
@@ -156,7 +133,7 @@ std::optional<QString> fReadByEditPattern(QChar kind, const QString &text, const
             hasDate = true;
             break;
         case Part::Year2:
-            year = captured.toInt() + (captured.toInt() <= yy2000Pivot ? 2000 : 1900);
+            year = modEditPatterns::FullYear(captured.toInt(), yy2000Pivot);
             hasDate = true;
             break;
         case Part::Month:
@@ -181,6 +158,8 @@ std::optional<QString> fReadByEditPattern(QChar kind, const QString &text, const
             break;
         case Part::Fraction:
             fraction = captured;
+            break;
+        case Part::Separator:
             break;
         }
     }

@@ -15,47 +15,39 @@ namespace
 
 constexpr qsizetype CodeLength = 4;
 
-enum class PartKind { Date, Time, Fraction, Separator };
-
-struct PatternCode {
-    const char16_t *code;
-    const char16_t *display;
-    PartKind kind;
-    const char16_t *format; //!< QLocale format of a date or time part, or the separator itself
-};
-
 constexpr std::array<PatternCode, 19> Codes{{
-    {u"Y001", u"YYYY", PartKind::Date, u"yyyy"}, {u"Y002", u"YY", PartKind::Date, u"yy"},
-    {u"M001", u"MM", PartKind::Date, u"MM"},     {u"M002", u"MMM", PartKind::Date, u"MMM"},
-    {u"D001", u"DD", PartKind::Date, u"dd"},     {u"D002", u"DDD", PartKind::Date, u"ddd"},
-    {u"H001", u"HH", PartKind::Time, u"HH"},     {u"I001", u"MI", PartKind::Time, u"mm"},
-    {u"S001", u"SS", PartKind::Time, u"ss"},     {u"N001", u"NNNNNN", PartKind::Fraction, u""},
-    {u"C001", u"/", PartKind::Separator, u"/"},  {u"C002", u"-", PartKind::Separator, u"-"},
-    {u"C003", u".", PartKind::Separator, u"."},  {u"C004", u",", PartKind::Separator, u","},
-    {u"C005", u";", PartKind::Separator, u";"},  {u"C006", u" ", PartKind::Separator, u" "},
-    {u"C007", u"_", PartKind::Separator, u"_"},  {u"C008", u"\\", PartKind::Separator, u"\\"},
-    {u"C009", u":", PartKind::Separator, u":"},
+    {u"Y001", u"YYYY", PatternPart::Year4, 0},     {u"Y002", u"YY", PatternPart::Year2, 0},
+    {u"M001", u"MM", PatternPart::Month, 0},       {u"M002", u"MMM", PatternPart::MonthName, 0},
+    {u"D001", u"DD", PatternPart::Day, 0},         {u"D002", u"DDD", PatternPart::DayName, 0},
+    {u"H001", u"HH", PatternPart::Hour, 0},        {u"I001", u"MI", PatternPart::Minute, 0},
+    {u"S001", u"SS", PatternPart::Second, 0},      {u"N001", u"NNNNNN", PatternPart::Fraction, 0},
+    {u"C001", u"/", PatternPart::Separator, u'/'}, {u"C002", u"-", PatternPart::Separator, u'-'},
+    {u"C003", u".", PatternPart::Separator, u'.'}, {u"C004", u",", PatternPart::Separator, u','},
+    {u"C005", u";", PatternPart::Separator, u';'}, {u"C006", u" ", PatternPart::Separator, u' '},
+    {u"C007", u"_", PatternPart::Separator, u'_'}, {u"C008", u"\\", PatternPart::Separator, u'\\'},
+    {u"C009", u":", PatternPart::Separator, u':'},
 }};
 
-const PatternCode *findCode(QStringView group)
+//! The QLocale format of a date part.
+QString dateFormat(PatternPart part)
 {
-    for (const PatternCode &code : Codes) {
-        if (group == QStringView(code.code)) {
-            return &code;
-        }
+    switch (part) {
+    case PatternPart::Year4:
+        return QStringLiteral("yyyy");
+    case PatternPart::Year2:
+        return QStringLiteral("yy");
+    case PatternPart::Month:
+        return QStringLiteral("MM");
+    case PatternPart::MonthName:
+        return QStringLiteral("MMM");
+    case PatternPart::Day:
+        return QStringLiteral("dd");
+    case PatternPart::DayName:
+        return QStringLiteral("ddd");
+    default:
+        break;
     }
-    return nullptr;
-}
-
-//! The complete 4-character groups of a pattern. An incomplete last group is never a code, so
-//! leaving it out gives the same text as walking it.
-QList<QStringView> groups(const QString &pattern)
-{
-    QList<QStringView> result;
-    for (qsizetype pos = 0; pos + CodeLength <= pattern.size(); pos += CodeLength) {
-        result.append(QStringView(pattern).mid(pos, CodeLength));
-    }
-    return result;
+    return {};
 }
 
 std::optional<QDate> readDate(const QString &text)
@@ -100,21 +92,41 @@ std::optional<TimeParts> readTime(const QString &text)
     return TimeParts{time.hour(), time.minute(), time.second()};
 }
 
-QString formatTime(const TimeParts &time, QStringView format)
+QString formatTime(const TimeParts &time, PatternPart part)
 {
-    const int number = format == u"HH" ? time.hour : format == u"mm" ? time.minute : time.second;
+    const int number = part == PatternPart::Hour ? time.hour : part == PatternPart::Minute ? time.minute : time.second;
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
+const PatternCode *findPatternCode(QStringView group)
+{
+    for (const PatternCode &code : Codes) {
+        if (group == QStringView(code.code)) {
+            return &code;
+        }
+    }
+    return nullptr;
+}
+
+QList<PatternCode> PatternCodes(QStringView pattern)
+{
+    // An incomplete last group is never a code.
+    QList<PatternCode> codes;
+    for (qsizetype pos = 0; pos + CodeLength <= pattern.size(); pos += CodeLength) {
+        if (const PatternCode *code = findPatternCode(pattern.mid(pos, CodeLength))) {
+            codes.append(*code);
+        }
+    }
+    return codes;
+}
+
 void EditPatternToDisplay(const QString &pattern, QString &display)
 {
     display.clear();
-    for (QStringView group : groups(pattern)) {
-        if (const PatternCode *code = findCode(group)) {
-            display += QStringView(code->display);
-        }
+    for (const PatternCode &code : PatternCodes(pattern)) {
+        display += QStringView(code.display);
     }
 }
 
@@ -141,34 +153,25 @@ QString fEditPatternToFormat(const QString &kind, const QString &value, const QS
     const QLocale locale;
 
     QString result;
-    for (QStringView group : groups(pattern)) {
-        const PatternCode *code = findCode(group);
-        if (code == nullptr) {
-            continue;
-        }
-        switch (code->kind) {
-        case PartKind::Date:
+    for (const PatternCode &code : PatternCodes(pattern)) {
+        if (isDatePart(code.part)) {
             if (!date) {
                 date = readDate(datePart);
             }
             if (*date) {
-                result += locale.toString(**date, QString::fromUtf16(code->format));
+                result += locale.toString(**date, dateFormat(code.part));
             }
-            break;
-        case PartKind::Time:
+        } else if (isTimePart(code.part)) {
             if (!time) {
                 time = readTime(timePart);
             }
             if (*time) {
-                result += formatTime(**time, code->format);
+                result += formatTime(**time, code.part);
             }
-            break;
-        case PartKind::Fraction:
+        } else if (code.part == PatternPart::Fraction) {
             result += fraction;
-            break;
-        case PartKind::Separator:
-            result += QStringView(code->format);
-            break;
+        } else {
+            result += QChar(code.separator);
         }
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 //! Edit patterns: how a date, a time or a timestamp is laid out as text, stored as a string of
@@ -8,6 +9,39 @@
 //! A group of four characters that is no code, and an incomplete last group, mean nothing.
 namespace kestrova::modEditPatterns
 {
+
+//! What a code of a pattern stands for, dates' parts first, then times'.
+enum class PatternPart { Year4, Year2, Month, MonthName, Day, DayName, Hour, Minute, Second, Fraction, Separator };
+
+//! One code of the patterns: the one table that every reader and writer of patterns keeps to.
+struct PatternCode {
+    const char16_t *code;    //!< "Y001"
+    const char16_t *display; //!< what the pattern dialogs show: "YYYY"
+    PatternPart part;
+    char16_t separator; //!< the character of a separator code
+};
+
+constexpr bool isDatePart(PatternPart part)
+{
+    return part <= PatternPart::DayName;
+}
+
+constexpr bool isTimePart(PatternPart part)
+{
+    return part >= PatternPart::Hour && part <= PatternPart::Second;
+}
+
+//! The code that a group of four characters is, or null.
+const PatternCode *findPatternCode(QStringView group);
+
+//! The codes of the pattern in their order; groups that are no code are left out.
+QList<PatternCode> PatternCodes(QStringView pattern);
+
+//! The year of a two-digit year (0 to 99): up to the pivot in the 2000s, above it in the 1900s.
+constexpr int FullYear(int twoDigitYear, int yy2000Pivot)
+{
+    return twoDigitYear + (twoDigitYear <= yy2000Pivot ? 2000 : 1900);
+}
 
 //! Writes the readable form of the pattern ("Y001C002M001C002D001" → "YYYY-MM-DD") into display.
 void EditPatternToDisplay(const QString &pattern, QString &display);

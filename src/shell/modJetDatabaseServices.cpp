@@ -331,8 +331,9 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
                                         names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                         placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
         // The same rule as every text file the program reads: UTF-8, else the Windows code page.
-        // Record by record, so that the file is never held whole.
-        DelimitedRecordReader records(text, delimiter);
+        // Record by record, so that the file is never held whole. A file that a run wrote opens
+        // with its two comment lines, which hold no row.
+        DelimitedRecordReader records(text, delimiter, true);
         for (DelimitedRecord record; records.next(record);) {
             QVariantList params;
             for (int i = 0; i < fields.size(); ++i) {

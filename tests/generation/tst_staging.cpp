@@ -87,6 +87,8 @@ private slots:
     void uniqueRetriesUntilTheLimit();
     void compoundUniqueValuesAreRetried();
     void compoundUniqueRetriesUntilTheLimit();
+    void compoundKeysCompareWholeValues_data();
+    void compoundKeysCompareWholeValues();
     void oneToManyKeysComeFromTheParentRows();
     void compositeForeignKey();
     void keysFromParentsAreUniqueAfterRetries_data();
@@ -201,6 +203,48 @@ void tst_Staging::compoundUniqueRetriesUntilTheLimit()
     QVERIFY(!f.runToFile(u"Jet"_s, u"pairs.sql"_s));
     QCOMPARE(f.ui().lastMessage().text,
              u"Cannot generate another set of compound unique values for \r\rTable: PAIRS\r"_s);
+}
+
+void tst_Staging::compoundKeysCompareWholeValues_data()
+{
+    QTest::addColumn<int>("aEnd"); // A runs 1, 2, … aEnd, 1, …; B likewise to bEnd
+    QTest::addColumn<int>("bEnd");
+    QTest::addColumn<int>("rows");
+
+    // Rows 12 and 110 are 1/12 and 11/2: the same digits in a row.
+    QTest::newRow("pairs whose digits run alike") << 11 << 12 << 110;
+    QTest::newRow("only the second column differs") << 1 << 3 << 3;
+    QTest::newRow("only the first column differs") << 3 << 1 << 3;
+}
+
+void tst_Staging::compoundKeysCompareWholeValues()
+{
+    QFETCH(int, aEnd);
+    QFETCH(int, bEnd);
+    QFETCH(int, rows);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long t = f.addTable(u"PAIRS"_s);
+    const long a = f.addColumn(t, u"A"_s, u"Integer"_s);
+    const long b = f.addColumn(t, u"B"_s, u"Integer"_s);
+    const long rule = f.addTableRule(t, 1, rows, rows);
+    // No retry: a pair taken for a repeat ends the run.
+    f.setTableRule(rule, u"Retry Count Data Unique"_s, 1);
+    for (const auto &[column, end] : {std::pair{a, aEnd}, std::pair{b, bEnd}}) {
+        f.setColumnRule(rule, column, u"Flag Compound Column Unique"_s, true);
+        f.setColumnRule(rule, column, u"Start Range"_s, 1);
+        f.setColumnRule(rule, column, u"End Range"_s, end);
+    }
+    QString script;
+    QVERIFY(f.runToFile(u"Jet"_s, u"pairs.sql"_s, &script));
+    QStringList expectedA;
+    QStringList expectedB;
+    for (int i = 0; i < rows; ++i) {
+        expectedA << QString::number(1 + i % aEnd);
+        expectedB << QString::number(1 + i % bEnd);
+    }
+    QCOMPARE(columnValues(script, u"PAIRS"_s, u"A"_s), expectedA);
+    QCOMPARE(columnValues(script, u"PAIRS"_s, u"B"_s), expectedB);
 }
 
 void tst_Staging::oneToManyKeysComeFromTheParentRows()

@@ -6,6 +6,7 @@
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/TextDecoding.h"
+#include "shell/DelimitedRecords.h"
 #include "shell/modKestrova.h"
 
 #include <QElapsedTimer>
@@ -73,6 +74,9 @@ private slots:
     void aFieldNumberBelowOneEndsTheRun();
     void aLineLongerThanTheLimitEndsTheRunWithItsNumber();
     void aLargeFileIsReadLineByLine();
+    void bothReadersSplitLinesAlike_data();
+    void bothReadersSplitLinesAlike();
+    void aFileOfOneEndlessLineIsRefusedAtOnce();
 };
 
 void tst_TextFileSource::delimitedFields_data()
@@ -389,6 +393,74 @@ void tst_TextFileSource::aLargeFileIsReadLineByLine()
     FileRule source(f, u"D"_s, path, {{u"Start from Row"_s, Lines - 2}});
     const test::MemoryCap cap(qint64(24) << 20);
     QCOMPARE(f.read(4), (QStringList{u"value 1999998"_s, u"value 1999999"_s, u"value 2000000"_s, u"<EOF>"_s}));
+}
+
+void tst_TextFileSource::bothReadersSplitLinesAlike_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines"); // the first 50 characters of each
+
+    const QByteArray wide((1 << 20) - 1, 'x'); // its line end starts at the last byte of a read
+    QTest::newRow("LF") << QByteArray("3,c\n4,d\n") << QStringList{u"3,c"_s, u"4,d"_s};
+    QTest::newRow("CR LF") << QByteArray("3,c\r\n4,d\r\n") << QStringList{u"3,c"_s, u"4,d"_s};
+    QTest::newRow("a lone CR") << QByteArray("3,c\r4,d") << QStringList{u"3,c"_s, u"4,d"_s};
+    QTest::newRow("every end, and none at the end")
+        << QByteArray("1,a\n2,b\r\n3,c\r4,d") << QStringList{u"1,a"_s, u"2,b"_s, u"3,c"_s, u"4,d"_s};
+    QTest::newRow("CR CR: an empty line between")
+        << QByteArray("1,a\r\r2,b\r") << QStringList{u"1,a"_s, QString(), u"2,b"_s};
+    QTest::newRow("LF CR: an empty line between")
+        << QByteArray("1,a\n\r2,b") << QStringList{u"1,a"_s, QString(), u"2,b"_s};
+    QTest::newRow("CR LF CR LF") << QByteArray("1,a\r\n\r\n2,b") << QStringList{u"1,a"_s, QString(), u"2,b"_s};
+    QTest::newRow("a Windows file with lone CRs") << QByteArray("caf\xe9\r2,b\r") << QStringList{u"café"_s, u"2,b"_s};
+    QTest::newRow("CR LF across two reads") << wide + "\r\n2,b\n" << QStringList{QString(50, u'x'), u"2,b"_s};
+    QTest::newRow("a lone CR across two reads") << wide + "\r2,b\n" << QStringList{QString(50, u'x'), u"2,b"_s};
+}
+
+void tst_TextFileSource::bothReadersSplitLinesAlike()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.writeFile(u"values.txt"_s, content);
+
+    FileRule source(f, u"P"_s, path, {{u"Start from Column"_s, 1}, {u"End at Column"_s, 50}});
+    QCOMPARE(f.read(int(lines.size()) + 1), QStringList(lines) << u"<EOF>"_s);
+
+    // The table loader: the same lines, less the empty ones, which hold no record.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    DelimitedRecordReader records(file, u"|"_s);
+    QStringList loaded;
+    for (DelimitedRecord record; records.next(record);) {
+        loaded << record.fields.join(u'|').left(50);
+    }
+    lines.removeAll(QString());
+    QCOMPARE(loaded, lines);
+}
+
+void tst_TextFileSource::aFileOfOneEndlessLineIsRefusedAtOnce()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.writeFile(u"values.txt"_s, "a\n");
+    {
+        // 4 GiB in its second line, a hole on the disk that takes no room.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(qint64(4) << 30));
+    }
+    FileRule source(f, u"D"_s, path);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        f.next();
+        QFAIL("the file was read");
+    } catch (const GenerationError &e) {
+        QVERIFY2(e.detail().contains(u"line 2 of "_s) && e.detail().contains(u" is longer than 1048576 characters"_s),
+                 qPrintable(e.detail()));
+    }
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_MAIN(tst_TextFileSource)

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/TextDecoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+namespace kestrova
+{
+
+//! How a line ended; None for a last line that the file ends without a line end.
+enum class LineEnd { None, Lf, CrLf, Cr };
+
+//! The characters of a line end, as the file had them.
+QStringView lineEndText(LineEnd end);
+
+//! Splits the bytes of a text file into lines. A line ends at LF, CR LF or a lone CR, whatever
+//! system wrote the file; the bytes of those ends mean the same in every encoding the program
+//! reads. A line is handed over in pieces, so that a caller can stop inside a line that never
+//! ends.
+class LineSplitter
+{
+public:
+    explicit LineSplitter(QIODevice &device);
+
+    //! Starts again at a line found earlier: its byte offset and its number.
+    void seek(qint64 offset, qsizetype lineNumber);
+
+    //! The next piece of the current line (or of a new one) into bytes, valid until the next call;
+    //! ends tells that the line ends after it. False at the end of the file.
+    bool nextPiece(QByteArrayView &bytes, bool &ends);
+
+    //! The number (from 1) and the byte offset of the line the last piece belongs to.
+    qsizetype lineNumber() const { return m_lineNumber; }
+    qint64 lineStart() const { return m_lineStart; }
+    //! How the line of the last piece ended, once it has.
+    LineEnd lineEnd() const { return m_lineEnd; }
+
+private:
+    bool fill();
+
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qint64 m_bufferStart = 0; // the file offset of m_buffer[0]
+    bool m_atEnd = false;
+    bool m_inLine = false;
+    qsizetype m_lineNumber = 0;
+    qint64 m_lineStart = 0;
+    LineEnd m_lineEnd = LineEnd::None;
+};
+
+//! What one pass over a text file found.
+struct TextScan {
+    TextEncoding encoding = TextEncoding::Utf8;
+    qsizetype lines = 0;
+    //! The first line longer than the limit, where the pass stopped; 0 when every line fits.
+    qsizetype tooLongLine = 0;
+};
+
+//! Reads the file once from its start: chooses its encoding by the rule of decodeText, counts its
+//! lines and tells lineStart (when given) the number and byte offset of each. A line longer
+//! than maxLength characters stops the pass as soon as it passes the limit, so that a file of
+//! one endless line is refused at once. The device is put back at its start.
+TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
+                       const std::function<void(qsizetype line, qint64 offset)> &lineStart = {});
+
+//! The lines of a text file whose encoding a scan chose, decoded one at a time.
+class TextLineReader
+{
+public:
+    enum class Read { Line, End, TooLong };
+
+    //! Reads from the device's start.
+    TextLineReader(QIODevice &device, TextEncoding encoding, qsizetype maxLength = MaxTextLineLength);
+
+    //! Starts again at a line that a scan found.
+    void seek(qint64 offset, qsizetype lineNumber);
+
+    //! The next line without its end into line (skipped when null). A line longer than the limit
+    //! is TooLong as soon as it passes it; the file may have changed since it was scanned.
+    Read next(QString *line);
+
+    qsizetype lineNumber() const { return m_lines.lineNumber(); }
+    LineEnd lineEnd() const { return m_lines.lineEnd(); }
+    qsizetype maxLength() const { return m_maxLength; }
+
+private:
+    LineSplitter m_lines;
+    TextEncoding m_encoding;
+    QStringDecoder m_decoder;
+    qsizetype m_maxLength;
+    QByteArray m_bytes;
+};
+
+} // namespace kestrova
