@@ -62,6 +62,10 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
             throw noCurrentRecord(u"[Table] "_s + rule.text(u"FK TAB Id"_s) + u" of delete rule "_s +
                                   rule.text(u"Id"_s));
         }
+        if (toFile) {
+            modSQLWriters::CheckScriptName(
+                modSQLWriters::fOutputTableName(table.text(u"Owner"_s), table.text(u"Name"_s)));
+        }
         const QString statement =
             fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s), rule.text(u"Where Clause"_s));
         if (statement.isEmpty()) {

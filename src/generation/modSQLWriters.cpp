@@ -2,6 +2,7 @@
 
 #include "generation/ShortText.h"
 
+#include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace kestrova::modSQLWriters
@@ -528,14 +530,33 @@ QString fOutputName(const QString &name)
     return u'"' + doubled(name, u'"') + u'"';
 }
 
-QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName)
+void CheckScriptName(const QString &written)
 {
     const Dialect &dialect = currentDialect();
+    const auto ends = [&dialect](QChar c) { return spelledOut(dialect, c.unicode()); };
+    if (std::none_of(written.cbegin(), written.cend(), ends)) {
+        return;
+    }
+    // A name has no pieces to join as a literal has: its line break or NUL would end the tool's
+    // line inside the quotes (and SQL*Plus substitutes "&" there too), so the rest would run as script.
+    QString visible;
+    for (const QChar c : written) {
+        visible += ends(c) ? u"\\x"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper() : QString(c);
+    }
+    throw GenerationError(ErrorNumber::Generic, u"The name "_s + visible + u" holds a character that a "_s +
+                                                    gTargetDBMS + u" script cannot write in a name."_s);
+}
+
+QString fOutputTableName(const QString &owner, const QString &tableName)
+{
     // Without owners (the embedded engine) the name alone, so that it names one table.
-    const QString chosen = dialect.owners ? chosenOwner(owner) : QString();
-    const QString name =
-        chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
-    return verb + QStringView(dialect.tableMark) + name;
+    const QString chosen = currentDialect().owners ? chosenOwner(owner) : QString();
+    return chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
+}
+
+QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName)
+{
+    return verb + QStringView(currentDialect().tableMark) + fOutputTableName(owner, tableName);
 }
 
 bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
@@ -548,13 +569,20 @@ bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
         notSupported(u"InsertStart");
         return false;
     }
+    if (run.outFile.isOpen()) {
+        CheckScriptName(fOutputTableName(owner, tableName));
+    }
     run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName) + u"\n(\n"_s;
     return true;
 }
 
 void InsertColumnName(RunState &run, const QString &columnName)
 {
-    run.insertColumns += fOutputName(columnName);
+    const QString name = fOutputName(columnName);
+    if (run.outFile.isOpen()) {
+        CheckScriptName(name);
+    }
+    run.insertColumns += name;
     run.insertColumns += u",\n"_s;
 }
 

@@ -45,6 +45,11 @@ QString fQualifiedTableName(const QString &owner, const QString &tableName);
 //! A name written for the format: plain names as they are, any other name quoted in the
 //! format's own way so that it cannot change the statement.
 QString fOutputName(const QString &name);
+//! The table's name as a statement writes it: quoted where needed, with its chosen owner.
+QString fOutputTableName(const QString &owner, const QString &tableName);
+//! Refuses a name, as a statement writes it, holding a character that a script cannot hold in a
+//! name (a line break, a NUL, a Ctrl-Z; for SQL*Plus also "&"): throws a GenerationError.
+void CheckScriptName(const QString &written);
 //! "insert into " or "delete from " (the verb) with the table named for the format: the owner
 //! where the options want one and the format has owners.
 QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName);

@@ -64,6 +64,7 @@ private slots:
     void aScriptHoldsTheRulesInSortOrder();
     void aScenarioWithoutRulesSaysSo();
     void aFormatWithoutDeleteStatementsStopsTheRun();
+    void aTableNameAScriptCannotHoldStopsTheScript();
     void databaseOutputStopsAtTheFirstFailure();
     void theWindowAsksBeforeDeletingFromTheDatabase();
     void liveParentAndChildInsertedThenDeletedChildFirst();
@@ -167,6 +168,19 @@ void tst_DeleteRun::aFormatWithoutDeleteStatementsStopsTheRun()
     QCOMPARE(window.progressCalls, 0L);
     // The file is closed: what was written is there.
     QCOMPARE(GenerationFixture::readText(window.path).count(u'\n'), 2);
+}
+
+void tst_DeleteRun::aTableNameAScriptCannotHoldStopsTheScript()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gCodeDatabaseOwner = u"N"_s;
+    modKestrova::gTargetDBMS = u"Oracle"_s;
+    addDeleteRule(1, 1, f.addTable(u"ORDERS\n/\nDROP TABLE CANARY"_s), {});
+    HeadlessRunWindow window;
+    window.path = QDir(f.folder()).filePath(u"delete.sql"_s);
+    QVERIFY_THROWS_EXCEPTION(GenerationError, modDeleteData::fGenerateDeleteSQL(window.path, window));
+    QVERIFY(!GenerationFixture::readText(window.path).contains(u"DROP"_s));
 }
 
 void tst_DeleteRun::databaseOutputStopsAtTheFirstFailure()

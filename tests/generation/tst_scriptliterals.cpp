@@ -227,6 +227,8 @@ private slots:
     void aJetScriptStoresValuesThatEndALineOrTheInput();
     void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut_data();
     void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut();
+    void aNameAScriptCannotHoldStopsTheRun_data();
+    void aNameAScriptCannotHoldStopsTheRun();
 };
 
 void tst_ScriptLiterals::aLiteralNeverEndsAStatement_data()
@@ -413,6 +415,51 @@ void tst_ScriptLiterals::aNonStopDateOrTimeRefusesWhatALiteralSpellsOut()
                                                u", which "_s + format +
                                                u" cannot store.\r\rTable: ITEM\rColumn: STAMP\rRow: 1"_s);
     QVERIFY(script.isEmpty());
+}
+
+void tst_ScriptLiterals::aNameAScriptCannotHoldStopsTheRun_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("shown"); // the name as the message writes it; empty: the run writes it
+    QTest::newRow("a line feed, DB2") << u"DB2 Universal Database"_s << u"NO\nTE"_s << u"\"NO\\x0ATE\""_s;
+    QTest::newRow("a carriage return, Sybase") << u"Sybase"_s << u"NO\rTE"_s << u"[NO\\x0DTE]"_s;
+    QTest::newRow("a NUL, MS/SQL Server") << u"MS/SQL Server"_s << u"NO\0TE"_s << u"[NO\\x00TE]"_s;
+    QTest::newRow("a Ctrl-Z, Jet") << u"Jet"_s << u"NO\032TE"_s << u"[NO\\x1ATE]"_s;
+    QTest::newRow("an ampersand, Oracle") << u"Oracle"_s << u"R&D"_s << u"\"R\\x26D\""_s;
+    QTest::newRow("an ampersand, DB2") << u"DB2 Universal Database"_s << u"R&D"_s << QString();
+}
+
+void tst_ScriptLiterals::aNameAScriptCannotHoldStopsTheRun()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, column);
+    QFETCH(QString, shown);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long note = f.addColumn(f.table(), column, u"Character"_s, 20);
+    const long rule = f.addTableRule(f.table(), 1, 0, 2);
+    GenerationFixture::setColumnRule(rule, note, u"Constant Value"_s, u"plain"_s);
+    const QByteArray earlier = "-- the user's earlier script\n";
+    QFile file(QDir(f.folder()).filePath(u"names.sql"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+    file.close();
+
+    HeadlessRunWindow window;
+    QString script;
+    const bool finished = f.runToFile(format, u"names.sql"_s, &script, &window);
+    if (shown.isEmpty()) {
+        QVERIFY(finished);
+        QVERIFY(script.contains(column));
+        return;
+    }
+    QVERIFY(!finished);
+    QCOMPARE(window.runErrors.size(), 1);
+    QVERIFY2(window.runErrors.first().contains(u"The name "_s + shown + u" holds a character that a "_s + format +
+                                               u" script cannot write in a name."_s),
+             qPrintable(window.runErrors.first()));
+    QCOMPARE(script.toUtf8(), earlier);
 }
 
 QTEST_MAIN(tst_ScriptLiterals)
