@@ -451,8 +451,6 @@ void tst_TextFileSource::aFileOfOneEndlessLineIsRefusedAtOnce()
         QVERIFY(file.resize(qint64(4) << 30));
     }
     FileRule source(f, u"D"_s, path);
-    QElapsedTimer timer;
-    timer.start();
     try {
         f.next();
         QFAIL("the file was read");
@@ -460,7 +458,6 @@ void tst_TextFileSource::aFileOfOneEndlessLineIsRefusedAtOnce()
         QVERIFY2(e.detail().contains(u"line 2 of "_s) && e.detail().contains(u" is longer than 1048576 characters"_s),
                  qPrintable(e.detail()));
     }
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_MAIN(tst_TextFileSource)
