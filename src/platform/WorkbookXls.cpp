@@ -204,6 +204,14 @@ QString g_readerProgram;
     refuse(path, u"the file is damaged: "_s + why);
 }
 
+[[noreturn]] void tooLarge(const QString &path, const WorkbookLimits &limits, const QString &detail)
+{
+    refuse(path,
+           u"the file is too large for the .xls reader's memory of "_s + QString::number(limits.xlsReaderMemoryMb) +
+               u" MB"_s,
+           detail);
+}
+
 //! Takes the framed stream of the reader process apart, checking every frame, since a reader
 //! that a crafted file has taken over may send anything; what it holds goes into the sheet
 //! names and, when one is asked for, the sheet.
@@ -337,10 +345,7 @@ private:
     {
         const QString detail = u"the spreadsheet library gave error "_s + QString::number(code);
         if (code == xlsframes::LibraryOutOfMemory) {
-            refuse(m_path,
-                   u"the file is too large for the .xls reader's memory of "_s +
-                       QString::number(m_budget.limits().xlsReaderMemoryMb) + u" MB"_s,
-                   detail);
+            tooLarge(m_path, m_budget.limits(), detail);
         }
         refuse(m_path, u"the file is damaged"_s, detail);
     }
@@ -492,6 +497,9 @@ private:
             }
         }
         parser.feed(process.readAllStandardOutput());
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == xlsframes::OutOfMemoryExit) {
+            tooLarge(m_path, limits, u"the .xls reader ran out of memory"_s);
+        }
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
             damaged(m_path, u"the .xls reader stopped on it"_s);
         }

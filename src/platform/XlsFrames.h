@@ -37,6 +37,9 @@ enum CellKind : unsigned char {
 //! needs more than the reader's cap allows.
 inline constexpr std::int32_t LibraryOutOfMemory = -4;
 
+//! The reader's exit status when its own memory ran out under its cap.
+inline constexpr int OutOfMemoryExit = 5;
+
 inline constexpr std::uint32_t HeaderSize = 5;
 //! The longest payload the reader may send: the text of a cell of the longest kind
 //! an .xls holds (BIFF8 strings count up to 65,535 characters), with room to spare.

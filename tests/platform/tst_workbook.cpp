@@ -613,7 +613,7 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile_data()
 {
     QTest::addColumn<QByteArray>("script");      // what the stand-in reader does
     QTest::addColumn<qint64>("maxWorkbookText"); // 0: the reader's own limit
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why");            // empty: the first sheet is read
     QTest::addColumn<QString>("detail");
 
     const QString broken = QStringLiteral("the file is damaged: the .xls reader gave back a broken answer");
@@ -648,6 +648,18 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile_data()
         << qint64(100000)
         << QStringLiteral("the workbook holds more than 100000 characters of text, the limit of text in one workbook")
         << QString();
+    // Asked for a sheet (a sixth argument), the reader gives the names again, then the sheet.
+    const QByteArray names = R"(printf 'KXR1N\004\000\000\000Data'; )";
+    const QByteArray sheet = R"(printf 'D\010\000\000\000\001\000\000\000\001\000\000\000'; )"
+                             R"(printf 'C\012\000\000\000\000\000\000\000\000\000\000\000\003x'; )";
+    const QByteArray end = R"(printf 'E\000\000\000\000')";
+    QTest::newRow("names given again are not counted again")
+        << QByteArray("if [ $# -eq 6 ]; then " + names + sheet + end + "; else " + names + end + "; fi") << qint64(5)
+        << QString() << QString();
+    QTest::newRow("names given again differ")
+        << QByteArray(R"(if [ $# -eq 6 ]; then printf 'KXR1N\005\000\000\000Other'; )" + sheet + end + "; else " +
+                      names + end + "; fi")
+        << qint64(0) << broken << QString();
     QTest::newRow("the library refuses the file")
         << QByteArray(R"(printf 'KXR1F\004\000\000\000\376\377\377\377')") << qint64(0)
         << QStringLiteral("the file is damaged") << QStringLiteral("the spreadsheet library gave error -2");
@@ -655,6 +667,10 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile_data()
         << QByteArray(R"(printf 'KXR1F\004\000\000\000\374\377\377\377')") << qint64(0)
         << QStringLiteral("the file is too large for the .xls reader's memory of 1024 MB")
         << QStringLiteral("the spreadsheet library gave error -4");
+    QTest::newRow("it runs out of memory")
+        << QByteArray("exit 5") << qint64(0)
+        << QStringLiteral("the file is too large for the .xls reader's memory of 1024 MB")
+        << QStringLiteral("the .xls reader ran out of memory");
     QTest::newRow("it takes too long") << QByteArray("exec sleep 30") << qint64(0)
                                        << QStringLiteral("the file is damaged: reading it took longer than 2 seconds")
                                        << QString();
@@ -687,8 +703,9 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile()
     {
         const test::MemoryCap cap(qint64(256) << 20);
         try {
-            Workbook::open(fixture(QStringLiteral("values.xls")), limits);
-            QFAIL("the workbook opened");
+            const auto book = Workbook::open(fixture(QStringLiteral("values.xls")), limits);
+            QCOMPARE(book->sheet(0).cell(1, 1).value, QVariant(QStringLiteral("x")));
+            QVERIFY2(why.isEmpty(), "the workbook was read");
         } catch (const Error &e) {
             QCOMPARE(e.number(), ErrorNumber::NotAWorkbook);
             QCOMPARE(e.description(), QStringLiteral("The file ") + fixture(QStringLiteral("values.xls")) +
