@@ -528,7 +528,7 @@ QString xlsReaderProgram()
     if (!workbook::g_readerProgram.isEmpty()) {
         return workbook::g_readerProgram;
     }
-    const QString beside = QCoreApplication::applicationDirPath() + u"/kestrova-xls-reader"_s;
+    QString beside = QCoreApplication::applicationDirPath() + u"/kestrova-xls-reader"_s;
     if (QFileInfo(beside).isExecutable() || !qEnvironmentVariableIsSet("KESTROVA_XLS_READER")) {
         return beside;
     }
