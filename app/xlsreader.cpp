@@ -7,6 +7,7 @@
 //
 //     kestrova-xls-reader [--memory-mb N] [--cpu-seconds N] FILE [SHEET]
 
+#include "platform/XlsFrames.h"
 #include "platform/XlsReadCells.h"
 
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -96,6 +98,10 @@ int main(int argc, char **argv)
     if (!capped) {
         return 4;
     }
-    kestrova::xlsframes::readWorkbook(argv[i], int(sheet), writeAll);
+    try {
+        kestrova::xlsframes::readWorkbook(argv[i], int(sheet), writeAll);
+    } catch (const std::bad_alloc &) {
+        return kestrova::xlsframes::OutOfMemoryExit;
+    }
     return 0;
 }

@@ -226,7 +226,8 @@ public:
     //! a missing file is DbError 3024. A wrong key or a file that is no database is DbError 3343.
     static std::unique_ptr<Database> openFile(const QString &path, const QString &key = {}, bool readOnly = false,
                                               ForeignKeys keys = ForeignKeys::Ignored);
-    //! Creates a new, empty embedded file (replacing nothing: the file must not exist).
+    //! Creates a new, empty embedded file that only its owner may read or write, as its journals
+    //! then are (replacing nothing: the file must not exist).
     static std::unique_ptr<Database> createFile(const QString &path, const QString &key = {});
     //! Connects through the unixODBC driver manager with a connection string as the driver takes it.
     static std::unique_ptr<Database> openOdbc(const QString &connectionString);

@@ -301,6 +301,17 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
             throw DbError(ErrorNumber::InvalidPath,
                           QStringLiteral("'%1' is not a valid path.").arg(QDir::toNativeSeparators(info.path())));
         }
+        // The files the program makes hold connection passwords and rows copied from other
+        // databases: they are for their owner alone from the first byte on, and the engine gives
+        // their journals the file's own permissions. The process's mask is no way to do it, since
+        // it is shared by every thread.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            throw DbError(ErrorNumber::CannotOpenFile,
+                          QStringLiteral("The database engine cannot open the file '%1'.").arg(path),
+                          file.errorString());
+        }
+        file.close();
     } else if (!info.exists() || info.isDir()) {
         throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
     } else if (!key.isEmpty() && info.size() == 0) {

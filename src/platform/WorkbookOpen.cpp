@@ -19,9 +19,9 @@ namespace kestrova
 namespace workbook
 {
 
-void refuse(const QString &path, const QString &why)
+void refuse(const QString &path, const QString &why, const QString &detail)
 {
-    throw Error(ErrorNumber::NotAWorkbook, u"The file "_s + path + u" cannot be read as a workbook: "_s + why);
+    throw Error(ErrorNumber::NotAWorkbook, u"The file "_s + path + u" cannot be read as a workbook: "_s + why, detail);
 }
 
 //! A date serial as the value it stands for: a time (serials below 1), a date, or both.
@@ -174,8 +174,7 @@ const Workbook::Sheet &Workbook::sheet(int index)
     }
     std::unique_ptr<Sheet> &slot = m_sheets[size_t(index)];
     if (!slot) {
-        slot = m_reader->readSheet(index);
-        slot->m_name = m_sheetNames.at(index);
+        slot = m_reader->readSheet(index, m_sheetNames.at(index));
     }
     return *slot;
 }

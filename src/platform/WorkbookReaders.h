@@ -18,7 +18,9 @@ class WorkbookReader
 {
 public:
     virtual ~WorkbookReader() = default;
-    virtual std::unique_ptr<Workbook::Sheet> readSheet(int index) = 0;
+    //! Reads the sheet at the position (from 0), made under its name from the start so that
+    //! a refusal while it is read can name it.
+    virtual std::unique_ptr<Workbook::Sheet> readSheet(int index, const QString &name) = 0;
 };
 
 //! Gives the readers the right to fill a sheet.
@@ -48,8 +50,9 @@ namespace workbook
 constexpr int MaxRow = 1 << 24;    // the most rows any spreadsheet program keeps
 constexpr int MaxColumn = 1 << 14; // column XFD
 
-//! Throws the error of a file that cannot be read as a workbook, saying why.
-[[noreturn]] void refuse(const QString &path, const QString &why);
+//! Throws the error of a file that cannot be read as a workbook, saying why; detail is for
+//! whoever looks further (a library's own error number).
+[[noreturn]] void refuse(const QString &path, const QString &why, const QString &detail = {});
 
 //! How a workbook counts its date serials.
 enum class DateSystem {

@@ -192,6 +192,10 @@ namespace
 constexpr unsigned XlsMaxRow = 65536;
 constexpr unsigned XlsMaxColumn = 256;
 constexpr int XlsMaxSheets = 0x10000;
+// An .xls counts the characters of a sheet name in one byte; in UTF-8 each takes at most three
+// bytes (a pair of surrogates, two characters, takes four).
+constexpr qsizetype XlsMaxSheetName = 255;
+constexpr quint32 XlsMaxSheetNameBytes = 3 * XlsMaxSheetName;
 
 QString g_readerProgram;
 
@@ -200,13 +204,25 @@ QString g_readerProgram;
     refuse(path, u"the file is damaged: "_s + why);
 }
 
-//! Takes the framed stream of the reader process apart, checking every frame; what it holds
-//! goes into the sheet names and, when one is asked for, the sheet.
+[[noreturn]] void tooLarge(const QString &path, const WorkbookLimits &limits, const QString &detail)
+{
+    refuse(path,
+           u"the file is too large for the .xls reader's memory of "_s + QString::number(limits.xlsReaderMemoryMb) +
+               u" MB"_s,
+           detail);
+}
+
+//! Takes the framed stream of the reader process apart, checking every frame, since a reader
+//! that a crafted file has taken over may send anything; what it holds goes into the sheet
+//! names and, when one is asked for, the sheet.
 class FrameParser
 {
 public:
-    FrameParser(const QString &path, WorkbookBudget &budget, QStringList &names, Workbook::Sheet *sheet)
-        : m_path(path), m_budget(budget), m_names(names), m_sheet(sheet)
+    //! The first answer gives the names, counted against the workbook's text; the answer for a
+    //! sheet must give them again as they were (known).
+    FrameParser(const QString &path, WorkbookBudget &budget, QStringList &names, Workbook::Sheet *sheet,
+                const QStringList *known)
+        : m_path(path), m_budget(budget), m_names(names), m_sheet(sheet), m_known(known)
     {
     }
 
@@ -242,7 +258,7 @@ public:
     //! The stream has ended: it must have ended with its last frame and nothing after it.
     void finish() const
     {
-        if (!m_ended || !m_buffer.isEmpty()) {
+        if (!m_ended || !m_buffer.isEmpty() || (m_known != nullptr && m_knownSeen != m_known->size())) {
             broken();
         }
     }
@@ -267,10 +283,7 @@ private:
         }
         switch (kind) {
         case xlsframes::SheetName:
-            if (m_dimensionsSeen || m_names.size() >= XlsMaxSheets) {
-                broken();
-            }
-            m_names << utf8(data, length);
+            sheetName(data, length);
             return;
         case xlsframes::Protected:
             refuse(m_path, u"it is protected by a password"_s);
@@ -278,7 +291,7 @@ private:
             if (length != 4) {
                 broken();
             }
-            refuse(m_path, u"the spreadsheet library gave error "_s + QString::number(qint32(xlsframes::getU32(data))));
+            libraryError(qint32(xlsframes::getU32(data)));
         case xlsframes::Dimensions:
             if (length != 8 || m_sheet == nullptr || m_dimensionsSeen) {
                 broken();
@@ -302,6 +315,39 @@ private:
         default:
             broken();
         }
+    }
+
+    void sheetName(const unsigned char *data, quint32 length)
+    {
+        if (m_dimensionsSeen || length > XlsMaxSheetNameBytes) {
+            broken();
+        }
+        const QString name = utf8(data, length);
+        if (name.size() > XlsMaxSheetName) {
+            broken();
+        }
+        if (m_known != nullptr) {
+            if (m_knownSeen >= m_known->size() || m_known->at(m_knownSeen) != name) {
+                broken();
+            }
+            ++m_knownSeen;
+            return;
+        }
+        if (m_names.size() >= XlsMaxSheets) {
+            broken();
+        }
+        m_budget.addText(name.size());
+        m_names << name;
+    }
+
+    //! The library's number means little to the user; it stays as the detail.
+    [[noreturn]] void libraryError(qint32 code) const
+    {
+        const QString detail = u"the spreadsheet library gave error "_s + QString::number(code);
+        if (code == xlsframes::LibraryOutOfMemory) {
+            tooLarge(m_path, m_budget.limits(), detail);
+        }
+        refuse(m_path, u"the file is damaged"_s, detail);
     }
 
     void cell(const unsigned char *data, quint32 length)
@@ -377,6 +423,8 @@ private:
     WorkbookBudget &m_budget;
     QStringList &m_names;
     Workbook::Sheet *m_sheet;
+    const QStringList *m_known;
+    qsizetype m_knownSeen = 0;
     QByteArray m_buffer;
     bool m_magicSeen = false;
     bool m_dimensionsSeen = false;
@@ -395,11 +443,11 @@ public:
         m_names = sheetNames;
     }
 
-    std::unique_ptr<Workbook::Sheet> readSheet(int index) override
+    std::unique_ptr<Workbook::Sheet> readSheet(int index, const QString &name) override
     {
-        QStringList names;
-        auto sheet = SheetBuilder::make(m_names.value(index), m_path, m_budget);
-        read(index, names, sheet.get());
+        QStringList unused;
+        auto sheet = SheetBuilder::make(name, m_path, m_budget);
+        read(index, unused, sheet.get());
         return sheet;
     }
 
@@ -430,7 +478,7 @@ private:
                 process.waitForFinished(-1);
             }
         });
-        FrameParser parser(m_path, m_budget, names, sheet);
+        FrameParser parser(m_path, m_budget, names, sheet, sheet != nullptr ? &m_names : nullptr);
         QElapsedTimer clock;
         clock.start();
         const qint64 allowed = qint64(limits.xlsReaderSeconds) * 1000;
@@ -449,6 +497,9 @@ private:
             }
         }
         parser.feed(process.readAllStandardOutput());
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == xlsframes::OutOfMemoryExit) {
+            tooLarge(m_path, limits, u"the .xls reader ran out of memory"_s);
+        }
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
             damaged(m_path, u"the .xls reader stopped on it"_s);
         }
@@ -477,7 +528,7 @@ QString xlsReaderProgram()
     if (!workbook::g_readerProgram.isEmpty()) {
         return workbook::g_readerProgram;
     }
-    const QString beside = QCoreApplication::applicationDirPath() + u"/kestrova-xls-reader"_s;
+    QString beside = QCoreApplication::applicationDirPath() + u"/kestrova-xls-reader"_s;
     if (QFileInfo(beside).isExecutable() || !qEnvironmentVariableIsSet("KESTROVA_XLS_READER")) {
         return beside;
     }

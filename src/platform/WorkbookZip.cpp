@@ -294,7 +294,7 @@ public:
         readStyles();
     }
 
-    std::unique_ptr<Workbook::Sheet> readSheet(int index) override;
+    std::unique_ptr<Workbook::Sheet> readSheet(int index, const QString &name) override;
 
 private:
     void readRelationships(const QString &relsPart, QHash<QString, QPair<QString, QString>> &byId,
@@ -472,9 +472,9 @@ void XlsxReader::readStyles()
     });
 }
 
-std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index)
+std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index, const QString &name)
 {
-    auto sheet = SheetBuilder::make(QString(), m_path, m_budget);
+    auto sheet = SheetBuilder::make(name, m_path, m_budget);
     int row = 0;
     int column = 0;
     QString type;
@@ -631,7 +631,8 @@ public:
         sheetNames = m_names;
     }
 
-    std::unique_ptr<Workbook::Sheet> readSheet(int index) override
+    //! The sheet takes the name content.xml gives it, which is the name listed.
+    std::unique_ptr<Workbook::Sheet> readSheet(int index, const QString & /*name*/) override
     {
         parse(index);
         if (!m_result) {

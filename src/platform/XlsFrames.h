@@ -33,6 +33,13 @@ enum CellKind : unsigned char {
     Time = 6,     //!< UTF-8 text HH:mm:ss
 };
 
+//! The library's error number (in a LibraryError frame) for memory it could not have: the file
+//! needs more than the reader's cap allows.
+inline constexpr std::int32_t LibraryOutOfMemory = -4;
+
+//! The reader's exit status when its own memory ran out under its cap.
+inline constexpr int OutOfMemoryExit = 5;
+
 inline constexpr std::uint32_t HeaderSize = 5;
 //! The longest payload the reader may send: the text of a cell of the longest kind
 //! an .xls holds (BIFF8 strings count up to 65,535 characters), with room to spare.

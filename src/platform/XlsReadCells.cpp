@@ -16,6 +16,7 @@ namespace
 constexpr unsigned MaxRows = 65536; // what an .xls sheet can hold
 constexpr unsigned MaxColumns = 256;
 constexpr std::size_t FlushSize = 1 << 16;
+static_assert(LibraryOutOfMemory == FREEXL_INSUFFICIENT_MEMORY);
 
 class Writer
 {

@@ -42,21 +42,11 @@ void ensureFolder(const QString &path)
     }
 }
 
-//! The repository holds connection passwords and the values database the user's data: neither
-//! is for other users of the machine. Set while the file is still empty.
-void keepToOwner(const QString &path)
-{
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot make the file private: ") + path);
-    }
-}
-
 } // namespace
 
 void CreateRepositoryFile(const QString &path, const QString &password)
 {
     auto database = db::Database::createFile(path, password);
-    keepToOwner(path);
     runScript(*database, QStringLiteral(":/kestrova/repository.sql"));
     database->close();
 }
@@ -64,7 +54,6 @@ void CreateRepositoryFile(const QString &path, const QString &password)
 void CreateValuesFile(const QString &path)
 {
     auto database = db::Database::createFile(path);
-    keepToOwner(path);
     runScript(*database, QStringLiteral(":/kestrova/values.sql"));
     database->close();
 }

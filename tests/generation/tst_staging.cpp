@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "GenerationFixture.h"
 
 #include "generation/modGenerateData.h"
@@ -99,6 +100,7 @@ private slots:
     void anIncrementBelowOneIsRefused();
     void aMissingParentRowNamesTheTables();
     void stagingTablesFieldsAndQuotes();
+    void stagingFilesAreReadableByTheirOwnerOnly();
     void namesHoldingABracketStage_data();
     void namesHoldingABracketStage();
     void aTrackedRuleWithoutTrackedColumnsNumbersItsRows();
@@ -512,6 +514,30 @@ void tst_Staging::stagingTablesFieldsAndQuotes()
     QCOMPARE(staging->scalar(u"select NOTE from SALESORDERS where [Kestrova Id] = 3"_s).toString(),
              u"it's \"quoted\"3"_s);
     QCOMPARE(columnValues(script, u"ORDERS"_s, u"NOTE"_s).first(), u"'it''s \"quoted\"1'"_s);
+}
+
+void tst_Staging::stagingFilesAreReadableByTheirOwnerOnly()
+{
+    // The staging files hold rows copied from other databases: no other user of the machine may
+    // read them, from their first byte on, under the usual mask that leaves new files open.
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long t = f.addTable(u"PEOPLE"_s);
+    const long name = f.addColumn(t, u"NAME"_s, u"Character"_s, 20);
+    const long rule = f.addTableRule(t, 1, 3, 3);
+    f.setColumnRule(rule, name, u"Constant Value"_s, u"private"_s);
+    f.setColumnRule(rule, name, u"Concat Value with Id"_s, u"E"_s);
+    f.setColumnRule(rule, name, u"Flag Column Unique"_s, true);
+
+    const test::UmaskScope mask(022);
+    test::FileModeWatch watch(modKestrova::gTSODirectory);
+    QVERIFY(watch.isValid());
+    QVERIFY(f.runToFile(u"Jet"_s, u"private.sql"_s));
+    const QHash<QString, mode_t> seen = watch.stop();
+    for (const QString &file : {u"TestData.mdb"_s, u"TestData.mdb-journal"_s, u"TestData.keys"_s}) {
+        QVERIFY2(seen.contains(file), qPrintable(QStringList(seen.keys()).join(u',')));
+    }
+    QCOMPARE(test::openToOthers(seen, u"TestData.*"_s), QStringList());
 }
 
 void tst_Staging::namesHoldingABracketStage_data()

@@ -130,8 +130,8 @@ private slots:
     void xlsCompoundFileIsCheckedFirst();
     void anythingAmissWithTheXlsReaderMeansADamagedFile_data();
     void anythingAmissWithTheXlsReaderMeansADamagedFile();
-    void xlsFilesThatCrashTheLibraryAreRefusedAsDamaged_data();
-    void xlsFilesThatCrashTheLibraryAreRefusedAsDamaged();
+    void xlsFilesTheLibraryCannotReadAreRefused_data();
+    void xlsFilesTheLibraryCannotReadAreRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -396,7 +396,8 @@ void tst_Workbook::capsCellsOfASheet()
         QFAIL("the sheet was read");
     } catch (const Error &e) {
         QCOMPARE(e.number(), 1004L);
-        QVERIFY2(e.description().contains(QStringLiteral("more than 19 cells")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QStringLiteral("the sheet Data holds more than 19 cells")),
+                 qPrintable(e.description()));
     }
     limits.maxCells = 20;
     QCOMPARE(Workbook::open(file, limits)->sheet(0).cellCount(), qint64(20));
@@ -610,33 +611,80 @@ void tst_Workbook::xlsCompoundFileIsCheckedFirst()
 
 void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile_data()
 {
-    QTest::addColumn<QByteArray>("script"); // what the stand-in reader does
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QByteArray>("script");      // what the stand-in reader does
+    QTest::addColumn<qint64>("maxWorkbookText"); // 0: the reader's own limit
+    QTest::addColumn<QString>("why");            // empty: the first sheet is read
+    QTest::addColumn<QString>("detail");
 
-    const QString broken = QStringLiteral("the .xls reader gave back a broken answer");
-    const QString stopped = QStringLiteral("the .xls reader stopped on it");
-    QTest::newRow("it crashes") << QByteArray("kill -SEGV $$") << stopped;
-    QTest::newRow("it fails") << QByteArray("exit 1") << stopped;
-    QTest::newRow("it answers nothing") << QByteArray("exit 0") << broken;
-    QTest::newRow("it answers something else") << QByteArray("printf 'hello world'") << broken;
-    QTest::newRow("its answer is cut short") << QByteArray(R"(printf 'KXR1N\005\000\000\000Da')") << broken;
-    QTest::newRow("its answer has no end") << QByteArray(R"(printf 'KXR1N\004\000\000\000Data')") << broken;
+    const QString broken = QStringLiteral("the file is damaged: the .xls reader gave back a broken answer");
+    const QString stopped = QStringLiteral("the file is damaged: the .xls reader stopped on it");
+    QTest::newRow("it crashes") << QByteArray("kill -SEGV $$") << qint64(0) << stopped << QString();
+    QTest::newRow("it fails") << QByteArray("exit 1") << qint64(0) << stopped << QString();
+    QTest::newRow("it answers nothing") << QByteArray("exit 0") << qint64(0) << broken << QString();
+    QTest::newRow("it answers something else")
+        << QByteArray("printf 'hello world'") << qint64(0) << broken << QString();
+    QTest::newRow("its answer is cut short")
+        << QByteArray(R"(printf 'KXR1N\005\000\000\000Da')") << qint64(0) << broken << QString();
+    QTest::newRow("its answer has no end")
+        << QByteArray(R"(printf 'KXR1N\004\000\000\000Data')") << qint64(0) << broken << QString();
     QTest::newRow("a frame longer than any may be")
-        << QByteArray(R"(printf 'KXR1N\377\377\377\177'; cat /dev/zero)") << broken;
+        << QByteArray(R"(printf 'KXR1N\377\377\377\177'; cat /dev/zero)") << qint64(0) << broken << QString();
     QTest::newRow("a frame of an unknown kind")
-        << QByteArray(R"(printf 'KXR1Q\000\000\000\000E\000\000\000\000')") << broken;
+        << QByteArray(R"(printf 'KXR1Q\000\000\000\000E\000\000\000\000')") << qint64(0) << broken << QString();
     QTest::newRow("a name that is no UTF-8")
-        << QByteArray(R"(printf 'KXR1N\002\000\000\000\377\376E\000\000\000\000')") << broken;
-    QTest::newRow("it takes too long") << QByteArray("exec sleep 30")
-                                       << QStringLiteral("reading it took longer than 2 seconds");
+        << QByteArray(R"(printf 'KXR1N\002\000\000\000\377\376E\000\000\000\000')") << qint64(0) << broken << QString();
+    // An .xls counts the characters of a sheet name in one byte.
+    QTest::newRow("a name longer than an .xls can hold")
+        << QByteArray(R"(printf 'KXR1N\000\001\000\000'; head -c 256 /dev/zero | tr '\000' a; )"
+                      R"(printf 'E\000\000\000\000')")
+        << qint64(0) << broken << QString();
+    QTest::newRow("three hundred names of a megabyte")
+        << QByteArray(R"(printf 'KXR1'; i=0; while [ $i -lt 300 ]; do printf 'N\000\000\020\000'; )"
+                      R"(head -c 1048576 /dev/zero | tr '\000' a; i=$((i+1)); done; printf 'E\000\000\000\000')")
+        << qint64(0) << broken << QString();
+    QTest::newRow("names without end, each as long as may be")
+        << QByteArray(R"(printf 'KXR1'; name=$(head -c 255 /dev/zero | tr '\000' a); )"
+                      R"(while :; do printf 'N\377\000\000\000%s' "$name"; done)")
+        << qint64(100000)
+        << QStringLiteral("the workbook holds more than 100000 characters of text, the limit of text in one workbook")
+        << QString();
+    // Asked for a sheet (a sixth argument), the reader gives the names again, then the sheet.
+    const QByteArray names = R"(printf 'KXR1N\004\000\000\000Data'; )";
+    const QByteArray sheet = R"(printf 'D\010\000\000\000\001\000\000\000\001\000\000\000'; )"
+                             R"(printf 'C\012\000\000\000\000\000\000\000\000\000\000\000\003x'; )";
+    const QByteArray end = R"(printf 'E\000\000\000\000')";
+    QTest::newRow("names given again are not counted again")
+        << QByteArray("if [ $# -eq 6 ]; then " + names + sheet + end + "; else " + names + end + "; fi") << qint64(5)
+        << QString() << QString();
+    QTest::newRow("names given again differ")
+        << QByteArray(R"(if [ $# -eq 6 ]; then printf 'KXR1N\005\000\000\000Other'; )" + sheet + end + "; else " +
+                      names + end + "; fi")
+        << qint64(0) << broken << QString();
+    QTest::newRow("the library refuses the file")
+        << QByteArray(R"(printf 'KXR1F\004\000\000\000\376\377\377\377')") << qint64(0)
+        << QStringLiteral("the file is damaged") << QStringLiteral("the spreadsheet library gave error -2");
+    QTest::newRow("the library runs out of memory")
+        << QByteArray(R"(printf 'KXR1F\004\000\000\000\374\377\377\377')") << qint64(0)
+        << QStringLiteral("the file is too large for the .xls reader's memory of 1024 MB")
+        << QStringLiteral("the spreadsheet library gave error -4");
+    QTest::newRow("it runs out of memory")
+        << QByteArray("exit 5") << qint64(0)
+        << QStringLiteral("the file is too large for the .xls reader's memory of 1024 MB")
+        << QStringLiteral("the .xls reader ran out of memory");
+    QTest::newRow("it takes too long") << QByteArray("exec sleep 30") << qint64(0)
+                                       << QStringLiteral("the file is damaged: reading it took longer than 2 seconds")
+                                       << QString();
     QTest::newRow("it answers without end")
-        << QByteArray("printf 'KXR1'; exec sleep 30") << QStringLiteral("reading it took longer");
+        << QByteArray("printf 'KXR1'; exec sleep 30") << qint64(0)
+        << QStringLiteral("the file is damaged: reading it took longer than 2 seconds") << QString();
 }
 
 void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile()
 {
     QFETCH(QByteArray, script);
+    QFETCH(qint64, maxWorkbookText);
     QFETCH(QString, why);
+    QFETCH(QString, detail);
 
     const QString reader = path(QStringLiteral("reader.sh"));
     QFile file(reader);
@@ -649,15 +697,23 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile()
 
     Workbook::Limits limits;
     limits.xlsReaderSeconds = 2;
+    limits.maxWorkbookText = maxWorkbookText > 0 ? maxWorkbookText : limits.maxWorkbookText;
     QElapsedTimer timer;
     timer.start();
-    try {
-        Workbook::open(fixture(QStringLiteral("values.xls")), limits);
-        QFAIL("the workbook opened");
-    } catch (const Error &e) {
-        QCOMPARE(e.number(), ErrorNumber::NotAWorkbook);
-        QVERIFY2(e.description().contains(fixture(QStringLiteral("values.xls"))), qPrintable(e.description()));
-        QVERIFY2(e.description().contains(QStringLiteral("the file is damaged: ") + why), qPrintable(e.description()));
+    {
+        const test::MemoryCap cap(qint64(256) << 20);
+        try {
+            const auto book = Workbook::open(fixture(QStringLiteral("values.xls")), limits);
+            QCOMPARE(book->sheet(0).cell(1, 1).value, QVariant(QStringLiteral("x")));
+            QVERIFY2(why.isEmpty(), "the workbook was read");
+        } catch (const Error &e) {
+            QCOMPARE(e.number(), ErrorNumber::NotAWorkbook);
+            QCOMPARE(e.description(), QStringLiteral("The file ") + fixture(QStringLiteral("values.xls")) +
+                                          QStringLiteral(" cannot be read as a workbook: ") + why);
+            QCOMPARE(e.detail(), detail);
+        } catch (const std::bad_alloc &) {
+            QFAIL("the answer was kept in memory");
+        }
     }
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     // The usual reader still reads the workbook.
@@ -665,34 +721,43 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile()
     QCOMPARE(Workbook::open(fixture(QStringLiteral("values.xls")))->sheetNames().value(0), QStringLiteral("Data"));
 }
 
-void tst_Workbook::xlsFilesThatCrashTheLibraryAreRefusedAsDamaged_data()
+void tst_Workbook::xlsFilesTheLibraryCannotReadAreRefused_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("memoryMb"); // 0: the reader's own limit
+    QTest::addColumn<QString>("why");
     const QDir damaged(fixture(QStringLiteral("damaged-xls")));
     const QStringList files = damaged.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     QVERIFY(!files.isEmpty());
+    // Files that pass the compound-file check and make the .xls library hand iconv a length far
+    // past its stack buffer (found by the fuzz target, reported by the address sanitizer).
     for (const QString &name : files) {
-        QTest::newRow(qPrintable(name)) << damaged.filePath(name);
+        QTest::newRow(qPrintable(name)) << damaged.filePath(name) << 0 << QStringLiteral("the file is damaged");
     }
+    QTest::newRow("a sound file past the reader's memory")
+        << fixture(QStringLiteral("values.xls")) << 1
+        << QStringLiteral("the file is too large for the .xls reader's memory of 1 MB");
 }
 
-void tst_Workbook::xlsFilesThatCrashTheLibraryAreRefusedAsDamaged()
+void tst_Workbook::xlsFilesTheLibraryCannotReadAreRefused()
 {
-    // Files that pass the compound-file check and make the .xls library hand iconv a length far
-    // past its stack buffer (found by the fuzz target, reported by the address sanitizer): read
-    // in the reader process, they are refused, naming the file, and this program goes on.
+    // Read in the reader process, they are refused, naming the file and why, and this program goes on.
     QFETCH(QString, file);
+    QFETCH(int, memoryMb);
+    QFETCH(QString, why);
+    Workbook::Limits limits;
+    limits.xlsReaderMemoryMb = memoryMb > 0 ? memoryMb : limits.xlsReaderMemoryMb;
     try {
-        auto book = Workbook::open(file);
+        auto book = Workbook::open(file, limits);
         for (int i = 0; i < book->sheetCount(); ++i) {
             book->sheet(i);
         }
-        QFAIL("the damaged workbook was read");
+        QFAIL("the workbook was read");
     } catch (const Error &e) {
         QCOMPARE(e.number(), ErrorNumber::NotAWorkbook);
-        QVERIFY2(e.description().startsWith(QStringLiteral("The file ") + file +
-                                            QStringLiteral(" cannot be read as a workbook: ")),
-                 qPrintable(e.description()));
+        QCOMPARE(e.description(),
+                 QStringLiteral("The file ") + file + QStringLiteral(" cannot be read as a workbook: ") + why);
+        QVERIFY2(e.detail().startsWith(QStringLiteral("the spreadsheet library gave error ")), qPrintable(e.detail()));
     }
     QCOMPARE(Workbook::open(fixture(QStringLiteral("values.xls")))->sheet(0).cell(1, 1).value.toString(),
              QStringLiteral("Name"));

@@ -1,3 +1,4 @@
+#include "FileModes.h"
 #include "TestSupport.h"
 
 #include "platform/Database.h"
@@ -336,14 +337,33 @@ void tst_Startup::repositoryAndValuesAreReadableByTheirOwnerOnly()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    // From the first byte on, under the usual mask that leaves new files readable by all.
+    const test::UmaskScope mask(022);
+    test::FileModeWatch watch(dir.path());
+    QVERIFY(watch.isValid());
     RepositorySetup::CreateProgramFolder(dir.path());
-    for (const QString &name : {QStringLiteral("Kestrova.mdb"), QStringLiteral("Kestrova Values.mdb")}) {
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
-        const QFileDevice::Permissions mode = QFile::permissions(QDir(dir.path()).filePath(name));
-        QVERIFY2(!(mode & others), qPrintable(name));
-        QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QHash<QString, mode_t> seen = watch.stop();
+    for (const QString &name : {QStringLiteral("Kestrova.mdb"), QStringLiteral("Kestrova Values.mdb"),
+                                QStringLiteral("Kestrova.mdb-journal")}) {
+        QVERIFY2(seen.contains(name), qPrintable(QStringList(seen.keys()).join(QLatin1Char(','))));
+    }
+    QCOMPARE(test::openToOthers(seen, QStringLiteral("*.mdb*")), QStringList());
+
+    // The journal a later change makes takes the file's own permissions.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString repository = QDir(dir.path()).filePath(QStringLiteral("Kestrova.mdb"));
+    const QString values = QDir(dir.path()).filePath(QStringLiteral("Kestrova Values.mdb"));
+    for (const QString &path : {repository, values}) {
+        const auto database = path == repository ? openRepositoryFile(dir.path()) : db::Database::openFile(path);
+        db::Transaction transaction(*database);
+        database->execute(QStringLiteral("CREATE TABLE [Scratch] ([Id] INTEGER)"));
+        for (const QString &file : {path, QString(path + QStringLiteral("-journal"))}) {
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            const QFileDevice::Permissions mode = QFile::permissions(file);
+            QVERIFY2(!(mode & others), qPrintable(file));
+            QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
     }
 }
 
