@@ -1,6 +1,8 @@
 #include "tools/frmDatabaseTree.h"
 #include "ui_frmDatabaseTree.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "tools/SchemaTree.h"
@@ -19,11 +21,11 @@ frmDatabaseTree::frmDatabaseTree(QWidget *parent) : QDialog(parent), ui(std::mak
 {
     ui->setupUi(this);
     ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->cmdPrint, &QPushButton::clicked, this, &frmDatabaseTree::cmdPrint_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseTree::cmdCancel_Click);
-    connect(ui->TList1, &QTreeWidget::currentItemChanged, this, &frmDatabaseTree::TList1_CurrentChanged);
+    connectGuarded(ui->cmdPrint, &QPushButton::clicked, this, &frmDatabaseTree::cmdPrint_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseTree::cmdCancel_Click);
+    connectGuarded(ui->TList1, &QTreeWidget::currentItemChanged, this, &frmDatabaseTree::TList1_CurrentChanged);
     // The names of the rows just shown are read whole.
-    connect(ui->TList1, &QTreeWidget::itemExpanded, this, [this] { ui->TList1->resizeColumnToContents(0); });
+    connectGuarded(ui->TList1, &QTreeWidget::itemExpanded, this, [this] { ui->TList1->resizeColumnToContents(0); });
     Form_Load();
 }
 
