@@ -128,15 +128,19 @@ QList<QPersistentModelIndex> sampleItems(QAbstractItemView *view)
     if (model == nullptr) {
         return items;
     }
+    // Grids fill themselves in chunks as they are scrolled; a fill may reset the model, so it comes
+    // before any item is taken.
+    if (model->canFetchMore({})) {
+        model->fetchMore({});
+    }
+    const bool tree = qobject_cast<QTreeView *>(view) != nullptr;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        // Grids fill themselves in chunks as they are scrolled.
-        if (model->canFetchMore(parent)) {
-            model->fetchMore(parent);
-        }
         for (int row = 0; row < model->rowCount(parent) && items.size() < ItemsPerView; ++row) {
             const QModelIndex index = model->index(row, 0, parent);
             items << index;
-            walk(index);
+            if (tree && model->hasChildren(index)) {
+                walk(index);
+            }
         }
     };
     walk({});
