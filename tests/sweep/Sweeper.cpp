@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -210,20 +211,24 @@ void Sweeper::press(QWidget *window, QObject *control, const QString &state, con
     }
 }
 
-void Sweeper::round(QWidget *window, const QString &state)
+bool Sweeper::closes(const QWidget *window, const QObject *button) const
 {
-    QList<QPointer<QAbstractButton>> buttons = pressable(window, false);
-    // Buttons that close the window come last, so the rest are pressed on the window as it is.
-    std::stable_partition(buttons.begin(), buttons.end(), [&](const QPointer<QAbstractButton> &button) {
-        return !m_closers.contains(windowName(window) + u"/"_s + nameOf(button));
-    });
+    static const QRegularExpression closing(u"^(cmd|pic)(UEP)?(Close|Cancel|OK|Ok|Select)$"_s);
+    return closing.match(nameOf(button)).hasMatch() || m_closers.contains(windowName(window) + u"/"_s + nameOf(button));
+}
+
+void Sweeper::round(QWidget *window, const QString &state, bool closing)
+{
+    const QList<QPointer<QAbstractButton>> buttons = pressable(window, false);
     for (const QPointer<QAbstractButton> &button : buttons) {
-        if (!button || !button->isVisible() || !button->isEnabled()) {
+        // Buttons that close the window are pressed in a round of their own at the end, so the
+        // rest are pressed on the window as it is.
+        if (!button || !button->isVisible() || !button->isEnabled() || closes(window, button) != closing) {
             continue;
         }
         press(window, button, state, [&button] { QTest::mouseClick(button, Qt::LeftButton); });
     }
-    if (auto *main = qobject_cast<frmMain *>(window)) {
+    if (auto *main = qobject_cast<frmMain *>(window); main != nullptr && !closing) {
         QStringList ids = main->toolIds();
         for (const QString &id : std::as_const(m_last)) {
             if (ids.removeAll(id) > 0) {
@@ -342,6 +347,7 @@ void Sweeper::sweep(QWidget *window)
         press(window, toggle, u"toggle"_s, [&toggle] { QTest::mouseClick(toggle, Qt::LeftButton); });
         round(window, nameOf(toggle) + u" toggled"_s);
     }
+    round(window, u"closing"_s, true);
 }
 
 int Sweeper::runDialog(QDialog &dialog)

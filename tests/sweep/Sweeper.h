@@ -53,7 +53,8 @@ public:
     QStringList skippedControls() const;
 
 private:
-    void round(QWidget *window, const QString &state);
+    void round(QWidget *window, const QString &state, bool closing = false);
+    bool closes(const QWidget *window, const QObject *button) const;
     void press(QWidget *window, QObject *control, const QString &state, const std::function<void()> &how);
     void selectItems(QWidget *window, QAbstractItemView *view);
     void applySelections(QWidget *window);
