@@ -1,13 +1,12 @@
 #include "platform/WidgetUiService.h"
+#include "shell/KestrovaApplication.h"
 #include "shell/WindowEventsUi.h"
 #include "shell/frmSplash.h"
 #include "shell/modKestrova.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kestrova::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setQuitOnLastWindowClosed(true);
     kestrova::installWidgetServices();

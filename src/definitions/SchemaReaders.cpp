@@ -135,7 +135,7 @@ bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &rea
     {
         const auto closeSource = qScopeGuard([&source] { closeConnection(source); });
         try {
-            db::Transaction transaction(*gRepository);
+            db::Transaction transaction(repositoryDb());
             read(*source);
             transaction.commit();
             ok = true;
@@ -312,7 +312,7 @@ bool fReadSchemaDAO()
         return false;
     }
     const SchemaReadOptions options = optionsFromForm();
-    return runRead(*source, [&](db::Database &db) { readSchemaDAO(db, *gRepository, gDBSId, options); });
+    return runRead(*source, [&](db::Database &db) { readSchemaDAO(db, repositoryDb(), gDBSId, options); });
 }
 
 bool fReadSchemaADO()

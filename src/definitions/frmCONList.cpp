@@ -1,6 +1,8 @@
 #include "definitions/frmCONList.h"
 #include "ui_frmCONList.h"
 
+#include "shell/FormToolkit.h"
+
 #include "definitions/DatabaseConnections.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
@@ -38,9 +40,9 @@ frmCONList::frmCONList(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->grdCON->setModel(datCON);
     ui->grdCON->installEventFilter(this);
 
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmCONList::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmCONList::cmdCancel_Click);
-    connect(ui->grdCON, &QTableView::doubleClicked, this, &frmCONList::grdCON_DblClick);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmCONList::cmdOK_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmCONList::cmdCancel_Click);
+    connectGuarded(ui->grdCON, &QTableView::doubleClicked, this, &frmCONList::grdCON_DblClick);
     Form_Load();
 }
 

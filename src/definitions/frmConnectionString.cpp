@@ -1,6 +1,8 @@
 #include "definitions/frmConnectionString.h"
 #include "ui_frmConnectionString.h"
 
+#include "shell/FormToolkit.h"
+
 #include "definitions/ConnectionStrings.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -65,13 +67,13 @@ frmConnectionString::frmConnectionString(const QList<QPair<QString, QString>> &p
     ui->cmdUseDriver->setEnabled(ui->cboDriver->count() > 0);
     ui->cmdUseDataSource->setEnabled(ui->cboDataSource->count() > 0);
 
-    connect(ui->cmdAdd, &QPushButton::clicked, this, &frmConnectionString::cmdAdd_Click);
-    connect(ui->cmdRemove, &QPushButton::clicked, this, &frmConnectionString::cmdRemove_Click);
-    connect(ui->cmdUseDriver, &QPushButton::clicked, this, &frmConnectionString::cmdUseDriver_Click);
-    connect(ui->cmdUseDataSource, &QPushButton::clicked, this, &frmConnectionString::cmdUseDataSource_Click);
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmConnectionString::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmConnectionString::cmdCancel_Click);
-    connect(ui->grdPairs, &QTableWidget::itemChanged, this, &frmConnectionString::grdPairs_Changed);
+    connectGuarded(ui->cmdAdd, &QPushButton::clicked, this, &frmConnectionString::cmdAdd_Click);
+    connectGuarded(ui->cmdRemove, &QPushButton::clicked, this, &frmConnectionString::cmdRemove_Click);
+    connectGuarded(ui->cmdUseDriver, &QPushButton::clicked, this, &frmConnectionString::cmdUseDriver_Click);
+    connectGuarded(ui->cmdUseDataSource, &QPushButton::clicked, this, &frmConnectionString::cmdUseDataSource_Click);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmConnectionString::cmdOK_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmConnectionString::cmdCancel_Click);
+    connectGuarded(ui->grdPairs, &QTableWidget::itemChanged, this, &frmConnectionString::grdPairs_Changed);
 
     setPairs(pairs);
 }

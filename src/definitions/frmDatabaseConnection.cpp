@@ -114,7 +114,7 @@ frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
 
     // Selecting an option, by the user or in code, runs its click handling.
     const auto onSelect = [this](QRadioButton *option, void (frmDatabaseConnection::*click)()) {
-        connect(option, &QRadioButton::toggled, this, [this, click](bool selected) {
+        connectGuarded(option, &QRadioButton::toggled, this, [this, click](bool selected) {
             if (selected) {
                 (this->*click)();
             }
@@ -135,26 +135,28 @@ frmDatabaseConnection::frmDatabaseConnection(QWidget *parent)
     // Every change of a connection field, typed or set in code, rebuilds the default string.
     for (QLineEdit *field :
          {ui->txtDatabase, ui->txtDSN, ui->txtMDB, ui->txtOwner, ui->txtPassword, ui->txtServer, ui->txtUserId}) {
-        connect(field, &QLineEdit::textChanged, this, &frmDatabaseConnection::fConnectionString);
+        connectGuarded(field, &QLineEdit::textChanged, this, &frmDatabaseConnection::fConnectionString);
     }
-    connect(ui->txtConnectString, &QLineEdit::textChanged, this, &frmDatabaseConnection::txtConnectString_Change);
-    connect(ui->txtConnectString, &QLineEdit::editingFinished, this, &frmDatabaseConnection::showConnectString);
+    connectGuarded(ui->txtConnectString, &QLineEdit::textChanged, this,
+                   &frmDatabaseConnection::txtConnectString_Change);
+    connectGuarded(ui->txtConnectString, &QLineEdit::editingFinished, this, &frmDatabaseConnection::showConnectString);
     // The name is stored in a column of 50 characters.
     ui->txtName->setMaxLength(50);
     FormToolkit::selectOnFocus({ui->txtConnectString, ui->txtDatabase, ui->txtDescription, ui->txtDSN,
                                 ui->txtIgnoreOwner, ui->txtIgnoreTable, ui->txtMDB, ui->txtName, ui->txtOwner,
                                 ui->txtPassword, ui->txtServer, ui->txtUserId});
 
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmDatabaseConnection::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseConnection::cmdCancel_Click);
-    connect(ui->cmdBrowseDBS, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseDBS_Click);
-    connect(ui->cmdBrowseDSN, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseDSN_Click);
-    connect(ui->cmdBrowseMDB, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseMDB_Click);
-    connect(ui->cmdConnectionString, &QPushButton::clicked, this, &frmDatabaseConnection::cmdConnectionString_Click);
-    connect(ui->cmdViewData, &QPushButton::clicked, this, &frmDatabaseConnection::cmdViewData_Click);
-    connect(ui->cmdRefresh, &QPushButton::clicked, this, &frmDatabaseConnection::cmdRefresh_Click);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmDatabaseConnection::cmdOK_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseConnection::cmdCancel_Click);
+    connectGuarded(ui->cmdBrowseDBS, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseDBS_Click);
+    connectGuarded(ui->cmdBrowseDSN, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseDSN_Click);
+    connectGuarded(ui->cmdBrowseMDB, &QPushButton::clicked, this, &frmDatabaseConnection::cmdBrowseMDB_Click);
+    connectGuarded(ui->cmdConnectionString, &QPushButton::clicked, this,
+                   &frmDatabaseConnection::cmdConnectionString_Click);
+    connectGuarded(ui->cmdViewData, &QPushButton::clicked, this, &frmDatabaseConnection::cmdViewData_Click);
+    connectGuarded(ui->cmdRefresh, &QPushButton::clicked, this, &frmDatabaseConnection::cmdRefresh_Click);
     // A table chosen by the user or in code lists its columns.
-    connect(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmDatabaseConnection::cboTable_Click);
+    connectGuarded(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmDatabaseConnection::cboTable_Click);
 
     try {
         Form_Load();

@@ -1,6 +1,8 @@
 #include "definitions/frmDatabaseOpen.h"
 #include "ui_frmDatabaseOpen.h"
 
+#include "shell/FormToolkit.h"
+
 #include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionLifecycle.h"
 #include "platform/RecordsetModel.h"
@@ -26,10 +28,10 @@ frmDatabaseOpen::frmDatabaseOpen(QWidget *parent) : QDialog(parent), ui(std::mak
     datKestrova->setObjectName(u"datKestrova"_s);
     ui->grdDatabase->setModel(datKestrova);
 
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmDatabaseOpen::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseOpen::cmdCancel_Click);
-    connect(ui->cmdRefresh, &QPushButton::clicked, this, &frmDatabaseOpen::cmdRefresh_Click);
-    connect(ui->grdDatabase, &QTableView::doubleClicked, this, &frmDatabaseOpen::grdDatabase_DblClick);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmDatabaseOpen::cmdOK_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseOpen::cmdCancel_Click);
+    connectGuarded(ui->cmdRefresh, &QPushButton::clicked, this, &frmDatabaseOpen::cmdRefresh_Click);
+    connectGuarded(ui->grdDatabase, &QTableView::doubleClicked, this, &frmDatabaseOpen::grdDatabase_DblClick);
     Form_Load();
 }
 

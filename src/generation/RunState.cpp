@@ -189,7 +189,7 @@ QChar kindLetter(ValueKind kind)
 std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
 {
     using namespace modKestrova;
-    db::Database &repository = *gRepository;
+    db::Database &repository = repositoryDb();
     const QString selection = which == ColumnRuleSelection::Tracked
                                   ? u" and [Status] = 'T'"_s
                                   : u" and ([Flag Exclude] = 0 or [Flag Exclude] is null)"_s;

@@ -53,7 +53,7 @@ void writeSourcePositions(RunState &run)
     if (!anyChanged) {
         return;
     }
-    db::Database &repository = *modKestrova::gRepository;
+    db::Database &repository = modKestrova::repositoryDb();
     // Inside a transaction of the caller's the writes join it; otherwise they get one of their own.
     const bool own = !repository.inTransaction();
     if (own) {

@@ -71,18 +71,18 @@ frmGenerateData::frmGenerateData(QWidget *parent) : QDialog(parent), ui(std::mak
                    &frmGenerateData::cmdBrowseDBConnection_Click, UnexpectedError);
     connectGuarded(ui->cmdBrowseTextFile, &QPushButton::clicked, this, &frmGenerateData::cmdBrowseTextFile_Click,
                    UnexpectedError);
-    connect(ui->cmdViewData, &QPushButton::clicked, this, &frmGenerateData::cmdViewData_Click);
+    connectGuarded(ui->cmdViewData, &QPushButton::clicked, this, &frmGenerateData::cmdViewData_Click);
     connectGuarded(ui->cmdViewFile, &QPushButton::clicked, this, &frmGenerateData::cmdViewFile_Click, UnexpectedError);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmGenerateData::cmdClose_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmGenerateData::cmdClose_Click);
     connectGuarded(ui->picDB, &QToolButton::clicked, this, &frmGenerateData::cmdGenerateData_Click, UnexpectedError);
     connectGuarded(ui->picBrowseDBConnection, &QToolButton::clicked, this,
                    &frmGenerateData::cmdBrowseDBConnection_Click, UnexpectedError);
-    connect(ui->Picture1, &QToolButton::clicked, this, &frmGenerateData::cmdViewData_Click);
+    connectGuarded(ui->Picture1, &QToolButton::clicked, this, &frmGenerateData::cmdViewData_Click);
     connectGuarded(ui->Picture2, &QToolButton::clicked, this, &frmGenerateData::cmdViewFile_Click, UnexpectedError);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmGenerateData::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmGenerateData::cmdClose_Click);
     connectGuarded(ui->optDatabase, &QRadioButton::toggled, this, &frmGenerateData::optDatabase_Toggled,
                    UnexpectedError);
-    connect(ui->optTextFile, &QRadioButton::toggled, this, [this](bool checked) {
+    connectGuarded(ui->optTextFile, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked) {
             optTextFile_Click();
         }
@@ -179,7 +179,7 @@ void frmGenerateData::showTargetFormats()
 
 bool frmGenerateData::readDefinitionRow(db::Recordset &definition)
 {
-    definition = gRepository->openRecordset(u"select * from [Database] where [Id] = ?"_s, {idValue(gDBSId)});
+    definition = repositoryDb().openRecordset(u"select * from [Database] where [Id] = ?"_s, {idValue(gDBSId)});
     if (definition.eof()) {
         kestrova::ui().exclaim(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
         return false;

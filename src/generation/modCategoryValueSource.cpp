@@ -30,7 +30,7 @@ CategoryValues *loadValues(const ValueSourceSettings &settings)
         throw Error(ErrorNumber::ObjectNotSet, u"Object variable or With block variable not set"_s);
     }
     modKestrova::gSQL2 = u"select [Value] from [Value] where [FK CAT Id] = ? order by [Sort Order] asc"_s;
-    db::Recordset rs = modKestrova::gValuesDB->openRecordset(
+    db::Recordset rs = modKestrova::valuesDb().openRecordset(
         modKestrova::gSQL2, {settings.categoryIdNull ? QVariant() : QVariant(qlonglong(settings.categoryId))});
     auto list = std::make_unique<CategoryValues>();
     list->values.reserve(rs.recordCount());

@@ -367,8 +367,8 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     RunState &run = pass.run;
     run.tableRuleId = long(ttr.number(u"Id"_s));
     run.tableId = long(ttr.number(u"FK TAB Id"_s));
-    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
-                                      {idValue(gDBSId), idValue(run.tableId)});
+    gRS2 = repositoryDb().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                        {idValue(gDBSId), idValue(run.tableId)});
     const long startRange = long(ttr.number(u"Start Range"_s));
     const long endValue = long(ttr.number(u"End Range"_s));
     const long endRange = endValue > 0 ? endValue : startRange;
@@ -440,9 +440,9 @@ bool outputPass(RunState &run, bool &openedFile)
     }
 
     db::Recordset rules =
-        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                   " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
-                                   {idValue(gDBSId), idValue(gTSOId)});
+        repositoryDb().openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                     " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
+                                     {idValue(gDBSId), idValue(gTSOId)});
     if (rules.eof()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
                         u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "

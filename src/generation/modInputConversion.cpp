@@ -84,7 +84,7 @@ const ConversionTable &conversionTable(long conversionCodeId)
         throw Error(ErrorNumber::ObjectNotSet, u"Object variable or With block variable not set"_s);
     }
     ConversionTable table;
-    db::Recordset rs = modKestrova::gValuesDB->openRecordset(
+    db::Recordset rs = modKestrova::valuesDb().openRecordset(
         u"select [Code], [Value] from [Conversion Code Value] where [FK CNV Id] = ?"_s, {qlonglong(conversionCodeId)});
     for (; !rs.eof(); rs.moveNext()) {
         const QVariant code = rs.value(0);

@@ -237,16 +237,16 @@ bool holdKey(Store &store, int field, const QString &key)
 
 QString tableName(long tableId)
 {
-    const QVariant name = gRepository->scalar(u"select [Name] from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
-                                              {idValue(gDBSId), idValue(tableId)});
+    const QVariant name = repositoryDb().scalar(u"select [Name] from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                                {idValue(gDBSId), idValue(tableId)});
     return name.toString();
 }
 
 QString columnName(long tableId, long columnId)
 {
     const QVariant name =
-        gRepository->scalar(u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"_s,
-                            {idValue(gDBSId), idValue(tableId), idValue(columnId)});
+        repositoryDb().scalar(u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"_s,
+                              {idValue(gDBSId), idValue(tableId), idValue(columnId)});
     return name.toString();
 }
 
@@ -266,12 +266,12 @@ struct Dependency {
 std::vector<Dependency> resolvedDependencies()
 {
     std::vector<Dependency> list;
-    const db::Recordset rules =
-        gRepository->openRecordset(u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                   " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
-                                   {idValue(gDBSId), idValue(gTSOId)});
+    const db::Recordset rules = repositoryDb().openRecordset(
+        u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+        " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
+        {idValue(gDBSId), idValue(gTSOId)});
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
-        const db::Recordset rows = gRepository->openRecordset(
+        const db::Recordset rows = repositoryDb().openRecordset(
             u"select * from [resolver TTR dependency] where [FK DBS Id] = ? and [FK TSO Id] = ?"
             " and [FK Child TTR Id] = ?"_s,
             {idValue(gDBSId), idValue(gTSOId), rule.value(u"Id"_s)});
@@ -517,8 +517,8 @@ RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
     const long tableId = ttr.tableId;
     run.tableRuleId = ruleId;
     run.tableId = tableId;
-    gRS2 = gRepository->openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
-                                      {idValue(gDBSId), idValue(tableId)});
+    gRS2 = repositoryDb().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
+                                        {idValue(gDBSId), idValue(tableId)});
     const long startRange = ttr.startRange;
     const long endRange = ttr.endRange > 0 ? ttr.endRange : startRange;
     const long quantity = ttr.quantity;
@@ -604,9 +604,9 @@ std::vector<StagingRule> stagingOrder(const std::vector<Dependency> &dependencie
 {
     std::vector<StagingRule> rules;
     const db::Recordset rs =
-        gRepository->openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                   " and [Status] = ? order by [Sort Order] asc"_s,
-                                   {idValue(gDBSId), idValue(gTSOId), u"T"_s});
+        repositoryDb().openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                     " and [Status] = ? order by [Sort Order] asc"_s,
+                                     {idValue(gDBSId), idValue(gTSOId), u"T"_s});
     for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
         StagingRule rule;
         rule.id = long(r.number(u"Id"_s));
@@ -823,10 +823,10 @@ bool ResolveForeignKeys(RunState &run)
         if (childField == childTable->fieldOfColumn.end()) {
             continue;
         }
-        const db::Recordset childRule = gRepository->openRecordset(
+        const db::Recordset childRule = repositoryDb().openRecordset(
             u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? and [Id] = ?"_s,
             {idValue(gDBSId), idValue(gTSOId), idValue(dep.childRule)});
-        const db::Recordset parentRule = gRepository->openRecordset(
+        const db::Recordset parentRule = repositoryDb().openRecordset(
             u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? and [Id] = ?"_s,
             {idValue(gDBSId), idValue(gTSOId), idValue(dep.parentRule)});
         KeyLink link;

@@ -76,9 +76,9 @@ SourceState *findSource(RunState &run)
 
     modKestrova::gSQL = u"select * from [Value Source] where [FK TCR Id] = ? and [FK TTR Id] = ? and [FK COL Id] = ?"
                         " and [FK TAB Id] = ? and [FK DBS Id] = ? and [FK TSO Id] = ?"_s;
-    db::Recordset row =
-        modKestrova::gRepository->openRecordset(modKestrova::gSQL, {idValue(key[0]), idValue(key[1]), idValue(key[2]),
-                                                                    idValue(key[3]), idValue(key[4]), idValue(key[5])});
+    db::Recordset row = modKestrova::repositoryDb().openRecordset(
+        modKestrova::gSQL,
+        {idValue(key[0]), idValue(key[1]), idValue(key[2]), idValue(key[3]), idValue(key[4]), idValue(key[5])});
     if (row.eof()) {
         const auto gone = sources.find(key);
         if (gone != sources.end()) {

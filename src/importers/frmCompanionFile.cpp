@@ -79,8 +79,8 @@ frmCompanionFile::frmCompanionFile(CompanionKind kind, QWidget *parent)
     setTexts();
     ui->picTool->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48));
     FormToolkit::selectOnFocus({ui->txtName, ui->txtDescription});
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmCompanionFile::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmCompanionFile::cmdCancel_Click);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmCompanionFile::cmdOK_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmCompanionFile::cmdCancel_Click);
     Form_Load();
 }
 

@@ -37,9 +37,9 @@ frmNewCOOLGen::frmNewCOOLGen(QWidget *parent) : ImportDialog(parent), ui(std::ma
     ui->sbr->addWidget(m_panel, 1);
 
     FormToolkit::selectOnFocus({ui->txtDatFile, ui->txtName, ui->txtDescription});
-    connect(ui->cmdOK, &QPushButton::clicked, this, &frmNewCOOLGen::cmdOK_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmNewCOOLGen::cmdCancel_Click);
-    connect(ui->cmdBrowse, &QPushButton::clicked, this, &frmNewCOOLGen::cmdBrowse_Click);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmNewCOOLGen::cmdOK_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmNewCOOLGen::cmdCancel_Click);
+    connectGuarded(ui->cmdBrowse, &QPushButton::clicked, this, &frmNewCOOLGen::cmdBrowse_Click);
 
     Form_Load();
 }

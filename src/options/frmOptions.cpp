@@ -70,14 +70,14 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui->cmdEdit->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
 
-    connect(ui->cboOwner, &QComboBox::currentIndexChanged, this, &frmOptions::cboOwner_Click);
-    connect(ui->vsIndexTab1, &QTabWidget::currentChanged, this, &frmOptions::vsIndexTab1_Switch);
+    connectGuarded(ui->cboOwner, &QComboBox::currentIndexChanged, this, &frmOptions::cboOwner_Click);
+    connectGuarded(ui->vsIndexTab1, &QTabWidget::currentChanged, this, &frmOptions::vsIndexTab1_Switch);
     connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmOptions::cmdClose_Click,
                    u"Unexpected error occurred saving the options."_s);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmOptions::cmdCancel_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmOptions::cmdCancel_Click);
     connectGuarded(ui->cmdBrowseSQLHeaderFile, &QPushButton::clicked, this, &frmOptions::cmdBrowseSQLHeaderFile_Click,
                    UnexpectedInOptions);
-    connect(ui->cmdEditor, &QPushButton::clicked, this, &frmOptions::cmdEditor_Click);
+    connectGuarded(ui->cmdEditor, &QPushButton::clicked, this, &frmOptions::cmdEditor_Click);
     connectGuarded(ui->cmdEdit, &QPushButton::clicked, this, &frmOptions::cmdEdit_Click, UnexpectedInOptions);
     connectGuarded(ui->cmdCreateTestDB, &QPushButton::clicked, this, &frmOptions::cmdCreateTestDB_Click,
                    UnexpectedInOptions);
@@ -98,8 +98,8 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
         {ui->cmdCOOLGen, ui->txtCOOLGen, u"Select default folder for COOL:Gen models"_s},
     };
     for (const auto &f : folderButtons) {
-        connect(f.button, &QPushButton::clicked, this,
-                [this, box = f.box, caption = f.caption] { chooseFolder(box, caption); });
+        connectGuarded(f.button, &QPushButton::clicked, this,
+                       [this, box = f.box, caption = f.caption] { chooseFolder(box, caption); });
     }
 
     const struct {
@@ -115,7 +115,7 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
         {ui->cmdOTFTstamp, u"OTFTstampCode"_s, ui->txtOTFTstamp},
     };
     for (const auto &p : patternButtons) {
-        connect(
+        connectGuarded(
             p.button, &QPushButton::clicked, this,
             [this, word = p.button->objectName(), code = p.codeName, box = p.box] { editPattern(word, code, box); });
     }

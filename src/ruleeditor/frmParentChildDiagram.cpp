@@ -48,17 +48,17 @@ frmParentChildDiagram::frmParentChildDiagram(QWidget *parent)
                               ui->txtParEnd,     ui->txtQtyGenerate, ui->txtIncrement};
     FormToolkit::selectOnFocus(numberBoxes);
     FormToolkit::numberOnly(numberBoxes);
-    connect(ui->cboTTR, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboTTR_Click);
-    connect(ui->cboFK, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboFK_Click);
-    connect(ui->cmdApply, &QPushButton::clicked, this, &frmParentChildDiagram::cmdApply_Click);
+    connectGuarded(ui->cboTTR, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboTTR_Click);
+    connectGuarded(ui->cboFK, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboFK_Click);
+    connectGuarded(ui->cmdApply, &QPushButton::clicked, this, &frmParentChildDiagram::cmdApply_Click);
     connectGuarded(ui->cmdClearOne, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClearOne_Click,
                    u"The foreign key settings could not be reset."_s);
     connectGuarded(ui->cmdClearAll, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClearAll_Click,
                    u"The foreign key settings could not be reset."_s);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClose_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmParentChildDiagram::cmdClose_Click);
-    connect(ui->cmdGenerate, &QPushButton::clicked, this, &frmParentChildDiagram::cmdGenerate_Click);
-    connect(ui->picDB, &QToolButton::clicked, this, &frmParentChildDiagram::cmdGenerate_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmParentChildDiagram::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmParentChildDiagram::cmdClose_Click);
+    connectGuarded(ui->cmdGenerate, &QPushButton::clicked, this, &frmParentChildDiagram::cmdGenerate_Click);
+    connectGuarded(ui->picDB, &QToolButton::clicked, this, &frmParentChildDiagram::cmdGenerate_Click);
     Form_Load();
 }
 

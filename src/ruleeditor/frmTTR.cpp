@@ -32,33 +32,33 @@ frmTTR::frmTTR(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmTT
             return mApplyOK;
         },
         [this](QTreeWidget *tree, QTreeWidgetItem *target) { dragDrop(tree, target); }, this);
-    connect(ui->cmdApply, &QPushButton::clicked, this, &frmTTR::cmdApply_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmTTR::cmdCancel_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmTTR::cmdCancel_Click);
-    connect(ui->cmdDiagram, &QPushButton::clicked, this, &frmTTR::cmdDiagram_Click);
-    connect(ui->picDiagram, &QToolButton::clicked, this, &frmTTR::cmdDiagram_Click);
-    connect(ui->cmdGenerate, &QPushButton::clicked, this, &frmTTR::cmdGenerate_Click);
-    connect(ui->picDB, &QToolButton::clicked, this, &frmTTR::cmdGenerate_Click);
-    connect(ui->cmdLoadFile, &QPushButton::clicked, this, &frmTTR::cmdLoadFile_Click);
-    connect(ui->cmdBuildWhere, &QPushButton::clicked, this, &frmTTR::cmdBuildWhere_Click);
-    connect(ui->picSQL, &QToolButton::clicked, this, &frmTTR::cmdBuildWhere_Click);
-    connect(ui->TListTSO, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connectGuarded(ui->cmdApply, &QPushButton::clicked, this, &frmTTR::cmdApply_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmTTR::cmdCancel_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmTTR::cmdCancel_Click);
+    connectGuarded(ui->cmdDiagram, &QPushButton::clicked, this, &frmTTR::cmdDiagram_Click);
+    connectGuarded(ui->picDiagram, &QToolButton::clicked, this, &frmTTR::cmdDiagram_Click);
+    connectGuarded(ui->cmdGenerate, &QPushButton::clicked, this, &frmTTR::cmdGenerate_Click);
+    connectGuarded(ui->picDB, &QToolButton::clicked, this, &frmTTR::cmdGenerate_Click);
+    connectGuarded(ui->cmdLoadFile, &QPushButton::clicked, this, &frmTTR::cmdLoadFile_Click);
+    connectGuarded(ui->cmdBuildWhere, &QPushButton::clicked, this, &frmTTR::cmdBuildWhere_Click);
+    connectGuarded(ui->picSQL, &QToolButton::clicked, this, &frmTTR::cmdBuildWhere_Click);
+    connectGuarded(ui->TListTSO, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_quiet == 0) {
             TListTSO_ItemSelect();
         }
     });
-    connect(ui->TListTTR, &QTreeWidget::itemSelectionChanged, this, [this] {
+    connectGuarded(ui->TListTTR, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (m_quiet == 0) {
             TListTTR_ItemSelect();
         }
     });
-    connect(ui->vsIndexTab1, &ColumnRulePanel::valueSourceRequested, this, &frmTTR::fDisplay_frmValueSource);
+    connectGuarded(ui->vsIndexTab1, &ColumnRulePanel::valueSourceRequested, this, &frmTTR::fDisplay_frmValueSource);
     FormToolkit::selectOnFocus({ui->txtTabStart, ui->txtTabEnd});
     FormToolkit::numberOnly({ui->txtTabStart, ui->txtTabEnd});
-    connect(ui->TListTSO, &QTreeWidget::itemClicked, this, &frmTTR::TListTSO_Click);
-    connect(ui->TListTTR, &QTreeWidget::itemClicked, this, &frmTTR::TListTTR_Click);
-    connect(ui->TListTSO, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTSO_ItemDblClick);
-    connect(ui->TListTTR, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTTR_ItemDblClick);
+    connectGuarded(ui->TListTSO, &QTreeWidget::itemClicked, this, &frmTTR::TListTSO_Click);
+    connectGuarded(ui->TListTTR, &QTreeWidget::itemClicked, this, &frmTTR::TListTTR_Click);
+    connectGuarded(ui->TListTSO, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTSO_ItemDblClick);
+    connectGuarded(ui->TListTTR, &QTreeWidget::itemDoubleClicked, this, &frmTTR::TListTTR_ItemDblClick);
     Form_Load();
 }
 

@@ -1,6 +1,8 @@
 #include "scenarios/frmTSOSelectTables.h"
 #include "ui_frmTSOSelectTables.h"
 
+#include "shell/FormToolkit.h"
+
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "shell/modCommonHelpers.h"
 #include "shell/modKestrova.h"
@@ -48,13 +50,13 @@ frmTSOSelectTables::frmTSOSelectTables(QWidget *parent)
         tree->setDragDropMode(QAbstractItemView::NoDragDrop);
         tree->viewport()->installEventFilter(this);
     }
-    connect(ui->cmdToggleName, &QPushButton::clicked, this, &frmTSOSelectTables::cmdToggleName_Click);
-    connect(ui->cmdSortDBSAsc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortDBSAsc_Click);
-    connect(ui->cmdSortDBSDesc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortDBSDesc_Click);
-    connect(ui->cmdSortTSOAsc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortTSOAsc_Click);
-    connect(ui->cmdSortTSODesc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortTSODesc_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmTSOSelectTables::cmdClose_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmTSOSelectTables::cmdClose_Click);
+    connectGuarded(ui->cmdToggleName, &QPushButton::clicked, this, &frmTSOSelectTables::cmdToggleName_Click);
+    connectGuarded(ui->cmdSortDBSAsc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortDBSAsc_Click);
+    connectGuarded(ui->cmdSortDBSDesc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortDBSDesc_Click);
+    connectGuarded(ui->cmdSortTSOAsc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortTSOAsc_Click);
+    connectGuarded(ui->cmdSortTSODesc, &QPushButton::clicked, this, &frmTSOSelectTables::cmdSortTSODesc_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmTSOSelectTables::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmTSOSelectTables::cmdClose_Click);
     Form_Load();
 }
 

@@ -74,14 +74,14 @@ frmDBSMaintenance::frmDBSMaintenance(QWidget *parent) : QDialog(parent), ui(std:
 {
     ui->setupUi(this);
     buildGrids();
-    connect(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmDBSMaintenance::grdTAB_RowColChange);
-    connect(m_grids->detailGrid(), &RecordsetGrid::rowChanged, this, &frmDBSMaintenance::grdCOL_RowColChange);
-    connect(datTAB, &RecordsetModel::dataChanged, this, [this] { EnableDisable(); });
-    connect(datCOL, &RecordsetModel::dataChanged, this, [this] { EnableDisable(); });
-    connect(ui->cmdSetFK, &QPushButton::clicked, this, &frmDBSMaintenance::cmdSetFK_Click);
-    connect(ui->cmdClearFK, &QPushButton::clicked, this, &frmDBSMaintenance::cmdClearFK_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmDBSMaintenance::cmdClose_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmDBSMaintenance::cmdClose_Click);
+    connectGuarded(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmDBSMaintenance::grdTAB_RowColChange);
+    connectGuarded(m_grids->detailGrid(), &RecordsetGrid::rowChanged, this, &frmDBSMaintenance::grdCOL_RowColChange);
+    connectGuarded(datTAB, &RecordsetModel::dataChanged, this, [this] { EnableDisable(); });
+    connectGuarded(datCOL, &RecordsetModel::dataChanged, this, [this] { EnableDisable(); });
+    connectGuarded(ui->cmdSetFK, &QPushButton::clicked, this, &frmDBSMaintenance::cmdSetFK_Click);
+    connectGuarded(ui->cmdClearFK, &QPushButton::clicked, this, &frmDBSMaintenance::cmdClearFK_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmDBSMaintenance::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmDBSMaintenance::cmdClose_Click);
     FormToolkit::selectOnFocus(ui->txtDescription);
     for (QWidget *w :
          std::initializer_list<QWidget *>{ui->txtDescription, ui->cmdClearFK, ui->cmdSetFK, ui->cmdClose}) {
@@ -136,7 +136,7 @@ void frmDBSMaintenance::buildTableGrid()
 void frmDBSMaintenance::newTableRow(int row)
 {
     if (datTAB->value(row, u"Id"_s).isNull()) {
-        gTABId = editor::fNextTableId(*gRepository, gDBSId);
+        gTABId = editor::fNextTableId(repositoryDb(), gDBSId);
         datTAB->setFieldValue(row, u"Id"_s, qlonglong(gTABId));
     }
     datTAB->setFieldValue(row, u"FK DBS Id"_s, qlonglong(gDBSId));
@@ -151,7 +151,7 @@ Verdict frmDBSMaintenance::checkTableRow(int row)
     if (name.isEmpty()) {
         return Verdict::refuse(u"Please enter a Table Name"_s);
     }
-    if (editor::fTableNameTaken(*gRepository, gDBSId, name, datTAB->value(row, u"Id"_s))) {
+    if (editor::fTableNameTaken(repositoryDb(), gDBSId, name, datTAB->value(row, u"Id"_s))) {
         return Verdict::refuse(u"A table named "_s + name + u" already exists in this database schema"_s);
     }
     return Verdict::accept();
@@ -165,7 +165,7 @@ Verdict frmDBSMaintenance::deleteTableRow(int row)
     }
     gTABId = idOf(datTAB->value(row, u"Id"_s));
     modVersionControl::DeleteTableDependents(gDBSId, gTABId);
-    editor::ResetReferencesToTable(*gRepository, gDBSId, gTABId);
+    editor::ResetReferencesToTable(repositoryDb(), gDBSId, gTABId);
     return Verdict::accept();
 }
 
@@ -292,11 +292,11 @@ void frmDBSMaintenance::newColumnRow(int row)
 {
     gTABId = currentTableId();
     if (datCOL->value(row, u"Id"_s).isNull()) {
-        gCOLId = editor::fNextColumnId(*gRepository, gDBSId, gTABId);
+        gCOLId = editor::fNextColumnId(repositoryDb(), gDBSId, gTABId);
         datCOL->setFieldValue(row, u"Id"_s, qlonglong(gCOLId));
         datCOL->setFieldValue(row, u"FK TAB Id"_s, qlonglong(gTABId));
         datCOL->setFieldValue(row, u"FK DBS Id"_s, qlonglong(gDBSId));
-        datCOL->setFieldValue(row, u"Sort Order"_s, qlonglong(editor::fNextSortOrder(*gRepository, gDBSId, gTABId)));
+        datCOL->setFieldValue(row, u"Sort Order"_s, qlonglong(editor::fNextSortOrder(repositoryDb(), gDBSId, gTABId)));
         datCOL->setFieldValue(row, u"Role"_s, datCOL->value(row, u"FK COL TAB Id"_s).isNull() ? u"Data"_s : ForeignKey);
     }
     if (datCOL->value(row, u"Kestrova Data Type"_s).isNull()) {
@@ -321,14 +321,14 @@ Verdict frmDBSMaintenance::checkColumnRow(int row)
     }
     const QVariant tabId = datCOL->value(row, u"FK TAB Id"_s);
     const QVariant colId = datCOL->value(row, u"Id"_s);
-    if (editor::fColumnNameTaken(*gRepository, gDBSId, tabId, cells.name, colId)) {
+    if (editor::fColumnNameTaken(repositoryDb(), gDBSId, tabId, cells.name, colId)) {
         return Verdict::refuse(u"A column named "_s + cells.name + u" already exists in this table"_s);
     }
-    m_storedReference = editor::fStoredReference(*gRepository, gDBSId, tabId, colId);
+    m_storedReference = editor::fStoredReference(repositoryDb(), gDBSId, tabId, colId);
     // The grid reports every cell move, so what the row showed when it became current may be
     // a type not stored yet: the rules follow the change from the stored type.
     if (!datCOL->isPendingNew()) {
-        m_rowDataType = editor::fStoredDataType(*gRepository, gDBSId, tabId, colId);
+        m_rowDataType = editor::fStoredDataType(repositoryDb(), gDBSId, tabId, colId);
     }
     return Verdict::accept();
 }
@@ -337,8 +337,8 @@ void frmDBSMaintenance::columnRowWritten(int row, bool isNew)
 {
     gTABId = idOf(datCOL->value(row, u"FK TAB Id"_s));
     gCOLId = idOf(datCOL->value(row, u"Id"_s));
-    const QString reference =
-        editor::fStoredReference(*gRepository, gDBSId, datCOL->value(row, u"FK TAB Id"_s), datCOL->value(row, u"Id"_s));
+    const QString reference = editor::fStoredReference(repositoryDb(), gDBSId, datCOL->value(row, u"FK TAB Id"_s),
+                                                       datCOL->value(row, u"Id"_s));
     // No dependency survives a change of parent.
     if (!isNew && (m_keyChosen || reference != m_storedReference)) {
         modVersionControl::DeleteColumnDependencies(gDBSId, gTABId, gCOLId);
@@ -358,7 +358,7 @@ Verdict frmDBSMaintenance::deleteColumnRow(int row)
     gTABId = currentTableId();
     gCOLId = idOf(datCOL->value(row, u"Id"_s));
     modVersionControl::DeleteColumnDependents(gDBSId, gTABId, gCOLId);
-    editor::ResetReferencesToColumn(*gRepository, gDBSId, gTABId, gCOLId);
+    editor::ResetReferencesToColumn(repositoryDb(), gDBSId, gTABId, gCOLId);
     return Verdict::accept();
 }
 
@@ -372,9 +372,9 @@ void frmDBSMaintenance::Form_Load()
         ui->txtName->setText(gDBSName);
     }
     m_repository.emplace();
-    m_grids->setDetail({[](long tabId) { return editor::TableColumns(*gRepository, gDBSId, tabId); }, gRepository.get(),
+    m_grids->setDetail({[](long tabId) { return editor::TableColumns(repositoryDb(), gDBSId, tabId); }, &repositoryDb(),
                         u"Unexpected error occurred reading the Columns"_s, -1});
-    datTAB->setRecordset(editor::DefinitionTables(*gRepository, gDBSId), gRepository.get());
+    datTAB->setRecordset(editor::DefinitionTables(repositoryDb(), gDBSId), &repositoryDb());
     m_grids->masterGrid()->applyColumns();
     m_grids->masterGrid()->setCurrentRow(0);
     m_grids->followMaster(m_grids->masterGrid()->currentRow());
@@ -474,7 +474,7 @@ void frmDBSMaintenance::cmdClose_Click()
     }
     m_closed = true;
     runShowingErrors(u"Unexpected error occurred storing the database description."_s,
-                     [this] { editor::StoreDescription(*gRepository, gDBSId, ui->txtDescription->text()); });
+                     [this] { editor::StoreDescription(repositoryDb(), gDBSId, ui->txtDescription->text()); });
     windows().definitionDescribed(ui->txtName->text(), ui->txtDescription->text());
     datCOL->clear();
     datTAB->clear();

@@ -1,6 +1,8 @@
 #include "schema/frmTABandCOLSelect.h"
 #include "ui_frmTABandCOLSelect.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/RecordsetGrid.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
@@ -27,10 +29,10 @@ frmTABandCOLSelect::frmTABandCOLSelect(QWidget *parent)
         this);
     datTAB->setObjectName(u"datTAB"_s);
     const auto foreignTable = [this](int row) -> QVariant {
-        return editor::fForeignTableName(*gRepository, gDBSId, datCOL->value(row, u"FK COL TAB Id"_s));
+        return editor::fForeignTableName(repositoryDb(), gDBSId, datCOL->value(row, u"FK COL TAB Id"_s));
     };
     const auto foreignColumn = [this](int row) -> QVariant {
-        return editor::fForeignColumnName(*gRepository, gDBSId, datCOL->value(row, u"FK COL TAB Id"_s),
+        return editor::fForeignColumnName(repositoryDb(), gDBSId, datCOL->value(row, u"FK COL TAB Id"_s),
                                           datCOL->value(row, u"FK COL Id"_s));
     };
     datCOL = new RecordsetModel(
@@ -71,11 +73,11 @@ frmTABandCOLSelect::frmTABandCOLSelect(QWidget *parent)
     ui->grdTAB->setTabKeyNavigation(true);
     ui->grdCOL->setTabKeyNavigation(true);
 
-    connect(m_tabGrid, &RecordsetGrid::rowChanged, this, &frmTABandCOLSelect::grdTAB_RowColChange);
-    connect(ui->grdTAB, &QTableView::doubleClicked, this, &frmTABandCOLSelect::cmdSelect_Click);
-    connect(ui->grdCOL, &QTableView::doubleClicked, this, &frmTABandCOLSelect::cmdSelect_Click);
-    connect(ui->cmdSelect, &QPushButton::clicked, this, &frmTABandCOLSelect::cmdSelect_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmTABandCOLSelect::cmdCancel_Click);
+    connectGuarded(m_tabGrid, &RecordsetGrid::rowChanged, this, &frmTABandCOLSelect::grdTAB_RowColChange);
+    connectGuarded(ui->grdTAB, &QTableView::doubleClicked, this, &frmTABandCOLSelect::cmdSelect_Click);
+    connectGuarded(ui->grdCOL, &QTableView::doubleClicked, this, &frmTABandCOLSelect::cmdSelect_Click);
+    connectGuarded(ui->cmdSelect, &QPushButton::clicked, this, &frmTABandCOLSelect::cmdSelect_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmTABandCOLSelect::cmdCancel_Click);
     ui->cmdSelect->setProperty("helpContextId", 165);
     ui->cmdCancel->setProperty("helpContextId", 165);
     Form_Load();
@@ -90,7 +92,7 @@ frmTABandCOLSelect::~frmTABandCOLSelect()
 void frmTABandCOLSelect::Form_Load()
 {
     BusyCursor busy;
-    datTAB->setRecordset(editor::DefinitionTables(*gRepository, gDBSId));
+    datTAB->setRecordset(editor::DefinitionTables(repositoryDb(), gDBSId));
     m_tabGrid->applyColumns();
     m_colGrid->applyColumns();
     m_tabGrid->setCurrentRow(0);
@@ -102,7 +104,7 @@ void frmTABandCOLSelect::grdTAB_RowColChange(int row)
     const long tabId = static_cast<long>(datTAB->value(row, u"Id"_s).toLongLong());
     if (tabId != 0) {
         ui->lblCOLCaption->setText(u"Columns for Table: "_s + datTAB->value(row, u"Name"_s).toString());
-        datCOL->setRecordset(editor::ParentCandidates(*gRepository, gDBSId, tabId, gCOLDataType,
+        datCOL->setRecordset(editor::ParentCandidates(repositoryDb(), gDBSId, tabId, gCOLDataType,
                                                       QString::number(gCOLSize), gTABId, gCOLId));
         m_colGrid->applyColumns();
         m_colGrid->setCurrentRow(0);

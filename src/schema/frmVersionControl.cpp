@@ -22,10 +22,10 @@ using namespace Qt::StringLiterals;
 frmVersionControl::frmVersionControl(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmVersionControl>())
 {
     ui->setupUi(this);
-    connect(ui->cmdBrowseTarget, &QPushButton::clicked, this, &frmVersionControl::cmdBrowseTarget_Click);
-    connect(ui->cmdBrowseLog, &QPushButton::clicked, this, &frmVersionControl::cmdBrowseLog_Click);
-    connect(ui->cmdUpdate, &QPushButton::clicked, this, &frmVersionControl::cmdUpdate_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmVersionControl::cmdClose_Click);
+    connectGuarded(ui->cmdBrowseTarget, &QPushButton::clicked, this, &frmVersionControl::cmdBrowseTarget_Click);
+    connectGuarded(ui->cmdBrowseLog, &QPushButton::clicked, this, &frmVersionControl::cmdBrowseLog_Click);
+    connectGuarded(ui->cmdUpdate, &QPushButton::clicked, this, &frmVersionControl::cmdUpdate_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmVersionControl::cmdClose_Click);
     FormToolkit::selectOnFocus(ui->txtLog);
     Form_Load();
 }

@@ -32,7 +32,7 @@ db::Database &repository()
         throw RepositoryError(ErrorNumber::ObjectNotSet, u"Object variable or With block variable not set"_s,
                               u"the rule upkeep needs the caller's open repository"_s);
     }
-    return *gRepository;
+    return repositoryDb();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "shell/BrellisEABAbout.h"
 #include "ui_BrellisEABAbout.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/Process.h"
 #include "platform/UiService.h"
 #include "shell/ShellPictures.h"
@@ -24,9 +26,9 @@ BrellisEABAbout::BrellisEABAbout(QWidget *parent) : QDialog(parent), ui(std::mak
     ui->picClose->setIcon(shellPictures::closePicture());
     ui->lblVersion->setText(u"Version "_s + modKestrova::gVersion);
 
-    connect(ui->cmdSysInfo, &QPushButton::clicked, this, &BrellisEABAbout::cmdSysInfo_Click);
-    connect(ui->cmdOK, &QPushButton::clicked, this, &BrellisEABAbout::cmdOK_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &BrellisEABAbout::cmdOK_Click);
+    connectGuarded(ui->cmdSysInfo, &QPushButton::clicked, this, &BrellisEABAbout::cmdSysInfo_Click);
+    connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &BrellisEABAbout::cmdOK_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &BrellisEABAbout::cmdOK_Click);
 }
 
 BrellisEABAbout::~BrellisEABAbout() = default;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QValidator>
+#include <QVariant>
+#include <QWidget>
 
 namespace kestrova::FormToolkit
 {
@@ -228,3 +230,41 @@ void pictureOnButton(QPushButton *button, QAbstractButton *picture, const QIcon 
 }
 
 } // namespace kestrova::FormToolkit
+
+namespace kestrova
+{
+
+using namespace Qt::StringLiterals;
+
+QString escapedErrorLine(const QObject *control)
+{
+    const QObject *owner = control;
+    while (owner != nullptr && !owner->isWidgetType()) {
+        owner = owner->parent();
+    }
+    const QWidget *window = owner != nullptr ? static_cast<const QWidget *>(owner)->window() : nullptr;
+    QString line;
+    if (window == nullptr) {
+        line = u"Unexpected error occurred"_s;
+    } else if (const QVariant own = window->property("unexpectedErrorLine"); own.isValid()) {
+        line = own.toString();
+    } else {
+        const QString title = window->windowTitle().isEmpty() ? window->objectName() : window->windowTitle();
+        line = u"Unexpected error occurred in the window \""_s + title + u"\""_s;
+    }
+    if (line.endsWith(u'.')) {
+        line.chop(1);
+    }
+    const QString name = control != nullptr ? control->objectName() : QString();
+    if (control != window && !name.isEmpty()) {
+        line += u" ("_s + name + u")"_s;
+    }
+    return line + u"."_s;
+}
+
+void showEscapedError(const QObject *control, const std::exception &e)
+{
+    modKestrova::ShowUnexpectedError(escapedErrorLine(control), e);
+}
+
+} // namespace kestrova

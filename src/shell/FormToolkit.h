@@ -21,18 +21,28 @@ class QLineEdit;
 namespace kestrova
 {
 
+//! The first line of the unexpected-error message for an error that escapes a handler of a window's
+//! control: the window's own first line (its "unexpectedErrorLine" property, else one that names the
+//! window by its caption) and the control whose handler failed.
+QString escapedErrorLine(const QObject *control);
+
+//! Shows an error that escaped a handler of the control as the unexpected-error message headed by
+//! escapedErrorLine; the window goes on.
+void showEscapedError(const QObject *control, const std::exception &e);
+
 //! Connects a signal to a slot of a form (a member function or a callable) that runs through the
-//! one error path: an error the slot lets out is shown as an unexpected error headed by firstLine,
-//! and the window goes on. The slot takes as many of the signal's arguments as it declares.
+//! one error path: an error the slot lets out is shown as an unexpected error headed by firstLine
+//! (without one, by the window's own first line naming the sender), and the window goes on. The
+//! slot takes as many of the signal's arguments as it declares.
 template <typename Sender, typename Signal, typename Receiver, typename Slot>
 QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, Receiver *receiver, Slot slot,
-                                       const QString &firstLine)
+                                       const QString &firstLine = {})
 {
-    auto run = [ receiver, slot, firstLine ](auto &&...args) requires(
+    auto run = [ sender, receiver, slot, firstLine ](auto &&...args) requires(
         std::is_member_function_pointer_v<Slot> ? std::invocable<Slot, Receiver *, decltype(args)...>
                                                 : std::invocable<Slot, decltype(args)...>)
     {
-        modKestrova::runShowingErrors(firstLine, [&] {
+        modKestrova::runShowingErrors(firstLine.isEmpty() ? escapedErrorLine(sender) : firstLine, [&] {
             if constexpr (std::is_member_function_pointer_v<Slot>) {
                 std::invoke(slot, receiver, std::forward<decltype(args)>(args)...);
             } else {

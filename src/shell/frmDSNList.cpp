@@ -1,6 +1,8 @@
 #include "shell/frmDSNList.h"
 #include "ui_frmDSNList.h"
 
+#include "shell/FormToolkit.h"
+
 #include "shell/modKestrova.h"
 
 #include <sql.h>
@@ -15,9 +17,9 @@ using namespace Qt::StringLiterals;
 frmDSNList::frmDSNList(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmDSNList>())
 {
     ui->setupUi(this);
-    connect(ui->cmdSelect, &QPushButton::clicked, this, &frmDSNList::cmdSelect_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDSNList::cmdCancel_Click);
-    connect(ui->grdDSN, &QTableWidget::cellDoubleClicked, this, &frmDSNList::grdDSN_DblClick);
+    connectGuarded(ui->cmdSelect, &QPushButton::clicked, this, &frmDSNList::cmdSelect_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmDSNList::cmdCancel_Click);
+    connectGuarded(ui->grdDSN, &QTableWidget::cellDoubleClicked, this, &frmDSNList::grdDSN_DblClick);
     Form_Load();
 }
 

@@ -3,6 +3,8 @@
 #include "shell/modKestrova.h"
 #include "ui_frmEPSelection.h"
 
+#include "shell/FormToolkit.h"
+
 namespace kestrova
 {
 
@@ -47,10 +49,10 @@ frmEPSelection::frmEPSelection(QWidget *parent) : QDialog(parent), ui(std::make_
 {
     ui->setupUi(this);
 
-    connect(ui->lstEditPatt, &QListWidget::itemSelectionChanged, this, &frmEPSelection::lstEditPatt_Click);
-    connect(ui->lstEditPatt, &QListWidget::itemDoubleClicked, this, &frmEPSelection::lstEditPatt_DblClick);
-    connect(ui->cmdSelect, &QPushButton::clicked, this, &frmEPSelection::cmdSelect_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmEPSelection::cmdCancel_Click);
+    connectGuarded(ui->lstEditPatt, &QListWidget::itemSelectionChanged, this, &frmEPSelection::lstEditPatt_Click);
+    connectGuarded(ui->lstEditPatt, &QListWidget::itemDoubleClicked, this, &frmEPSelection::lstEditPatt_DblClick);
+    connectGuarded(ui->cmdSelect, &QPushButton::clicked, this, &frmEPSelection::cmdSelect_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmEPSelection::cmdCancel_Click);
 
     ui->cmdSelect->setEnabled(false);
     if (const PartChoices *choices = choicesFor(modKestrova::gEditPatternPart)) {

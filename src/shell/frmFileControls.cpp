@@ -1,6 +1,8 @@
 #include "shell/frmFileControls.h"
 #include "ui_frmFileControls.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
@@ -52,11 +54,11 @@ frmFileControls::frmFileControls(QWidget *parent) : QDialog(parent), ui(std::mak
     for (const QFileInfo &drive : QDir::drives()) {
         ui->Drive1->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), drive.absoluteFilePath());
     }
-    connect(ui->Drive1, &QComboBox::currentIndexChanged, this, &frmFileControls::Drive1_Change);
-    connect(ui->Dir1, &QListWidget::itemDoubleClicked, this, &frmFileControls::Dir1_DblClick);
-    connect(ui->cboFileType, &QComboBox::currentTextChanged, this, &frmFileControls::cboFileType_Change);
-    connect(ui->cmdSelect, &QPushButton::clicked, this, &frmFileControls::cmdSelect_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmFileControls::cmdCancel_Click);
+    connectGuarded(ui->Drive1, &QComboBox::currentIndexChanged, this, &frmFileControls::Drive1_Change);
+    connectGuarded(ui->Dir1, &QListWidget::itemDoubleClicked, this, &frmFileControls::Dir1_DblClick);
+    connectGuarded(ui->cboFileType, &QComboBox::currentTextChanged, this, &frmFileControls::cboFileType_Change);
+    connectGuarded(ui->cmdSelect, &QPushButton::clicked, this, &frmFileControls::cmdSelect_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmFileControls::cmdCancel_Click);
     Form_Load();
 }
 

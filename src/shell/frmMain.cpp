@@ -3,6 +3,8 @@
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "ui_frmMain.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/DatabaseSupport.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
@@ -165,15 +167,15 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
         setListView(list, ListView::Icon);
     }
 
-    connect(ui->vstTSOList, &QTabWidget::currentChanged, this, &frmMain::vstTSOList_Click);
-    connect(ui->lvwInsertTSO, &QTreeWidget::itemClicked, this, &frmMain::lvwInsertTSO_Click);
-    connect(ui->lvwDeleteTSO, &QTreeWidget::itemClicked, this, &frmMain::lvwDeleteTSO_Click);
-    connect(ui->lvwInsertTSO, &QTreeWidget::itemDoubleClicked, this, &frmMain::lvwInsertTSO_DblClick);
-    connect(ui->lvwDeleteTSO, &QTreeWidget::itemDoubleClicked, this, &frmMain::lvwDeleteTSO_DblClick);
+    connectGuarded(ui->vstTSOList, &QTabWidget::currentChanged, this, &frmMain::vstTSOList_Click);
+    connectGuarded(ui->lvwInsertTSO, &QTreeWidget::itemClicked, this, &frmMain::lvwInsertTSO_Click);
+    connectGuarded(ui->lvwDeleteTSO, &QTreeWidget::itemClicked, this, &frmMain::lvwDeleteTSO_Click);
+    connectGuarded(ui->lvwInsertTSO, &QTreeWidget::itemDoubleClicked, this, &frmMain::lvwInsertTSO_DblClick);
+    connectGuarded(ui->lvwDeleteTSO, &QTreeWidget::itemDoubleClicked, this, &frmMain::lvwDeleteTSO_DblClick);
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, &frmMain::tmrClock_Timer);
+    connectGuarded(m_clock, &QTimer::timeout, this, &frmMain::tmrClock_Timer);
     tmrClock_Timer();
     m_clock->start();
 
@@ -266,7 +268,7 @@ void frmMain::buildTools()
         }
         auto *action = new QAction(shellPictures::toolIcon(t.id), t.caption, this);
         action->setObjectName(t.id);
-        connect(action, &QAction::triggered, this, [this, id = t.id] { SSActiveToolBars1_ToolClick(id); });
+        connectGuarded(action, &QAction::triggered, this, [this, id = t.id] { SSActiveToolBars1_ToolClick(id); });
         m_tools.insert(t.id, action);
     }
 

@@ -1,6 +1,8 @@
 #include "shell/frmQuestion.h"
 #include "ui_frmQuestion.h"
 
+#include "shell/FormToolkit.h"
+
 #include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
 
@@ -14,9 +16,9 @@ frmQuestion::frmQuestion(QWidget *parent, const QString &handledError, const QSt
     : QDialog(parent), ui(std::make_unique<Ui::frmQuestion>()), m_insertSQL(insertSQL)
 {
     ui->setupUi(this);
-    connect(ui->cmd1, &QPushButton::clicked, this, &frmQuestion::cmd1_Click);
-    connect(ui->cmd2, &QPushButton::clicked, this, &frmQuestion::cmd2_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmQuestion::cmdCancel_Click);
+    connectGuarded(ui->cmd1, &QPushButton::clicked, this, &frmQuestion::cmd1_Click);
+    connectGuarded(ui->cmd2, &QPushButton::clicked, this, &frmQuestion::cmd2_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmQuestion::cmdCancel_Click);
     Form_Load(handledError);
 }
 

@@ -1,6 +1,8 @@
 #include "shell/frmSplash.h"
 #include "ui_frmSplash.h"
 
+#include "shell/FormToolkit.h"
+
 #include "shell/ShellPictures.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
@@ -34,7 +36,7 @@ frmSplash::frmSplash(QWidget *parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(u"tmrSplash"_s);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &frmSplash::tmrSplash_Timer);
+    connectGuarded(m_timer, &QTimer::timeout, this, &frmSplash::tmrSplash_Timer);
     m_timer->start();
     s_open = this;
 }

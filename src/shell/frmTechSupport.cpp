@@ -1,6 +1,8 @@
 #include "shell/frmTechSupport.h"
 #include "ui_frmTechSupport.h"
 
+#include "shell/FormToolkit.h"
+
 #include "shell/ShellPictures.h"
 
 namespace kestrova
@@ -10,8 +12,8 @@ frmTechSupport::frmTechSupport(QWidget *parent) : QDialog(parent), ui(std::make_
 {
     ui->setupUi(this);
     ui->picClose->setIcon(shellPictures::closePicture());
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmTechSupport::cmdClose_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmTechSupport::cmdClose_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmTechSupport::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmTechSupport::cmdClose_Click);
 }
 
 frmTechSupport::~frmTechSupport() = default;

@@ -6,6 +6,8 @@
 #include "shell/modKestrova.h"
 #include "ui_frmUpdateEditPatterns.h"
 
+#include "shell/FormToolkit.h"
+
 #include <QDateTime>
 
 namespace kestrova
@@ -42,18 +44,18 @@ frmUpdateEditPatterns::frmUpdateEditPatterns(QWidget *parent)
 {
     ui->setupUi(this);
 
-    connect(ui->cmdYear, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdYear_Click);
-    connect(ui->cmdMonth, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdMonth_Click);
-    connect(ui->cmdDay, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdDay_Click);
-    connect(ui->cmdHour, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdHour_Click);
-    connect(ui->cmdMinute, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdMinute_Click);
-    connect(ui->cmdSecond, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdSecond_Click);
-    connect(ui->cmdMicrosecond, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdMicrosecond_Click);
-    connect(ui->cmdSeparator, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdSeparator_Click);
-    connect(ui->cmdDeleteLast, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdDeleteLast_Click);
-    connect(ui->cmdViewExample, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdViewExample_Click);
-    connect(ui->cmdUEPOk, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdUEPOk_Click);
-    connect(ui->cmdUEPCancel, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdUEPCancel_Click);
+    connectGuarded(ui->cmdYear, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdYear_Click);
+    connectGuarded(ui->cmdMonth, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdMonth_Click);
+    connectGuarded(ui->cmdDay, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdDay_Click);
+    connectGuarded(ui->cmdHour, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdHour_Click);
+    connectGuarded(ui->cmdMinute, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdMinute_Click);
+    connectGuarded(ui->cmdSecond, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdSecond_Click);
+    connectGuarded(ui->cmdMicrosecond, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdMicrosecond_Click);
+    connectGuarded(ui->cmdSeparator, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdSeparator_Click);
+    connectGuarded(ui->cmdDeleteLast, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdDeleteLast_Click);
+    connectGuarded(ui->cmdViewExample, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdViewExample_Click);
+    connectGuarded(ui->cmdUEPOk, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdUEPOk_Click);
+    connectGuarded(ui->cmdUEPCancel, &QPushButton::clicked, this, &frmUpdateEditPatterns::cmdUEPCancel_Click);
 
     m_caller = modKestrova::gEditPatternCaller;
     if (isDateCaller(m_caller)) {

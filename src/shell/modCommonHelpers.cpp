@@ -147,7 +147,7 @@ QString fGetConversionCodeValue(long conversionCodeId, const QString &code)
     if (!modKestrova::gValuesDB) {
         throw Error(ErrorNumber::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
     }
-    db::Database &values = *modKestrova::gValuesDB;
+    db::Database &values = modKestrova::valuesDb();
     const QVariant id(static_cast<qlonglong>(conversionCodeId));
     db::Recordset rs = values.openRecordset(
         QStringLiteral("select * from [Conversion Code Value] where [FK CNV Id] = ? and [Code] = ? collate nocase"),

@@ -418,6 +418,22 @@ bool runShowingErrors(const QString &firstLine, const std::function<void()> &wor
     }
 }
 
+db::Database &repositoryDb()
+{
+    if (!gRepository || !gRepository->isOpen()) {
+        throw RepositoryError(ErrorNumber::ObjectNotSet, QStringLiteral("The Kestrova repository is not open."));
+    }
+    return *gRepository;
+}
+
+db::Database &valuesDb()
+{
+    if (!gValuesDB || !gValuesDB->isOpen()) {
+        throw DbError(ErrorNumber::ObjectNotSet, QStringLiteral("The values database is not open."));
+    }
+    return *gValuesDB;
+}
+
 RepositoryScope::RepositoryScope()
 {
     if (!gRepository || !gRepository->isOpen()) {

@@ -182,9 +182,14 @@ QString IniSetting(const QString &key, const QString &defaultValue = {});
 void OpenRepository();
 //! Closes gRepository (harmless when it is closed).
 void CloseRepository();
+//! The open repository. Work that reads it without an open one (its caller did not open it)
+//! fails with an error that says so, shown like any other, instead of reading nothing.
+db::Database &repositoryDb();
 //! Opens the values database (no password) into gValuesDB; throws DbError on failure.
 void OpenValuesDatabase();
 void CloseValuesDatabase();
+//! The open values database; without one, an error that says so.
+db::Database &valuesDb();
 
 //! The system's message for an unexpected error: the first line naming the failed operation,
 //! three carriage returns, then "Error: " number, a blank and the description, titled "Kestrova".
@@ -206,7 +211,7 @@ public:
     ~RepositoryScope();
     RepositoryScope(const RepositoryScope &) = delete;
     RepositoryScope &operator=(const RepositoryScope &) = delete;
-    db::Database &db() { return *gRepository; }
+    db::Database &db() { return repositoryDb(); }
 
 private:
     bool m_opened = false;
@@ -220,7 +225,7 @@ public:
     ~ValuesScope();
     ValuesScope(const ValuesScope &) = delete;
     ValuesScope &operator=(const ValuesScope &) = delete;
-    db::Database &db() { return *gValuesDB; }
+    db::Database &db() { return valuesDb(); }
 
 private:
     bool m_opened = false;

@@ -27,6 +27,7 @@ kestrova_form_sources(
     ${KESTROVA_SRC}/shell/frmQuestion.cpp
     ${KESTROVA_SRC}/shell/modComboHelpers.cpp
     ${KESTROVA_SRC}/shell/FormToolkit.cpp
+    ${KESTROVA_SRC}/shell/KestrovaApplication.cpp
     ${KESTROVA_SRC}/shell/MasterDetailGrids.cpp
     ${KESTROVA_SRC}/shell/WindowEventsUi.cpp
 )

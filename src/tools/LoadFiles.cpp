@@ -251,7 +251,7 @@ QString LoadFileText(LoadFormat format, const QString &table, const QString &del
 
 QString RuleTableName(long dbsId, long tsoId, long ttrId)
 {
-    const db::Recordset table = modKestrova::gRepository->openRecordset(
+    const db::Recordset table = modKestrova::repositoryDb().openRecordset(
         u"select * from [Table] where [FK DBS Id] = ? and ([Table].[Id] in (select [FK TAB Id] from "
         "[TSO Insert Table Rule] where [FK DBS Id] = ? and [Id] = ? and [FK TSO Id] = ?))"_s,
         {qlonglong(dbsId), qlonglong(dbsId), qlonglong(ttrId), qlonglong(tsoId)});
@@ -260,7 +260,7 @@ QString RuleTableName(long dbsId, long tsoId, long ttrId)
 
 QVector<LoadColumn> RuleColumns(long dbsId, long tsoId, long ttrId)
 {
-    db::Database &repository = *modKestrova::gRepository;
+    db::Database &repository = modKestrova::repositoryDb();
     db::Recordset rules = repository.openRecordset(
         u"select * from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TTR Id] = ? and [FK TSO Id] = ? "
         "and ([Flag Exclude] = 0 or [Flag Exclude] is null) order by [Sort Order] asc"_s,

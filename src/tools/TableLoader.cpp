@@ -59,13 +59,13 @@ LoaderFields LoaderDefaults(const std::optional<QString> &runFile)
         return fields;
     }
     const db::Recordset definition =
-        gRepository->openRecordset(u"select * from [Database] where [Id] = ?"_s, {qlonglong(gDBSId)});
+        repositoryDb().openRecordset(u"select * from [Database] where [Id] = ?"_s, {qlonglong(gDBSId)});
     if (definition.eof()) {
         showExclamation(u"Cannot open the Database identifier "_s + QString::number(gDBSId));
         return fields;
     }
-    const db::Recordset connection = gRepository->openRecordset(u"select * from [Database Connection] where [Id] = ?"_s,
-                                                                {definition.value(u"FK CON Id Target"_s)});
+    const db::Recordset connection = repositoryDb().openRecordset(
+        u"select * from [Database Connection] where [Id] = ?"_s, {definition.value(u"FK CON Id Target"_s)});
     if (connection.eof()) {
         showExclamation(u"Cannot open the Database Connnection Target"_s);
         return fields;
@@ -73,7 +73,7 @@ LoaderFields LoaderDefaults(const std::optional<QString> &runFile)
     fields.database = connection.text(u"MDB File"_s);
     if (gDBSSource == u"T") {
         // The first table that the scenario generates, as the rules run.
-        const db::Recordset table = gRepository->openRecordset(
+        const db::Recordset table = repositoryDb().openRecordset(
             u"select [Table].[Name] from [Table] inner join [TSO Insert Table Rule] as [R] "
             "on [R].[FK TAB Id] = [Table].[Id] and [R].[FK DBS Id] = [Table].[FK DBS Id] "
             "where [Table].[FK DBS Id] = ? and [R].[FK TSO Id] = ? order by [R].[Sort Order] asc, [R].[Id] asc"_s,

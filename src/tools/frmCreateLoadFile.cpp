@@ -41,15 +41,15 @@ frmCreateLoadFile::frmCreateLoadFile(QWidget *parent) : QDialog(parent), ui(std:
     ui->setupUi(this);
     ui->picNotepad->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->cboDatabase, &QComboBox::currentIndexChanged, this, &frmCreateLoadFile::cboDatabase_Click);
+    connectGuarded(ui->cboDatabase, &QComboBox::currentIndexChanged, this, &frmCreateLoadFile::cboDatabase_Click);
     // Choosing the entry that is already chosen also puts its default name back.
-    connect(ui->cboDatabase, &QComboBox::activated, this, &frmCreateLoadFile::cboDatabase_Click);
+    connectGuarded(ui->cboDatabase, &QComboBox::activated, this, &frmCreateLoadFile::cboDatabase_Click);
     connectGuarded(ui->cmdBrowseFile, &QPushButton::clicked, this, &frmCreateLoadFile::cmdBrowseFile_Click, Unexpected);
     connectGuarded(ui->cmdCreate, &QPushButton::clicked, this, &frmCreateLoadFile::cmdCreate_Click, Unexpected);
     connectGuarded(ui->cmdViewFile, &QPushButton::clicked, this, &frmCreateLoadFile::cmdViewFile_Click, Unexpected);
     connectGuarded(ui->picNotepad, &QToolButton::clicked, this, &frmCreateLoadFile::cmdViewFile_Click, Unexpected);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmCreateLoadFile::cmdClose_Click);
-    connect(ui->picClose, &QToolButton::clicked, this, &frmCreateLoadFile::cmdClose_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmCreateLoadFile::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmCreateLoadFile::cmdClose_Click);
     FormToolkit::selectOnFocus({ui->txtTextFile, ui->txtDelimiter});
     Form_Load();
 }
@@ -59,6 +59,8 @@ frmCreateLoadFile::~frmCreateLoadFile() = default;
 void frmCreateLoadFile::Form_Load()
 {
     runShowingErrors(Unexpected, [this] {
+        // The caller's repository is not open: the dialog reads its table with its own.
+        RepositoryScope repository;
         const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
         ui->txtDelimiter->setText(options.outputFileDelimiter);
         mOutputFolder = options.dirOutputTextFiles;

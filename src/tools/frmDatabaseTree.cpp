@@ -1,6 +1,8 @@
 #include "tools/frmDatabaseTree.h"
 #include "ui_frmDatabaseTree.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "tools/SchemaTree.h"
@@ -19,10 +21,10 @@ frmDatabaseTree::frmDatabaseTree(QWidget *parent) : QDialog(parent), ui(std::mak
 {
     ui->setupUi(this);
     ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->cmdPrint, &QPushButton::clicked, this, &frmDatabaseTree::cmdPrint_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseTree::cmdCancel_Click);
-    connect(ui->TList1, &QTreeWidget::currentItemChanged, this, &frmDatabaseTree::TList1_CurrentChanged);
-    connect(ui->TList1, &QTreeWidget::itemExpanded, this, &frmDatabaseTree::TList1_Expand);
+    connectGuarded(ui->cmdPrint, &QPushButton::clicked, this, &frmDatabaseTree::cmdPrint_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmDatabaseTree::cmdCancel_Click);
+    connectGuarded(ui->TList1, &QTreeWidget::currentItemChanged, this, &frmDatabaseTree::TList1_CurrentChanged);
+    connectGuarded(ui->TList1, &QTreeWidget::itemExpanded, this, &frmDatabaseTree::TList1_Expand);
     Form_Load();
 }
 

@@ -53,7 +53,7 @@ frmLoadTable::frmLoadTable(QWidget *parent, const std::optional<QString> &runFil
     connectGuarded(ui->cmdLoad, &QPushButton::clicked, this, &frmLoadTable::cmdLoad_Click, Unexpected);
     connectGuarded(ui->cmdView, &QPushButton::clicked, this, &frmLoadTable::cmdView_Click, Unexpected);
     connectGuarded(ui->Picture2, &QToolButton::clicked, this, &frmLoadTable::cmdView_Click, Unexpected);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLoadTable::cmdCancel_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmLoadTable::cmdCancel_Click);
     FormToolkit::selectOnFocus({ui->txtDatabase, ui->txtTable, ui->txtFile, ui->txtDelimiter});
     Form_Load(runFile);
 }

@@ -46,19 +46,19 @@ frmSQLBuilder::frmSQLBuilder(QString *callerBox, QWidget *parent, db::Database *
     ui->cmdRun->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    connect(ui->lstSQLStatement, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstSQLStatement_Click);
-    connect(ui->lstOperator, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstOperator_Click);
-    connect(ui->lstFunction, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstFunction_Click);
-    connect(ui->lstColumn, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstColumn_Click);
+    connectGuarded(ui->lstSQLStatement, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstSQLStatement_Click);
+    connectGuarded(ui->lstOperator, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstOperator_Click);
+    connectGuarded(ui->lstFunction, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstFunction_Click);
+    connectGuarded(ui->lstColumn, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstColumn_Click);
     connectGuarded(ui->lstTable, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstTable_Click,
                    u"Unexpected error occurred listing the columns."_s);
-    connect(ui->lstTable, &QListWidget::itemDoubleClicked, this, &frmSQLBuilder::lstTable_DblClick);
-    connect(ui->cmClear, &QPushButton::clicked, this, &frmSQLBuilder::cmClear_Click);
-    connect(ui->cmdLoad, &QPushButton::clicked, this, &frmSQLBuilder::cmdLoad_Click);
-    connect(ui->cmdSave, &QPushButton::clicked, this, &frmSQLBuilder::cmdSave_Click);
-    connect(ui->cmdRun, &QPushButton::clicked, this, &frmSQLBuilder::cmdRun_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmSQLBuilder::cmdClose_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmSQLBuilder::cmdCancel_Click);
+    connectGuarded(ui->lstTable, &QListWidget::itemDoubleClicked, this, &frmSQLBuilder::lstTable_DblClick);
+    connectGuarded(ui->cmClear, &QPushButton::clicked, this, &frmSQLBuilder::cmClear_Click);
+    connectGuarded(ui->cmdLoad, &QPushButton::clicked, this, &frmSQLBuilder::cmdLoad_Click);
+    connectGuarded(ui->cmdSave, &QPushButton::clicked, this, &frmSQLBuilder::cmdSave_Click);
+    connectGuarded(ui->cmdRun, &QPushButton::clicked, this, &frmSQLBuilder::cmdRun_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmSQLBuilder::cmdClose_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmSQLBuilder::cmdCancel_Click);
     Form_Load();
 }
 

@@ -1,6 +1,8 @@
 #include "tools/frmTableStatistics.h"
 #include "ui_frmTableStatistics.h"
 
+#include "shell/FormToolkit.h"
+
 #include "shell/modKestrova.h"
 #include "tools/TableStatistics.h"
 
@@ -17,8 +19,8 @@ frmTableStatistics::frmTableStatistics(QWidget *parent)
 {
     ui->setupUi(this);
     ui->cmdCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmTableStatistics::cboTable_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmTableStatistics::cmdCancel_Click);
+    connectGuarded(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmTableStatistics::cboTable_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmTableStatistics::cmdCancel_Click);
     Form_Load();
 }
 

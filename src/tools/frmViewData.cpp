@@ -1,6 +1,8 @@
 #include "tools/frmViewData.h"
 #include "ui_frmViewData.h"
 
+#include "shell/FormToolkit.h"
+
 #include "definitions/ConnectionFields.h"
 #include "definitions/SchemaReaders.h"
 #include "platform/RecordsetGrid.h"
@@ -53,17 +55,17 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
         grid->setModel(m_tableRows);
     }
 
-    connect(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmViewData::cboTable_Click);
-    connect(ui->cmdRun, &QPushButton::clicked, this, &frmViewData::cmdRun_Click);
-    connect(ui->cmdSQLBuilder, &QPushButton::clicked, this, &frmViewData::cmdSQLBuilder_Click);
-    connect(ui->optTable, &QRadioButton::toggled, this, &frmViewData::Enable_Disable);
-    connect(ui->optSQL, &QRadioButton::toggled, this, &frmViewData::Enable_Disable);
-    connect(ui->chkAddNew, &QCheckBox::toggled, this, &frmViewData::chkAddNew_Click);
-    connect(ui->chkUpdate, &QCheckBox::toggled, this, &frmViewData::chkUpdate_Click);
-    connect(ui->chkDelete, &QCheckBox::toggled, this, &frmViewData::chkDelete_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmViewData::cmdClose_Click);
-    connect(m_tableRows, &TableRowsModel::writeFailed, this,
-            [](qint64 number, const QString &description) { showError(Error(long(number), description)); });
+    connectGuarded(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmViewData::cboTable_Click);
+    connectGuarded(ui->cmdRun, &QPushButton::clicked, this, &frmViewData::cmdRun_Click);
+    connectGuarded(ui->cmdSQLBuilder, &QPushButton::clicked, this, &frmViewData::cmdSQLBuilder_Click);
+    connectGuarded(ui->optTable, &QRadioButton::toggled, this, &frmViewData::Enable_Disable);
+    connectGuarded(ui->optSQL, &QRadioButton::toggled, this, &frmViewData::Enable_Disable);
+    connectGuarded(ui->chkAddNew, &QCheckBox::toggled, this, &frmViewData::chkAddNew_Click);
+    connectGuarded(ui->chkUpdate, &QCheckBox::toggled, this, &frmViewData::chkUpdate_Click);
+    connectGuarded(ui->chkDelete, &QCheckBox::toggled, this, &frmViewData::chkDelete_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmViewData::cmdClose_Click);
+    connectGuarded(m_tableRows, &TableRowsModel::writeFailed, this,
+                   [](qint64 number, const QString &description) { showError(Error(long(number), description)); });
     Form_Load();
 }
 
@@ -83,8 +85,9 @@ void frmViewData::Form_Load()
     }
     m_grid = m_connection.protocol() == u"A"_s ? ui->grdADO : ui->grdDAO;
     m_grid->show();
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &previous) { leaveNewRow(previous.row(), current); });
+    connectGuarded(
+        m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex &current, const QModelIndex &previous) { leaveNewRow(previous.row(), current); });
 
     QString storedTable;
     QString owner;
@@ -175,7 +178,7 @@ void frmViewData::showTableRows()
 {
     if (m_grid->model() != m_tableRows) {
         m_grid->setModel(m_tableRows);
-        connect(
+        connectGuarded(
             m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) { leaveNewRow(previous.row(), current); });
         delete m_results;

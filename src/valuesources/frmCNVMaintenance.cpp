@@ -1,6 +1,8 @@
 #include "valuesources/frmCNVMaintenance.h"
 #include "ui_frmCNVMaintenance.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/RecordsetGrid.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
@@ -22,14 +24,14 @@ frmCNVMaintenance::frmCNVMaintenance(QWidget *parent) : QDialog(parent), ui(std:
     ui->setupUi(this);
     buildGrids();
 
-    connect(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmCNVMaintenance::EnableDisable);
+    connectGuarded(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmCNVMaintenance::EnableDisable);
     // A name typed or changed heads the code's pairs at once.
     connect(datCNV, &RecordsetModel::dataChanged, m_grids, &MasterDetailGrids::showCaption);
-    connect(ui->grdCNV, &QTableView::doubleClicked, this, &frmCNVMaintenance::grdCNV_DblClick);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmCNVMaintenance::cmdCancel_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmCNVMaintenance::cmdClose_Click);
+    connectGuarded(ui->grdCNV, &QTableView::doubleClicked, this, &frmCNVMaintenance::grdCNV_DblClick);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmCNVMaintenance::cmdCancel_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmCNVMaintenance::cmdClose_Click);
     ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->picClose, &QToolButton::clicked, this, &frmCNVMaintenance::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmCNVMaintenance::cmdClose_Click);
     Form_Load();
 }
 
@@ -58,7 +60,7 @@ void frmCNVMaintenance::buildGrids()
     RecordsetModel::Hooks codes;
     codes.newRow = [this](int row) {
         if (datCNV->value(row, u"Id"_s).isNull()) {
-            datCNV->setFieldValue(row, u"Id"_s, qlonglong(modValueLists::fNextConversionCodeId(*gValuesDB)));
+            datCNV->setFieldValue(row, u"Id"_s, qlonglong(modValueLists::fNextConversionCodeId(valuesDb())));
         }
     };
     codes.beforeDelete = [this](int row) {
@@ -72,7 +74,7 @@ void frmCNVMaintenance::buildGrids()
                                   MsgIcon::None, u"Kestrova"_s) != MsgAnswer::Yes) {
             return Verdict::refuse();
         }
-        modValueLists::DeleteConversionCodeChildren(*gValuesDB, id);
+        modValueLists::DeleteConversionCodeChildren(valuesDb(), id);
         return Verdict::accept();
     };
     datCNV->setHooks(codes);
@@ -85,7 +87,7 @@ void frmCNVMaintenance::buildGrids()
         }
         const QString code = value.toString();
         if (field == u"Code"_s && !code.isEmpty() &&
-            modValueLists::fCodeTaken(*gValuesDB, m_grids->shownKey(), long(datCCV->value(row, u"Id"_s).toLongLong()),
+            modValueLists::fCodeTaken(valuesDb(), m_grids->shownKey(), long(datCCV->value(row, u"Id"_s).toLongLong()),
                                       code)) {
             return Verdict::refuse(u"The code '"_s + code + u"' is already converted by this Conversion Code."_s);
         }
@@ -94,7 +96,7 @@ void frmCNVMaintenance::buildGrids()
     pairs.newRow = [this](int row) {
         if (datCCV->value(row, u"Id"_s).isNull()) {
             datCCV->setFieldValue(row, u"Id"_s,
-                                  qlonglong(modValueLists::fNextConversionPairId(*gValuesDB, m_grids->shownKey())));
+                                  qlonglong(modValueLists::fNextConversionPairId(valuesDb(), m_grids->shownKey())));
         }
         datCCV->setFieldValue(row, u"FK CNV Id"_s, qlonglong(m_grids->shownKey()));
     };

@@ -27,10 +27,10 @@ frmVLEMaintenance::frmVLEMaintenance(QWidget *parent) : QDialog(parent), ui(std:
     ui->setupUi(this);
     buildGrids();
 
-    connect(ui->cboType, &QComboBox::currentIndexChanged, this, &frmVLEMaintenance::cboType_Click);
-    connect(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmVLEMaintenance::grdCAT_RowColChange);
-    connect(m_grids, &MasterDetailGrids::detailShown, this, &frmVLEMaintenance::EnableDisable);
-    connect(ui->grdCAT, &QTableView::doubleClicked, this, &frmVLEMaintenance::grdCAT_DblClick);
+    connectGuarded(ui->cboType, &QComboBox::currentIndexChanged, this, &frmVLEMaintenance::cboType_Click);
+    connectGuarded(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmVLEMaintenance::grdCAT_RowColChange);
+    connectGuarded(m_grids, &MasterDetailGrids::detailShown, this, &frmVLEMaintenance::EnableDisable);
+    connectGuarded(ui->grdCAT, &QTableView::doubleClicked, this, &frmVLEMaintenance::grdCAT_DblClick);
     connectGuarded(ui->cmdSort, &QPushButton::clicked, this, &frmVLEMaintenance::cmdSort_Click,
                    u"Unexpected error occurred sorting the Generic Values"_s);
     // The depends-on link is kept but not offered for editing here.
@@ -40,10 +40,10 @@ frmVLEMaintenance::frmVLEMaintenance(QWidget *parent) : QDialog(parent), ui(std:
                    u"Unexpected error occurred setting the dependency"_s);
     connectGuarded(ui->cmdClearDependency, &QPushButton::clicked, this, &frmVLEMaintenance::cmdClearDependency_Click,
                    u"Unexpected error occurred clearing the dependency"_s);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmVLEMaintenance::cmdCancel_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmVLEMaintenance::cmdClose_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmVLEMaintenance::cmdCancel_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmVLEMaintenance::cmdClose_Click);
     ui->picClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->picClose, &QToolButton::clicked, this, &frmVLEMaintenance::cmdClose_Click);
+    connectGuarded(ui->picClose, &QToolButton::clicked, this, &frmVLEMaintenance::cmdClose_Click);
     Form_Load();
 }
 
@@ -73,7 +73,7 @@ void frmVLEMaintenance::buildGrids()
     RecordsetModel::Hooks categories;
     categories.newRow = [this](int row) {
         if (datCAT->value(row, u"Id"_s).isNull()) {
-            datCAT->setFieldValue(row, u"Id"_s, qlonglong(modValueLists::fNextCategoryId(*gValuesDB)));
+            datCAT->setFieldValue(row, u"Id"_s, qlonglong(modValueLists::fNextCategoryId(valuesDb())));
         }
         if (datCAT->value(row, u"Data Type"_s).isNull()) {
             datCAT->setFieldValue(row, u"Data Type"_s, u"C"_s);
@@ -96,7 +96,7 @@ void frmVLEMaintenance::buildGrids()
                                   MsgIcon::None, u"Kestrova"_s) != MsgAnswer::Yes) {
             return Verdict::refuse();
         }
-        modValueLists::DeleteCategoryChildren(*gValuesDB, id);
+        modValueLists::DeleteCategoryChildren(valuesDb(), id);
         return Verdict::accept();
     };
     datCAT->setHooks(categories);
@@ -109,7 +109,7 @@ void frmVLEMaintenance::buildGrids()
         }
         if (field == u"Value"_s) {
             QString text = value.toString();
-            if (!modValueLists::fValidValueOfCategory(*gValuesDB, m_grids->shownKey(), text)) {
+            if (!modValueLists::fValidValueOfCategory(valuesDb(), m_grids->shownKey(), text)) {
                 return Verdict::refuse();
             }
             value = text.isEmpty() ? QVariant() : QVariant(text);
@@ -122,17 +122,17 @@ void frmVLEMaintenance::buildGrids()
         datVLE->setFieldValue(row, u"FK CAT Id"_s, qlonglong(m_grids->shownKey()));
         if (datVLE->value(row, u"Id"_s).isNull()) {
             datVLE->setFieldValue(row, u"Id"_s,
-                                  qlonglong(modValueLists::fNextValueId(*gValuesDB, m_grids->shownKey())));
+                                  qlonglong(modValueLists::fNextValueId(valuesDb(), m_grids->shownKey())));
         }
         datVLE->setFieldValue(row, u"Sort Order"_s,
-                              qlonglong(modValueLists::fNextSortOrder(*gValuesDB, m_grids->shownKey())));
+                              qlonglong(modValueLists::fNextSortOrder(valuesDb(), m_grids->shownKey())));
     };
     // A value row without a value is not written; it stays for the user to complete or drop. A
     // value is checked again as the row is written, against the type its category has then.
     const auto needsValue = [this](int row) {
         QString text = datVLE->value(row, u"Value"_s).toString();
         if (text.isEmpty() || !modValueLists::fValidValueOfCategory(
-                                  *gValuesDB, long(datVLE->value(row, u"FK CAT Id"_s).toLongLong()), text)) {
+                                  valuesDb(), long(datVLE->value(row, u"FK CAT Id"_s).toLongLong()), text)) {
             return Verdict::refuse();
         }
         return Verdict::accept();
@@ -141,7 +141,7 @@ void frmVLEMaintenance::buildGrids()
     values.beforeUpdate = needsValue;
     values.afterInsert = [this](int) { EnableDisable(); };
     values.beforeDelete = [this](int row) {
-        modValueLists::ClearLinksToValue(*gValuesDB, long(datVLE->value(row, u"FK CAT Id"_s).toLongLong()),
+        modValueLists::ClearLinksToValue(valuesDb(), long(datVLE->value(row, u"FK CAT Id"_s).toLongLong()),
                                          long(datVLE->value(row, u"Id"_s).toLongLong()));
         return Verdict::accept();
     };

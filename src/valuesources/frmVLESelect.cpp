@@ -1,6 +1,8 @@
 #include "valuesources/frmVLESelect.h"
 #include "ui_frmVLESelect.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/RecordsetGrid.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
@@ -36,11 +38,11 @@ frmVLESelect::frmVLESelect(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     shadeGrid(ui->grdCAT);
     shadeGrid(ui->grdVLE);
 
-    connect(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmVLESelect::EnableDisable);
-    connect(ui->grdCAT, &QTableView::doubleClicked, this, &frmVLESelect::cmdClose_Click);
-    connect(ui->grdVLE, &QTableView::doubleClicked, this, &frmVLESelect::cmdClose_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmVLESelect::cmdClose_Click);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmVLESelect::cmdCancel_Click);
+    connectGuarded(m_grids, &MasterDetailGrids::masterRowChanged, this, &frmVLESelect::EnableDisable);
+    connectGuarded(ui->grdCAT, &QTableView::doubleClicked, this, &frmVLESelect::cmdClose_Click);
+    connectGuarded(ui->grdVLE, &QTableView::doubleClicked, this, &frmVLESelect::cmdClose_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmVLESelect::cmdClose_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmVLESelect::cmdCancel_Click);
     Form_Load();
 }
 

@@ -87,24 +87,25 @@ frmValueSource::frmValueSource(QWidget *parent, const QString &columnDataType)
     FormToolkit::pictureOnButton(ui->cmdBrowseNamePath, ui->picFile, style()->standardIcon(QStyle::SP_DirOpenIcon));
     FormToolkit::pictureOnButton(ui->cmdBrowseDB, ui->Picture3, style()->standardIcon(QStyle::SP_DriveNetIcon));
 
-    connect(ui->optGenValF, &QRadioButton::toggled, this, &frmValueSource::optGenValF_Click);
-    connect(ui->optTxtDelF, &QRadioButton::toggled, this, &frmValueSource::optTxtDelF_Click);
-    connect(ui->optTxtPosF, &QRadioButton::toggled, this, &frmValueSource::optTxtPosF_Click);
-    connect(ui->optExcel, &QRadioButton::toggled, this, &frmValueSource::optExcel_Click);
-    connect(ui->optDatabase, &QRadioButton::toggled, this, &frmValueSource::optDatabase_Click);
-    connect(ui->cboReadFOrd, &QComboBox::currentIndexChanged, this, &frmValueSource::cboReadFOrd_Click);
+    connectGuarded(ui->optGenValF, &QRadioButton::toggled, this, &frmValueSource::optGenValF_Click);
+    connectGuarded(ui->optTxtDelF, &QRadioButton::toggled, this, &frmValueSource::optTxtDelF_Click);
+    connectGuarded(ui->optTxtPosF, &QRadioButton::toggled, this, &frmValueSource::optTxtPosF_Click);
+    connectGuarded(ui->optExcel, &QRadioButton::toggled, this, &frmValueSource::optExcel_Click);
+    connectGuarded(ui->optDatabase, &QRadioButton::toggled, this, &frmValueSource::optDatabase_Click);
+    connectGuarded(ui->cboReadFOrd, &QComboBox::currentIndexChanged, this, &frmValueSource::cboReadFOrd_Click);
     connectGuarded(ui->cmdOK, &QPushButton::clicked, this, &frmValueSource::cmdOK_Click,
                    u"Unexpected error occurred saving the Value Source"_s);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmValueSource::cmdCancel_Click);
-    connect(ui->cmdBrowseCategory, &QPushButton::clicked, this, &frmValueSource::cmdBrowseCategory_Click);
-    connect(ui->picValue, &QToolButton::clicked, this, &frmValueSource::cmdBrowseCategory_Click);
-    connect(ui->cmdBrowseNamePath, &QPushButton::clicked, this, &frmValueSource::cmdBrowseNamePath_Click);
-    connect(ui->picFile, &QToolButton::clicked, this, &frmValueSource::cmdBrowseNamePath_Click);
-    connect(ui->cmdBrowseDB, &QPushButton::clicked, this, &frmValueSource::cmdBrowseDB_Click);
-    connect(ui->Picture3, &QToolButton::clicked, this, &frmValueSource::cmdBrowseDB_Click);
-    connect(ui->cmdCNV, &QPushButton::clicked, this, &frmValueSource::cmdCNV_Click);
-    connect(ui->cmdVSDateEdPat, &QPushButton::clicked, this, &frmValueSource::cmdVSDateEdPat_Click);
-    connect(ui->cmdView, &QPushButton::clicked, this, &frmValueSource::cmdView_Click);
+    connectGuarded(ui->cmdCancel, &QPushButton::clicked, this, &frmValueSource::cmdCancel_Click);
+    connectGuarded(ui->cmdBrowseCategory, &QPushButton::clicked, this, &frmValueSource::cmdBrowseCategory_Click);
+    connectGuarded(ui->picValue, &QToolButton::clicked, this, &frmValueSource::cmdBrowseCategory_Click);
+    connectGuarded(ui->cmdBrowseNamePath, &QPushButton::clicked, this, &frmValueSource::cmdBrowseNamePath_Click);
+    connectGuarded(ui->picFile, &QToolButton::clicked, this, &frmValueSource::cmdBrowseNamePath_Click);
+    connectGuarded(ui->cmdBrowseDB, &QPushButton::clicked, this, &frmValueSource::cmdBrowseDB_Click);
+    connectGuarded(ui->Picture3, &QToolButton::clicked, this, &frmValueSource::cmdBrowseDB_Click);
+    connectGuarded(ui->cmdCNV, &QPushButton::clicked, this, &frmValueSource::cmdCNV_Click);
+    connectGuarded(ui->cmdVSDateEdPat, &QPushButton::clicked, this, &frmValueSource::cmdVSDateEdPat_Click);
+    connectGuarded(ui->cmdView, &QPushButton::clicked, this, &frmValueSource::cmdView_Click,
+                   u"Unexpected error occurred viewing the Value Source"_s);
     Form_Load();
 }
 
@@ -431,7 +432,7 @@ void frmValueSource::cmdBrowseDB_Click()
             u"Unexpected error occurred opening the Kestrova repository"_s,
             [this] {
                 m_connectionRepository.emplace();
-                m_connectionEdit.emplace(*gRepository);
+                m_connectionEdit.emplace(repositoryDb());
             },
             [this] { m_connectionRepository.reset(); });
         if (!opened) {

@@ -1,6 +1,8 @@
 #include "valuesources/frmViewSheet.h"
 #include "ui_frmViewSheet.h"
 
+#include "shell/FormToolkit.h"
+
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "platform/UiService.h"
@@ -19,9 +21,9 @@ frmViewSheet::frmViewSheet(std::unique_ptr<Workbook> workbook, int sheet, QWidge
     ui->setupUi(this);
     setWindowTitle(QFileInfo(m_workbook->path()).fileName());
     ui->cboSheet->addItems(m_workbook->sheetNames());
-    connect(ui->cboSheet, &QComboBox::currentIndexChanged, this, &frmViewSheet::cboSheet_Click);
-    connect(ui->cmdOpenWorkbook, &QPushButton::clicked, this, &frmViewSheet::cmdOpenWorkbook_Click);
-    connect(ui->cmdClose, &QPushButton::clicked, this, &frmViewSheet::reject);
+    connectGuarded(ui->cboSheet, &QComboBox::currentIndexChanged, this, &frmViewSheet::cboSheet_Click);
+    connectGuarded(ui->cmdOpenWorkbook, &QPushButton::clicked, this, &frmViewSheet::cmdOpenWorkbook_Click);
+    connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmViewSheet::reject);
     ui->cboSheet->setCurrentIndex(sheet);
     if (sheet == 0) {
         cboSheet_Click(0);

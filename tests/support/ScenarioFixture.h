@@ -49,6 +49,8 @@ public:
     ~ScenarioFixture();
 
     bool isValid() const { return m_built; }
+    //! Closes the repository the fixture holds open, so that what runs next opens its own.
+    void releaseRepository() { m_repository.reset(); }
 
     QString definitionName(long dbsId) const;
     QString scenarioName(long dbsId, long tsoId) const;

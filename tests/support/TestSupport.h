@@ -22,6 +22,8 @@ public:
     QString folder() const { return m_dir.path(); }
     QString iniFile() const;
     ScriptedUi &ui() { return *m_ui; }
+    //! The folder stays when the fixture ends (to walk the program on it by hand).
+    void keepFolder() { m_dir.setAutoRemove(false); }
 
 private:
     QTemporaryDir m_dir;

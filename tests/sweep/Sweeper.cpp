@@ -1,0 +1,387 @@
+#include "Sweeper.h"
+
+#include "platform/ScriptedDialogs.h"
+#include "shell/frmMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace kestrova::test
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! Dialogs open inside dialogs up to this depth; deeper ones are closed at once.
+constexpr int MaxDepth = 4;
+//! Items of one list or tree that the sweep selects, each followed by a round of presses.
+constexpr int ItemsPerView = 6;
+
+Sweeper *s_sweeper = nullptr;
+
+class SweepDriver : public ScriptedUi::DialogDriver
+{
+public:
+    QString name(QDialog &dialog) override
+    {
+        return dialog.objectName().isEmpty() ? QString::fromLatin1(dialog.metaObject()->className())
+                                             : dialog.objectName();
+    }
+    int run(QDialog &dialog, const ScriptedUi::DialogHandler *handler) override
+    {
+        if (handler != nullptr) {
+            dialog.show();
+            const int result = (*handler)(dialog);
+            dialog.hide();
+            return result;
+        }
+        return s_sweeper->runDialog(dialog);
+    }
+};
+
+//! Runs a step as an event handler of the control, so that it reaches the application's
+//! notify the way a user's click does.
+class Courier : public QObject
+{
+public:
+    Courier(QObject *parent, const QString &name, std::function<void()> work) : QObject(parent), m_work(std::move(work))
+    {
+        setObjectName(name);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::User) {
+            m_work();
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+void deliver(QWidget *window, const QString &name, const std::function<void()> &work)
+{
+    Courier courier(window, name, work);
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&courier, &event);
+}
+
+QString nameOf(const QObject *object)
+{
+    return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                          : object->objectName();
+}
+
+QString windowName(const QWidget *window)
+{
+    return nameOf(window);
+}
+
+bool isToggle(const QAbstractButton *button)
+{
+    return qobject_cast<const QCheckBox *>(button) != nullptr || qobject_cast<const QRadioButton *>(button) != nullptr;
+}
+
+//! The buttons a user can press in the window now, in the order the window holds them; the
+//! scroll arrows of tab bars are the bar's own.
+QList<QPointer<QAbstractButton>> pressable(QWidget *window, bool toggles)
+{
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        // Tab-bar arrows are the bar's own; a toolbar's buttons are the main window's actions.
+        if (button->window() != window || qobject_cast<QTabBar *>(button->parentWidget()) != nullptr ||
+            qobject_cast<QToolBar *>(button->parentWidget()) != nullptr) {
+            continue;
+        }
+        if (isToggle(button) == toggles && button->isVisible() && button->isEnabled()) {
+            buttons << button;
+        }
+    }
+    return buttons;
+}
+
+//! Up to ItemsPerView indexes of a view, in the order a user sees them, top-level first.
+QList<QPersistentModelIndex> sampleItems(QAbstractItemView *view)
+{
+    QList<QPersistentModelIndex> items;
+    QAbstractItemModel *model = view->model();
+    if (model == nullptr) {
+        return items;
+    }
+    // Grids fill themselves in chunks as they are scrolled; a fill may reset the model, so it comes
+    // before any item is taken.
+    if (model->canFetchMore({})) {
+        model->fetchMore({});
+    }
+    const bool tree = qobject_cast<QTreeView *>(view) != nullptr;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model->rowCount(parent) && items.size() < ItemsPerView; ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            items << index;
+            if (tree && model->hasChildren(index)) {
+                walk(index);
+            }
+        }
+    };
+    walk({});
+    return items;
+}
+
+} // namespace
+
+Sweeper::Sweeper(ScriptedUi &ui) : m_ui(ui) {}
+
+void Sweeper::note(const QString &line) const
+{
+    std::fprintf(stderr, "sweep: %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void Sweeper::collectMessages()
+{
+    for (; m_messagesSeen < m_ui.messages.size(); ++m_messagesSeen) {
+        const QString text = m_ui.messages.at(m_messagesSeen).text;
+        note(u"  message: "_s + QString(text).replace(u'\r', u' ').left(200));
+        if (text.startsWith(u"Unexpected error"_s)) {
+            const QString shown = QString(text).replace(u'\r', u' ');
+            if (!m_errors.contains(shown)) {
+                m_errors << shown;
+            }
+        }
+    }
+}
+
+QStringList Sweeper::skippedControls() const
+{
+    QStringList lines;
+    for (auto it = m_skipped.cbegin(); it != m_skipped.cend(); ++it) {
+        lines << it.key() + u": "_s + it.value();
+    }
+    lines.sort();
+    return lines;
+}
+
+void Sweeper::press(QWidget *window, QObject *control, const QString &state, const std::function<void()> &how)
+{
+    const QString name = windowName(window) + u"/"_s + nameOf(control);
+    if (m_skipped.contains(nameOf(control))) {
+        return;
+    }
+    note(u"press "_s + name + u" ["_s + state + u"]"_s);
+    ++m_presses;
+    m_pressed.insert(name);
+    const QString opener = std::exchange(m_opener, name);
+    try {
+        how();
+    } catch (const std::exception &e) {
+        // In the program this error leaves the event handler for the event loop, which ends the
+        // program ("terminate called after throwing ..."): here it ends the sweep the same way.
+        note(u"an error escaped the handler of "_s + name + u": "_s + QString::fromUtf8(e.what()));
+        std::abort();
+    }
+    m_opener = opener;
+    QCoreApplication::processEvents();
+    collectMessages();
+    if (!window->isVisible()) {
+        // The control closed its window: the window goes on being swept as if opened again.
+        m_closers.insert(name);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+}
+
+bool Sweeper::closes(const QWidget *window, const QObject *button) const
+{
+    static const QRegularExpression closing(u"^(cmd|pic)(UEP)?(Close|Cancel|OK|Ok|Select)$"_s);
+    return closing.match(nameOf(button)).hasMatch() || m_closers.contains(windowName(window) + u"/"_s + nameOf(button));
+}
+
+void Sweeper::round(QWidget *window, const QString &state, bool closing)
+{
+    const QList<QPointer<QAbstractButton>> buttons = pressable(window, false);
+    for (const QPointer<QAbstractButton> &button : buttons) {
+        // Buttons that close the window are pressed in a round of their own at the end, so the
+        // rest are pressed on the window as it is.
+        if (!button || !button->isVisible() || !button->isEnabled() || closes(window, button) != closing) {
+            continue;
+        }
+        press(window, button, state, [&button] { QTest::mouseClick(button, Qt::LeftButton); });
+    }
+    if (auto *main = qobject_cast<frmMain *>(window); main != nullptr && !closing) {
+        QStringList ids = main->toolIds();
+        for (const QString &id : std::as_const(m_last)) {
+            if (ids.removeAll(id) > 0) {
+                ids << id;
+            }
+        }
+        for (const QString &id : ids) {
+            QAction *action = main->tool(id);
+            if (action == nullptr || !action->isEnabled() || !action->isVisible()) {
+                continue;
+            }
+            press(window, action, state,
+                  [window, action, id] { deliver(window, id, [action] { action->trigger(); }); });
+        }
+    }
+}
+
+void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
+{
+    const QList<QPersistentModelIndex> items = sampleItems(view);
+    for (const QPersistentModelIndex &index : items) {
+        if (!index.isValid() || !view->isVisible() || !view->isEnabled()) {
+            continue;
+        }
+        const QString state = nameOf(view) + u" item "_s + index.data().toString();
+        press(window, view, state, [view, index] {
+            view->scrollTo(index);
+            const QPoint at = view->visualRect(index).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            if (view->currentIndex() != index) {
+                view->setCurrentIndex(index);
+            }
+        });
+        round(window, state);
+        if (index.isValid() && view->isVisible()) {
+            press(window, view, state + u" (double-click)"_s, [view, index] {
+                view->scrollTo(index);
+                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            });
+        }
+    }
+    if (view->isVisible() && view->isEnabled()) {
+        press(window, view, nameOf(view) + u" no item"_s, [view] {
+            view->clearSelection();
+            view->setCurrentIndex({});
+        });
+        round(window, nameOf(view) + u" no item"_s);
+    }
+}
+
+void Sweeper::applySelections(QWidget *window)
+{
+    for (const Selection &selection : std::as_const(m_selections)) {
+        if (selection.window != windowName(window)) {
+            continue;
+        }
+        auto *tree = window->findChild<QTreeWidget *>(selection.view);
+        if (tree == nullptr) {
+            note(u"no tree "_s + selection.view + u" in "_s + windowName(window));
+            continue;
+        }
+        QTreeWidgetItem *item = nullptr;
+        for (const QString &text : selection.path) {
+            QTreeWidgetItem *next = nullptr;
+            const int count = item == nullptr ? tree->topLevelItemCount() : item->childCount();
+            for (int i = 0; i < count && next == nullptr; ++i) {
+                QTreeWidgetItem *candidate = item == nullptr ? tree->topLevelItem(i) : item->child(i);
+                if (candidate->text(0).startsWith(text)) {
+                    next = candidate;
+                }
+            }
+            item = next;
+            if (item == nullptr) {
+                break;
+            }
+        }
+        if (item == nullptr) {
+            note(u"no item "_s + selection.path.join(u'/') + u" in "_s + selection.view);
+            continue;
+        }
+        press(window, tree, u"select "_s + selection.path.join(u'/'), [window, tree, item] {
+            deliver(window, tree->objectName(), [tree, item] { tree->setCurrentItem(item); });
+        });
+    }
+}
+
+void Sweeper::sweep(QWidget *window)
+{
+    const QString name = windowName(window);
+    m_windows.insert(name);
+    note(u"window "_s + name);
+    applySelections(window);
+    round(window, u"as opened"_s);
+    for (const QPointer<QTabWidget> tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (!tabs->isVisible() || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i)) {
+                continue;
+            }
+            const QString state = nameOf(tabs) + u" tab "_s + tabs->tabText(i);
+            press(window, tabs, state, [window, &tabs, i] {
+                deliver(window, tabs->objectName(), [&tabs, i] { tabs->setCurrentIndex(i); });
+            });
+            round(window, state);
+        }
+    }
+    for (const QPointer<QAbstractItemView> view : window->findChildren<QAbstractItemView *>()) {
+        // A header is part of its grid, not a list of its own.
+        if (view && view->window() == window && view->isVisible() && qobject_cast<QHeaderView *>(view) == nullptr) {
+            selectItems(window, view);
+        }
+    }
+    for (const QPointer<QAbstractButton> &toggle : pressable(window, true)) {
+        if (!toggle || !toggle->isVisible() || !toggle->isEnabled()) {
+            continue;
+        }
+        press(window, toggle, u"toggle"_s, [&toggle] { QTest::mouseClick(toggle, Qt::LeftButton); });
+        round(window, nameOf(toggle) + u" toggled"_s);
+    }
+    round(window, u"closing"_s, true);
+}
+
+int Sweeper::runDialog(QDialog &dialog)
+{
+    const QString name = windowName(&dialog);
+    // A window is swept once for each control that opens it: what it shows may differ.
+    const QString key = name + u" from "_s + m_opener;
+    if (m_depth >= MaxDepth || m_swept.contains(key)) {
+        note(u"close "_s + name + u" (swept already)"_s);
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    m_swept.insert(key);
+    ++m_depth;
+    dialog.show();
+    QCoreApplication::processEvents();
+    sweep(&dialog);
+    // The modal show never leaves its dialog on screen.
+    dialog.hide();
+    --m_depth;
+    note(u"closed "_s + name);
+    return dialog.result();
+}
+
+SweepDialogs::SweepDialogs(Sweeper &sweeper)
+{
+    s_sweeper = &sweeper;
+    ScriptedUi::setDialogDriver(std::make_unique<SweepDriver>());
+}
+
+SweepDialogs::~SweepDialogs()
+{
+    installScriptedDialogs();
+    s_sweeper = nullptr;
+}
+
+} // namespace kestrova::test

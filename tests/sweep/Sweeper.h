@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/ScriptedUi.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemView;
+
+namespace kestrova::test
+{
+
+//! Presses every control of a window the way a user can: each enabled and visible button, tool
+//! button, check box, option button and tab, and each enabled action of the main window, in every
+//! state that selecting an item of its lists and trees, choosing a tab or setting an option gives
+//! it. A dialog that a control opens (through the Ui service) is swept the same way the first time
+//! it opens, and closed at once after that, so every window is visited and the sweep ends. Each
+//! step is written to stderr before it runs, so that a crash names its window and control.
+class Sweeper
+{
+public:
+    //! An item selected in a window's list or tree as soon as the window opens: the texts from a
+    //! top-level item down (each matched by its beginning).
+    struct Selection {
+        QString window;
+        QString view;
+        QStringList path;
+    };
+
+    explicit Sweeper(ScriptedUi &ui);
+
+    //! Controls that the sweep never presses, by name, with the reason.
+    void skip(const QString &control, const QString &reason) { m_skipped.insert(control, reason); }
+    void select(const Selection &selection) { m_selections << selection; }
+    //! Main-window commands that change the state the others are pressed in: pressed after them.
+    void pressLast(const QStringList &ids) { m_last = ids; }
+
+    //! Sweeps a window already shown (the main window).
+    void sweep(QWidget *window);
+    //! Sweeps a dialog passed to the Ui service's modal show; gives back its result.
+    int runDialog(QDialog &dialog);
+
+    int windows() const { return m_windows.size(); }
+    int controls() const { return m_pressed.size(); }
+    int presses() const { return m_presses; }
+    //! The unexpected-error messages shown, each once.
+    QStringList unexpectedErrors() const { return m_errors; }
+    QStringList skippedControls() const;
+
+private:
+    void round(QWidget *window, const QString &state, bool closing = false);
+    bool closes(const QWidget *window, const QObject *button) const;
+    void press(QWidget *window, QObject *control, const QString &state, const std::function<void()> &how);
+    void selectItems(QWidget *window, QAbstractItemView *view);
+    void applySelections(QWidget *window);
+    void note(const QString &line) const;
+    void collectMessages();
+
+    ScriptedUi &m_ui;
+    int m_depth = 0;
+    int m_presses = 0;
+    qsizetype m_messagesSeen = 0;
+    QSet<QString> m_windows;
+    QSet<QString> m_swept;
+    QString m_opener;
+    QSet<QString> m_pressed;
+    QSet<QString> m_closers;
+    QHash<QString, QString> m_skipped;
+    QList<Selection> m_selections;
+    QStringList m_last;
+    QStringList m_errors;
+};
+
+//! Makes the Ui service's modal dialogs run through the sweeper while the object lives.
+class SweepDialogs
+{
+public:
+    explicit SweepDialogs(Sweeper &sweeper);
+    ~SweepDialogs();
+    SweepDialogs(const SweepDialogs &) = delete;
+    SweepDialogs &operator=(const SweepDialogs &) = delete;
+};
+
+} // namespace kestrova::test
