@@ -565,7 +565,8 @@ QVector<FieldInfo> describe(SQLHSTMT stmt, bool wide, QVector<ReadKind> *kinds)
 
 void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows, bool asText)
 {
-    readRows(stmt, wide, fields, [&rows](const QVector<QVariant> &row) { rows.append(row); }, asText);
+    readRows(
+        stmt, wide, fields, [&rows](const QVector<QVariant> &row) { rows.append(row); }, asText);
 }
 
 void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, const RowSink &sink, bool asText)
