@@ -26,6 +26,17 @@ class ChoiceDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    static constexpr const char *ShownProperty = "kestrovaShownValue";
+
+    static QVariant editorValue(QWidget *editor)
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            return box->currentText();
+        }
+        const QMetaProperty property = editor->metaObject()->userProperty();
+        return property.isValid() ? property.read(editor) : QVariant();
+    }
+
     //! Editors open now: while one is, the grid's keys belong to it.
     mutable int openEditors = 0;
     //! The model refused the last value typed: the cell, and what was typed there.
@@ -85,19 +96,21 @@ public:
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
             const int at = box->findText(index.data(Qt::EditRole).toString());
             box->setCurrentIndex(std::max(at, 0));
-            return;
+        } else {
+            QStyledItemDelegate::setEditorData(editor, index);
         }
-        QStyledItemDelegate::setEditorData(editor, index);
+        // What the editor shows of the cell, in its own form (a spin box rounds, a list shows its
+        // first choice for a value it lacks): leaving it so writes nothing.
+        editor->setProperty(ShownProperty, editorValue(editor));
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        QVariant typed;
-        if (auto *box = qobject_cast<QComboBox *>(editor)) {
-            typed = box->currentText();
-        } else {
-            const QMetaProperty property = editor->metaObject()->userProperty();
-            typed = property.isValid() ? property.read(editor) : QVariant();
+        const QVariant typed = editorValue(editor);
+        const QVariant shown = editor->property(ShownProperty);
+        if (shown.isValid() && shown == typed) {
+            refused = false;
+            return;
         }
         refused = !model->setData(index, typed);
         if (refused) {
