@@ -40,7 +40,7 @@ public:
         QStringList rows;
         for (db::Recordset r = db->openRecordset(u"SELECT [Kg], [Kind] FROM [Weight] ORDER BY [Id]"_s); !r.eof();
              r.moveNext()) {
-            rows << QString::number(r.value(0).toDouble(), 'g', 17) + u'|' + r.value(1).toString();
+            rows << QString::number(r.value(0).toDouble(), 'g', QLocale::FloatingPointShortest) + u'|' + r.value(1).toString();
         }
         return rows;
     }
@@ -87,7 +87,7 @@ void tst_RecordsetGrid::aCellOpenedAndLeftWritesNothing()
     }
     g.grid->setCurrentRow(0);
     QCOMPARE(g.model->pendingRow(), -1);
-    QCOMPARE(g.db->statementsSent() - sent, 1); // the look at what is stored now
+    QCOMPARE(g.db->statementsSent() - sent, 0);
     QCOMPARE(g.stored(), before);
 }
 
@@ -99,7 +99,7 @@ void tst_RecordsetGrid::aTypedValueIsStillWritten()
     QTest::keyClicks(editor, u"3"_s);
     QTest::keyClick(editor, Qt::Key_Tab);
     g.grid->setCurrentRow(0);
-    QCOMPARE(g.stored(), (QStringList{u"1.0000009999999999|X"_s, u"3|C"_s, u"1.0000030000000001|"_s}));
+    QCOMPARE(g.stored(), (QStringList{u"1.000001|X"_s, u"3|C"_s, u"1.000003|"_s}));
 }
 
 QTEST_MAIN(tst_RecordsetGrid)
