@@ -40,7 +40,8 @@ public:
         QStringList rows;
         for (db::Recordset r = db->openRecordset(u"SELECT [Kg], [Kind] FROM [Weight] ORDER BY [Id]"_s); !r.eof();
              r.moveNext()) {
-            rows << QString::number(r.value(0).toDouble(), 'g', QLocale::FloatingPointShortest) + u'|' + r.value(1).toString();
+            rows << QString::number(r.value(0).toDouble(), 'g', QLocale::FloatingPointShortest) + u'|' +
+                        r.value(1).toString();
         }
         return rows;
     }
