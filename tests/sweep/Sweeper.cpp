@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -101,6 +103,27 @@ QString windowName(const QWidget *window)
 bool isToggle(const QAbstractButton *button)
 {
     return qobject_cast<const QCheckBox *>(button) != nullptr || qobject_cast<const QRadioButton *>(button) != nullptr;
+}
+
+//! Where a user clicks a button: an option or check box takes a click only on its mark and its
+//! text, and a layout often stretches it far beyond them, so such a click lands on the mark.
+QPoint clickPoint(QAbstractButton *button)
+{
+    if (!isToggle(button)) {
+        return button->rect().center();
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<const QRadioButton *>(button) != nullptr;
+    return button->style()
+        ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button)
+        .center();
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, clickPoint(button));
 }
 
 //! The buttons a user can press in the window now, in the order the window holds them; the
@@ -226,7 +249,7 @@ void Sweeper::round(QWidget *window, const QString &state, bool closing)
         if (!button || !button->isVisible() || !button->isEnabled() || closes(window, button) != closing) {
             continue;
         }
-        press(window, button, state, [&button] { QTest::mouseClick(button, Qt::LeftButton); });
+        press(window, button, state, [&button] { click(button); });
     }
     if (auto *main = qobject_cast<frmMain *>(window); main != nullptr && !closing) {
         QStringList ids = main->toolIds();
@@ -344,7 +367,7 @@ void Sweeper::sweep(QWidget *window)
         if (!toggle || !toggle->isVisible() || !toggle->isEnabled()) {
             continue;
         }
-        press(window, toggle, u"toggle"_s, [&toggle] { QTest::mouseClick(toggle, Qt::LeftButton); });
+        press(window, toggle, u"toggle"_s, [&toggle] { click(toggle); });
         round(window, nameOf(toggle) + u" toggled"_s);
     }
     round(window, u"closing"_s, true);
