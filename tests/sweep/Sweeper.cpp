@@ -300,6 +300,19 @@ void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
         });
         round(window, nameOf(view) + u" no item"_s);
     }
+    // A user leaves a list on an item: the grids and lists that show its details fill only then,
+    // and they are swept after it.
+    const QList<QPersistentModelIndex> again = sampleItems(view);
+    if (!again.isEmpty() && again.first().isValid() && view->isVisible() && view->isEnabled()) {
+        const QPersistentModelIndex first = again.first();
+        press(window, view, nameOf(view) + u" item "_s + first.data().toString() + u" again"_s, [view, first] {
+            view->scrollTo(first);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+            if (view->currentIndex() != first) {
+                view->setCurrentIndex(first);
+            }
+        });
+    }
 }
 
 void Sweeper::applySelections(QWidget *window)
