@@ -171,6 +171,19 @@ QList<QPersistentModelIndex> sampleItems(QAbstractItemView *view)
     return items;
 }
 
+//! The rows the window's other lists and grids show now.
+int detailRows(QWidget *window, const QAbstractItemView *except)
+{
+    int rows = 0;
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (view != except && view->window() == window && view->isVisible() &&
+            qobject_cast<const QHeaderView *>(view) == nullptr && view->model() != nullptr) {
+            rows += view->model()->rowCount({});
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 Sweeper::Sweeper(ScriptedUi &ui) : m_ui(ui) {}
@@ -272,7 +285,12 @@ void Sweeper::round(QWidget *window, const QString &state, bool closing)
 void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
 {
     const QList<QPersistentModelIndex> items = sampleItems(view);
-    for (const QPersistentModelIndex &index : items) {
+    // The item whose selection shows the most rows in the window's other lists: the one a user
+    // leaves the list on to work with its details.
+    qsizetype richest = 0;
+    int mostDetails = -1;
+    for (qsizetype at = 0; at < items.size(); ++at) {
+        const QPersistentModelIndex &index = items.at(at);
         if (!index.isValid() || !view->isVisible() || !view->isEnabled()) {
             continue;
         }
@@ -285,6 +303,10 @@ void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
                 view->setCurrentIndex(index);
             }
         });
+        if (const int details = detailRows(window, view); details > mostDetails) {
+            mostDetails = details;
+            richest = at;
+        }
         round(window, state);
         if (index.isValid() && view->isVisible()) {
             press(window, view, state + u" (double-click)"_s, [view, index] {
@@ -303,8 +325,8 @@ void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
     // A user leaves a list on an item: the grids and lists that show its details fill only then,
     // and they are swept after it.
     const QList<QPersistentModelIndex> again = sampleItems(view);
-    if (!again.isEmpty() && again.first().isValid() && view->isVisible() && view->isEnabled()) {
-        const QPersistentModelIndex first = again.first();
+    if (richest < again.size() && again.at(richest).isValid() && view->isVisible() && view->isEnabled()) {
+        const QPersistentModelIndex first = again.at(richest);
         press(window, view, nameOf(view) + u" item "_s + first.data().toString() + u" again"_s, [view, first] {
             view->scrollTo(first);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
