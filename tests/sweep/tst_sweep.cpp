@@ -105,6 +105,10 @@ void prepare(ScenarioFixture &fx, bool values)
     fx.execute(u"UPDATE [Value Source] SET [Type] = 'X', [Name and Path] = ?, [Sheet] = 'Data' WHERE [FK DBS Id] = 1 "
                "AND [FK TSO Id] = 1 AND [FK TTR Id] = 2 AND [FK COL Id] = 3"_s,
                {fixturePath(u"workbooks/values.xlsx"_s)});
+    // Columns read from a database have their sizes; the table and column picker lists only the
+    // columns of a foreign key's type and size.
+    fx.execute(u"UPDATE [Column] SET [Kestrova Size] = CASE [Kestrova Data Type] WHEN 'Integer' THEN 4 "
+               "WHEN 'Character' THEN 30 WHEN 'Date' THEN 8 ELSE 0 END"_s);
     fx.releaseRepository();
     if (values) {
         fillValues();
