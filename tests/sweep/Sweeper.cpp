@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -398,12 +399,34 @@ void Sweeper::sweep(QWidget *window)
             selectItems(window, view);
         }
     }
-    for (const QPointer<QAbstractButton> &toggle : pressable(window, true)) {
-        if (!toggle || !toggle->isVisible() || !toggle->isEnabled()) {
-            continue;
+    // Options and check boxes are pressed on the tab they are on, each once.
+    QSet<const QAbstractButton *> toggled;
+    const auto toggleShown = [&] {
+        for (const QPointer<QAbstractButton> &toggle : pressable(window, true)) {
+            if (!toggle || toggled.contains(toggle) || !toggle->isVisible() || !toggle->isEnabled()) {
+                continue;
+            }
+            toggled.insert(toggle);
+            press(window, toggle, u"toggle"_s, [&toggle] { click(toggle); });
+            round(window, nameOf(toggle) + u" toggled"_s);
         }
-        press(window, toggle, u"toggle"_s, [&toggle] { click(toggle); });
-        round(window, nameOf(toggle) + u" toggled"_s);
+    };
+    toggleShown();
+    for (const QPointer<QTabWidget> tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (!tabs->isVisible() || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || tabs->currentIndex() == i) {
+                continue;
+            }
+            const QList<QAbstractButton *> onPage = tabs->widget(i)->findChildren<QAbstractButton *>();
+            if (std::none_of(onPage.cbegin(), onPage.cend(),
+                             [&toggled](const QAbstractButton *b) { return isToggle(b) && !toggled.contains(b); })) {
+                continue;
+            }
+            press(window, tabs, nameOf(tabs) + u" tab "_s + tabs->tabText(i), [window, &tabs, i] {
+                deliver(window, tabs->objectName(), [&tabs, i] { tabs->setCurrentIndex(i); });
+            });
+            toggleShown();
+        }
     }
     round(window, u"closing"_s, true);
 }
