@@ -429,6 +429,24 @@ void Sweeper::sweep(QWidget *window)
         }
     }
     round(window, u"closing"_s, true);
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() == window && qobject_cast<QTabBar *>(button->parentWidget()) == nullptr &&
+            qobject_cast<QToolBar *>(button->parentWidget()) == nullptr) {
+            m_seen.insert(name + u"/"_s + nameOf(button));
+        }
+    }
+}
+
+QStringList Sweeper::unreachedControls() const
+{
+    QStringList names;
+    for (const QString &control : m_seen) {
+        if (!m_pressed.contains(control) && !m_skipped.contains(control.section(u'/', -1))) {
+            names << control;
+        }
+    }
+    names.sort();
+    return names;
 }
 
 int Sweeper::runDialog(QDialog &dialog)

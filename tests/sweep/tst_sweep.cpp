@@ -174,6 +174,9 @@ int sweepState(const State &state)
     for (const QString &line : sweeper.skippedControls()) {
         std::fprintf(stderr, "sweep: not pressed: %s\n", qPrintable(line));
     }
+    for (const QString &line : sweeper.unreachedControls()) {
+        std::fprintf(stderr, "sweep: not reached: %s\n", qPrintable(line));
+    }
     for (const QString &line : sweeper.unexpectedErrors()) {
         std::fprintf(stderr, "sweep: unexpected error shown: %s\n", qPrintable(line));
     }
