@@ -399,6 +399,9 @@ void Sweeper::sweep(QWidget *window)
             selectItems(window, view);
         }
     }
+    // The lists were left where their sweep ended: the item the state selects is selected again,
+    // so that the options are pressed in the state.
+    applySelections(window);
     // Options and check boxes are pressed on the tab they are on, each once.
     QSet<const QAbstractButton *> toggled;
     const auto toggleShown = [&] {
