@@ -13,12 +13,15 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -103,6 +106,27 @@ bool isToggle(const QAbstractButton *button)
     return qobject_cast<const QCheckBox *>(button) != nullptr || qobject_cast<const QRadioButton *>(button) != nullptr;
 }
 
+//! Where a user clicks a button: an option or check box takes a click only on its mark and its
+//! text, and a layout often stretches it far beyond them, so such a click lands on the mark.
+QPoint clickPoint(QAbstractButton *button)
+{
+    if (!isToggle(button)) {
+        return button->rect().center();
+    }
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool radio = qobject_cast<const QRadioButton *>(button) != nullptr;
+    return button->style()
+        ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button)
+        .center();
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, clickPoint(button));
+}
+
 //! The buttons a user can press in the window now, in the order the window holds them; the
 //! scroll arrows of tab bars are the bar's own.
 QList<QPointer<QAbstractButton>> pressable(QWidget *window, bool toggles)
@@ -146,6 +170,19 @@ QList<QPersistentModelIndex> sampleItems(QAbstractItemView *view)
     };
     walk({});
     return items;
+}
+
+//! The rows the window's other lists and grids show now.
+int detailRows(QWidget *window, const QAbstractItemView *except)
+{
+    int rows = 0;
+    for (const QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (view != except && view->window() == window && view->isVisible() &&
+            qobject_cast<const QHeaderView *>(view) == nullptr && view->model() != nullptr) {
+            rows += view->model()->rowCount({});
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -226,7 +263,7 @@ void Sweeper::round(QWidget *window, const QString &state, bool closing)
         if (!button || !button->isVisible() || !button->isEnabled() || closes(window, button) != closing) {
             continue;
         }
-        press(window, button, state, [&button] { QTest::mouseClick(button, Qt::LeftButton); });
+        press(window, button, state, [&button] { click(button); });
     }
     if (auto *main = qobject_cast<frmMain *>(window); main != nullptr && !closing) {
         QStringList ids = main->toolIds();
@@ -249,7 +286,12 @@ void Sweeper::round(QWidget *window, const QString &state, bool closing)
 void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
 {
     const QList<QPersistentModelIndex> items = sampleItems(view);
-    for (const QPersistentModelIndex &index : items) {
+    // The item whose selection shows the most rows in the window's other lists: the one a user
+    // leaves the list on to work with its details.
+    qsizetype richest = 0;
+    int mostDetails = -1;
+    for (qsizetype at = 0; at < items.size(); ++at) {
+        const QPersistentModelIndex &index = items.at(at);
         if (!index.isValid() || !view->isVisible() || !view->isEnabled()) {
             continue;
         }
@@ -262,6 +304,10 @@ void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
                 view->setCurrentIndex(index);
             }
         });
+        if (const int details = detailRows(window, view); details > mostDetails) {
+            mostDetails = details;
+            richest = at;
+        }
         round(window, state);
         if (index.isValid() && view->isVisible()) {
             press(window, view, state + u" (double-click)"_s, [view, index] {
@@ -276,6 +322,19 @@ void Sweeper::selectItems(QWidget *window, QAbstractItemView *view)
             view->setCurrentIndex({});
         });
         round(window, nameOf(view) + u" no item"_s);
+    }
+    // A user leaves a list on an item: the grids and lists that show its details fill only then,
+    // and they are swept after it.
+    const QList<QPersistentModelIndex> again = sampleItems(view);
+    if (richest < again.size() && again.at(richest).isValid() && view->isVisible() && view->isEnabled()) {
+        const QPersistentModelIndex first = again.at(richest);
+        press(window, view, nameOf(view) + u" item "_s + first.data().toString() + u" again"_s, [view, first] {
+            view->scrollTo(first);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+            if (view->currentIndex() != first) {
+                view->setCurrentIndex(first);
+            }
+        });
     }
 }
 
@@ -340,14 +399,57 @@ void Sweeper::sweep(QWidget *window)
             selectItems(window, view);
         }
     }
-    for (const QPointer<QAbstractButton> &toggle : pressable(window, true)) {
-        if (!toggle || !toggle->isVisible() || !toggle->isEnabled()) {
-            continue;
+    // The lists were left where their sweep ended: the item the state selects is selected again,
+    // so that the options are pressed in the state.
+    applySelections(window);
+    // Options and check boxes are pressed on the tab they are on, each once.
+    QSet<const QAbstractButton *> toggled;
+    const auto toggleShown = [&] {
+        for (const QPointer<QAbstractButton> &toggle : pressable(window, true)) {
+            if (!toggle || toggled.contains(toggle) || !toggle->isVisible() || !toggle->isEnabled()) {
+                continue;
+            }
+            toggled.insert(toggle);
+            press(window, toggle, u"toggle"_s, [&toggle] { click(toggle); });
+            round(window, nameOf(toggle) + u" toggled"_s);
         }
-        press(window, toggle, u"toggle"_s, [&toggle] { QTest::mouseClick(toggle, Qt::LeftButton); });
-        round(window, nameOf(toggle) + u" toggled"_s);
+    };
+    toggleShown();
+    for (const QPointer<QTabWidget> tabs : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            if (!tabs->isVisible() || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i) || tabs->currentIndex() == i) {
+                continue;
+            }
+            const QList<QAbstractButton *> onPage = tabs->widget(i)->findChildren<QAbstractButton *>();
+            if (std::none_of(onPage.cbegin(), onPage.cend(),
+                             [&toggled](const QAbstractButton *b) { return isToggle(b) && !toggled.contains(b); })) {
+                continue;
+            }
+            press(window, tabs, nameOf(tabs) + u" tab "_s + tabs->tabText(i), [window, &tabs, i] {
+                deliver(window, tabs->objectName(), [&tabs, i] { tabs->setCurrentIndex(i); });
+            });
+            toggleShown();
+        }
     }
     round(window, u"closing"_s, true);
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (button->window() == window && qobject_cast<QTabBar *>(button->parentWidget()) == nullptr &&
+            qobject_cast<QToolBar *>(button->parentWidget()) == nullptr) {
+            m_seen.insert(name + u"/"_s + nameOf(button));
+        }
+    }
+}
+
+QStringList Sweeper::unreachedControls() const
+{
+    QStringList names;
+    for (const QString &control : m_seen) {
+        if (!m_pressed.contains(control) && !m_skipped.contains(control.section(u'/', -1))) {
+            names << control;
+        }
+    }
+    names.sort();
+    return names;
 }
 
 int Sweeper::runDialog(QDialog &dialog)

@@ -51,6 +51,9 @@ public:
     //! The unexpected-error messages shown, each once.
     QStringList unexpectedErrors() const { return m_errors; }
     QStringList skippedControls() const;
+    //! The buttons of the windows swept that were never enabled and shown when the sweep came by,
+    //! so were never pressed.
+    QStringList unreachedControls() const;
 
 private:
     void round(QWidget *window, const QString &state, bool closing = false);
@@ -69,6 +72,7 @@ private:
     QSet<QString> m_swept;
     QString m_opener;
     QSet<QString> m_pressed;
+    QSet<QString> m_seen;
     QSet<QString> m_closers;
     QHash<QString, QString> m_skipped;
     QList<Selection> m_selections;

@@ -105,6 +105,10 @@ void prepare(ScenarioFixture &fx, bool values)
     fx.execute(u"UPDATE [Value Source] SET [Type] = 'X', [Name and Path] = ?, [Sheet] = 'Data' WHERE [FK DBS Id] = 1 "
                "AND [FK TSO Id] = 1 AND [FK TTR Id] = 2 AND [FK COL Id] = 3"_s,
                {fixturePath(u"workbooks/values.xlsx"_s)});
+    // Columns read from a database have their sizes; the table and column picker lists only the
+    // columns of a foreign key's type and size.
+    fx.execute(u"UPDATE [Column] SET [Kestrova Size] = CASE [Kestrova Data Type] WHEN 'Integer' THEN 4 "
+               "WHEN 'Character' THEN 30 WHEN 'Date' THEN 8 ELSE 0 END"_s);
     fx.releaseRepository();
     if (values) {
         fillValues();
@@ -169,6 +173,9 @@ int sweepState(const State &state)
                  sweeper.presses());
     for (const QString &line : sweeper.skippedControls()) {
         std::fprintf(stderr, "sweep: not pressed: %s\n", qPrintable(line));
+    }
+    for (const QString &line : sweeper.unreachedControls()) {
+        std::fprintf(stderr, "sweep: not reached: %s\n", qPrintable(line));
     }
     for (const QString &line : sweeper.unexpectedErrors()) {
         std::fprintf(stderr, "sweep: unexpected error shown: %s\n", qPrintable(line));
