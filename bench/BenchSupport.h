@@ -21,10 +21,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrova::bench
 {
+
+//! The ODBC connection string of the PostgreSQL server named by the KESTROVA_PG_* variables.
+inline std::optional<QString> pgConnectionString()
+{
+    if (qEnvironmentVariable("KESTROVA_PG_HOST").isEmpty()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+        .arg(qEnvironmentVariable("KESTROVA_PG_HOST"), qEnvironmentVariable("KESTROVA_PG_PORT"),
+             qEnvironmentVariable("KESTROVA_PG_DATABASE"), qEnvironmentVariable("KESTROVA_PG_USER"),
+             qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+}
 
 //! A run window without a form: output to `path` (or to the target database when `textFile` is
 //! false), errors to stderr, and `rows` counting the rows produced.

@@ -46,17 +46,6 @@ const char *const TableDdl =
     "create table BENCH_ROWS (ID integer primary key, QTY smallint, AMOUNT double precision, PRICE numeric(15,2), "
     "NAME varchar(40), NOTE varchar(200), ACTIVE boolean, BORN date, START_TIME time, CREATED timestamp)";
 
-std::optional<QString> pgConnectionString()
-{
-    if (qEnvironmentVariable("KESTROVA_PG_HOST").isEmpty()) {
-        return std::nullopt;
-    }
-    return u"Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;"_s.arg(
-        qEnvironmentVariable("KESTROVA_PG_HOST"), qEnvironmentVariable("KESTROVA_PG_PORT"),
-        qEnvironmentVariable("KESTROVA_PG_DATABASE"), qEnvironmentVariable("KESTROVA_PG_USER"),
-        qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
-}
-
 //! A program folder with one definition, one scenario and one table rule of `rows` rows.
 void prepareRepository(const QString &folder, long rows)
 {

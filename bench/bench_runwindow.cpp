@@ -48,17 +48,6 @@ constexpr long GrandchildrenPerChild = 2;
 constexpr long Grandchildren = Children * GrandchildrenPerChild;
 constexpr long ChainRows = Parents + Children + Grandchildren;
 
-std::optional<QString> pgConnectionString()
-{
-    if (qEnvironmentVariable("KESTROVA_PG_HOST").isEmpty()) {
-        return std::nullopt;
-    }
-    return u"Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;"_s.arg(
-        qEnvironmentVariable("KESTROVA_PG_HOST"), qEnvironmentVariable("KESTROVA_PG_PORT"),
-        qEnvironmentVariable("KESTROVA_PG_DATABASE"), qEnvironmentVariable("KESTROVA_PG_USER"),
-        qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
-}
-
 void createServerTables(db::Database &server)
 {
     server.execute(u"drop table if exists CHAIN_GRANDCHILD, CHAIN_CHILD, CHAIN_PARENT"_s);

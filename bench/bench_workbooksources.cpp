@@ -43,17 +43,6 @@ constexpr int LargeSourceRows = 3000000;
 constexpr long LargeSourceValues = 1000;
 const QString LargeTable = u"Street3M"_s;
 
-std::optional<QString> pgConnectionString()
-{
-    if (qEnvironmentVariable("KESTROVA_PG_HOST").isEmpty()) {
-        return std::nullopt;
-    }
-    return u"Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;"_s.arg(
-        qEnvironmentVariable("KESTROVA_PG_HOST"), qEnvironmentVariable("KESTROVA_PG_PORT"),
-        qEnvironmentVariable("KESTROVA_PG_DATABASE"), qEnvironmentVariable("KESTROVA_PG_USER"),
-        qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
-}
-
 //! An .xlsx whose first sheet holds "Street 1" to "Street 100000" in column A.
 bool writeWorkbook(const QString &path)
 {
