@@ -94,13 +94,13 @@ public:
             return;
         }
         if (auto *box = qobject_cast<QComboBox *>(editor)) {
-            const int at = box->findText(index.data(Qt::EditRole).toString());
-            box->setCurrentIndex(std::max(at, 0));
+            // A value the list lacks shows no choice, so that a choice the user makes is written.
+            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }
-        // What the editor shows of the cell, in its own form (a spin box rounds, a list shows its
-        // first choice for a value it lacks): leaving it so writes nothing.
+        // What the editor shows of the cell, in its own form (a spin box rounds): leaving it so
+        // writes nothing.
         editor->setProperty(ShownProperty, editorValue(editor));
     }
 

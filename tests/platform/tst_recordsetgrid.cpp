@@ -99,8 +99,12 @@ void tst_RecordsetGrid::aTypedValueIsStillWritten()
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, u"3"_s);
     QTest::keyClick(editor, Qt::Key_Tab);
-    g.grid->setCurrentRow(0);
-    QCOMPARE(g.stored(), (QStringList{u"1.000001|X"_s, u"3|C"_s, u"1.000003|"_s}));
+    // A kind no choice names shows none: the first choice, picked, is written.
+    editor = g.open(0, 2);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    g.grid->setCurrentRow(2);
+    QCOMPARE(g.stored(), (QStringList{u"1.000001|C"_s, u"3|C"_s, u"1.000003|"_s}));
 }
 
 QTEST_MAIN(tst_RecordsetGrid)
