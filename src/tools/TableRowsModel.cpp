@@ -1,5 +1,7 @@
 #include "tools/TableRowsModel.h"
 
+#include "shell/modConsistencyCheck.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -14,29 +16,6 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-//! A driver hands dates, times and decimals back rounded (to the millisecond, to a double), and
-//! an editor would round them again, so these are read, shown, edited and compared as the
-//! database's own text of them. A double keeps its value, shown in the fewest digits that give it back.
-TableRowsModel::CellForm cellForm(db::DaoType type)
-{
-    using db::DaoType;
-    switch (type) {
-    case DaoType::Date:
-    case DaoType::Time:
-    case DaoType::TimeStamp:
-    case DaoType::Currency:
-    case DaoType::Single:
-    case DaoType::Numeric:
-    case DaoType::Decimal:
-        return TableRowsModel::CellForm::Text;
-    case DaoType::Double:
-    case DaoType::Float:
-        return TableRowsModel::CellForm::Real;
-    default:
-        return TableRowsModel::CellForm::AsRead;
-    }
-}
-
 QString asText(const QString &quotedColumn)
 {
     return u"CAST("_s + quotedColumn + u" AS VARCHAR(1000))"_s;
@@ -47,24 +26,163 @@ QString realText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-//! The digits of a typed decimal or time beyond its point that are not trailing zeros.
-int fractionDigits(const QString &typed)
+//! The decimals a typed number needs, its exponent counted: -1 when it is no number.
+int decimalsOf(const QString &typed)
 {
-    static const QRegularExpression fraction(u"[.,](\\d+)\\s*$"_s);
-    const QRegularExpressionMatch m = fraction.match(typed);
-    if (!m.hasMatch()) {
-        return 0;
+    static const QRegularExpression number(u"^[+-]?(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"_s);
+    const QRegularExpressionMatch m = number.match(typed);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
+        return -1;
     }
-    QString digits = m.captured(1);
+    QString digits = m.captured(2);
     while (digits.endsWith(u'0')) {
         digits.chop(1);
     }
-    return int(digits.size());
+    const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    return std::max(int(digits.size()) - exponent, 0);
+}
+
+[[noreturn]] void refuse(long number, const QString &text, const QString &why)
+{
+    throw DbError(number, u"The value "_s + text + u' ' + why + u": nothing was changed."_s);
+}
+
+//! A date, time or timestamp as typed, checked by the value checks of the program: the date as
+//! YYYY-MM-DD, the time as HH:MI:SS with an optional fraction, a time zone only where allowed.
+//! fraction receives the digits of the fraction that are not trailing zeros.
+bool validMoment(TableRowsModel::Check check, const QString &typed, bool zoned, int *fraction)
+{
+    using Check = TableRowsModel::Check;
+    static const QRegularExpression moment(
+        u"^(\\d{4}-\\d{2}-\\d{2})?(?:(?:^|[ T])(\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,9}))?)?"
+        u"(\\s*(?:Z|[+-]\\d{2}(?::?\\d{2}){0,2}))?$"_s);
+    const QRegularExpressionMatch m = moment.match(typed);
+    if (!m.hasMatch() || (!zoned && !m.captured(4).isEmpty())) {
+        return false;
+    }
+    QString date = m.captured(1);
+    QString time = m.captured(2);
+    QString digits = m.captured(3);
+    while (digits.endsWith(u'0')) {
+        digits.chop(1);
+    }
+    *fraction = int(digits.size());
+    switch (check) {
+    case Check::Date:
+        return !date.isEmpty() && time.isEmpty() && modConsistencyCheck::fValidDate(date, false);
+    case Check::Time:
+        return date.isEmpty() && !time.isEmpty() && modConsistencyCheck::fValidTime(time, false);
+    case Check::DateTime:
+    case Check::Timestamp: {
+        if (date.isEmpty()) {
+            return false;
+        }
+        // The check takes a timestamp of six fraction digits; fewer mean the same value, and more
+        // are judged against the column's scale on their own.
+        QString stamp =
+            date + u' ' + (time.isEmpty() ? u"00:00:00"_s : time) + u'.' + QString(digits + u"000000"_s).left(6);
+        return modConsistencyCheck::fValidTimestamp(stamp, false);
+    }
+    default:
+        return true;
+    }
+}
+
+QString momentKind(TableRowsModel::Check check)
+{
+    using Check = TableRowsModel::Check;
+    switch (check) {
+    case Check::Date:
+        return u"is not a valid date (YYYY-MM-DD)"_s;
+    case Check::Time:
+        return u"is not a valid time (HH:MI:SS)"_s;
+    default:
+        return u"is not a valid date and time (YYYY-MM-DD HH:MI:SS)"_s;
+    }
 }
 
 } // namespace
 
 TableRowsModel::TableRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+TableRowsModel::ColumnKind TableRowsModel::kindOf(const db::FieldInfo &field, db::Backend backend)
+{
+    using db::DaoType;
+    const bool server = backend == db::Backend::Odbc;
+    const QString type = field.typeName.trimmed().toLower();
+    ColumnKind kind;
+    // A driver hands dates, times and decimals back rounded (to the millisecond, to a double),
+    // a uuid in its own case, a time zone dropped and a money amount without its currency, and an
+    // editor would round them again: these are read, shown, edited and compared as the database's
+    // own text of them. A double keeps its value, shown in the fewest digits that give it back.
+    const auto asText = [&kind](Check check) {
+        kind.form = CellForm::Text;
+        kind.selectedAsText = true;
+        kind.check = check;
+    };
+    if (type.contains(u"money"_s)) {
+        // The server knows its currency's form; the embedded engine keeps what it is given.
+        asText(server ? Check::None : Check::Number);
+        return kind;
+    }
+    if (server && type == u"bool"_s) {
+        asText(Check::None);
+        return kind;
+    }
+    switch (field.daoType) {
+    case DaoType::Binary:
+    case DaoType::VarBinary:
+    case DaoType::LongBinary:
+        kind.form = CellForm::Binary;
+        break;
+    case DaoType::Boolean:
+        asText(server ? Check::None : Check::Flag);
+        break;
+    case DaoType::Byte:
+    case DaoType::Integer:
+    case DaoType::Long:
+    case DaoType::BigInt:
+        kind.check = Check::WholeNumber;
+        break;
+    case DaoType::Currency:
+    case DaoType::Single:
+        asText(Check::Number);
+        break;
+    case DaoType::Double:
+    case DaoType::Float:
+        kind.form = CellForm::Real;
+        kind.check = Check::Real;
+        break;
+    case DaoType::Numeric:
+    case DaoType::Decimal:
+        // A server gives the text at the column's scale; the embedded engine keeps a double, whose
+        // own text may take an exponent, so it is shown here at the declared scale.
+        if (server) {
+            asText(Check::Decimal);
+        } else {
+            kind.form = CellForm::Decimal;
+            kind.check = Check::Decimal;
+        }
+        kind.scaleDeclared = server || type.contains(u'(');
+        break;
+    case DaoType::Date:
+        asText(type == u"date"_s || type.startsWith(u"date "_s) ? Check::Date : Check::DateTime);
+        break;
+    case DaoType::Time:
+        asText(Check::Time);
+        break;
+    case DaoType::TimeStamp:
+        asText(Check::Timestamp);
+        kind.zoned = type.contains(u"tz"_s) || type.contains(u"time zone"_s);
+        break;
+    case DaoType::Guid:
+        asText(Check::None);
+        break;
+    default:
+        break;
+    }
+    return kind;
+}
 
 void TableRowsModel::open(db::Database &database, const QString &owner, const QString &name)
 {
@@ -75,12 +193,12 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
         throw DbError(ErrorNumber::TableNotFound, u"The table '"_s + name + u"' cannot be found."_s);
     }
     QStringList quoted;
-    QVector<CellForm> forms;
+    QVector<ColumnKind> kinds;
     QStringList selected;
     for (const auto &field : fields) {
         quoted << database.quoteIdentifier(field.name);
-        forms << cellForm(field.daoType);
-        selected << (forms.last() == CellForm::Text ? asText(quoted.last()) : quoted.last());
+        kinds << kindOf(field, database.backend());
+        selected << (kinds.last().selectedAsText ? asText(quoted.last()) : quoted.last());
     }
     QVector<int> keys;
     QVector<int> keyTexts;
@@ -108,7 +226,7 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
     m_qualified = qualified;
     m_fields = fields;
     m_quotedColumns = quoted;
-    m_forms = forms;
+    m_kinds = kinds;
     m_keyColumns = keys;
     m_keyTexts = keyTexts;
     m_selectSql = u"SELECT "_s + selected.join(u", "_s) + u" FROM "_s + qualified;
@@ -129,7 +247,7 @@ void TableRowsModel::clear()
     m_qualified.clear();
     m_fields.clear();
     m_quotedColumns.clear();
-    m_forms.clear();
+    m_kinds.clear();
     m_keyColumns.clear();
     m_keyTexts.clear();
     m_count = 0;
@@ -211,7 +329,7 @@ QString TableRowsModel::keyCondition() const
     for (int i = 0; i < m_keyColumns.size(); ++i) {
         const QString &column = m_quotedColumns.at(m_keyColumns.at(i));
         // A double is matched by its value: a text of it could be rounded and name a neighbour too.
-        const bool byText = m_keyTexts.at(i) >= 0 || m_forms.at(m_keyColumns.at(i)) == CellForm::Text;
+        const bool byText = m_keyTexts.at(i) >= 0 || m_kinds.at(m_keyColumns.at(i)).selectedAsText;
         where << (byText ? asText(column) : column) + u" = ?"_s;
     }
     return where.join(u" AND "_s);
@@ -304,56 +422,124 @@ int TableRowsModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_fields.size());
 }
 
+QVariant TableRowsModel::shownText(int column, const QVariant &value) const
+{
+    if (value.isNull() || column < 0 || column >= m_kinds.size()) {
+        return value.isNull() ? QVariant() : QVariant(value.toString());
+    }
+    const ColumnKind &kind = m_kinds.at(column);
+    if (value.typeId() == QMetaType::QByteArray) {
+        // An empty value shows apart from null, which shows nothing.
+        return QString(u"\\x"_s + QString::fromLatin1(value.toByteArray().toHex()));
+    }
+    if (value.typeId() == QMetaType::Double && kind.form == CellForm::Decimal && kind.scaleDeclared) {
+        const double number = value.toDouble();
+        const QString atScale = QString::number(number, 'f', m_fields.at(column).scale);
+        // A value held with more decimals than declared keeps them all.
+        return atScale.toDouble() == number ? atScale : realText(number);
+    }
+    if (value.typeId() == QMetaType::Double && kind.form == CellForm::Decimal) {
+        const double number = value.toDouble();
+        const QString plain = QString::number(number, 'f', QLocale::FloatingPointShortest);
+        return plain.toDouble() == number ? plain : realText(number);
+    }
+    if (value.typeId() == QMetaType::Double) {
+        return realText(value.toDouble());
+    }
+    if (kind.form == CellForm::Decimal && kind.scaleDeclared && m_fields.at(column).scale > 0 &&
+        (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)) {
+        return QString(QString::number(value.toLongLong()) + u'.' + QString(m_fields.at(column).scale, u'0'));
+    }
+    return value.toString();
+}
+
 QVariant TableRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    QVariant v = isNewRowLine(index.row()) ? m_newRow.value(index.column()) : value(index.row(), index.column());
-    if (v.typeId() == QMetaType::Double && m_forms.value(index.column()) == CellForm::Real) {
-        return realText(v.toDouble());
-    }
-    if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime) {
-        return QLocale().toString(v.toDateTime(), QLocale::ShortFormat);
-    }
-    return v;
+    // Shown and edited as the same text, so an editor left as it opened hands that text back.
+    return shownText(index.column(),
+                     isNewRowLine(index.row()) ? m_newRow.value(index.column()) : value(index.row(), index.column()));
 }
 
 QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
 {
-    const QString text = typed.toString();
+    const QString text = typed.toString().trimmed();
     // An emptied cell stands for null, as the grid shows null.
     if (text.isEmpty()) {
         return {};
     }
     const db::FieldInfo &field = m_fields.at(column);
-    switch (m_forms.at(column)) {
-    case CellForm::AsRead:
-        return typed;
-    case CellForm::Real: {
+    const ColumnKind &kind = m_kinds.at(column);
+    const auto tooManyDecimals = [&text](int scale) {
+        refuse(ErrorNumber::Overflow, text,
+               u"has more decimals than the column keeps ("_s + QString::number(scale) + u')');
+    };
+    switch (kind.check) {
+    case Check::None:
+        return text;
+    case Check::WholeNumber: {
+        // A fraction would be rounded or refused in the engine's own words, and a text kept as
+        // text by the embedded engine.
+        const int decimals = decimalsOf(text);
+        if (decimals < 0) {
+            refuse(ErrorNumber::TypeMismatch, text, u"is not a number"_s);
+        }
+        if (decimals > 0) {
+            tooManyDecimals(0);
+        }
+        static const QRegularExpression plain(u"^([+-]?\\d+)(?:\\.0*)?$"_s);
+        const QRegularExpressionMatch m = plain.match(text);
+        bool ok = m.hasMatch();
+        const qlonglong whole = ok ? m.captured(1).toLongLong(&ok) : 0;
+        if (!ok) {
+            refuse(ErrorNumber::Overflow, text, u"does not fit the column"_s);
+        }
+        return whole;
+    }
+    case Check::Real: {
         bool ok = false;
-        const double number =
-            typed.typeId() == QMetaType::Double ? typed.toDouble() : QLocale::c().toDouble(text.trimmed(), &ok);
-        if (typed.typeId() != QMetaType::Double && !ok) {
-            throw DbError(ErrorNumber::TypeMismatch,
-                          u"The value "_s + text + u" is not a number: nothing was changed."_s);
+        const double number = QLocale::c().toDouble(text, &ok);
+        if (!ok) {
+            refuse(ErrorNumber::TypeMismatch, text, u"is not a number"_s);
         }
         return number;
     }
-    case CellForm::Text: {
+    case Check::Number:
+    case Check::Decimal: {
+        const int decimals = decimalsOf(text);
+        if (decimals < 0) {
+            refuse(ErrorNumber::TypeMismatch, text, u"is not a number"_s);
+        }
         // The server would round a fraction longer than the column keeps; the user is told instead.
-        const bool decimal = field.daoType == db::DaoType::Numeric || field.daoType == db::DaoType::Decimal;
-        const bool timed = field.daoType == db::DaoType::Time || field.daoType == db::DaoType::TimeStamp;
-        if ((decimal || timed) && field.scale > 0 && fractionDigits(text) > field.scale) {
-            throw DbError(ErrorNumber::Overflow, u"The value "_s + text +
-                                                     u" has more decimals than the column keeps ("_s +
-                                                     QString::number(field.scale) + u"): nothing was changed."_s);
+        if (kind.check == Check::Decimal && kind.scaleDeclared && decimals > field.scale) {
+            tooManyDecimals(field.scale);
         }
         // The database converts the text itself, so what the user typed is what it stores.
         return text;
     }
+    case Check::Flag:
+        if (text != u"0"_s && text != u"1"_s) {
+            refuse(ErrorNumber::TypeMismatch, text, u"is neither 0 nor 1"_s);
+        }
+        return text.toLongLong();
+    case Check::Date:
+    case Check::DateTime:
+    case Check::Time:
+    case Check::Timestamp: {
+        int fraction = 0;
+        if (!validMoment(kind.check, text, kind.zoned, &fraction)) {
+            refuse(ErrorNumber::TypeMismatch, text, momentKind(kind.check));
+        }
+        // The server would round a fraction longer than the column keeps.
+        if (field.scale > 0 && fraction > field.scale) {
+            tooManyDecimals(field.scale);
+        }
+        return text;
     }
-    return typed;
+    }
+    return text;
 }
 
 bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -361,16 +547,19 @@ bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, in
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
         return false;
     }
+    // A cell opened and left as it was sends nothing, and is not judged either: its text is the
+    // database's own.
+    if (!isNewRowLine(index.row())) {
+        const QVariant before = shownText(index.column(), this->value(index.row(), index.column()));
+        if (before.isNull() ? value.toString().isEmpty() : value.toString() == before.toString()) {
+            return true;
+        }
+    }
     try {
         const QVariant stored = toStored(index.column(), value);
         if (isNewRowLine(index.row())) {
             m_newRow[index.column()] = stored;
             emit dataChanged(index, index);
-            return true;
-        }
-        // A cell opened and left as it was sends nothing: no write can change it then.
-        const QVariant before = this->value(index.row(), index.column());
-        if (before.isNull() ? stored.isNull() : !stored.isNull() && before == stored) {
             return true;
         }
         changeOneRow(index.row(),
@@ -389,7 +578,9 @@ bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, in
 Qt::ItemFlags TableRowsModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && (isNewRowLine(index.row()) || canUpdate())) {
+    // Bytes have no text to type: a binary cell is never written from the grid.
+    if (index.isValid() && (isNewRowLine(index.row()) || canUpdate()) &&
+        m_kinds.value(index.column()).form != CellForm::Binary) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -16,16 +16,20 @@ namespace kestrova
 //! them and forgotten again beyond a few pages, so a table of any size opens at once and scrolling
 //! through it keeps memory flat. Rows are ordered by the primary key; changes are written at once
 //! by bound INSERT, UPDATE and DELETE statements keyed by it; a cell left as it was writes nothing.
-//! Every value shows and edits at its full precision. A table without a primary key has no way to
-//! name a row, so it is shown read-only.
+//! Every value shows and edits as the database's own text of it, at its full precision; a binary
+//! value shows as hex and is never edited here. What a column cannot keep exactly is refused with
+//! a message before anything is sent. A table without a primary key has no way to name a row, so
+//! it is shown read-only.
 class TableRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
     //! How a column's values are held: as the driver reads them, as the database's own text of
-    //! them, or as a double.
-    enum class CellForm { AsRead, Text, Real };
+    //! them, as a double, as a decimal shown at its declared scale, or as bytes.
+    enum class CellForm { AsRead, Text, Real, Decimal, Binary };
+    //! What a typed value must be before it is sent to a column.
+    enum class Check { None, WholeNumber, Decimal, Real, Number, Flag, Date, DateTime, Time, Timestamp };
 
     //! Rows read in one statement.
     static constexpr int PageSize = 200;
@@ -54,6 +58,8 @@ public:
     bool isNewRowLine(int row) const { return canAdd() && row == m_count; }
     //! A value of a row as read from the table; null on the new-row line.
     QVariant value(int row, int column) const;
+    //! The text a cell shows for a value of a column: null stays null, bytes as "\x" and their hex digits.
+    QVariant shownText(int column, const QVariant &value) const;
     //! Pages held now, for the memory check of the benchmark and tests.
     int pagesHeld() const { return m_pages.size(); }
 
@@ -95,7 +101,17 @@ private:
     QString m_qualified;
     QVector<db::FieldInfo> m_fields;
     QStringList m_quotedColumns;
-    QVector<CellForm> m_forms;
+    //! How each column is read, shown and checked.
+    struct ColumnKind {
+        CellForm form = CellForm::AsRead;
+        Check check = Check::None;
+        bool selectedAsText = false; //!< read through a cast to text, and so matched by that text
+        bool scaleDeclared = false;  //!< the column's scale is its own, not a default
+        bool zoned = false;          //!< a time zone may follow the value
+    };
+    static ColumnKind kindOf(const db::FieldInfo &field, db::Backend backend);
+
+    QVector<ColumnKind> m_kinds;
     QVector<int> m_keyColumns; //!< field index of each primary-key column, in key order
     //! For each key column, the index of its text in a read row when it is read apart, else -1
     QVector<int> m_keyTexts;

@@ -108,6 +108,8 @@ private slots:
     void aTimestampKeyEditsAndDeletesExactlyTheChosenRow();
     void everyDigitShowsAndAnOpenedCellWritesNothing_data();
     void everyDigitShowsAndAnOpenedCellWritesNothing();
+    void everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data();
+    void everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake();
 
 private:
     std::unique_ptr<test::DefinitionFixture> m_fixture;
@@ -693,6 +695,261 @@ void tst_ViewData::everyDigitShowsAndAnOpenedCellWritesNothing()
             QVERIFY2(m_fixture->ui().lastMessage().text.contains(refused),
                      qPrintable(m_fixture->ui().lastMessage().text));
             QCOMPARE(rows(), after);
+        }
+    }
+    if (live) {
+        server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
+    }
+}
+
+void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("key");         // the column is the table's key
+    QTest::addColumn<QStringList>("held"); // SQL literals, in key order
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("typed");  // a value for the first row; "" where the grid keeps the column
+    QTest::addColumn<QString>("stored"); // the database's text of it
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<bool>("judged"); // the viewer refuses those itself, naming them, before sending anything
+    const auto row = [](const char *name, bool live, const QString &type, bool key, const QStringList &held,
+                        const QStringList &shown, const QString &typed, const QString &stored,
+                        const QStringList &refused, bool judged) {
+        QTest::newRow(name) << live << type << key << held << shown << typed << stored << refused << judged;
+    };
+    const QString nothing;
+    const QString empty = QStringLiteral("");
+    // The test server's TimeZone is UTC.
+    row("server bool", true, u"bool"_s, false, {u"true"_s, u"NULL"_s}, {u"true"_s, nothing}, u"false"_s, u"false"_s,
+        {u"maybe"_s}, false);
+    row("server int2", true, u"int2"_s, false, {u"2"_s, u"NULL"_s}, {u"2"_s, nothing}, u"-7"_s, u"-7"_s,
+        {u"abc"_s, u"8.4"_s}, true);
+    row("server int4", true, u"int4"_s, false, {u"4"_s}, {u"4"_s}, u"2147483647"_s, u"2147483647"_s, {u"8.4"_s}, true);
+    row("server int8", true, u"int8"_s, false, {u"8"_s}, {u"8"_s}, u"-9000000000"_s, u"-9000000000"_s, {u"abc"_s},
+        true);
+    row("server numeric(12,6)", true, u"numeric(12,6)"_s, false, {u"0.000001"_s, u"123.5"_s, u"NULL"_s},
+        {u"0.000001"_s, u"123.500000"_s, nothing}, u"123456.654321"_s, u"123456.654321"_s, {u"abc"_s, u"1.0000001"_s},
+        true);
+    row("server numeric(8,0)", true, u"numeric(8,0)"_s, false, {u"12345678"_s}, {u"12345678"_s}, u"-3"_s, u"-3"_s,
+        {u"8.4"_s, u"abc"_s}, true);
+    row("server real", true, u"real"_s, false, {u"1.1"_s}, {u"1.1"_s}, u"2.5"_s, u"2.5"_s, {u"x"_s}, true);
+    row("server double precision", true, u"double precision"_s, false, {u"1.0000000000000002"_s},
+        {u"1.0000000000000002"_s}, u"0.1"_s, u"0.1"_s, {u"one"_s}, true);
+    row("server money", true, u"money"_s, false, {u"12.34"_s}, {u"$12.34"_s}, u"$5.60"_s, u"$5.60"_s, {u"abc"_s},
+        false);
+    row("server text", true, u"text"_s, false, {u"'It''s'"_s, u"''"_s, u"NULL"_s}, {u"It's"_s, empty, nothing},
+        u"new text"_s, u"new text"_s, {}, false);
+    row("server varchar", true, u"varchar(10)"_s, false, {u"'vc'"_s}, {u"vc"_s}, u"other"_s, u"other"_s,
+        {u"more than ten"_s}, false);
+    row("server char(4)", true, u"char(4)"_s, false, {u"'ab'"_s}, {u"ab  "_s}, u"wxyz"_s, u"wxyz"_s, {}, false);
+    row("server bytea", true, u"bytea"_s, false, {u"'\\x00ff10'"_s, u"'\\x'"_s, u"NULL"_s},
+        {u"\\x00ff10"_s, u"\\x"_s, nothing}, nothing, nothing, {}, false);
+    row("server date key", true, u"date"_s, true, {u"'2024-02-29'"_s, u"'2024-03-01'"_s},
+        {u"2024-02-29"_s, u"2024-03-01"_s}, u"2024-02-28"_s, u"2024-02-28"_s, {u"2024-02-30"_s, u"hello"_s}, true);
+    row("server time(6)", true, u"time(6)"_s, false, {u"'10:11:12.123456'"_s}, {u"10:11:12.123456"_s}, u"23:59:59.5"_s,
+        u"23:59:59.5"_s, {u"25:00:00"_s, u"10:11:12.1234567"_s}, true);
+    row("server timetz", true, u"timetz"_s, false, {u"'10:11:12+05:30'"_s}, {u"10:11:12+05:30"_s}, u"01:02:03-02"_s,
+        u"01:02:03-02"_s, {u"xyz"_s}, false);
+    row("server timestamp(6)", true, u"timestamp(6)"_s, false, {u"'2000-01-01 10:11:12.123456'"_s},
+        {u"2000-01-01 10:11:12.123456"_s}, u"2024-02-29 23:00:00"_s, u"2024-02-29 23:00:00"_s,
+        {u"2024-02-30 00:00:00"_s, u"2024-01-01 00:00:00+02"_s}, true);
+    row("server timestamptz", true, u"timestamptz"_s, false, {u"'2000-01-01 10:11:12+00'"_s},
+        {u"2000-01-01 10:11:12+00"_s}, u"2024-02-29 23:00:00+00"_s, u"2024-02-29 23:00:00+00"_s,
+        {u"2023-02-29 00:00:00+00"_s}, true);
+    row("server interval", true, u"interval"_s, false, {u"'1 day 02:03:04'"_s}, {u"1 day 02:03:04"_s}, u"3 days"_s,
+        u"3 days"_s, {u"abc"_s}, false);
+    row("server uuid", true, u"uuid"_s, false, {u"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'"_s},
+        {u"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"_s}, u"00000000-0000-0000-0000-0000000000ff"_s,
+        u"00000000-0000-0000-0000-0000000000ff"_s, {u"xyz"_s}, false);
+    row("server json", true, u"json"_s, false, {u"'{\"a\": 1}'"_s}, {u"{\"a\": 1}"_s}, u"{\"b\":  [1, 2]}"_s,
+        u"{\"b\":  [1, 2]}"_s, {u"{oops"_s}, false);
+    row("server jsonb", true, u"jsonb"_s, false, {u"'{\"a\": 1}'"_s}, {u"{\"a\": 1}"_s}, u"{\"b\":2}"_s,
+        u"{\"b\": 2}"_s, {u"{oops"_s}, false);
+    row("server inet", true, u"inet"_s, false, {u"'192.168.0.1/24'"_s}, {u"192.168.0.1/24"_s}, u"10.0.0.0/8"_s,
+        u"10.0.0.0/8"_s, {u"999.1.1.1"_s}, false);
+    row("server enum", true, Schema + u".mood"_s, false, {u"'ok'"_s}, {u"ok"_s}, u"happy"_s, u"happy"_s, {u"angry"_s},
+        false);
+    row("server array", true, u"int4[]"_s, false, {u"'{1,2}'"_s}, {u"{1,2}"_s}, u"{3,4,5}"_s, u"{3,4,5}"_s, {u"{a}"_s},
+        false);
+
+    // A value the column's check would refuse, held already, is shown and left alone.
+    row("embedded INTEGER", false, u"INTEGER"_s, false, {u"4"_s, u"NULL"_s, u"'abc'"_s}, {u"4"_s, nothing, u"abc"_s},
+        u"-7"_s, u"-7"_s, {u"8.4"_s, u"abc"_s}, true);
+    row("embedded REAL", false, u"REAL"_s, false, {u"1.5"_s}, {u"1.5"_s}, u"0.1"_s, u"0.1"_s, {u"one"_s}, true);
+    row("embedded TEXT", false, u"TEXT"_s, false, {u"'It''s'"_s, u"''"_s, u"NULL"_s}, {u"It's"_s, empty, nothing},
+        u"new text"_s, u"new text"_s, {}, false);
+    row("embedded BLOB", false, u"BLOB"_s, false, {u"x'00FF10'"_s, u"x''"_s, u"NULL"_s},
+        {u"\\x00ff10"_s, u"\\x"_s, nothing}, nothing, nothing, {}, false);
+    row("embedded DATETIME key", false, u"DATETIME"_s, true, {u"'2024-02-29 10:11:12'"_s, u"'2024-03-01 00:00:00'"_s},
+        {u"2024-02-29 10:11:12"_s, u"2024-03-01 00:00:00"_s}, u"2024-02-28 01:02:03"_s, u"2024-02-28 01:02:03"_s,
+        {u"2024-02-30 00:00:00"_s, u"hello"_s}, true);
+    row("embedded DATE", false, u"DATE"_s, false, {u"'2024-02-29'"_s, u"'someday'"_s}, {u"2024-02-29"_s, u"someday"_s},
+        u"2024-03-01"_s, u"2024-03-01"_s, {u"2024-02-30"_s, u"hello"_s}, true);
+    row("embedded TIME", false, u"TIME"_s, false, {u"'10:11:12'"_s}, {u"10:11:12"_s}, u"23:59:59"_s, u"23:59:59"_s,
+        {u"25:00:00"_s}, true);
+    row("embedded NUMERIC", false, u"NUMERIC"_s, false, {u"2.5"_s}, {u"2.5"_s}, u"7.25"_s, u"7.25"_s, {u"abc"_s}, true);
+    row("embedded NUMERIC(12,6)", false, u"NUMERIC(12,6)"_s, false, {u"0.000001"_s, u"3"_s},
+        {u"0.000001"_s, u"3.000000"_s}, u"1.000009"_s, u"1.000009"_s, {u"abc"_s, u"1.0000001"_s}, true);
+    row("embedded NUMERIC(8,0)", false, u"NUMERIC(8,0)"_s, false, {u"12345678"_s}, {u"12345678"_s}, u"-3"_s, u"-3"_s,
+        {u"8.4"_s}, true);
+    row("embedded BOOLEAN", false, u"BOOLEAN"_s, false, {u"1"_s}, {u"1"_s}, u"0"_s, u"0"_s, {u"2"_s}, true);
+}
+
+void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, type);
+    QFETCH(bool, key);
+    QFETCH(QStringList, held);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, refused);
+    QFETCH(bool, judged);
+    const auto lastText = [this] {
+        return m_fixture->ui().messages.isEmpty() ? QString() : m_fixture->ui().lastMessage().text;
+    };
+    std::unique_ptr<db::Database> server;
+    QString table = u"types"_s;
+    if (live) {
+        KESTROVA_REQUIRE_PG();
+        server = db::Database::openOdbc(*test::pgConnectionString());
+        server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+        server->execute(u"CREATE SCHEMA "_s + Schema);
+        server->execute(u"CREATE TYPE "_s + Schema + u".mood AS ENUM ('sad', 'ok', 'happy')"_s);
+        table = Schema + u".types"_s;
+        storeConnection(3, u"Live"_s, u"A"_s, *test::pgConnectionString(), Schema, u"types"_s);
+        gViewDataMode = u"Value"_s;
+        gValueCONId = 3;
+    } else {
+        server = db::Database::openFile(m_file);
+    }
+    server->execute(u"CREATE TABLE "_s + table +
+                    (key ? QString(u" (v "_s + type + u" PRIMARY KEY, k INTEGER)"_s)
+                         : QString(u" (k INTEGER PRIMARY KEY, v "_s + type + u')')));
+    for (int i = 0; i < held.size(); ++i) {
+        server->execute(u"INSERT INTO "_s + table + u" (k, v) VALUES ("_s + QString::number(i + 1) + u", "_s +
+                        held.at(i) + u')');
+    }
+    // Every byte of every row, as the database holds it, and the database's text of each value.
+    const QString rowText =
+        live ? u"CAST(t AS TEXT)"_s : u"typeof(k) || ':' || quote(k) || '|' || typeof(v) || ':' || quote(v)"_s;
+    const auto snapshot = [&] {
+        QStringList seen;
+        for (db::Recordset rows =
+                 server->openRecordset(u"SELECT "_s + rowText + u" FROM "_s + table + u" AS t ORDER BY k"_s);
+             !rows.eof(); rows.moveNext()) {
+            seen << rows.value(0).toString();
+        }
+        return seen;
+    };
+    const auto texts = [&] {
+        QStringList seen;
+        for (db::Recordset rows = server->openRecordset(u"SELECT CAST(v AS TEXT) FROM "_s + table + u" ORDER BY k"_s);
+             !rows.eof(); rows.moveNext()) {
+            seen << rows.value(0).toString();
+        }
+        return seen;
+    };
+    const int column = key ? 0 : 1;
+    const QStringList before = snapshot();
+    {
+        frmViewData viewer;
+        viewer.show();
+        auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+        tables->setCurrentIndex(tables->findText(table));
+        control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
+        QTableView *grid = viewer.grid();
+        QAbstractItemModel *model = grid->model();
+        QCOMPARE(model->rowCount(), held.size());
+        for (int row = 0; row < held.size(); ++row) {
+            QCOMPARE(model->data(model->index(row, column)),
+                     shown.at(row).isNull() ? QVariant() : QVariant(shown.at(row)));
+        }
+        QVERIFY(m_fixture->ui().messages.isEmpty());
+
+        // Each cell opened and left every way a user leaves it sends nothing and changes nothing.
+        db::Database *viewed = viewer.tableRows()->database();
+        const qint64 sent = viewed->statementsSent();
+        for (const char *leave : {"Tab", "Enter", "Esc", "click"}) {
+            for (int row = 0; row < held.size(); ++row) {
+                const QModelIndex cell = model->index(row, column);
+                grid->setCurrentIndex(cell);
+                grid->edit(cell);
+                QLineEdit *editor = openEditor(grid);
+                if (typed.isEmpty()) {
+                    // Nothing opens a binary cell: not the double-click, nor a typed key.
+                    QVERIFY(editor == nullptr);
+                    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+                    QTest::keyClick(grid, Qt::Key_A);
+                    QVERIFY(openEditor(grid) == nullptr);
+                    continue;
+                }
+                QVERIFY2(editor != nullptr, leave);
+                QCOMPARE(editor->text(), shown.at(row));
+                if (qstrcmp(leave, "click") == 0) {
+                    const int other = (row + 1) % int(held.size());
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(model->index(other, 1 - column)).center());
+                } else {
+                    QTest::keyClick(editor, qstrcmp(leave, "Tab") == 0     ? Qt::Key_Tab
+                                            : qstrcmp(leave, "Enter") == 0 ? Qt::Key_Return
+                                                                           : Qt::Key_Escape);
+                }
+                QCoreApplication::processEvents();
+                // Tab opens the next cell: it is left unchanged too.
+                if (QLineEdit *next = openEditor(grid)) {
+                    QTest::keyClick(next, Qt::Key_Escape);
+                    QCoreApplication::processEvents();
+                }
+            }
+            QCOMPARE(viewed->statementsSent(), sent);
+            QCOMPARE(snapshot(), before);
+        }
+        QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(lastText()));
+        if (typed.isEmpty()) {
+            QVERIFY(!model->setData(model->index(0, column), u"00"_s));
+            QCOMPARE(snapshot(), before);
+            return;
+        }
+
+        // A typed value is stored exactly, in its own row alone.
+        const QStringList textsBefore = texts();
+        const auto type = [&](const QString &text) {
+            const QModelIndex first = model->index(0, column);
+            grid->setCurrentIndex(first);
+            grid->edit(first);
+            QLineEdit *editor = openEditor(grid);
+            QVERIFY(editor != nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        type(typed);
+        QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(lastText()));
+        QStringList expected = textsBefore;
+        expected[0] = stored;
+        QCOMPARE(texts(), expected);
+        bool found = false;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            found = found || model->data(model->index(row, column)).toString() == stored;
+        }
+        QVERIFY(found);
+
+        // What the column cannot take as typed is refused with a message, and nothing is written.
+        const QStringList after = snapshot();
+        for (const QString &value : refused) {
+            const qsizetype messages = m_fixture->ui().messages.size();
+            const qint64 sentBefore = viewed->statementsSent();
+            type(value);
+            QCOMPARE(m_fixture->ui().messages.size(), messages + 1);
+            if (judged) {
+                QVERIFY2(m_fixture->ui().lastMessage().text.contains(value), qPrintable(lastText()));
+                QCOMPARE(viewed->statementsSent(), sentBefore);
+            }
+            QCOMPARE(snapshot(), after);
         }
     }
     if (live) {
