@@ -2,6 +2,9 @@
 
 #include "platform/OdbcSupport.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <algorithm>
 #include <map>
 
@@ -23,6 +26,21 @@ namespace
 {
 
 constexpr SQLUINTEGER LoginTimeoutSeconds = 15;
+
+//! An offset from UTC as the server writes it: "+00", "+05:30", "-03:30".
+QString offsetText(int seconds)
+{
+    const QChar sign = seconds < 0 ? u'-' : u'+';
+    seconds = std::abs(seconds);
+    QString text = sign + QStringLiteral("%1").arg(seconds / 3600, 2, 10, QChar(u'0'));
+    if (seconds % 3600 != 0) {
+        text += QStringLiteral(":%1").arg(seconds % 3600 / 60, 2, 10, QChar(u'0'));
+    }
+    if (seconds % 60 != 0) {
+        text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QChar(u'0'));
+    }
+    return text;
+}
 
 } // namespace
 
@@ -129,7 +147,42 @@ Recordset OdbcDatabase::openRecordset(const QString &sql, const QVariantList &pa
 
 Recordset OdbcDatabase::openStoredRecordset(const QString &sql)
 {
-    return readStatement(sql, {}, true);
+    Recordset rs = readStatement(sql, {}, true);
+    if (m_dbms == QLatin1String("PostgreSQL")) {
+        restoreServerText(rs);
+    }
+    return rs;
+}
+
+void OdbcDatabase::restoreServerText(Recordset &rs)
+{
+    // psqlODBC hands a uuid over in upper case and a timestamptz without its offset, which the
+    // server writes in the session's time zone.
+    std::optional<QTimeZone> zone;
+    for (int c = 0; c < rs.m_fields.size(); ++c) {
+        const QString type = rs.m_fields.at(c).typeName.toLower();
+        if (type != QLatin1String("uuid") && type != QLatin1String("timestamptz")) {
+            continue;
+        }
+        if (type == QLatin1String("timestamptz") && !zone) {
+            zone = QTimeZone(scalar(QStringLiteral("SELECT current_setting('TimeZone')")).toString().toUtf8());
+        }
+        for (QVector<QVariant> &row : rs.m_rows) {
+            if (row.at(c).isNull()) {
+                continue;
+            }
+            const QString text = row.at(c).toString();
+            if (type == QLatin1String("uuid")) {
+                row[c] = text.toLower();
+                continue;
+            }
+            QDateTime local = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (zone->isValid() && local.isValid()) {
+                local.setTimeZone(*zone);
+                row[c] = QString(text + offsetText(local.offsetFromUtc()));
+            }
+        }
+    }
 }
 
 Recordset OdbcDatabase::readStatement(const QString &sql, const QVariantList &params, bool asText)

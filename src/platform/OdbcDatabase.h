@@ -4,6 +4,7 @@
 #include "platform/RowSink.h"
 
 #include <memory>
+#include <optional>
 
 namespace kestrova::db
 {
@@ -59,6 +60,8 @@ private:
     void endTransaction(bool commitIt);
     //! Runs a catalog function on a new statement and reads its rows.
     template <typename Call> Recordset catalog(Call call, const QString &what);
+    //! Gives values that the driver rewrote back the server's own text of them.
+    void restoreServerText(Recordset &rs);
     Recordset readStatement(const QString &sql, const QVariantList &params, bool asText);
     QString escapePattern(const QString &text) const;
 

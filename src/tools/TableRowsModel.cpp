@@ -2,7 +2,6 @@
 
 #include "shell/modConsistencyCheck.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 

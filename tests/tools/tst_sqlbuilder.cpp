@@ -274,15 +274,32 @@ void tst_SQLBuilder::runShowsRowsOrProcessedOrTheError()
 void tst_SQLBuilder::runShowsValuesAsTheDatabaseHoldsThem_data()
 {
     QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("session"); // run first on the connection; "" for nothing
     QTest::addColumn<QString>("columns");
-    QTest::newRow("embedded") << false << u"s TIMESTAMP, t TIME, n NUMERIC(12,6), d DOUBLE"_s;
-    QTest::newRow("server") << true << u"s timestamp(6), t time(6), n numeric(12,6), d double precision"_s;
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("shown");
+    const QString common = u"'2000-01-01 10:11:12.123451', '10:11:12.123451', '1.000001', ?"_s;
+    const QString commonShown = u" 2000-01-01 10:11:12.123451 10:11:12.123451 1.000001 1.0000000000000002"_s;
+    QTest::newRow("embedded") << false << QString() << u"s TIMESTAMP, t TIME, n NUMERIC(12,6), d DOUBLE"_s << common
+                              << commonShown;
+    const QString serverColumns =
+        u"s timestamp(6), t time(6), n numeric(12,6), d double precision, u uuid, z timestamptz, m money"_s;
+    const QString serverValues =
+        common + u", 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', '2000-07-01 10:11:12.5+00', 12.34"_s;
+    QTest::newRow("server") << true << QString() << serverColumns << serverValues
+                            << commonShown + u" a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11 2000-07-01 10:11:12.5+00 $12.34"_s;
+    QTest::newRow("server in another time zone")
+        << true << u"SET TIME ZONE 'Asia/Kolkata'"_s << serverColumns << serverValues
+        << commonShown + u" a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11 2000-07-01 15:41:12.5+05:30 $12.34"_s;
 }
 
 void tst_SQLBuilder::runShowsValuesAsTheDatabaseHoldsThem()
 {
     QFETCH(bool, live);
+    QFETCH(QString, session);
     QFETCH(QString, columns);
+    QFETCH(QString, values);
+    QFETCH(QString, shown);
     std::unique_ptr<db::Database> database;
     QString table = u"held"_s;
     if (live) {
@@ -295,11 +312,11 @@ void tst_SQLBuilder::runShowsValuesAsTheDatabaseHoldsThem()
         database = db::Database::createFile(m_fixture->folder() + u"/Held.db"_s);
     }
     database->execute(u"CREATE TABLE "_s + table + u" ("_s + columns + u")"_s);
-    database->execute(u"INSERT INTO "_s + table +
-                          u" VALUES ('2000-01-01 10:11:12.123451', '10:11:12.123451', '1.000001', ?)"_s,
-                      {u"1.0000000000000002"_s.toDouble()});
-    QCOMPARE(modSQLBuilder::RunStatement(*database, u"SELECT s, t, n, d FROM "_s + table),
-             u" 2000-01-01 10:11:12.123451 10:11:12.123451 1.000001 1.0000000000000002\r\n"_s);
+    database->execute(u"INSERT INTO "_s + table + u" VALUES ("_s + values + u')', {u"1.0000000000000002"_s.toDouble()});
+    if (!session.isEmpty()) {
+        database->execute(session);
+    }
+    QCOMPARE(modSQLBuilder::RunStatement(*database, u"SELECT * FROM "_s + table), shown + u"\r\n"_s);
     if (live) {
         database->execute(u"DROP SCHEMA kv_builder CASCADE"_s);
     }
