@@ -448,13 +448,6 @@ void frmGenerateData::cmdGenerateData_Click()
 {
     gTargetDBMS = ui->cboDatabase->currentText();
     const QString path = ui->txtTextFile->text();
-    // A scenario without rules has nothing to write: no question about the file, no run.
-    if (gTSOType != u"D" && !modGenerateData::fCheckTableRulesToGenerate()) {
-        return;
-    }
-    if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
-        return;
-    }
     if (ui->optDatabase->isChecked()) {
         if (gTSOType == u"D" &&
             kestrova::ui().msgBox(u"Do you really want to permanently delete data from the target database?"_s,
@@ -476,6 +469,13 @@ void frmGenerateData::cmdGenerateData_Click()
                 return;
             }
         }
+    }
+    // A scenario without rules has nothing to write: no question about the file, no run.
+    if (gTSOType != u"D" && !modGenerateData::fCheckTableRulesToGenerate()) {
+        return;
+    }
+    if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
+        return;
     }
     kestrova::ui().setBusy(true);
     ui->picGen->setVisible(true);
