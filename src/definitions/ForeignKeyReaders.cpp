@@ -58,13 +58,14 @@ std::optional<long> findColumn(db::Database &repository, long dbsId, long tableI
 }
 
 void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &key, const QString &keyName,
-              bool skipFailures)
+              bool skipFailures, DroppedKeyColumns *dropped)
 {
     const TableRef parent{key.refOwner, key.refTable};
     const TableRef child{key.owner, key.table};
     for (qsizetype i = 0; i < key.columns.size(); ++i) {
         try {
-            setForeignKey(repository, dbsId, parent, key.refColumns.value(i), child, key.columns.at(i), keyName);
+            setForeignKey(repository, dbsId, parent, key.refColumns.value(i), child, key.columns.at(i), keyName,
+                          dropped);
         } catch (const std::exception &) {
             if (!skipFailures) {
                 throw;
@@ -108,7 +109,8 @@ QString mdbFileFromForm()
 } // namespace
 
 bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
-                   const TableRef &child, const QString &childColumn, const QString &keyName)
+                   const TableRef &child, const QString &childColumn, const QString &keyName,
+                   DroppedKeyColumns *dropped)
 {
     const std::optional<long> parentTableId = findTable(repository, dbsId, parent);
     if (!parentTableId) {
@@ -126,6 +128,25 @@ bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent,
     if (!childColumnId) {
         return false;
     }
+    if (dropped != nullptr) {
+        const db::Recordset held = repository.openRecordset(
+            QStringLiteral("select c.[Role], c.[Foreign Key Name], c.[FK COL TAB Id], c.[FK COL Id], t.[Name] "
+                           "from [Column] c left join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and "
+                           "t.[Id] = c.[FK COL TAB Id] where c.[FK DBS Id] = ? and c.[FK TAB Id] = ? and c.[Id] = ?"),
+            {bound(dbsId), bound(*childTableId), bound(*childColumnId)});
+        if (!held.eof() && held.text(QStringLiteral("Role")) == QLatin1String("Foreign Key")) {
+            const QString heldName = held.text(QStringLiteral("Foreign Key Name"));
+            // Keys without names are told apart by the parent column they refer to.
+            const bool sameKey = heldName.compare(keyName, Qt::CaseInsensitive) == 0 &&
+                                 held.number(QStringLiteral("FK COL TAB Id")) == *parentTableId &&
+                                 (!keyName.isEmpty() || held.number(QStringLiteral("FK COL Id")) == *parentColumnId);
+            if (!sameKey) {
+                dropped->append(
+                    {child.name, childColumn,
+                     heldName.isEmpty() ? QStringLiteral("to ") + held.text(QStringLiteral("Name")) : heldName});
+            }
+        }
+    }
     repository.execute(QStringLiteral("update [Column] set [FK COL Id] = ?, [FK COL TAB Id] = ?, [Role] = ?, "
                                       "[Foreign Key Name] = ? where [FK DBS Id] = ? and [FK TAB Id] = ? and [Id] = ?"),
                        {bound(*parentColumnId), bound(*parentTableId), QStringLiteral("Foreign Key"),
@@ -142,18 +163,19 @@ void SetForeignKeyByName(const QString &parentTable, const QString &parentColumn
                   childColumn);
 }
 
-void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId)
+void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId, DroppedKeyColumns *dropped)
 {
     for (const db::TableInfo &table : source.tables()) {
         const QVector<db::ForeignKeyInfo> keys = source.foreignKeys(table.owner, table.name);
         const QStringList names = keyNames(keys);
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            storeKey(repository, dbsId, keys.at(i), names.at(i), false);
+            storeKey(repository, dbsId, keys.at(i), names.at(i), false, dropped);
         }
     }
 }
 
-bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter)
+bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
+                           DroppedKeyColumns *dropped)
 {
     QVector<db::TableInfo> kept;
     try {
@@ -183,14 +205,14 @@ bool readForeignKeysSchema(db::Database &source, db::Database &repository, long 
         const QStringList names = keyNames(keys);
         for (qsizetype i = 0; i < keys.size(); ++i) {
             if (isKept(keys.at(i).refOwner, keys.at(i).refTable)) {
-                storeKey(repository, dbsId, keys.at(i), names.at(i), true);
+                storeKey(repository, dbsId, keys.at(i), names.at(i), true, dropped);
             }
         }
     }
     return true;
 }
 
-bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &mdbPath)
+bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &mdbPath, DroppedKeyColumns *dropped)
 {
     std::unique_ptr<db::Database> file;
     try {
@@ -215,7 +237,7 @@ bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &md
             const QVector<db::ForeignKeyInfo> keys = file->foreignKeys(table.owner, table.name);
             const QStringList names = keyNames(keys);
             for (qsizetype i = 0; i < keys.size(); ++i) {
-                storeKey(repository, dbsId, keys.at(i), names.at(i), true);
+                storeKey(repository, dbsId, keys.at(i), names.at(i), true, dropped);
             }
         } catch (const std::exception &) {
             continue;
@@ -225,11 +247,26 @@ bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &md
 }
 
 void readForeignKeysADO(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
-                        const QString &mdbPath)
+                        const QString &mdbPath, DroppedKeyColumns *dropped)
 {
-    if (!readForeignKeysSchema(source, repository, dbsId, ownerFilter)) {
-        readForeignKeysADOX(repository, dbsId, mdbPath);
+    if (!readForeignKeysSchema(source, repository, dbsId, ownerFilter, dropped)) {
+        readForeignKeysADOX(repository, dbsId, mdbPath, dropped);
     }
+}
+
+QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped)
+{
+    if (dropped.isEmpty()) {
+        return {};
+    }
+    QStringList lines;
+    for (const DroppedKeyColumn &column : dropped) {
+        lines << QStringLiteral("Table ") + column.table + QStringLiteral(", column ") + column.column +
+                     QStringLiteral(": foreign key ") + column.key + QStringLiteral(" not kept");
+    }
+    return QStringLiteral("A column refers to one parent column only. These columns belong to more than one foreign "
+                          "key; each keeps the key read last, and its values will not match the key named here:") +
+           QStringLiteral("\r\r") + lines.join(u'\r');
 }
 
 bool fReadForeignKeysSchema()

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -32,21 +33,35 @@ struct TableRef {
     QString name;
 };
 
+//! A column of two foreign keys: a column refers to one parent column only, so the key stored
+//! last keeps it and the key named here lost it.
+struct DroppedKeyColumn {
+    QString table;
+    QString column;
+    QString key; //!< the name of the key not kept, or "to" and its parent table when it has none
+};
+using DroppedKeyColumns = QVector<DroppedKeyColumn>;
+
 //! Stores one column pair with the name of the key it belongs to (none: a key not known by
 //! name); true when stored. Names are compared as the repository compares them (without regard
-//! to case).
+//! to case). When the column already belonged to another key, that key is added to `dropped`.
 bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
-                   const TableRef &child, const QString &childColumn, const QString &keyName = {});
+                   const TableRef &child, const QString &childColumn, const QString &keyName = {},
+                   DroppedKeyColumns *dropped = nullptr);
 //! The relation pass of a DAO read: every foreign key of the source whose four names are in the
 //! definition. Throws on engine errors.
-void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId);
+void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId, DroppedKeyColumns *dropped = nullptr);
 //! Keys through the catalog for the tables the owner filter keeps; false (with the system's
 //! message when the table listing itself failed) when they could not be read.
-bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter);
+bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
+                           DroppedKeyColumns *dropped = nullptr);
 //! Keys from the database file at mdbPath; false when it cannot be opened. Errors are passed over.
-bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &mdbPath);
+bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &mdbPath,
+                         DroppedKeyColumns *dropped = nullptr);
 //! The catalog first, the file when that fails.
 void readForeignKeysADO(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
-                        const QString &mdbPath);
+                        const QString &mdbPath, DroppedKeyColumns *dropped = nullptr);
+//! What the end of a read tells the user about the columns that lost a key; empty when none did.
+QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped);
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -148,6 +148,15 @@ bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &rea
     return ok;
 }
 
+//! A read that kept a column in one of its two keys says so once it is done: the rows generated
+//! for the other key would break it.
+void tellDroppedKeyColumns(bool read, const DroppedKeyColumns &dropped)
+{
+    if (read && !dropped.isEmpty()) {
+        ui().msgBox(fDroppedKeyColumnsText(dropped), MsgButtons::OK, MsgIcon::Information, QStringLiteral("Kestrova"));
+    }
+}
+
 } // namespace
 
 // ---- table listing ----
@@ -197,7 +206,8 @@ bool fListSourceTables(const QString &protocol, const QString &ownerFilter, cons
 
 // ---- the readers ----
 
-void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options)
+void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options,
+                   DroppedKeyColumns *dropped)
 {
     DefinitionWriter out(repository, dbsId);
     long tableId = 0;
@@ -249,11 +259,12 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
         }
     }
     if (!options.odbc) {
-        readRelationsDAO(source, repository, dbsId);
+        readRelationsDAO(source, repository, dbsId, dropped);
     }
 }
 
-void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options)
+void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options,
+                   DroppedKeyColumns *dropped)
 {
     gTableList = Array2D(1, 0, 0, 1);
     gTableList = listSourceTables(source, QStringLiteral("A"), options.ownerFilter, {}, {});
@@ -300,7 +311,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             out.addColumn(row);
         }
     }
-    readForeignKeysADO(source, repository, dbsId, options.ownerFilter, options.mdbFile);
+    readForeignKeysADO(source, repository, dbsId, options.ownerFilter, options.mdbFile, dropped);
 }
 
 bool fReadSchemaDAO()
@@ -312,7 +323,11 @@ bool fReadSchemaDAO()
         return false;
     }
     const SchemaReadOptions options = optionsFromForm();
-    return runRead(*source, [&](db::Database &db) { readSchemaDAO(db, repositoryDb(), gDBSId, options); });
+    DroppedKeyColumns dropped;
+    const bool read =
+        runRead(*source, [&](db::Database &db) { readSchemaDAO(db, repositoryDb(), gDBSId, options, &dropped); });
+    tellDroppedKeyColumns(read, dropped);
+    return read;
 }
 
 bool fReadSchemaADO()
@@ -323,11 +338,14 @@ bool fReadSchemaADO()
     if (source == nullptr) {
         return false;
     }
-    return runRead(*source, [&](db::Database &db) {
+    DroppedKeyColumns dropped;
+    const bool read = runRead(*source, [&](db::Database &db) {
         SchemaReadOptions options = optionsFromForm();
         options.ownerFilter = gCONRecordset.text(QStringLiteral("Owner"));
-        readSchemaADO(db, repository.db(), gDBSId, options);
+        readSchemaADO(db, repository.db(), gDBSId, options, &dropped);
     });
+    tellDroppedKeyColumns(read, dropped);
+    return read;
 }
 
 } // namespace kestrova::modDatabaseMaintenance

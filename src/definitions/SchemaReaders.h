@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/ForeignKeyReaders.h"
 #include "definitions/TableFilters.h"
 #include "platform/Array2D.h"
 #include "platform/Database.h"
@@ -42,8 +43,11 @@ Array2D listSourceTables(db::Database &source, const QString &protocol, const QS
 //! Writes the [Table] and [Column] rows of definition dbsId as DAO sees the source, then the
 //! relations. Asks the type questions through the Ui service. Throws on any error; the caller
 //! rolls back.
-void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options);
+//! The columns that lost a foreign key to another key are added to `dropped`.
+void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options,
+                   DroppedKeyColumns *dropped = nullptr);
 //! The same as ADO sees the source, then the foreign keys; also leaves the listing in gTableList.
-void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options);
+void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, const SchemaReadOptions &options,
+                   DroppedKeyColumns *dropped = nullptr);
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -48,6 +48,9 @@ public:
     //! The question box of kind "Insert SQL" for an error that ended the run; returns when it
     //! closes. The run is the one that failed, for its "Show SQL" button.
     virtual void showRunError(const std::exception &error, const RunState &run) = 0;
+    //! A database run stopped before its end after sending this many rows, which stay in the
+    //! target.
+    virtual void runStoppedAfter(long rowsSent) { (void)rowsSent; }
 };
 
 //! A row's text while it is put together: every append stays inline and the buffer is kept from
@@ -307,6 +310,8 @@ struct RunState {
     //! The current row's value list.
     RowText insertValues;
     long rowsSinceCommit = 0;
+    //! Rows the target database took.
+    long rowsSent = 0;
 
     std::unique_ptr<db::Database> stagingDB;
     std::unique_ptr<RunPart> staging;

@@ -394,6 +394,11 @@ void frmGenerateData::showRunError(const std::exception &error, const modGenerat
     kestrova::ui().execDialog(box);
 }
 
+void frmGenerateData::runStoppedAfter(long rowsSent)
+{
+    mRowsLeft = rowsSent;
+}
+
 bool frmGenerateData::exportFileDefinition() const
 {
     return gDBSSource == u"T" || (gDBSSource == u"R" && mReportStyle == u"GUI Report");
@@ -443,9 +448,6 @@ void frmGenerateData::cmdGenerateData_Click()
 {
     gTargetDBMS = ui->cboDatabase->currentText();
     const QString path = ui->txtTextFile->text();
-    if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
-        return;
-    }
     if (ui->optDatabase->isChecked()) {
         if (gTSOType == u"D" &&
             kestrova::ui().msgBox(u"Do you really want to permanently delete data from the target database?"_s,
@@ -467,6 +469,13 @@ void frmGenerateData::cmdGenerateData_Click()
                 return;
             }
         }
+    }
+    // A scenario without rules has nothing to write: no question about the file, no run.
+    if (gTSOType != u"D" && !modGenerateData::fCheckTableRulesToGenerate()) {
+        return;
+    }
+    if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
+        return;
     }
     kestrova::ui().setBusy(true);
     ui->picGen->setVisible(true);
@@ -497,9 +506,16 @@ void frmGenerateData::cmdGenerateData_Click()
     fInitProgressInsertSQL();
     repaint();
     mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
+    mRowsLeft = -1;
     finished = modGenerateData::TestDataGenerateAll(*this) || gEndOfValues == u"EOF";
     if (finished) {
         outcome = runOutcome(toDatabase, path);
+    } else if (toDatabase && mRowsLeft >= 0) {
+        outcome = Stopped + u": "_s +
+                  (mRowsLeft == 0 ? u"no row was sent to the target database."_s
+                                  : QLocale().toString(qlonglong(mRowsLeft)) +
+                                        (mRowsLeft == 1 ? u" row was sent to the target database and stays there."_s
+                                                        : u" rows were sent to the target database and stay there."_s));
     }
     // The file goes on to the editor or the loader with the window back at rest.
     rest.dismiss();

@@ -48,6 +48,7 @@ public:
     void fProgress_Increment() override;
     void keepAlive() override;
     void showRunError(const std::exception &error, const modGenerateData::RunState &run) override;
+    void runStoppedAfter(long rowsSent) override;
 
     //! Form_Unload: the window forgets the current table rule.
     void done(int result) override;
@@ -101,6 +102,8 @@ private:
     long mNextStepAt = 1;
     long mRowsDone = 0;
     long mQtyNumber = 0;
+    //! Rows a stopped database run left in the target; -1 while none stopped.
+    long mRowsLeft = -1;
     //! The window's events while a run works (none at rest).
     std::unique_ptr<RunWindowEvents> mRunEvents;
 };

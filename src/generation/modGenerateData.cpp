@@ -34,6 +34,10 @@ QString firstCharacterOrBlank(const QString &text)
     return text.isEmpty() ? u" "_s : text.left(1);
 }
 
+const QString NoTablesText = u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
+                             u"Edit the scenario and drag and drop the desired tables to the right hand tree to "
+                             "select them."_s;
+
 void showMessage(const QString &text, MsgIcon icon)
 {
     ui().msgBox(text, MsgButtons::OK, icon, u"Kestrova"_s);
@@ -336,6 +340,7 @@ bool outputRowEnd(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
                 }
                 pass.target->execute(columns + u" values (\n"_s + values.view());
             }
+            ++run.rowsSent;
         }
         return true;
     }
@@ -417,6 +422,15 @@ bool outputPass(RunState &run, bool &openedFile)
     OutputPass pass(run);
     pass.format = modSQLWriters::currentFormat();
     pass.toFile = window.optTextFile();
+    // Without a rule there is nothing to write: the user's earlier file stays as it was.
+    db::Recordset rules =
+        repositoryDb().openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                                     " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
+                                     {idValue(gDBSId), idValue(gTSOId)});
+    if (rules.eof()) {
+        showMessage(NoTablesText, MsgIcon::Information);
+        return true;
+    }
     if (pass.toFile) {
         try {
             run.outFile.open(window.txtTextFile());
@@ -439,17 +453,6 @@ bool outputPass(RunState &run, bool &openedFile)
         pass.delimiter = firstCharacterOrBlank(run.options.outputFileDelimiter);
     }
 
-    db::Recordset rules =
-        repositoryDb().openRecordset(u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                                     " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
-                                     {idValue(gDBSId), idValue(gTSOId)});
-    if (rules.eof()) {
-        showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +
-                        u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
-                        "them."_s,
-                    MsgIcon::Information);
-        return true;
-    }
     for (; !rules.eof(); rules.moveNext()) {
         const RuleEnd end = tableRule(pass, rules);
         // The statement of a rule goes before the target's journal settings are given back.
@@ -497,6 +500,9 @@ void abandonRun(RunState &run, bool openedFile)
     run.outFile.closeQuietly();
     closeRunDatabases(run);
     modStagingDatabase::RemoveStagingFiles();
+    if (run.window->optDatabase()) {
+        run.window->runStoppedAfter(run.rowsSent);
+    }
     if (openedFile) {
         showMessage(u"Nothing was written to "_s + run.window->txtTextFile() + u": the run stopped before its end."_s,
                     MsgIcon::Exclamation);
@@ -625,6 +631,20 @@ bool TestDataGenerateAll(RunWindow &window)
         gEndOfValues.clear();
     }
     return result;
+}
+
+bool fCheckTableRulesToGenerate()
+{
+    RepositoryScope repository;
+    const db::Recordset rules = repository.db().openRecordset(
+        u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+        " and [Flag Use Generated Data] <> 0"_s,
+        {idValue(gDBSId), idValue(gTSOId)});
+    if (rules.eof()) {
+        showMessage(NoTablesText, MsgIcon::Information);
+        return false;
+    }
+    return true;
 }
 
 } // namespace kestrova::modGenerateData

@@ -11,6 +11,9 @@ namespace kestrova::modGenerateData
 
 //! Runs the current insert scenario; true when the output pass ran to its end.
 bool TestDataGenerateAll(RunWindow &window);
+//! Whether the current scenario has a table rule flagged for generation; false after the
+//! "No tables were selected" message, before a run asks anything or touches its output file.
+bool fCheckTableRulesToGenerate();
 //! The scenario's table rules in sort order into the run's ttrArray; always true.
 bool fLoadTableRuleArray(RunState &run);
 //! Empties the value-source connection cache without closing anything.

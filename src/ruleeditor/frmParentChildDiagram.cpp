@@ -446,10 +446,15 @@ bool frmParentChildDiagram::fValidate(long childStart, long childEnd, long parSt
     return true;
 }
 
-void frmParentChildDiagram::SaveFKSettings()
+void frmParentChildDiagram::SaveFKSettings(bool storeShownKey)
 {
     mSaveOK = false;
-    if (mLoading || !fValuesChanged() || gTTRId <= 0) {
+    // The diagram already draws a foreign key without a dependency as resolved by the values the
+    // panel shows; Apply and Generate store it as shown, or the run would insert children with
+    // no parent rows. Leaving a column or a rule stores only what the user edited.
+    const bool shownKey =
+        storeShownKey && ui->cboFK->currentIndex() >= 0 && !ui->txtParent1->text().isEmpty() && !mHasDependency;
+    if (mLoading || gTTRId <= 0 || (!fValuesChanged() && !shownKey)) {
         mSaveOK = true;
         return;
     }
@@ -502,7 +507,7 @@ void frmParentChildDiagram::SaveFKSettings()
 
 void frmParentChildDiagram::cmdApply_Click()
 {
-    SaveFKSettings();
+    SaveFKSettings(true);
     fMdrawRedraw();
     if (ui->cboFK->count() > 0) {
         HighlightFKLink(ui->cboFK->currentText());
@@ -550,7 +555,7 @@ void frmParentChildDiagram::cmdClose_Click()
 void frmParentChildDiagram::cmdGenerate_Click()
 {
     if (gTTRId > 0) {
-        SaveFKSettings();
+        SaveFKSettings(true);
         if (!mSaveOK) {
             return;
         }

@@ -70,7 +70,9 @@ private slots:
 
 private:
     void Form_Load();
-    void SaveFKSettings();
+    //! Stores the panel's edits; with `storeShownKey` (Apply, Generate) also a foreign key that has
+    //! no dependency yet, with the values shown.
+    void SaveFKSettings(bool storeShownKey = false);
     //! Empties the parent side of the panel and switches it on or off.
     void setParentPartEnabled(bool on);
     //! A field's whole number (0 when empty); false with a message when it holds none.

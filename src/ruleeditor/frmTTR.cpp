@@ -797,6 +797,16 @@ void frmTTR::resortWithin(QTreeWidget *tree, QTreeWidgetItem *target, bool defau
     if (!moved) {
         return;
     }
+    if (gTCRId == 0 && gTSOType == u"I"_s && !defaultRules) {
+        // Table rules are stored with every parent ahead of its children, which need not be where
+        // the rule was dropped: the tree shows the order stored.
+        loadRuleTree();
+        if (QTreeWidgetItem *rule = tableItem(tree, gTTRId)) {
+            selectItem(tree, rule);
+        }
+        EnableDisable();
+        return;
+    }
     // The stored order changed: the tree follows it.
     ++m_quiet;
     tree->setUpdatesEnabled(false);
@@ -832,18 +842,22 @@ void frmTTR::createRuleFromDefault()
         } else {
             return;
         }
-        QTreeWidgetItem *root = ui->TListTTR->topLevelItem(0);
-        ++m_quiet;
-        ui->TListTTR->setUpdatesEnabled(false);
-        root->setExpanded(true);
-        auto *item = new QTreeWidgetItem(root, {label});
-        item->setData(0, DataRole, qlonglong(id));
-        item->setIcon(0, QIcon(ui->picTTRTable->pixmap()));
+        QTreeWidgetItem *item = nullptr;
         if (gTSOType == u"I"_s) {
-            addNodes(item, modRuleTrees::LoadColumnRuleNodes(id, tableId, gTSOId), 2, false);
+            // The new rule is stored ahead of a rule that refers to its table, not always last.
+            loadRuleTree();
+            item = tableItem(ui->TListTTR, id);
+        } else {
+            QTreeWidgetItem *root = ui->TListTTR->topLevelItem(0);
+            ++m_quiet;
+            ui->TListTTR->setUpdatesEnabled(false);
+            root->setExpanded(true);
+            item = new QTreeWidgetItem(root, {label});
+            item->setData(0, DataRole, qlonglong(id));
+            item->setIcon(0, QIcon(ui->picTTRTable->pixmap()));
+            ui->TListTTR->setUpdatesEnabled(true);
+            --m_quiet;
         }
-        ui->TListTTR->setUpdatesEnabled(true);
-        --m_quiet;
         // The new rule is the one selected, so it is the one shown: what the user types next
         // goes to it, never to the default rule of the left tree. The drag start has applied
         // the panels already, and they still hold the default rule, which is no edit of the new one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenarios/RuleOrder.h"
+
 #include <QString>
 #include <QVector>
 
@@ -122,18 +124,8 @@ struct SaveResult {
 //! the caller's: the values are taken as they stand.
 SaveResult SaveDependency(const PanelValues &values);
 
-//! A dependency between two table rules, as quantities and ordering see it.
-struct DependencyEdge {
-    long childRule = 0;
-    long parentRule = 0;
-    long perParent = 0;
-};
-
-//! The rules in an order in which every parent comes before its children: the given order, where
-//! a parent that would come after a child moves to just before the first child that needs it.
-//! When the dependencies form a cycle the result is empty and `cycle` names its rules.
-std::vector<long> fDependencyOrder(const std::vector<long> &rules, const std::vector<DependencyEdge> &edges,
-                                   std::vector<long> *cycle = nullptr);
+using ruleOrder::DependencyEdge;
+using ruleOrder::fDependencyOrder;
 
 //! A rule's range as the quantities use it.
 struct RuleRange {
@@ -150,32 +142,12 @@ std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::ve
 //! one rule reaches the rules generated from it. A cycle changes nothing.
 void RecomputeQuantities();
 
-//! A table rule as the order of a save sees it.
-struct OrderedRule {
-    long id = 0;
-    long table = 0;
-    bool generated = false; //!< its rows are written; a parent-only rule's are not
-};
+using ruleOrder::ConstantKey;
+using ruleOrder::fSaveOrder;
+using ruleOrder::OrderedRule;
 
-//! A foreign-key column of a rule that holds a constant: the rows the rule writes refer to rows
-//! that the generated rules of the parent table write.
-struct ConstantKey {
-    long rule = 0;
-    long parentTable = 0;
-};
-
-//! The rules in the user's order, where only a parent that a rule needs and that would come after
-//! it moves: to just before the first rule that needs it, its own parents before it. A rule needs
-//! the parent rules of its dependencies and, when it is generated, the generated rules of another
-//! table whose rows it refers to: that of a parent-only parent rule, or that of a foreign key that
-//! holds a constant. When the dependencies form a cycle the result is empty; needs of the second
-//! kind that would close a cycle are not followed.
-std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::vector<DependencyEdge> &edges,
-                             const std::vector<ConstantKey> &constants);
-
-//! Moves the scenario's rules into the order of fSaveOrder in [Sort Order], so that a run fills a
-//! table before the tables that refer to it. The scenario's sort numbers are reused; a cycle
-//! changes nothing.
+//! Stores the current scenario's rule order as ruleOrder::StoreTableRuleOrder does, so that a
+//! run fills a table before the tables that refer to it; a cycle changes nothing.
 void SortParentsFirst();
 
 //! A foreign-key column of a child table.

@@ -2,6 +2,7 @@
 
 #include "definitions/TableFilters.h"
 #include "platform/Errors.h"
+#include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modDTRmaintenance.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
@@ -234,6 +235,13 @@ bool UpdateSortOrder(bool defaultRules, const QString &kind, long tableRuleId, l
     }
     order.removeOne(movedId);
     order.insert(order.indexOf(targetId), movedId);
+    if (kind == u"TTR"_s) {
+        // Table rules keep every parent ahead of its children, wherever the user drops them.
+        const bool stored =
+            ruleOrder::StoreTableRuleOrder(db, gDBSId, defaultRules ? 0 : gTSOId, {order.cbegin(), order.cend()});
+        transaction.commit();
+        return stored;
+    }
     for (int position = 0; position < order.size(); ++position) {
         const long number = position + 1;
         if (stored.value(order.at(position)) != number) {

@@ -41,6 +41,9 @@ QVector<RuleNode> LoadColumnRuleNodes(long tableRuleId, long tableId, long ruleS
 //! list 1..n in one transaction. Kind "TTR" insert table rules, "DTR" delete rules, "TCR" the
 //! column rules of tableRuleId. The list is scenario 0's for the default rules, else gTSOId's.
 //! Gives back false, changing nothing, when either rule is not in the list or they are the same.
+//! Table rules are stored as ruleOrder::StoreTableRuleOrder stores them, with their numbers kept
+//! where they rise: a parent dropped below its child stays just ahead of it; false when no
+//! number changed.
 bool UpdateSortOrder(bool defaultRules, const QString &kind, long tableRuleId, long movedId, long targetId);
 
 //! Creates the scenario's insert rule for the table dragged from the default rules and gives

@@ -1,6 +1,7 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 
 #include "platform/Errors.h"
+#include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "shell/modKestrova.h"
 
@@ -182,6 +183,8 @@ long fCreateInsertTableRule(long tableId, long start, long end, bool useGenerate
         }
         ruleRows::insertRow(db, u"TSO Insert Column Rule"_s, rule);
     }
+    // A new rule comes last, unless a rule already there refers to its table.
+    ruleOrder::StoreTableRuleOrder(db, gDBSId, gTSOId);
     transaction.commit();
     return id;
 }

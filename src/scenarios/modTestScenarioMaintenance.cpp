@@ -3,6 +3,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modDTRmaintenance.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
@@ -502,6 +503,8 @@ void CopyScenarioRules(long fromTSOId, long toTSOId)
     copyRows(db, u"TSO Delete Table Rule"_s, {u"Id"_s, u"Where Clause"_s, u"Sort Order"_s, u"Status"_s, u"FK TAB Id"_s},
              fromTSOId, toTSOId);
     copyRows(db, u"resolver Test Scenario Table"_s, {u"FK TAB Id"_s}, fromTSOId, toTSOId);
+    // A copy of a scenario stored before parents were kept ahead of their children is put right.
+    ruleOrder::StoreTableRuleOrder(db, gDBSId, toTSOId);
     transaction.commit();
 }
 

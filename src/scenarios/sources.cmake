@@ -1,5 +1,6 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/RuleRows.cpp
+    ${KESTROVA_SRC}/scenarios/RuleOrder.cpp
     ${KESTROVA_SRC}/scenarios/modTTRandRTDmaintenance.cpp
     ${KESTROVA_SRC}/scenarios/modDTRmaintenance.cpp
     ${KESTROVA_SRC}/scenarios/modTestScenarioMaintenance.cpp

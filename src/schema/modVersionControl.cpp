@@ -3,6 +3,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
@@ -83,6 +84,7 @@ void AddTableToScenarios(long dbsId, long tabId)
                              {u"FK DBS Id"_s, key(dbsId)},
                              {u"Status"_s, QString()},
                              {u"Where Clause"_s, QString()}});
+        ruleOrder::StoreTableRuleOrder(db, dbsId, 0);
     }
     transaction.commit();
 }
@@ -316,6 +318,9 @@ const QVector<LoggedField> &loggedColumnFields()
         {u"Kestrova Numeric Precision"_s, u"Numeric Precision"_s, Shown::Number},
         {u"Kestrova Numeric Scale"_s, u"Numeric Scale"_s, Shown::Number},
         {u"Kestrova Size"_s, u"Size"_s, Shown::Number},
+        // The key's name decides which columns are filled from one parent row, so its change is
+        // as much the user's business as the others.
+        {u"Foreign Key Name"_s, u"Foreign Key Name"_s, Shown::Text},
     };
     return fields;
 }

@@ -10,6 +10,7 @@
 
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kestrova;
@@ -110,6 +111,7 @@ private slots:
     void adoReadWithAnOwnerFilter();
     void daoReadOverOdbc();
     void fReadSchemaADOThroughTheConnectRoutine();
+    void aColumnOfTwoKeysIsNamedAtTheEndOfTheRead();
     void constantsTakeTheDecimalsTheirColumnDeclares_data();
     void constantsTakeTheDecimalsTheirColumnDeclares();
 
@@ -236,6 +238,51 @@ void tst_SchemaReadersLive::fReadSchemaADOThroughTheConnectRoutine()
     OpenRepository();
     KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId), EastTables);
     KESTROVA_COMPARE_ROWS(test::columnRows(repo(), DbsId), EastColumns);
+}
+
+void tst_SchemaReadersLive::aColumnOfTwoKeysIsNamedAtTheEndOfTheRead()
+{
+    // b belongs to both keys of c; the definition keeps one parent column per column.
+    auto db = db::Database::openOdbc(m_connect);
+    db->execute(u"CREATE SCHEMA kv_north"_s);
+    const auto dropSchema = qScopeGuard(
+        [this] { db::Database::openOdbc(m_connect)->execute(u"DROP SCHEMA IF EXISTS kv_north CASCADE"_s); });
+    db->execute(u"CREATE TABLE kv_north.p (a integer, b integer, PRIMARY KEY (a, b))"_s);
+    db->execute(u"CREATE TABLE kv_north.q (b integer, c integer, PRIMARY KEY (b, c))"_s);
+    db->execute(u"CREATE TABLE kv_north.c (id integer PRIMARY KEY, a integer, b integer, c integer, "
+                "CONSTRAINT fk_c_p FOREIGN KEY (a, b) REFERENCES kv_north.p (a, b), "
+                "CONSTRAINT fk_c_q FOREIGN KEY (b, c) REFERENCES kv_north.q (b, c))"_s);
+    repo().execute(QStringLiteral("insert into [Database] ([Id], [Name], [FK CON Id Source], [FK CON Id Target]) "
+                                  "values (?, 'Live', 1, 2)"),
+                   {qlonglong(DbsId)});
+    repo().execute(QStringLiteral("insert into [Database Connection] ([Id], [Type], [Access Method], "
+                                  "[VB Data Access Objects], [Connection String], [Owner]) "
+                                  "values (1, 'Other', 'O', 'A', ?, 'kv_north')"),
+                   {m_connect});
+    gDBSId = DbsId;
+    gConnectionMode = QStringLiteral("New");
+    frmDatabaseConnection form;
+    control<QRadioButton>(form, u"optADO"_s)->setChecked(true);
+    QVERIFY(fReadSchemaADO());
+    OpenRepository();
+    // The key stored last keeps b; the message names the other.
+    const QString kept = repo()
+                             .scalar(u"select c.[Foreign Key Name] from [Column] c join [Table] t on t.[FK DBS Id] = "
+                                     "c.[FK DBS Id] and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and "
+                                     "t.[Name] = 'c' and c.[Name] = 'b'"_s,
+                                     {qlonglong(DbsId)})
+                             .toString();
+    QVERIFY2(kept == u"fk_c_p"_s || kept == u"fk_c_q"_s, qPrintable(kept));
+    const QString lost = kept == u"fk_c_p"_s ? u"fk_c_q"_s : u"fk_c_p"_s;
+    const ScriptedUi &ui = m_fixture->ui();
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.lastMessage().icon, MsgIcon::Information);
+    QCOMPARE(ui.lastMessage().text,
+             u"A column refers to one parent column only. These columns belong to more than one foreign key; each "
+             "keeps the key read last, and its values will not match the key named here:\r\rTable c, column b: "
+             "foreign key "_s +
+                 lost + u" not kept"_s);
+    qInfo().noquote() << "The read says:" << ui.lastMessage().text;
 }
 
 void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares_data()

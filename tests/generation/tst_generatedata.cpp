@@ -349,8 +349,13 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
     QTest::newRow("refused by a check") << u"refused"_s
                                         << u"The run stopped before its end: nothing was written to %1"_s << 0
                                         << u"0"_s;
-    // The row that the target refused was made, and is counted.
-    QTest::newRow("failed on the target") << u"failed"_s << u"The run stopped before its end."_s << 0 << u"1"_s;
+    // The row that the target refused was made, and is counted; the rows the target took stay there.
+    QTest::newRow("failed on the target")
+        << u"failed"_s << u"The run stopped before its end: no row was sent to the target database."_s << 0 << u"1"_s;
+    QTest::newRow("failed after rows reached the target")
+        << u"failed later"_s
+        << u"The run stopped before its end: 3 rows were sent to the target database and stay there."_s << 0 << u"4"_s;
+    QTest::newRow("no table rules") << u"no rules"_s << u""_s << 0 << u"0"_s;
     QTest::newRow("a delete run ended well")
         << u"delete well"_s << u"1 delete statement written to %1"_s << 100 << QString();
     QTest::newRow("a delete run failed on the target")
@@ -366,9 +371,26 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
     GenerationFixture f;
     QVERIFY(f.isValid());
     const bool toDatabase = ending.contains(u"failed"_s);
+    if (toDatabase) {
+        modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+        modKestrova::gDataAccess = u"D"_s;
+        modKestrova::gTargetState = u"C"_s;
+        f.ui().answer(MsgAnswer::Yes);
+    }
+    if (ending == u"failed later"_s) {
+        modKestrova::gDAODatabase->execute(u"CREATE TABLE T (ID integer)"_s);
+        const long taken = f.addTable(u"T"_s);
+        f.addColumn(taken, u"ID"_s, u"Integer"_s);
+        f.addTableRule(taken, 1, 3, 3);
+    }
     const long table = f.addTable(toDatabase ? u"ABSENT"_s : u"T"_s);
     f.addColumn(table, u"ID"_s, u"Integer"_s);
-    if (ending.startsWith(u"delete"_s)) {
+    if (ending == u"no rules"_s) {
+        // Nothing to generate: the window says so before it asks about the file, and keeps it.
+        f.execute(u"insert into [resolver Test Scenario Table] ([FK DBS Id], [FK TSO Id], [FK TAB Id]) "
+                  "values (1, 1, ?)"_s,
+                  {qlonglong(table)});
+    } else if (ending.startsWith(u"delete"_s)) {
         modKestrova::gTSOType = u"D"_s;
         f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id],"
                   " [Where Clause], [Status]) values (1, 1, 1, ?, 1, '', '')"_s,
@@ -377,12 +399,6 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
         // A range that ends before it starts is refused before anything is written.
         f.addTableRule(table, ending == u"refused"_s ? 5 : 1, 4, 4);
     }
-    if (toDatabase) {
-        modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
-        modKestrova::gDataAccess = u"D"_s;
-        modKestrova::gTargetState = u"C"_s;
-        f.ui().answer(MsgAnswer::Yes);
-    }
     OpenerScope opener;
     frmGenerateData form;
     form.show();
@@ -390,8 +406,24 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
     control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
     const QString path = QDir(f.folder()).filePath(u"out.sql"_s);
     control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    const QByteArray earlier = "an earlier run's rows\n";
+    if (ending == u"no rules"_s) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    if (ending == u"failed later"_s) {
+        QCOMPARE(modKestrova::gDAODatabase->scalar(u"SELECT COUNT(*) FROM T"_s).toLongLong(), 3);
+    }
     modKestrova::gDAODatabase.reset();
+    if (ending == u"no rules"_s) {
+        QCOMPARE(f.ui().messages.size(), 1);
+        QVERIFY(f.ui().lastMessage().text.startsWith(u"No tables were selected in this scenario"_s));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), earlier);
+    }
 
     QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(), status.arg(path));
     QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), bar);

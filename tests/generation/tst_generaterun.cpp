@@ -298,13 +298,19 @@ void tst_GenerateRun::aScenarioWithoutTablesSaysSo()
     const long rule = f.addTableRule(table, 1, 0, 1);
     f.setTableRule(rule, u"Flag Use Generated Data"_s, false);
 
+    // The user's earlier file is kept as it was: the run has nothing to write into it.
+    const QString earlier = u"an earlier run's rows\n"_s;
+    QFile file(QDir(f.folder()).filePath(u"none.sql"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(earlier.toUtf8());
+    file.close();
     QString text;
     QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"none.sql"_s, &text));
     QCOMPARE(f.ui().lastMessage().text,
              u"No tables were selected in this scenario for data generation!\r\rEdit the scenario and drag and drop "
              "the desired tables to the right hand tree to select them."_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Information);
-    QCOMPARE(lines(text).size(), 2);
+    QCOMPARE(text, earlier);
 }
 
 void tst_GenerateRun::aRuleWithEveryColumnExcluded()

@@ -71,6 +71,8 @@ private slots:
     void init();
     void cleanup();
     void savingDependenciesWritesTheRowsAndDrawsThem();
+    void aForeignKeyIsStoredAsShownOnlyWhenAsked_data();
+    void aForeignKeyIsStoredAsShownOnlyWhenAsked();
     void aChangeThatFailsValidationIsKeptAndNotSaved_data();
     void aChangeThatFailsValidationIsKeptAndNotSaved();
     void aGeneratedParentIsNotDeletedWithoutAsking();
@@ -260,10 +262,6 @@ void tst_ParentChildDiagram::savingDependenciesWritesTheRowsAndDrawsThem()
         QVERIFY(!control<QPushButton>(form, u"cmdClearOne"_s)->isEnabled());
         QCOMPARE(control<QLineEdit>(form, u"txtQtyGenerate"_s)->text(), u"1"_s);
 
-        // Choosing without editing writes nothing.
-        apply->click();
-        QCOMPARE(count(u"SELECT COUNT(*) FROM [resolver TTR dependency]"_s), 0);
-
         // SHIPMENT.ORDER_ID from a LINE rule that is generated too: both columns of the composite
         // key take their values from that rule's rows.
         fillPanel(form, u"1"_s, u"10"_s, true, u"2"_s, u"2"_s);
@@ -383,6 +381,74 @@ void tst_ParentChildDiagram::savingDependenciesWritesTheRowsAndDrawsThem()
     QCOMPARE(dependencies(), QStringList());
     QCOMPARE(rule(1), u"4 1 20 20 G"_s);
     QCOMPARE(rule(3), u"2 1 6 6 G"_s);
+    QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+}
+
+void tst_ParentChildDiagram::aForeignKeyIsStoredAsShownOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("rows"); // dependencies after the action
+    QTest::addColumn<QString>("parent");   // the parent rule made: table, start, end, quantity, flag
+
+    // SHIPMENT (1-20) opens on ORDER_ID, the first column of its key to LINE, not resolved yet:
+    // the panel shows the child's range, one per parent, an increment of one, not generated.
+    const QStringList shown = {u"1 4 2 3 3 1 1 1"_s, u"1 4 3 3 3 2 1 1"_s};
+    QTest::newRow("Apply") << u"cmdApply"_s << shown << u"3 1 20 20 -"_s;
+    QTest::newRow("Generate") << u"cmdGenerate"_s << shown << u"3 1 20 20 -"_s;
+    QTest::newRow("another column") << u"cboFK"_s << QStringList() << QString();
+    QTest::newRow("another rule") << u"cboTTR"_s << QStringList() << QString();
+    QTest::newRow("Close") << u"cmdClose"_s << QStringList() << QString();
+}
+
+void tst_ParentChildDiagram::aForeignKeyIsStoredAsShownOnlyWhenAsked()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, parent);
+    ScriptedUi &ui = m_fx->ui();
+    // A second child rule, so that there is another rule to choose.
+    QCOMPARE(modTTRandRTDmaintenance::fCreateInsertTableRule(Orders, 1, 10, true), 2L);
+    gTTRId = 1;
+    frmParentChildDiagram form;
+    form.show();
+    QCOMPARE(control<QComboBox>(form, u"cboFK"_s)->currentText(), u"ORDER_ID"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtParStart"_s)->text(), u"1"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtParEnd"_s)->text(), u"20"_s);
+    const auto stored = [this] {
+        return count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s) +
+               count(u"SELECT COUNT(*) FROM [resolver TTR dependency]"_s);
+    };
+    const qint64 before = stored();
+    if (action == u"cboFK"_s) {
+        control<QComboBox>(form, action)->setCurrentIndex(1);
+    } else if (action == u"cboTTR"_s) {
+        choose(control<QComboBox>(form, action), u"ORDERS (1-10)"_s);
+    } else {
+        // The run window opens and is closed at once.
+        ui.dialog([](QDialog &) { return int(QDialog::Rejected); });
+        control<QPushButton>(form, action)->click();
+    }
+    QCOMPARE(dependencies(), rows);
+    QCOMPARE(ui.messages.size(), 0);
+    if (parent.isEmpty()) {
+        QCOMPARE(stored(), before);
+        return;
+    }
+    const db::Recordset made = m_repository->db().openRecordset(
+        u"SELECT * FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = 3"_s);
+    QVERIFY(!made.eof());
+    QCOMPARE((QStringList{made.text(u"FK TAB Id"_s), made.text(u"Start Range"_s), made.text(u"End Range"_s),
+                          made.text(u"Quantity"_s), made.flag(u"Flag Use Generated Data"_s) ? u"G"_s : u"-"_s}
+                  .join(u' ')),
+             parent);
+    QVERIFY(control<QPushButton>(form, u"cmdClearOne"_s)->isEnabled());
+    // Stored once: a second Apply, and Apply on the other column of the key, store nothing more.
+    const qint64 after = stored();
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    control<QComboBox>(form, u"cboFK"_s)->setCurrentIndex(1);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(stored(), after);
+    QCOMPARE(dependencies(), rows);
     QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
 }
 

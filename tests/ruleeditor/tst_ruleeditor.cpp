@@ -85,6 +85,7 @@ private slots:
     void dragThresholds();
     void dragIcons();
     void dragWithinTheScenarioTreeResorts();
+    void aParentStaysAheadOfItsChildWhereverItIsDropped();
     void refusedMoves_data();
     void refusedMoves();
     void dragBackRemovesTheRuleWithWhatHangsOnIt();
@@ -419,8 +420,10 @@ void tst_RuleEditor::dragIcons()
 
 void tst_RuleEditor::dragWithinTheScenarioTreeResorts()
 {
-    // Equal sort orders: the list is numbered 1..n afresh.
+    // Equal sort orders: the list is numbered 1..n afresh. Without its dependencies ORDERS needs
+    // no CUSTOMER rows, so it may go first.
     m_fx->execute(u"UPDATE [TSO Insert Table Rule] SET [Sort Order] = 1 WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1"_s);
+    m_fx->execute(u"DELETE FROM [resolver TTR dependency] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1"_s);
     auto form = open(ScenarioFixture::InsertScenario);
     auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
     QTreeWidgetItem *orders = root(rules)->child(1);
@@ -428,6 +431,8 @@ void tst_RuleEditor::dragWithinTheScenarioTreeResorts()
     startDrag(*form, rules);
     form->TListTTR_DragDrop(root(rules)->child(0));
     QCOMPARE(childTexts(root(rules)), (QStringList{u"ORDERS (1-20)"_s, u"CUSTOMER (1-10)"_s}));
+    // The tree shows the order stored, with the moved rule selected.
+    orders = root(rules)->child(0);
     QCOMPARE(rules->currentItem(), orders);
     QCOMPARE(childTexts(orders).size(), 4);
     QStringList stored;
@@ -444,6 +449,50 @@ void tst_RuleEditor::dragWithinTheScenarioTreeResorts()
     startDrag(*form, rules);
     form->TListTTR_DragDrop(orders->child(0));
     QCOMPARE(childTexts(orders), (QStringList{u"SHIP_CUST_ID"_s, u"ORDER_ID"_s, u"CUST_ID"_s, u"ORDER_DATE"_s}));
+    QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_RuleEditor::aParentStaysAheadOfItsChildWhereverItIsDropped()
+{
+    // ORDERS takes its customer keys from parent-only rule 3, whose rows CUSTOMER rule 1 writes.
+    const auto stored = [this] {
+        QStringList ids;
+        modKestrova::RepositoryScope repository;
+        const db::Recordset rs = repository.db().openRecordset(
+            u"SELECT [Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+            "ORDER BY [Sort Order], [Id]"_s);
+        for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+            ids << r.text(u"Id"_s);
+        }
+        return ids.join(u' ');
+    };
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *rules = control<QTreeWidget>(*form, u"TListTTR"_s);
+    auto *defaults = control<QTreeWidget>(*form, u"TListTSO"_s);
+    QTreeWidgetItem *orders = root(rules)->child(1);
+    rules->setCurrentItem(orders);
+    startDrag(*form, rules);
+    form->TListTTR_DragDrop(root(rules)->child(0));
+    // The drop is stored with CUSTOMER and its parent-only rule ahead of ORDERS, as the tree shows.
+    QCOMPARE(stored(), u"1 3 2"_s);
+    QCOMPARE(childTexts(root(rules)), (QStringList{u"CUSTOMER (1-10)"_s, u"ORDERS (1-20)"_s}));
+    QCOMPARE(gTTRId, 2L);
+    QCOMPARE(rules->currentItem()->text(0), u"ORDERS (1-20)"_s);
+
+    // CUSTOMER removed and dropped again: its new rule goes ahead of ORDERS, not last.
+    rules->setCurrentItem(root(rules)->child(0));
+    startDrag(*form, rules);
+    form->TListTSO_DragDrop(root(defaults)->child(0));
+    QCOMPARE(childTexts(root(rules)), QStringList{u"ORDERS (1-20)"_s});
+    defaults->setCurrentItem(root(defaults)->child(0));
+    startDrag(*form, defaults);
+    form->TListTTR_DragDrop(nullptr);
+    const QStringList shown = childTexts(root(rules));
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.at(0).startsWith(u"CUSTOMER ("_s), qPrintable(shown.join(u", "_s)));
+    QCOMPARE(shown.at(1), u"ORDERS (1-20)"_s);
+    QCOMPARE(stored(), u"3 4 2"_s);
+    QCOMPARE(rules->currentItem(), root(rules)->child(0));
     QVERIFY(m_fx->ui().messages.isEmpty());
 }
 

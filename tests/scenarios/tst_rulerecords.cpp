@@ -275,14 +275,21 @@ void tst_RuleRecords::firstRulesOfAScenarioGetIdOneAndLaterOnesTheHighestPlusOne
     QCOMPARE(fCreateInsertTableRule(2, 1, 0, true), 2L);
     m_fx->makeCurrent(ScenarioFixture::Sales, ScenarioFixture::InsertScenario);
     QCOMPARE(modDTRmaintenance::fCreateDeleteTableRule(1), 1L);
+    const auto sortOrder = [this](long id) {
+        return m_fx
+            ->value(u"SELECT [Sort Order] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                    "AND [Id] = ?"_s,
+                    {qlonglong(id)})
+            .toLongLong();
+    };
+    // A new CUSTOMER rule comes ahead of ORDERS rule 2, whose keys come from CUSTOMER rows.
     QCOMPARE(fCreateInsertTableRule(1, 1, 0, true), 4L);
+    QVERIFY(sortOrder(4) < sortOrder(2));
     m_fx->execute(u"DELETE FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = 4"_s);
     DeleteColumnRules(4);
-    QCOMPARE(fCreateInsertTableRule(1, 1, 0, true), 4L);
-    QCOMPARE(m_fx->value(u"SELECT [Sort Order] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND "
-                         "[FK TSO Id] = 1 AND [Id] = 4"_s)
-                 .toLongLong(),
-             4);
+    // A rule that no other rule needs comes last: its sort order is its Id.
+    QCOMPARE(fCreateInsertTableRule(2, 1, 0, true), 4L);
+    QCOMPARE(sortOrder(4), 4);
 }
 
 void tst_RuleRecords::tableWithoutColumnsGetsOnlyItsTableRule()

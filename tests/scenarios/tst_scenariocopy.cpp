@@ -124,10 +124,25 @@ void tst_ScenarioCopy::saveAsCopiesEveryRuleRowUnderANewScenario()
              u"Copy of orders/I"_s);
 
     // Same Ids and keys, so every reference between the copied rows still holds.
-    for (const QString &table : {u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s, u"TSO Insert Table Rule"_s,
-                                 u"resolver Test Scenario Table"_s}) {
+    for (const QString &table :
+         {u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s, u"resolver Test Scenario Table"_s}) {
         QCOMPARE(rowsOf(table, 3, {}), rowsOf(table, 1, {}));
     }
+    QCOMPARE(rowsOf(u"TSO Insert Table Rule"_s, 3, {u"Sort Order"_s}),
+             rowsOf(u"TSO Insert Table Rule"_s, 1, {u"Sort Order"_s}));
+    // The copy keeps every parent ahead of its children: ORDERS rule 2 takes its keys from rule 3,
+    // whose rows CUSTOMER rule 1 writes.
+    QStringList copiedOrder;
+    {
+        RepositoryScope repository;
+        const db::Recordset rs = repository.db().openRecordset(
+            u"SELECT [Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 3 "
+            "ORDER BY [Sort Order], [Id]"_s);
+        for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+            copiedOrder << r.text(u"Id"_s);
+        }
+    }
+    QCOMPARE(copiedOrder, (QStringList{u"1"_s, u"3"_s, u"2"_s}));
     const QStringList runTime = {u"FK CON Id"_s,
                                  u"temp Last Value"_s,
                                  u"temp Hold Counter"_s,

@@ -330,16 +330,17 @@ void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource_data()
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<long>("table"); // the source's key column
     QTest::addColumn<long>("column");
+    QTest::addColumn<QString>("logged"); // the log's line for the name; empty: none
 
     QTest::newRow("a created column") << Setup{
         u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (3, 'INVOICE', 'dbo', 1)"_s,
         u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [FK TAB Id], [FK DBS Id], [Role], "
         "[FK COL TAB Id], [FK COL Id]) values (1, 'CUSTOMER_ID', 'Integer', 3, 1, 'Foreign Key', 1, 1)"_s,
-    } << 3L << 1L;
+    } << 3L << 1L << QString();
     QTest::newRow("an updated column") << Setup{
         u"update [Column] set [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 "
         "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 2"_s,
-    } << 2L << 2L;
+    } << 2L << 2L << u"            - Updating Foreign Key Name from:  to: fk_to_customer"_s;
 }
 
 void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource()
@@ -347,6 +348,7 @@ void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource()
     QFETCH(Setup, setup);
     QFETCH(long, table);
     QFETCH(long, column);
+    QFETCH(QString, logged);
     for (const QString &statement : setup) {
         m_fixture->execute(statement);
     }
@@ -361,6 +363,8 @@ void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource()
         "where t.[FK DBS Id] = 2 and st.[FK DBS Id] = 1 and s.[FK TAB Id] = ? and s.[Id] = ?"_s,
         {qlonglong(table), qlonglong(column)});
     QCOMPARE(name.toString(), u"fk_to_customer"_s);
+    const QStringList nameLines = readFile(logPath()).split(u'\n').filter(u"Foreign Key Name"_s);
+    QCOMPARE(nameLines, logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
 void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing()

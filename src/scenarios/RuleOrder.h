@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <vector>
+
+//! The order of a scenario's table rules: a run writes the rules in [Sort Order], so a parent
+//! table's rows must be written before the rows that refer to them. Every place that stores the
+//! order goes through StoreTableRuleOrder.
+namespace kestrova::ruleOrder
+{
+
+//! A dependency between two table rules, as quantities and ordering see it.
+struct DependencyEdge {
+    long childRule = 0;
+    long parentRule = 0;
+    long perParent = 0;
+};
+
+//! The rules in an order in which every parent comes before its children: the given order, where
+//! a parent that would come after a child moves to just before the first child that needs it.
+//! When the dependencies form a cycle the result is empty and `cycle` names its rules.
+std::vector<long> fDependencyOrder(const std::vector<long> &rules, const std::vector<DependencyEdge> &edges,
+                                   std::vector<long> *cycle = nullptr);
+
+//! A table rule as the order of a save sees it.
+struct OrderedRule {
+    long id = 0;
+    long table = 0;
+    bool generated = false; //!< its rows are written; a parent-only rule's are not
+};
+
+//! A foreign-key column of a rule that holds a constant: the rows the rule writes refer to rows
+//! that the generated rules of the parent table write.
+struct ConstantKey {
+    long rule = 0;
+    long parentTable = 0;
+};
+
+//! The rules in the user's order, where only a parent that a rule needs and that would come after
+//! it moves: to just before the first rule that needs it, its own parents before it. A rule needs
+//! the parent rules of its dependencies and, when it is generated, the generated rules of another
+//! table whose rows it refers to: that of a parent-only parent rule, or that of a foreign key that
+//! holds a constant. When the dependencies form a cycle the result is empty; needs of the second
+//! kind that would close a cycle are not followed.
+std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::vector<DependencyEdge> &edges,
+                             const std::vector<ConstantKey> &constants);
+
+//! Stores the order of the table rules of scenario `tsoId` of definition `dbsId` in [Sort Order]:
+//! the user's order (`wanted`, rule Ids; empty: the order stored), put right by fSaveOrder so that
+//! a run fills a table before the tables that refer to it. When the dependencies form a cycle the
+//! user's order is stored as it is. The scenario's sort numbers are reused when they rise; else
+//! the rules are numbered from 1. True when a number changed.
+bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::vector<long> &wanted = {});
+
+} // namespace kestrova::ruleOrder
