@@ -266,7 +266,7 @@ const Dialect &currentDialect()
     return dialectOf(currentFormat());
 }
 
-bool holdsNul(const Dialect &dialect, const db::Database *database)
+bool targetHoldsNul(const Dialect &dialect, const db::Database *database)
 {
     if (database == nullptr) {
         return dialect.holdsNul;

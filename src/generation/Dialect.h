@@ -88,6 +88,6 @@ const Dialect &currentDialect();
 //! Whether the target of a run holds the character of code 0 in a value: a script or file by its
 //! format's row, a database (given) by the row of its engine: the embedded engine's, which takes
 //! every value bound, or none through ODBC, whose drivers hand a value on only up to a NUL.
-bool holdsNul(const Dialect &dialect, const db::Database *database);
+bool targetHoldsNul(const Dialect &dialect, const db::Database *database);
 
 } // namespace kestrova::modSQLWriters

@@ -594,7 +594,7 @@ QString fQuotedText(const QString &value)
 
 bool fValueHeld(const RunState &run, QStringView value, const db::Database *database)
 {
-    if (holdsNul(currentDialect(), database) || !value.contains(QChar(Nul))) {
+    if (targetHoldsNul(currentDialect(), database) || !value.contains(QChar(Nul))) {
         return true;
     }
     refuseValue(run, Nul, database != nullptr ? database->dbmsName() : gTargetDBMS);
