@@ -266,4 +266,13 @@ const Dialect &currentDialect()
     return dialectOf(currentFormat());
 }
 
+bool targetHoldsNul(const Dialect &dialect, const db::Database *database)
+{
+    if (database == nullptr) {
+        return dialect.holdsNul;
+    }
+    // PostgreSQL's text holds none, and its driver ends a bound text there: a value arrives cut.
+    return database->backend() == db::Backend::EmbeddedFile && dialectOf(Format::Jet).holdsNul;
+}
+
 } // namespace kestrova::modSQLWriters

@@ -67,8 +67,9 @@ struct Dialect {
     const char16_t *characterFunction;
     const char16_t *literalJoin;
     bool spellsAmpersand;
-    //! The target's text can hold the character of code 0; a script for one that cannot refuses
-    //! the value, since its function of code 0 would fail there halfway through the script.
+    //! The target's text can hold the character of code 0; a script or file for one that cannot
+    //! refuses the value, since its function of code 0 would fail there halfway through the
+    //! script, and a loader reads a delimited file's field only up to it.
     bool holdsNul;
     bool deleteScript; //!< a delete scenario can write its script for it
     bool loadFile;     //!< its bulk loader gets a load file made for it
@@ -84,5 +85,9 @@ Format formatOf(const QString &targetDBMS);
 Format currentFormat();
 //! The row of gTargetDBMS.
 const Dialect &currentDialect();
+//! Whether the target of a run holds the character of code 0 in a value: a script or file by its
+//! format's row, a database (given) by the row of its engine: the embedded engine's, which takes
+//! every value bound, or none through ODBC, whose drivers hand a value on only up to a NUL.
+bool targetHoldsNul(const Dialect &dialect, const db::Database *database);
 
 } // namespace kestrova::modSQLWriters

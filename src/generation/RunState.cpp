@@ -39,9 +39,9 @@ void OutputFile::open(const QString &path)
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.absoluteDir().exists()) {
-            throw Error(ErrorNumber::PathNotFound, u"Path not found"_s, m_file.errorString());
+            throw FileError(ErrorNumber::PathNotFound, u"Path not found"_s, m_file.errorString());
         }
-        throw Error(ErrorNumber::PathFileAccess, u"Path/File access error"_s, m_file.errorString());
+        throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, m_file.errorString());
     }
     m_buffer.clear();
     m_buffer.reserve(OutputBufferBytes + OutputBufferBytes / 4);
@@ -90,12 +90,21 @@ void OutputFile::flush()
     if (m_buffer.isEmpty() || !m_file.isOpen()) {
         return;
     }
-    const qint64 written = m_file.write(m_buffer);
-    const bool complete = written == m_buffer.size();
+    // A write that stops short (a disk that fills up) is tried again for the rest, so that the
+    // failure comes with the system's reason.
+    qint64 done = 0;
+    while (done < m_buffer.size()) {
+        const qint64 written = m_file.write(m_buffer.constData() + done, m_buffer.size() - done);
+        if (written <= 0) {
+            break;
+        }
+        done += written;
+    }
+    const bool complete = done == m_buffer.size();
     // Emptied without giving its memory back, for the next block.
     m_buffer.truncate(0);
     if (!complete) {
-        throw Error(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.errorString());
+        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.errorString());
     }
 }
 
@@ -111,7 +120,7 @@ void OutputFile::close()
         throw;
     }
     if (!m_file.commit()) {
-        throw Error(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.errorString());
+        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.errorString());
     }
 }
 

@@ -390,7 +390,7 @@ void frmGenerateData::addOneToQtyNumber()
 void frmGenerateData::showRunError(const std::exception &error, const modGenerateData::RunState &run)
 {
     gQuestionKind = u"Insert SQL"_s;
-    frmQuestion box(this, redactSecrets(errorLine(error)), modGenerateData::CurrentInsertSQL(run));
+    frmQuestion box(this, redactSecrets(errorLineWithReason(error)), modGenerateData::CurrentInsertSQL(run));
     kestrova::ui().execDialog(box);
 }
 

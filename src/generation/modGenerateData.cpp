@@ -250,6 +250,10 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
             }
         }
         const bool null = isCode(rule.codeGenerateDataType, u'N');
+        // Checked before any of the row is sent: a driver would hand the value on cut.
+        if (pass.target != nullptr && !null && !modSQLWriters::fValueHeld(run, run.value, pass.target)) {
+            return RuleEnd::Stop;
+        }
         if (pass.keptRow) {
             QString &kept = pass.keptTexts[pass.keptCount];
             pass.keptNull[pass.keptCount] = null;

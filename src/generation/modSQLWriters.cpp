@@ -361,30 +361,28 @@ bool spelledOut(const Dialect &spelling, char16_t c)
     return c == u'\n' || c == u'\r' || c == Nul || c == EndOfFile || (c == u'&' && spelling.spellsAmpersand);
 }
 
-//! The first character of a script's value that the format cannot write, or -1: in a text literal
-//! a NUL that the target cannot hold; in any other literal, which has no pieces to join, every
-//! character that a literal spells out.
-int unwritableCharacter(const Dialect &spelling, LiteralForm form, QStringView value)
+bool isTextLiteral(LiteralForm form)
 {
-    const bool textLiteral =
-        form == LiteralForm::Quoted || form == LiteralForm::Parenthesized || form == LiteralForm::ToDate;
-    if (textLiteral && spelling.holdsNul) {
-        return -1;
-    }
+    return form == LiteralForm::Quoted || form == LiteralForm::Parenthesized || form == LiteralForm::ToDate;
+}
+
+//! The first character of a script's value that a literal other than a text literal would have to
+//! spell out, or -1: such a literal has no pieces to join.
+int unspelledCharacter(const Dialect &spelling, QStringView value)
+{
     for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if (textLiteral ? u == Nul && !spelling.holdsNul : spelledOut(spelling, u)) {
-            return u;
+        if (spelledOut(spelling, c.unicode())) {
+            return c.unicode();
         }
     }
     return -1;
 }
 
-//! Refuses a value of the row under way, naming where it stands, so the run stops before the
-//! script holds it.
-void refuseValue(const RunState &run, int code)
+//! Refuses a value of the row under way, naming the target and where the value stands, so the
+//! run stops before the target holds any of it.
+void refuseValue(const RunState &run, int code, const QString &target)
 {
-    ui().msgBox(u"The value holds the character of code "_s + QString::number(code) + u", which "_s + gTargetDBMS +
+    ui().msgBox(u"The value holds the character of code "_s + QString::number(code) + u", which "_s + target +
                     u" cannot store."_s + u"\r\r"_s + u"Table: "_s + modKestrova::gRS2.text(u"Name"_s) + u"\r"_s +
                     u"Column: "_s + (run.columnRule != nullptr ? run.columnRule->name : QString()) + u"\r"_s +
                     u"Row: "_s + QString::number(run.stagingRowId),
@@ -594,6 +592,15 @@ QString fQuotedText(const QString &value)
     return u'\'' + doubled(value, u'\'') + u'\'';
 }
 
+bool fValueHeld(const RunState &run, QStringView value, const db::Database *database)
+{
+    if (targetHoldsNul(currentDialect(), database) || !value.contains(QChar(Nul))) {
+        return true;
+    }
+    refuseValue(run, Nul, database != nullptr ? database->dbmsName() : gTargetDBMS);
+    return false;
+}
+
 bool InsertValue(RunState &run, const QString &dataType, QString &value, const QString &separator)
 {
     return InsertValue(run, modGenerateData::dataTypeOf(dataType), dataType, value, separator);
@@ -612,16 +619,20 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
         return false;
     }
     RowText &out = run.insertValues;
+    // A database's own values are checked by the run, which knows the database.
+    if (run.outFile.isOpen() && !fValueHeld(run, value)) {
+        return false;
+    }
     // Only a script is cut into statements by a tool; a statement sent to a database keeps its
     // values as they are.
     const Dialect *spelling = run.outFile.isOpen() && dialect.characterFunction != nullptr ? &dialect : nullptr;
     const ValueKind kind = kindOf(type);
     // A Blob has no kind: its value is always text.
     const LiteralForm form = kind == ValueKind::None ? LiteralForm::Quoted : dialect.literals[size_t(kind)];
-    if (spelling != nullptr) {
-        const int unwritable = unwritableCharacter(dialect, form, value);
+    if (spelling != nullptr && !isTextLiteral(form)) {
+        const int unwritable = unspelledCharacter(dialect, value);
         if (unwritable >= 0) {
-            refuseValue(run, unwritable);
+            refuseValue(run, unwritable, gTargetDBMS);
             return false;
         }
     }

@@ -25,6 +25,11 @@ void CopySQLHeaderFile(RunState &run);
 bool InsertStart(RunState &run, const QString &owner, const QString &tableName);
 //! Appends a column's name to the column list of insertColumns, written for the format.
 void InsertColumnName(RunState &run, const QString &columnName);
+//! Whether the run's target holds the value whole: a value holding a NUL where the target holds
+//! none (Dialect's holdsNul) is refused with a message naming the target, the table, the column
+//! and the row, and the run stops. The database is the live target, null for a script or file.
+//! Every way out of a run asks it: the file writers here, the run for a database.
+bool fValueHeld(const RunState &run, QStringView value, const db::Database *database = nullptr);
 //! Appends the value's literal and the separator (and for SQL a line break) to insertValues.
 bool InsertValue(RunState &run, const QString &dataType, QString &value, const QString &separator);
 //! The same for a data type already looked up (its name is for the message).

@@ -31,6 +31,15 @@ QString errorLine(const std::exception &e)
            QString::fromLocal8Bit(e.what());
 }
 
+QString errorLineWithReason(const std::exception &e)
+{
+    const auto *file = dynamic_cast<const FileError *>(&e);
+    if (file == nullptr || file->detail().isEmpty()) {
+        return errorLine(e);
+    }
+    return file->errorLine() + QStringLiteral(" (") + file->detail() + QLatin1Char(')');
+}
+
 namespace
 {
 

@@ -48,6 +48,14 @@ public:
     using Error::Error;
 };
 
+//! A file could not be created, written or put in its place. Its detail is the system's reason
+//! ("No space left on device"), which the error's message shows with it.
+class FileError : public Error
+{
+public:
+    using Error::Error;
+};
+
 //! Thrown by the Ui service when the program must end (a missing INI file, an unopenable
 //! repository). Production ends the process before it is ever thrown; tests catch it. It is no
 //! error, so it is not a std::exception: handlers that report errors let it pass untouched.
@@ -112,6 +120,9 @@ DbError noCurrentRecord(const QString &detail = {});
 
 //! "Error: " + number + " " + description for any exception.
 QString errorLine(const std::exception &e);
+//! errorLine, followed for a FileError by its reason in parentheses, so that the user learns why
+//! the file failed.
+QString errorLineWithReason(const std::exception &e);
 
 //! A connection string or message with the value of every keyword whose name ends in PWD or
 //! Password (any letter case) replaced by "****", read as a driver reads it: braces and doubled

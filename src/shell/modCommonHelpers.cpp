@@ -112,6 +112,11 @@ bool OpenFileWithEditor(const QString &path, bool force)
     if (!options.openSqlFileWithEditor && !force) {
         return true;
     }
+    // An empty name would have the opener say that it cannot open the file ''.
+    if (path.trimmed().isEmpty()) {
+        ui().exclaim(QStringLiteral("No file is named. Enter the name and path of the file first."));
+        return false;
+    }
     const QString editor = options.editorExe.trimmed();
     const QString where = QStringLiteral(" editor on the Editor tab of Tools > Options.");
     if (editor.isEmpty() || editor.compare(u"Notepad", Qt::CaseInsensitive) == 0) {

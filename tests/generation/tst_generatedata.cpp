@@ -11,11 +11,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -62,6 +64,7 @@ private slots:
     void theLoaderLoadsExactlyWhatTheRunWrote();
     void aDatabaseRunNeedsAConnectedTarget();
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
+    void aFullDiskShowsItsReason();
     void browseForAFile();
     void closingForgetsTheCurrentTableRule();
     void generateSqlCommandShowsTheWindow();
@@ -729,6 +732,63 @@ void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
     QCOMPARE(f.ui().lastMessage().text, u"insert into ABSENT\n(\nID,\nNAME\n) values (\n1,\n'NAME1'\n)"_s);
     QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 0);
     modKestrova::gDAODatabase.reset();
+}
+
+void tst_GenerateData::aFullDiskShowsItsReason()
+{
+    const QString disk = qEnvironmentVariable("KESTROVA_TINY_DISK");
+    if (disk.isEmpty()) {
+        // A disk that fills up: a tiny file system of its own, mounted where only a second run of
+        // this test, in a mount namespace of its own, sees it.
+        QProcess probe;
+        probe.start(u"unshare"_s, {u"--user"_s, u"--map-root-user"_s, u"--mount"_s, u"true"_s});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+            QSKIP("no private mount namespace (unshare --user --mount): the full-disk case is not run");
+        }
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess again;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"KESTROVA_TINY_DISK"_s, folder.path());
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(u"unshare"_s, {u"--user"_s, u"--map-root-user"_s, u"--mount"_s, u"sh"_s, u"-c"_s,
+                                   u"mount -t tmpfs -o size=64k tmpfs \"$KESTROVA_TINY_DISK\" || exit 77; "
+                                   "exec \"$0\" aFullDiskShowsItsReason"_s,
+                                   QCoreApplication::applicationFilePath()});
+        QVERIFY(again.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(again.readAll());
+        if (again.exitCode() == 77) {
+            QSKIP("no tmpfs can be mounted in a private mount namespace: the full-disk case is not run");
+        }
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(u"PASS   : tst_GenerateData::aFullDiskShowsItsReason()"_s), qPrintable(output));
+        return;
+    }
+
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 200);
+    const long rule = f.addTableRule(table, 1, 0, 2000);
+    f.setColumnRule(rule, name, u"Constant Value"_s, QString(200, u'x'));
+    const QString path = disk + u"/out.sql"_s;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Oracle"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    QString question;
+    f.ui().dialog([&](QDialog &box) {
+        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(f.ui().dialogsShown, QStringList{u"frmQuestion"_s});
+    QCOMPARE(question, u"Unexpected error occurred during the data generation.\n\n"
+                       "Error: 57 Device I/O error (No space left on device)"_s);
+    // Nothing of the run is left on the disk.
+    QCOMPARE(QDir(disk).entryList(QDir::Files), QStringList{});
 }
 
 void tst_GenerateData::browseForAFile()

@@ -1,10 +1,14 @@
+#include "LiveDb.h"
 #include "ValueSourceFixture.h"
 
 #include "platform/Database.h"
+#include "shell/modKestrova.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -229,6 +233,8 @@ private slots:
     void aNonStopDateOrTimeRefusesWhatALiteralSpellsOut();
     void aNameAScriptCannotHoldStopsTheRun_data();
     void aNameAScriptCannotHoldStopsTheRun();
+    void everyTargetStoresAValueWholeOrRefusesIt_data();
+    void everyTargetStoresAValueWholeOrRefusesIt();
 };
 
 void tst_ScriptLiterals::aLiteralNeverEndsAStatement_data()
@@ -460,6 +466,162 @@ void tst_ScriptLiterals::aNameAScriptCannotHoldStopsTheRun()
                                                u" script cannot write in a name."_s),
              qPrintable(window.runErrors.first()));
     QCOMPARE(script.toUtf8(), earlier);
+}
+
+void tst_ScriptLiterals::everyTargetStoresAValueWholeOrRefusesIt_data()
+{
+    QTest::addColumn<QString>("target"); // script, delimited file, embedded, live
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refusedBy"); // the target the refusal names; empty: the value is stored
+    const QList<std::pair<QString, QString>> values{
+        {u"NUL in the middle"_s, u"a\0b"_s},
+        {u"NUL at the start"_s, u"\0ab"_s},
+        {u"NUL at the end"_s, u"ab\0"_s},
+        {u"Ctrl-Z"_s, u"a\032b"_s},
+        {u"NUL and an injection"_s, u"a\0"_s + Injection},
+    };
+    struct Way {
+        QString target;
+        QString format;
+        QString nulRefusedBy;
+    };
+    const QString db2 = u"DB2 Universal Database"_s;
+    const QString delimited = u"Text File - Delimited"_s;
+    QList<Way> ways;
+    for (const QString &format : {db2, u"Jet"_s, u"NonStop SQL"_s, u"NonStop SQL (with define)"_s, u"MS/SQL Server"_s,
+                                  u"Oracle"_s, u"Sybase"_s}) {
+        // PostgreSQL, which runs the DB2 scripts here, holds no NUL in text.
+        ways << Way{u"script"_s, format, format == db2 ? db2 : QString()};
+    }
+    ways << Way{u"delimited file"_s, delimited, delimited} << Way{u"embedded"_s, u"Jet"_s, QString()};
+    // The formats whose statements PostgreSQL takes; an ODBC driver reads no text past a NUL.
+    for (const QString &format : {db2, u"NonStop SQL"_s, u"MS/SQL Server"_s, u"Oracle"_s, u"Sybase"_s}) {
+        ways << Way{u"live"_s, format, u"PostgreSQL"_s};
+    }
+    for (const Way &way : ways) {
+        for (const auto &[name, value] : values) {
+            QTest::addRow("%s %s, %s", qPrintable(way.target), qPrintable(way.format), qPrintable(name))
+                << way.target << way.format << value << (value.contains(QChar(0)) ? way.nulRefusedBy : QString());
+        }
+    }
+}
+
+void tst_ScriptLiterals::everyTargetStoresAValueWholeOrRefusesIt()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, format);
+    QFETCH(QString, value);
+    QFETCH(QString, refusedBy);
+    if (target == u"live"_s) {
+        KESTROVA_REQUIRE_PG();
+    }
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    // The value comes second, so that a target that binds its rows meets it in a later row.
+    const QStringList values{u"plain"_s, value};
+    const long note = f.addColumn(f.table(), u"NOTE"_s, u"Character"_s, 200);
+    const long rule = f.addTableRule(f.table(), 1, 2, 2);
+    ValueSourceFixture::addCategory(1, values);
+    ValueSourceFixture::addValueSource(rule, f.table(), note, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    GenerationFixture::setColumnRule(rule, note, u"Code Output Textfile In Quotes"_s, u"N"_s);
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+    const QString refusal = u"The value holds the character of code 0, which "_s + refusedBy +
+                            u" cannot store.\r\rTable: ITEM\rColumn: NOTE\rRow: 2"_s;
+
+    bool finished = false;
+    QStringList stored;
+    if (target == u"script"_s || target == u"delimited file"_s) {
+        const QByteArray earlier = "-- the user's earlier file\n";
+        QFile file(QDir(f.folder()).filePath(u"values.out"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        QString text;
+        finished = f.runToFile(format, u"values.out"_s, &text);
+        if (!refusedBy.isEmpty()) {
+            QCOMPARE(text.toUtf8(), earlier);
+        } else if (target == u"script"_s) {
+            for (const QString &statement : statementsOf(text, toolOf(format))) {
+                const QStringList literals = literalsOf(statement);
+                QVERIFY2(literals.size() == 1, qPrintable(statement));
+                stored << decoded(literals.first(), toolOf(format));
+            }
+        } else {
+            // Two comment lines, then a line a row.
+            stored = text.split(u'\n').mid(2, 2);
+            QCOMPARE(text.split(u'\n').size(), 5);
+        }
+    } else if (target == u"embedded"_s) {
+        const QString path = QDir(f.folder()).filePath(u"target.mdb"_s);
+        {
+            auto create = db::Database::createFile(path);
+            create->execute(u"create table CANARY (ALIVE TEXT)"_s);
+            create->execute(u"create table ITEM (NOTE TEXT)"_s);
+        }
+        modKestrova::gDAODatabase = db::Database::openFile(path);
+        modKestrova::gDataAccess = u"D"_s;
+        modKestrova::gTargetDBMS = format;
+        HeadlessRunWindow window;
+        window.textFile = false;
+        finished = modGenerateData::TestDataGenerateAll(window);
+        QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+        db::Database &embedded = *modKestrova::gDAODatabase;
+        for (db::Recordset r = embedded.openRecordset(u"select NOTE from ITEM order by rowid"_s); !r.eof();
+             r.moveNext()) {
+            stored << r.value(0).toString();
+        }
+        QCOMPARE(embedded.scalar(u"select count(*) from sqlite_master where name = 'CANARY'"_s).toInt(), 1);
+        modKestrova::gDAODatabase.reset();
+    } else {
+        auto server = db::Database::openOdbc(*pgConnectionString());
+        server->execute(u"drop schema if exists gen53live cascade"_s);
+        server->execute(u"create schema gen53live"_s);
+        server->execute(u"create table gen53live.canary (alive text)"_s);
+        server->execute(u"create table gen53live.item (note text)"_s);
+        modKestrova::gADOConnection = db::Database::openOdbc(*pgConnectionString());
+        modKestrova::gADOConnection->execute(u"set search_path to gen53live"_s);
+        modKestrova::gDataAccess = u"A"_s;
+        modKestrova::gTargetDBMS = format;
+        HeadlessRunWindow window;
+        window.textFile = false;
+        finished = modGenerateData::TestDataGenerateAll(window);
+        modKestrova::gADOConnection.reset();
+        QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+        for (db::Recordset r = server->openRecordset(u"select note from gen53live.item order by note"_s); !r.eof();
+             r.moveNext()) {
+            stored << r.value(0).toString();
+        }
+        QCOMPARE(server
+                     ->scalar(u"select count(*) from pg_tables where schemaname = 'gen53live' and tablename = "
+                              "'canary'"_s)
+                     .toInt(),
+                 1);
+        server->execute(u"drop schema gen53live cascade"_s);
+        if (refusedBy.isEmpty()) {
+            std::sort(stored.begin(), stored.end());
+        }
+    }
+
+    if (refusedBy.isEmpty()) {
+        QVERIFY(finished);
+        QVERIFY2(f.ui().messages.isEmpty(),
+                 qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
+        QStringList expected = values;
+        if (target == u"live"_s) {
+            std::sort(expected.begin(), expected.end());
+        }
+        QCOMPARE(stored, expected);
+        return;
+    }
+    QVERIFY(!finished);
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().messages.first().text, refusal);
+    QCOMPARE(f.ui().messages.first().icon, MsgIcon::Exclamation);
+    // Nothing of the value is stored: a database keeps the row sent before it, a file stays as it was.
+    if (target == u"embedded"_s || target == u"live"_s) {
+        QCOMPARE(stored, QStringList{u"plain"_s});
+    }
 }
 
 QTEST_MAIN(tst_ScriptLiterals)

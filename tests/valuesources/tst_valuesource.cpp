@@ -1,4 +1,5 @@
 #include "../generation/ValueSourceFixture.h"
+#include "OpenerScope.h"
 #include "ValueListSupport.h"
 
 #include "platform/Process.h"
@@ -152,6 +153,8 @@ private slots:
     void anUnsuitableCategoryIsNamedAndKept();
     void theEditPatternBoxShowsWhatOkStores();
     void viewShowsTheSourceOfTheKind();
+    void viewOfATextFileThatIsNotNamedSaysSo_data();
+    void viewOfATextFileThatIsNotNamedSaysSo();
     void theFileChooserStartsWhereTheSourceIs_data();
     void theFileChooserStartsWhereTheSourceIs();
 
@@ -582,6 +585,33 @@ void tst_ValueSource::viewShowsTheSourceOfTheKind()
     click(form, u"cmdView"_s);
     QCOMPARE(f.ui().dialogsShown.last(), u"frmViewData"_s);
     QCOMPARE(gViewDataMode, u"Value"_s);
+}
+
+void tst_ValueSource::viewOfATextFileThatIsNotNamedSaysSo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("delimited, empty") << u"optTxtDelF"_s << QString();
+    QTest::newRow("positional, blanks") << u"optTxtPosF"_s << u"   "_s;
+}
+
+void tst_ValueSource::viewOfATextFileThatIsNotNamedSaysSo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+    EditorFixture f;
+    QVERIFY(f.isValid());
+    f.current(f.word, u"WORD"_s, u"Character"_s);
+    OpenerScope opener;
+    frmValueSource form;
+    form.show();
+    form.findChild<QRadioButton *>(kind)->click();
+    box(form, u"txtNamePath"_s)->setText(path);
+    click(form, u"cmdView"_s);
+    QCOMPARE(opener.recorder->opened, QStringList{});
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text, u"No file is named. Enter the name and path of the file first."_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
 }
 
 void tst_ValueSource::theFileChooserStartsWhereTheSourceIs_data()
