@@ -17,7 +17,13 @@ set(sweep_states
     "insert scenario, table rule selected"
     "insert scenario, column with a text-file source selected"
     "insert scenario, column with a workbook source selected"
-    "delete scenario")
+    "delete scenario"
+    "yes: delete the definition"
+    "yes: delete the scenario"
+    "yes: delete the foreign-key settings"
+    "yes: discard a change"
+    "yes: delete the target data"
+    "yes: replace a file")
 set(sweep_index 0)
 foreach(state IN LISTS sweep_states)
     math(EXPR sweep_index "${sweep_index} + 1")
