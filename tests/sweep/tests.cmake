@@ -2,7 +2,8 @@
 # its own and has a CTest entry of its own, so that the states run side by side.
 set(sweep_target sweep_tst_sweep)
 add_executable(${sweep_target} ${CMAKE_CURRENT_SOURCE_DIR}/sweep/tst_sweep.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/sweep/Sweeper.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/FormSupport.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/sweep/Sweeper.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sweep/SweepExpectations.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/FormSupport.cpp)
 target_link_libraries(${sweep_target} PRIVATE kestrova_core kestrova_testsupport Qt6::Test kestrova_ui
     kestrova_testing_ui)
 kestrova_set_warnings(${sweep_target})

@@ -8,6 +8,7 @@
 
 #include "Golden.h"
 #include "ScenarioFixture.h"
+#include "SweepExpectations.h"
 #include "Sweeper.h"
 
 #include "definitions/DatabaseConnections.h"
@@ -22,6 +23,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -81,147 +83,6 @@ struct State {
     bool targetData = false; //!< the definition's target is a database file holding rows
     bool oldFile = false;    //!< the run window's default script file exists already
 };
-
-//! The unexpected errors a state may show: window, control and the message's beginning; the state
-//! (its name's beginning) or every state when empty. Each is a connection the sweep cannot make,
-//! since its connections lead nowhere on purpose.
-struct ExpectedError {
-    QString state;
-    QString where;
-    QString text;
-};
-
-const QString ConnectFailed = u"Unexpected error occurred connecting to database"_s;
-
-const QList<ExpectedError> &expectedErrors()
-{
-    static const QList<ExpectedError> all = {
-        // View Data connects with the details typed in the connection dialog.
-        {{}, u"frmDatabaseConnection/cmdViewData"_s, ConnectFailed},
-        // OK of the target connection connects to what the dialog holds.
-        {{}, u"frmDatabaseConnection/cmdOK"_s, ConnectFailed},
-        // The table list of a value source's connection.
-        {{}, u"frmDatabaseConnection/cmdRefresh"_s, ConnectFailed},
-        // Connecting the target, at once or on opening a definition.
-        {{}, u"frmMain/ID_DBSConnect"_s, ConnectFailed},
-        {{}, u"frmDatabaseOpen/cmdOK"_s, ConnectFailed},
-        // A run on the target database connects it first.
-        {{}, u"frmGenerateData/cmdGenerateData"_s, ConnectFailed},
-        {{}, u"frmGenerateData/picDB"_s, ConnectFailed},
-    };
-    return all;
-}
-
-//! Controls of the windows a state reaches that the sweep cannot press there, with the reason;
-//! for the states whose name begins with the first text, every state when it is empty.
-struct Unreached {
-    QString state;
-    QString where;
-    QString reason;
-};
-
-const QString NoConnection = u"enabled only on a connected target, and no connection of the sweep connects"_s;
-const QString NoFile = u"enabled once a file is chosen, and the sweep's file choosers choose none"_s;
-const QString NotYet = u"not reached by the sweep yet"_s;
-const QString NoColumn = u"enabled only on a column rule"_s;
-
-const QList<Unreached> &unreachedControls()
-{
-    static const QList<Unreached> all = {
-        {{}, u"frmOptions/cmdBrowseOutExcel"_s, u"hidden by the dialog's design"_s},
-        {{}, u"frmVLEMaintenance/cmdDependsOn"_s, u"hidden by the dialog's design"_s},
-        {{}, u"frmVLEMaintenance/cmdClearDependency"_s, u"hidden by the dialog's design"_s},
-        {{}, u"frmNewCOOLGen/cmdOK"_s, NoFile},
-        {{}, u"frmProbewick/cmdOK"_s, NoFile},
-        {{}, u"frmTallyvane/cmdOK"_s, NoFile},
-        {{}, u"frmViewData/optTable"_s, NoConnection},
-        {{}, u"frmViewData/cmdRun"_s, NoConnection},
-        {{}, u"frmViewData/chkAddNew"_s, NoConnection},
-        {{}, u"frmViewData/chkDelete"_s, NoConnection},
-        {{}, u"frmViewData/chkUpdate"_s, NoConnection},
-        {{}, u"frmVersionControl/cmdUpdate"_s, u"enabled once a second definition is chosen as the target"_s},
-        {u"no definition"_s, u"frmDatabaseConnection/cmdViewData"_s, u"shown for the target connection only"_s},
-        {u"no definition"_s, u"frmVLEMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
-        {u"no definition"_s, u"frmCNVMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
-        {u"no definition"_s, u"frmDatabaseConnection/cmdRefresh"_s, u"shown for a value source's connection only"_s},
-        {u"definition without tables"_s, u"frmVLEMaintenance/cmdCancel"_s,
-         u"enabled only when a value source chooses"_s},
-        {u"delete scenario"_s, u"frmVLEMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
-        {u"definition without tables"_s, u"frmCNVMaintenance/cmdCancel"_s,
-         u"enabled only when a value source chooses"_s},
-        {u"delete scenario"_s, u"frmCNVMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
-        {u"definition without tables"_s, u"frmDatabaseConnection/cmdRefresh"_s,
-         u"shown for a value source's connection only"_s},
-        {u"delete scenario"_s, u"frmDatabaseConnection/cmdRefresh"_s, u"shown for a value source's connection only"_s},
-        {u"definition without tables"_s, u"frmDBSMaintenance/cmdSetFK"_s, u"the definition has no column"_s},
-        {u"definition without tables"_s, u"frmDBSMaintenance/cmdClearFK"_s, u"the definition has no column"_s},
-        {u"insert scenario, no rule"_s, u"frmVLEMaintenance/cmdCancel"_s,
-         u"enabled only when a value source chooses"_s},
-        {u"insert scenario, no rule"_s, u"frmCNVMaintenance/cmdCancel"_s,
-         u"enabled only when a value source chooses"_s},
-        {u"insert scenario, no rule"_s, u"frmDatabaseConnection/cmdRefresh"_s,
-         u"shown for a value source's connection only"_s},
-        {u"insert scenario, table"_s, u"frmVLEMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
-        {u"insert scenario, table"_s, u"frmCNVMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
-        {u"insert scenario, table"_s, u"frmDatabaseConnection/cmdRefresh"_s,
-         u"shown for a value source's connection only"_s},
-        {u"delete scenario"_s, u"frmTTR/cmdDiagram"_s, u"the dependency diagram is for insert scenarios"_s},
-        {u"delete scenario"_s, u"frmTTR/picDiagram"_s, u"the dependency diagram is for insert scenarios"_s},
-        {u"delete scenario"_s, u"frmTTR/cmdLoadFile"_s, u"for insert scenarios"_s},
-        {u"delete scenario"_s, u"frmTTR/cmdValue"_s, NoColumn},
-        {u"delete scenario"_s, u"frmTTR/picValue"_s, NoColumn},
-        {u"delete scenario"_s, u"frmTTR/optData"_s, NoColumn},
-        {u"insert scenario, no rule"_s, u"frmTTR/cmdValue"_s, NoColumn},
-        {u"insert scenario, no rule"_s, u"frmTTR/picValue"_s, NoColumn},
-        {u"insert scenario, no rule"_s, u"frmTTR/optData"_s, NoColumn},
-        {u"insert scenario, table"_s, u"frmTTR/cmdValue"_s, NoColumn},
-        {u"insert scenario, table"_s, u"frmTTR/picValue"_s, NoColumn},
-        {u"insert scenario, table"_s, u"frmTTR/optData"_s, NoColumn},
-        // Gaps of today's sweep, named so that they stay in sight.
-        {u"insert"_s, u"frmTTR/picSQL"_s, NotYet},
-        {u"insert"_s, u"frmTTR/cmdBuildWhere"_s, NotYet},
-        {u"insert"_s, u"frmParentChildDiagram/chkGenerate"_s, NotYet},
-        {u"insert"_s, u"frmParentChildDiagram/cmdClearOne"_s, NotYet},
-        {u"insert scenario, column with a text"_s, u"frmValueSource/cmdVSDateEdPat"_s, NotYet},
-        {u"insert scenario, column"_s, u"frmValueSource/Picture3"_s, NotYet},
-        {u"insert scenario, column"_s, u"frmValueSource/picFile"_s, NotYet},
-        {u"insert scenario, column"_s, u"frmValueSource/picValue"_s, NotYet},
-    };
-    return all;
-}
-
-//! Column-panel controls that today's sweep never finds enabled, in the states that open the editor.
-const QStringList ColumnPanelGaps = {u"frmTTR/chkIdentifier"_s, u"frmTTR/chkOptionality"_s, u"frmTTR/cmdColEditPat"_s,
-                                     u"frmTTR/optCompUnique"_s, u"frmTTR/optExcluded"_s,    u"frmTTR/optFile"_s,
-                                     u"frmTTR/optIncluded"_s,   u"frmTTR/optNull"_s,        u"frmTTR/optUnique"_s};
-
-//! The windows that open with no definition, then with one, with a scenario and with an insert
-//! scenario.
-const QStringList NoDefinitionWindows = {u"frmMain"_s,
-                                         u"BrellisEABAbout"_s,
-                                         u"frmCNVMaintenance"_s,
-                                         u"frmCONList"_s,
-                                         u"frmConnectionString"_s,
-                                         u"frmDSNList"_s,
-                                         u"frmDatabaseConnection"_s,
-                                         u"frmDatabaseOpen"_s,
-                                         u"frmEPSelection"_s,
-                                         u"frmFileControls"_s,
-                                         u"frmLoadTable"_s,
-                                         u"frmNewCOOLGen"_s,
-                                         u"frmOptions"_s,
-                                         u"frmProbewick"_s,
-                                         u"frmQuestion"_s,
-                                         u"frmTallyvane"_s,
-                                         u"frmTechSupport"_s,
-                                         u"frmUpdateEditPatterns"_s,
-                                         u"frmVLEMaintenance"_s};
-const QStringList DefinitionWindows =
-    NoDefinitionWindows + QStringList{u"frmDBSMaintenance"_s,  u"frmDatabaseTree"_s,   u"frmSQLBuilder"_s,
-                                      u"frmTableStatistics"_s, u"frmVersionControl"_s, u"frmViewData"_s};
-const QStringList ScenarioWindows = DefinitionWindows + QStringList{u"frmGenerateData"_s, u"frmTABandCOLSelect"_s,
-                                                                    u"frmTSOSelectTables"_s, u"frmTTR"_s};
-const QStringList InsertWindows = ScenarioWindows + QStringList{u"frmCreateLoadFile"_s, u"frmParentChildDiagram"_s};
 
 const QList<State> &states()
 {
@@ -533,6 +394,113 @@ QStringList targetRows(const QString &path)
     return rows;
 }
 
+//! The definition and scenario folders there are now.
+QSet<QString> folders()
+{
+    QSet<QString> found;
+    for (QDirIterator it(gDatabasesFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        found.insert(it.next());
+    }
+    return found;
+}
+
+//! The repository and the definition as a question found them when it was answered Yes.
+struct Asked {
+    Snapshot before;
+    QSet<QString> folders;
+    long definition = 0;
+    long scenario = 0;
+    QString folder; //!< the scenario's
+};
+
+//! What Yes did that it should not have done, or left undone.
+QStringList yesFaults(YesEffect effect, const Asked &asked)
+{
+    const Snapshot after = Snapshot::take();
+    const long d = asked.definition;
+    const long t = asked.scenario;
+    QSet<qlonglong> connections;
+    for (const QVariantMap &row : asked.before.rows.value(u"Value Source"_s)) {
+        if (number(row, u"FK DBS Id"_s) == d && (effect == YesEffect::Definition || number(row, u"FK TSO Id"_s) == t)) {
+            connections.insert(number(row, u"FK CON Id"_s));
+        }
+    }
+    QString definitionName;
+    for (const QVariantMap &row : asked.before.rows.value(u"Database"_s)) {
+        if (number(row, u"Id"_s) == d) {
+            definitionName = row.value(u"Name"_s).toString();
+            if (effect == YesEffect::Definition) {
+                connections.insert(number(row, u"FK CON Id Source"_s));
+                connections.insert(number(row, u"FK CON Id Target"_s));
+            }
+        }
+    }
+    connections.remove(0);
+    const auto ofDefinition = [d](const QString &table, const QVariantMap &row) {
+        return row.contains(u"FK DBS Id"_s) ? number(row, u"FK DBS Id"_s) == d
+                                            : table == u"Database"_s && number(row, u"Id"_s) == d;
+    };
+    const auto ofScenario = [d, t](const QString &table, const QVariantMap &row) {
+        return number(row, u"FK DBS Id"_s) == d &&
+               number(row, table == u"Test Scenario"_s ? u"Id"_s : u"FK TSO Id"_s) == t;
+    };
+    const auto none = [](const QString &, const QVariantMap &) { return false; };
+    QStringList rows;
+    switch (effect) {
+    case YesEffect::Definition:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return ofDefinition(table, row) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            },
+            none);
+        if (definitionName.isEmpty() || QFileInfo::exists(gDatabasesFolder + u"/"_s + definitionName + u".dbs"_s)) {
+            rows << u"the definition's folder is still there"_s;
+        }
+        break;
+    case YesEffect::Scenario:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return ofScenario(table, row) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            },
+            none);
+        if (asked.folder.isEmpty() || QFileInfo::exists(asked.folder)) {
+            rows << u"the scenario's folder is still there"_s;
+        }
+        break;
+    case YesEffect::ForeignKeys:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return table == u"resolver TTR dependency"_s && ofScenario(table, row);
+            },
+            // A parent rule kept only for a foreign key goes with its value sources.
+            [&](const QString &table, const QVariantMap &row) {
+                return ((table.startsWith(u"TSO Insert"_s) || table == u"Value Source"_s) && ofScenario(table, row)) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            });
+        break;
+    case YesEffect::NothingWritten:
+    case YesEffect::None:
+        rows = compareRows(asked.before, after, none, none);
+        break;
+    }
+    // Only the folder of what was deleted goes, with what it holds.
+    const QString deleted = effect == YesEffect::Definition ? gDatabasesFolder + u"/"_s + definitionName + u".dbs"_s
+                            : effect == YesEffect::Scenario ? asked.folder
+                                                            : QString();
+    for (const QString &folder : asked.folders - folders()) {
+        if (deleted.isEmpty() || (folder != deleted && !folder.startsWith(deleted + u"/"_s))) {
+            rows << u"the folder "_s + folder + u" is gone"_s;
+        }
+    }
+    return rows;
+}
+
 void fail(const QString &line)
 {
     std::fprintf(stderr, "sweep: FAIL %s\n", qPrintable(QString(line).replace(u'\r', u' ')));
@@ -585,96 +553,19 @@ int sweepState(const State &state)
         sweeper.select({u"frmTTR"_s, u"TListTTR"_s, state.rulePath});
     }
 
-    Snapshot before;
-    long yesDefinition = 0;
-    long yesScenario = 0;
-    QString yesFolder;
+    Asked asked;
     if (!state.yes.isEmpty()) {
         sweeper.answerYes(
             state.yes,
             [&](const QString &) {
-                before = Snapshot::take();
-                yesDefinition = gDBSId;
-                yesScenario = gTSOId;
-                yesFolder = state.effect == YesEffect::Scenario ? gTSODirectory : QString();
+                asked.before = Snapshot::take();
+                asked.folders = folders();
+                asked.definition = gDBSId;
+                asked.scenario = gTSOId;
+                asked.folder = gTSODirectory;
             },
             [&] {
-                const Snapshot after = Snapshot::take();
-                const long d = yesDefinition;
-                const long t = yesScenario;
-                QSet<qlonglong> connections;
-                for (const QVariantMap &row : before.rows.value(u"Value Source"_s)) {
-                    if (number(row, u"FK DBS Id"_s) == d &&
-                        (state.effect == YesEffect::Definition || number(row, u"FK TSO Id"_s) == t)) {
-                        connections.insert(number(row, u"FK CON Id"_s));
-                    }
-                }
-                QString definitionName;
-                for (const QVariantMap &row : before.rows.value(u"Database"_s)) {
-                    if (number(row, u"Id"_s) == d) {
-                        definitionName = row.value(u"Name"_s).toString();
-                        if (state.effect == YesEffect::Definition) {
-                            connections.insert(number(row, u"FK CON Id Source"_s));
-                            connections.insert(number(row, u"FK CON Id Target"_s));
-                        }
-                    }
-                }
-                connections.remove(0);
-                const auto ofDefinition = [d](const QString &table, const QVariantMap &row) {
-                    return row.contains(u"FK DBS Id"_s) ? number(row, u"FK DBS Id"_s) == d
-                                                        : table == u"Database"_s && number(row, u"Id"_s) == d;
-                };
-                const auto ofScenario = [d, t](const QString &table, const QVariantMap &row) {
-                    return number(row, u"FK DBS Id"_s) == d &&
-                           number(row, table == u"Test Scenario"_s ? u"Id"_s : u"FK TSO Id"_s) == t;
-                };
-                const auto none = [](const QString &, const QVariantMap &) { return false; };
-                QStringList rows;
-                switch (state.effect) {
-                case YesEffect::Definition:
-                    rows = compareRows(
-                        before, after,
-                        [&](const QString &table, const QVariantMap &row) {
-                            return ofDefinition(table, row) ||
-                                   (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
-                        },
-                        none);
-                    if (definitionName.isEmpty() ||
-                        QFileInfo::exists(gDatabasesFolder + u"/"_s + definitionName + u".dbs"_s)) {
-                        rows << u"the definition's folder is still there"_s;
-                    }
-                    break;
-                case YesEffect::Scenario:
-                    rows = compareRows(
-                        before, after,
-                        [&](const QString &table, const QVariantMap &row) {
-                            return ofScenario(table, row) ||
-                                   (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
-                        },
-                        none);
-                    if (yesFolder.isEmpty() || QFileInfo::exists(yesFolder)) {
-                        rows << u"the scenario's folder is still there"_s;
-                    }
-                    break;
-                case YesEffect::ForeignKeys:
-                    rows = compareRows(
-                        before, after,
-                        [&](const QString &table, const QVariantMap &row) {
-                            return table == u"resolver TTR dependency"_s && ofScenario(table, row);
-                        },
-                        // A parent rule kept only for a foreign key goes with its value sources.
-                        [&](const QString &table, const QVariantMap &row) {
-                            return ((table.startsWith(u"TSO Insert"_s) || table == u"Value Source"_s) &&
-                                    ofScenario(table, row)) ||
-                                   (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
-                        });
-                    break;
-                case YesEffect::NothingWritten:
-                case YesEffect::None:
-                    rows = compareRows(before, after, none, none);
-                    break;
-                }
-                for (const QString &row : std::as_const(rows)) {
+                for (const QString &row : yesFaults(state.effect, asked)) {
                     faults << u"after Yes: "_s + row;
                 }
                 RepositoryScope repository;
@@ -759,7 +650,6 @@ int sweepState(const State &state)
     }
     for (const QString &control : sweeper.unreachedControls()) {
         const bool known =
-            ColumnPanelGaps.contains(control) ||
             std::any_of(unreachedControls().cbegin(), unreachedControls().cend(),
                         [&](const Unreached &u) { return appliesTo(u.state, state) && u.where == control; });
         if (!known && state.yes.isEmpty()) {
