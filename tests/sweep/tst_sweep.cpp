@@ -75,8 +75,8 @@ struct State {
     //! The windows the state must reach; every control of them must be pressed, but for those of
     //! unreachedControls().
     QStringList windows;
-    //! The question answered Yes (its beginning), the commands pressed first to reach it soon,
-    //! and what Yes is to change.
+    //! The question answered Yes (a text it holds), the commands and buttons pressed first to
+    //! reach it soon, and what Yes is to change.
     QString yes = {};
     QStringList first = {};
     YesEffect effect = YesEffect::None;
@@ -260,12 +260,10 @@ bool sealFromMachine(const ClosedPort &closed, const QTemporaryDir &odbc, const 
         qunsetenv(name);
     }
     // The drivers the machine has, and one data source of the sweep's own.
-    QString drivers =
-        qEnvironmentVariable("ODBCSYSINI", u"/etc"_s) + u"/"_s + qEnvironmentVariable("ODBCINSTINI", u"odbcinst.ini"_s);
-    if (QDir::isRelativePath(qEnvironmentVariable("ODBCINSTINI", u"odbcinst.ini"_s)) == false) {
-        drivers = qEnvironmentVariable("ODBCINSTINI");
-    }
-    QFile::copy(drivers, odbc.filePath(u"odbcinst.ini"_s));
+    const QString drivers = qEnvironmentVariable("ODBCINSTINI", u"odbcinst.ini"_s);
+    QFile::copy(QDir::isAbsolutePath(drivers) ? drivers
+                                              : qEnvironmentVariable("ODBCSYSINI", u"/etc"_s) + u"/"_s + drivers,
+                odbc.filePath(u"odbcinst.ini"_s));
     QFile sources(odbc.filePath(u"odbc.ini"_s));
     if (!sources.open(QIODevice::WriteOnly)) {
         return false;
