@@ -53,6 +53,11 @@ void ScriptedUi::clearRecord()
 MsgAnswer ScriptedUi::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
     messages.append(Message{text, title, icon, buttons});
+    if (observer) {
+        if (const std::optional<MsgAnswer> answer = observer(messages.constLast())) {
+            return *answer;
+        }
+    }
     if (m_answers.isEmpty()) {
         return safeAnswer(buttons);
     }

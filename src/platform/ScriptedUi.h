@@ -54,6 +54,9 @@ public:
     //! The next execDialog shows the dialog (offscreen), runs the handler and gives back its result.
     void dialog(const DialogHandler &handler) { m_dialogs.enqueue(handler); }
     void printResult(bool printed) { m_printResult = printed; }
+    //! Sees each message box as it is shown, before any scripted answer; an answer it gives is
+    //! the box's answer (and takes no scripted one).
+    std::function<std::optional<MsgAnswer>(const Message &)> observer;
 
     // Record.
     QVector<Message> messages;

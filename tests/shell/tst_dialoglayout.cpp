@@ -243,43 +243,7 @@ QStringList sharedMnemonics(QWidget *window)
     return shared;
 }
 
-} // namespace
-
-//! Every dialog at the size it opens with shows all its controls and texts whole.
-class tst_DialogLayout : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void init();
-    void cleanup();
-    void everyDialogShowsItsControlsWhole_data();
-    void everyDialogShowsItsControlsWhole();
-
-private:
-    std::unique_ptr<test::ScenarioFixture> m_fx;
-    QString m_callerText;
-};
-
-void tst_DialogLayout::init()
-{
-    m_fx = std::make_unique<test::ScenarioFixture>();
-    QVERIFY(m_fx->isValid());
-    m_fx->makeCurrent(test::ScenarioFixture::Sales, test::ScenarioFixture::InsertScenario);
-    modOptionsMaintenance::LoadOptions();
-    gTTRId = 1;
-    gTCRId = 1;
-    gTABId = 1;
-    gCOLDataType = u"Integer"_s;
-}
-
-void tst_DialogLayout::cleanup()
-{
-    frmMain::unload();
-    m_fx.reset();
-}
-
-void tst_DialogLayout::everyDialogShowsItsControlsWhole_data()
+void addForms()
 {
     QTest::addColumn<QString>("form");
     for (const char *name : {"frmMain",
@@ -319,9 +283,58 @@ void tst_DialogLayout::everyDialogShowsItsControlsWhole_data()
     }
 }
 
-void tst_DialogLayout::everyDialogShowsItsControlsWhole()
+} // namespace
+
+//! Every dialog at the size it opens with shows all its controls and texts whole.
+class tst_DialogLayout : public QObject
 {
-    QFETCH(QString, form);
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everyDialogShowsItsControlsWhole_data();
+    void everyDialogShowsItsControlsWhole();
+    void eachLetterReachesItsOwnControl_data();
+    void eachLetterReachesItsOwnControl();
+
+private:
+    //! Makes the window, shows it and gives it back; a dialog is owned by the second argument.
+    QWidget *open(const QString &form, std::unique_ptr<QWidget> &owned);
+    std::unique_ptr<test::ScenarioFixture> m_fx;
+    QString m_callerText;
+};
+
+void tst_DialogLayout::init()
+{
+    m_fx = std::make_unique<test::ScenarioFixture>();
+    QVERIFY(m_fx->isValid());
+    m_fx->makeCurrent(test::ScenarioFixture::Sales, test::ScenarioFixture::InsertScenario);
+    modOptionsMaintenance::LoadOptions();
+    gTTRId = 1;
+    gTCRId = 1;
+    gTABId = 1;
+    gCOLDataType = u"Integer"_s;
+}
+
+void tst_DialogLayout::cleanup()
+{
+    frmMain::unload();
+    m_fx.reset();
+}
+
+void tst_DialogLayout::everyDialogShowsItsControlsWhole_data()
+{
+    addForms();
+}
+
+void tst_DialogLayout::eachLetterReachesItsOwnControl_data()
+{
+    addForms();
+}
+
+QWidget *tst_DialogLayout::open(const QString &form, std::unique_ptr<QWidget> &owned)
+{
     const std::map<QString, Factory> factories = {
         {u"frmCONList"_s, [] { return std::make_unique<frmCONList>(); }},
         {u"frmConnectionString"_s,
@@ -399,7 +412,6 @@ void tst_DialogLayout::everyDialogShowsItsControlsWhole()
         {u"frmValueSource"_s, [] { return std::make_unique<frmValueSource>(); }},
     };
     QWidget *window = nullptr;
-    std::unique_ptr<QWidget> owned;
     if (form == u"frmMain"_s) {
         window = frmMain::load();
     } else {
@@ -407,6 +419,14 @@ void tst_DialogLayout::everyDialogShowsItsControlsWhole()
         window = owned.get();
     }
     window->show();
+    return window;
+}
+
+void tst_DialogLayout::everyDialogShowsItsControlsWhole()
+{
+    QFETCH(QString, form);
+    std::unique_ptr<QWidget> owned;
+    QWidget *window = open(form, owned);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QCoreApplication::processEvents();
     // A picture of each dialog as it opens, for a person to look at, when asked for.
@@ -431,6 +451,78 @@ void tst_DialogLayout::everyDialogShowsItsControlsWhole()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
     const QStringList shared = sharedMnemonics(window);
     QVERIFY2(shared.isEmpty(), qPrintable(u"shared mnemonics: "_s + shared.join(u"; "_s)));
+}
+
+namespace
+{
+
+//! Takes the shortcut events of the controls it watches, so that a letter shows where it lands
+//! without pressing anything.
+class ShortcutCatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut) {
+            return false;
+        }
+        reached = watched;
+        ambiguous = static_cast<QShortcutEvent *>(event)->isAmbiguous();
+        return true;
+    }
+    QObject *reached = nullptr;
+    bool ambiguous = false;
+};
+
+} // namespace
+
+void tst_DialogLayout::eachLetterReachesItsOwnControl()
+{
+    QFETCH(QString, form);
+    std::unique_ptr<QWidget> owned;
+    QWidget *window = open(form, owned);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ShortcutCatcher catcher;
+    QStringList faults;
+    const auto tryLetters = [&](const QString &page) {
+        for (QWidget *w : window->findChildren<QWidget *>()) {
+            if (w->window() != window || !w->isVisible() || !w->isEnabled() || w->objectName().startsWith(u"qt_"_s) ||
+                qobject_cast<QTabBar *>(w->parentWidget()) != nullptr) {
+                continue;
+            }
+            auto *button = qobject_cast<QAbstractButton *>(w);
+            auto *label = qobject_cast<QLabel *>(w);
+            const QString text = button != nullptr                               ? button->text()
+                                 : label != nullptr && label->buddy() != nullptr ? label->text()
+                                                                                 : QString();
+            const qsizetype at = QString(text).replace(u"&&"_s, u"__"_s).indexOf(u'&');
+            if (at < 0 || at + 1 >= text.size()) {
+                continue;
+            }
+            w->installEventFilter(&catcher);
+            catcher.reached = nullptr;
+            QTest::keyClick(window, Qt::Key(text.at(at + 1).toUpper().unicode()), Qt::AltModifier);
+            w->removeEventFilter(&catcher);
+            if (catcher.reached != w || catcher.ambiguous) {
+                faults << page + u"Alt+"_s + text.at(at + 1).toUpper() + u" does not reach "_s + w->objectName() +
+                              (catcher.ambiguous ? u" alone"_s : QString());
+            }
+        }
+    };
+    tryLetters({});
+    for (QTabWidget *pages : window->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isVisible() || !pages->isTabEnabled(i)) {
+                continue;
+            }
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            tryLetters(plain(pages->tabText(i)) + u": "_s);
+        }
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
 QTEST_MAIN(tst_DialogLayout)

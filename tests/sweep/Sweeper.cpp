@@ -9,8 +9,11 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -187,7 +190,15 @@ int detailRows(QWidget *window, const QAbstractItemView *except)
 
 } // namespace
 
-Sweeper::Sweeper(ScriptedUi &ui) : m_ui(ui) {}
+Sweeper::Sweeper(ScriptedUi &ui) : m_ui(ui)
+{
+    m_ui.observer = [this](const ScriptedUi::Message &message) { return observe(message); };
+}
+
+Sweeper::~Sweeper()
+{
+    m_ui.observer = nullptr;
+}
 
 void Sweeper::note(const QString &line) const
 {
@@ -195,18 +206,122 @@ void Sweeper::note(const QString &line) const
     std::fflush(stderr);
 }
 
-void Sweeper::collectMessages()
+void Sweeper::answerYes(const QString &question, std::function<void(const QString &)> before,
+                        std::function<void()> after)
 {
-    for (; m_messagesSeen < m_ui.messages.size(); ++m_messagesSeen) {
-        const QString text = m_ui.messages.at(m_messagesSeen).text;
-        note(u"  message: "_s + QString(text).replace(u'\r', u' ').left(200));
-        if (text.startsWith(u"Unexpected error"_s)) {
-            const QString shown = QString(text).replace(u'\r', u' ');
-            if (!m_errors.contains(shown)) {
-                m_errors << shown;
+    m_yes = question;
+    m_beforeYes = std::move(before);
+    m_afterYes = std::move(after);
+}
+
+std::optional<MsgAnswer> Sweeper::observe(const ScriptedUi::Message &message)
+{
+    const QString where = m_pressing.isEmpty() ? QString() : m_pressing.constLast();
+    const QString shown = QString(message.text).replace(u'\r', u' ');
+    note(u"  message: "_s + shown.left(200));
+    if (message.text.startsWith(u"Unexpected error"_s)) {
+        const bool known = std::any_of(m_errors.cbegin(), m_errors.cend(), [&](const Error &error) {
+            return error.where == where && error.text == message.text;
+        });
+        if (!known) {
+            m_errors << Error{where, message.text};
+        }
+    }
+    const bool question = message.buttons == MsgButtons::YesNo || message.buttons == MsgButtons::YesNoCancel;
+    if (question && !m_yes.isEmpty() && m_yesWhere.isEmpty() && message.text.contains(m_yes)) {
+        m_yesWhere = where;
+        m_yesDepth = m_pressing.size();
+        note(u"  answered Yes"_s);
+        if (m_beforeYes) {
+            m_beforeYes(message.text);
+        }
+        return MsgAnswer::Yes;
+    }
+    return std::nullopt;
+}
+
+namespace
+{
+
+//! The letter that Alt reaches a text's control by, or a null character.
+QChar mnemonic(const QString &text)
+{
+    for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+        if (text.at(at) != u'&') {
+            continue;
+        }
+        if (text.at(at + 1) == u'&') {
+            ++at;
+            continue;
+        }
+        return text.at(at + 1).toUpper();
+    }
+    return {};
+}
+
+} // namespace
+
+void Sweeper::checkLetters(QWidget *window)
+{
+    QHash<QChar, QStringList> reached;
+    const auto add = [&reached](const QString &owner, const QString &text) {
+        if (const QChar letter = mnemonic(text); !letter.isNull()) {
+            reached[letter] << owner + u" \""_s + text.trimmed() + u"\""_s;
+        }
+    };
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() != window || !widget->isVisible()) {
+            continue;
+        }
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            if (qobject_cast<QTabBar *>(button->parentWidget()) == nullptr &&
+                qobject_cast<QToolBar *>(button->parentWidget()) == nullptr) {
+                add(nameOf(button), button->text());
+            }
+        } else if (auto *label = qobject_cast<QLabel *>(widget); label != nullptr && label->buddy() != nullptr) {
+            add(nameOf(label), label->text());
+        } else if (auto *box = qobject_cast<QGroupBox *>(widget)) {
+            add(nameOf(box), box->title());
+        } else if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+            const QString owner = nameOf(bar->parentWidget() != nullptr ? bar->parentWidget() : bar);
+            for (int i = 0; i < bar->count(); ++i) {
+                if (bar->isTabVisible(i)) {
+                    add(owner + u" tab"_s, bar->tabText(i));
+                }
+            }
+        } else if (auto *menus = qobject_cast<QMenuBar *>(widget)) {
+            for (const QAction *action : menus->actions()) {
+                if (action->isVisible()) {
+                    add(nameOf(menus), action->text());
+                }
             }
         }
     }
+    for (auto it = reached.cbegin(); it != reached.cend(); ++it) {
+        if (it.value().size() > 1) {
+            QStringList owners = it.value();
+            owners.sort();
+            const QString clash = windowName(window) + u": Alt+"_s + it.key() + u" reaches "_s + owners.join(u", "_s);
+            if (!m_clashes.contains(clash)) {
+                m_clashes.insert(clash);
+                note(u"  letter clash: "_s + clash);
+            }
+        }
+    }
+}
+
+QStringList Sweeper::letterClashes() const
+{
+    QStringList lines(m_clashes.cbegin(), m_clashes.cend());
+    lines.sort();
+    return lines;
+}
+
+QStringList Sweeper::windowNames() const
+{
+    QStringList names(m_windows.cbegin(), m_windows.cend());
+    names.sort();
+    return names;
 }
 
 QStringList Sweeper::skippedControls() const
@@ -222,24 +337,35 @@ QStringList Sweeper::skippedControls() const
 void Sweeper::press(QWidget *window, QObject *control, const QString &state, const std::function<void()> &how)
 {
     const QString name = windowName(window) + u"/"_s + nameOf(control);
-    if (m_skipped.contains(nameOf(control))) {
+    if (m_finished || m_skipped.contains(nameOf(control))) {
         return;
     }
     note(u"press "_s + name + u" ["_s + state + u"]"_s);
     ++m_presses;
     m_pressed.insert(name);
     const QString opener = std::exchange(m_opener, name);
+    m_pressing << name;
     try {
         how();
+        QCoreApplication::processEvents();
     } catch (const std::exception &e) {
         // In the program this error leaves the event handler for the event loop, which ends the
         // program ("terminate called after throwing ..."): here it ends the sweep the same way.
         note(u"an error escaped the handler of "_s + name + u": "_s + QString::fromUtf8(e.what()));
         std::abort();
     }
+    m_pressing.removeLast();
     m_opener = opener;
-    QCoreApplication::processEvents();
-    collectMessages();
+    if (m_yesDepth > m_pressing.size()) {
+        // The press that asked the question has ended: what Yes did is checked, and the sweep ends.
+        m_yesDepth = -1;
+        if (m_afterYes) {
+            m_afterYes();
+        }
+        m_finished = true;
+        note(u"stop after Yes"_s);
+        return;
+    }
     if (!window->isVisible()) {
         // The control closed its window: the window goes on being swept as if opened again.
         m_closers.insert(name);
@@ -256,8 +382,16 @@ bool Sweeper::closes(const QWidget *window, const QObject *button) const
 
 void Sweeper::round(QWidget *window, const QString &state, bool closing)
 {
-    const QList<QPointer<QAbstractButton>> buttons = pressable(window, false);
-    for (const QPointer<QAbstractButton> &button : buttons) {
+    if (m_finished) {
+        return;
+    }
+    if (!closing) {
+        checkLetters(window);
+    }
+    QList<QPointer<QAbstractButton>> buttons = pressable(window, false);
+    std::stable_partition(buttons.begin(), buttons.end(),
+                          [this](const QPointer<QAbstractButton> &button) { return m_first.contains(nameOf(button)); });
+    for (const QPointer<QAbstractButton> &button : std::as_const(buttons)) {
         // Buttons that close the window are pressed in a round of their own at the end, so the
         // rest are pressed on the window as it is.
         if (!button || !button->isVisible() || !button->isEnabled() || closes(window, button) != closing) {
@@ -270,6 +404,11 @@ void Sweeper::round(QWidget *window, const QString &state, bool closing)
         for (const QString &id : std::as_const(m_last)) {
             if (ids.removeAll(id) > 0) {
                 ids << id;
+            }
+        }
+        for (auto id = m_first.crbegin(); id != m_first.crend(); ++id) {
+            if (ids.removeAll(*id) > 0) {
+                ids.prepend(*id);
             }
         }
         for (const QString &id : ids) {
@@ -433,8 +572,10 @@ void Sweeper::sweep(QWidget *window)
     }
     round(window, u"closing"_s, true);
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        // A grid's corner and a menu bar's overflow arrow are Qt's own parts, named by Qt.
         if (button->window() == window && qobject_cast<QTabBar *>(button->parentWidget()) == nullptr &&
-            qobject_cast<QToolBar *>(button->parentWidget()) == nullptr) {
+            qobject_cast<QToolBar *>(button->parentWidget()) == nullptr && !button->objectName().isEmpty() &&
+            !button->objectName().startsWith(u"qt_"_s)) {
             m_seen.insert(name + u"/"_s + nameOf(button));
         }
     }
@@ -457,6 +598,10 @@ int Sweeper::runDialog(QDialog &dialog)
     const QString name = windowName(&dialog);
     // A window is swept once for each control that opens it: what it shows may differ.
     const QString key = name + u" from "_s + m_opener;
+    if (m_finished) {
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     if (m_depth >= MaxDepth || m_swept.contains(key)) {
         note(u"close "_s + name + u" (swept already)"_s);
         dialog.setResult(QDialog::Rejected);

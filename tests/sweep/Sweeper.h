@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAbstractItemView;
 
@@ -32,13 +33,30 @@ public:
         QStringList path;
     };
 
+    //! A message shown with an unexpected error, and the control whose press showed it.
+    struct Error {
+        QString where; //!< window/control
+        QString text;
+    };
+
     explicit Sweeper(ScriptedUi &ui);
+    ~Sweeper();
+    Sweeper(const Sweeper &) = delete;
+    Sweeper &operator=(const Sweeper &) = delete;
 
     //! Controls that the sweep never presses, by name, with the reason.
     void skip(const QString &control, const QString &reason) { m_skipped.insert(control, reason); }
     void select(const Selection &selection) { m_selections << selection; }
     //! Main-window commands that change the state the others are pressed in: pressed after them.
     void pressLast(const QStringList &ids) { m_last = ids; }
+    //! Main-window commands and buttons pressed before the others.
+    void pressFirst(const QStringList &ids) { m_first = ids; }
+    //! The first question that holds the text gets Yes (every other question No or Cancel):
+    //! before() runs as it is asked, after() once the press that asked it has ended, and then the
+    //! sweep stops.
+    void answerYes(const QString &question, std::function<void(const QString &)> before, std::function<void()> after);
+    //! Where the question that got Yes was asked (window/control), empty when it never was.
+    QString answeredYes() const { return m_yesWhere; }
 
     //! Sweeps a window already shown (the main window).
     void sweep(QWidget *window);
@@ -48,8 +66,12 @@ public:
     int windows() const { return m_windows.size(); }
     int controls() const { return m_pressed.size(); }
     int presses() const { return m_presses; }
-    //! The unexpected-error messages shown, each once.
-    QStringList unexpectedErrors() const { return m_errors; }
+    //! The unexpected-error messages shown, each once for each control that showed it.
+    QList<Error> unexpectedErrors() const { return m_errors; }
+    //! The windows swept.
+    QStringList windowNames() const;
+    //! Letters that reach two controls of one window shown at once, one line per clash.
+    QStringList letterClashes() const;
     QStringList skippedControls() const;
     //! The buttons of the windows swept that were never enabled and shown when the sweep came by,
     //! so were never pressed.
@@ -62,12 +84,14 @@ private:
     void selectItems(QWidget *window, QAbstractItemView *view);
     void applySelections(QWidget *window);
     void note(const QString &line) const;
-    void collectMessages();
+    std::optional<MsgAnswer> observe(const ScriptedUi::Message &message);
+    void checkLetters(QWidget *window);
 
     ScriptedUi &m_ui;
     int m_depth = 0;
     int m_presses = 0;
-    qsizetype m_messagesSeen = 0;
+    //! window/control of each press under way, outermost first.
+    QStringList m_pressing;
     QSet<QString> m_windows;
     QSet<QString> m_swept;
     QString m_opener;
@@ -77,7 +101,15 @@ private:
     QHash<QString, QString> m_skipped;
     QList<Selection> m_selections;
     QStringList m_last;
-    QStringList m_errors;
+    QStringList m_first;
+    QList<Error> m_errors;
+    QSet<QString> m_clashes;
+    QString m_yes;
+    std::function<void(const QString &)> m_beforeYes;
+    std::function<void()> m_afterYes;
+    QString m_yesWhere;
+    qsizetype m_yesDepth = -1;
+    bool m_finished = false;
 };
 
 //! Makes the Ui service's modal dialogs run through the sweeper while the object lives.

@@ -2,7 +2,8 @@
 # its own and has a CTest entry of its own, so that the states run side by side.
 set(sweep_target sweep_tst_sweep)
 add_executable(${sweep_target} ${CMAKE_CURRENT_SOURCE_DIR}/sweep/tst_sweep.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/sweep/Sweeper.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/FormSupport.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/sweep/Sweeper.cpp ${CMAKE_CURRENT_SOURCE_DIR}/sweep/SweepExpectations.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/FormSupport.cpp)
 target_link_libraries(${sweep_target} PRIVATE kestrova_core kestrova_testsupport Qt6::Test kestrova_ui
     kestrova_testing_ui)
 kestrova_set_warnings(${sweep_target})
@@ -17,7 +18,13 @@ set(sweep_states
     "insert scenario, table rule selected"
     "insert scenario, column with a text-file source selected"
     "insert scenario, column with a workbook source selected"
-    "delete scenario")
+    "delete scenario"
+    "yes: delete the definition"
+    "yes: delete the scenario"
+    "yes: delete the foreign-key settings"
+    "yes: discard a change"
+    "yes: delete the target data"
+    "yes: replace a file")
 set(sweep_index 0)
 foreach(state IN LISTS sweep_states)
     math(EXPR sweep_index "${sweep_index} + 1")

@@ -1,12 +1,17 @@
 // Every control of every window pressed, in the states that change what the controls do: the
-// program must live through each and leave its databases sound. Each state is swept in a process
-// of its own (this program started again with --sweep), so that a crash names its state, and the
-// last step the child wrote names the window and the control.
+// program must live through each, show no unexpected error that the state does not expect, reach
+// every window the state names and every control of them, give each control a letter of its own,
+// and leave its databases sound. In the states that answer a question Yes, what Yes deleted is
+// gone and nothing else. Each state is swept in a process of its own (this program started again
+// with --sweep), so that a crash names its state, and the last step the child wrote names the
+// window and the control.
 
 #include "Golden.h"
 #include "ScenarioFixture.h"
+#include "SweepExpectations.h"
 #include "Sweeper.h"
 
+#include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionLifecycle.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
@@ -18,14 +23,24 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace kestrova::modKestrova;
@@ -39,6 +54,17 @@ const QString SweepArgument = u"--sweep"_s;
 //! An editor setting that names a program that is not there, so that every view runs its error path.
 const QString MissingEditor = u"/nonexistent/kestrova-editor"_s;
 constexpr long Blank = 3;
+//! A step that takes longer than this is a hang.
+constexpr qint64 HangMs = 60000;
+
+//! What a question answered Yes is to change, checked on the rows of the repository.
+enum class YesEffect {
+    None,           //!< no question is answered Yes
+    Definition,     //!< the definition and everything of it gone
+    Scenario,       //!< the scenario and everything of it gone
+    ForeignKeys,    //!< the scenario's dependencies gone; its rules may change
+    NothingWritten, //!< the repository as it was
+};
 
 struct State {
     const char *name;
@@ -46,32 +72,107 @@ struct State {
     bool deleteTab;
     QStringList rulePath; //!< the rule selected in the rule editor as it opens
     bool values;          //!< the values database holds value lists and conversion codes
+    //! The windows the state must reach; every control of them must be pressed, but for those of
+    //! unreachedControls().
+    QStringList windows;
+    //! The question answered Yes (a text it holds), the commands and buttons pressed first to
+    //! reach it soon, and what Yes is to change.
+    QString yes = {};
+    QStringList first = {};
+    YesEffect effect = YesEffect::None;
+    bool targetData = false; //!< the definition's target is a database file holding rows
+    bool oldFile = false;    //!< the run window's default script file exists already
 };
 
 const QList<State> &states()
 {
     static const QList<State> all = {
-        {"no definition", 0, false, {}, true},
-        {"definition without tables", Blank, false, {}, false},
-        {"insert scenario, no rule selected", ScenarioFixture::Sales, false, {}, true},
+        {"no definition", 0, false, {}, true, NoDefinitionWindows},
+        {"definition without tables", Blank, false, {}, false, DefinitionWindows},
+        {"insert scenario, no rule selected", ScenarioFixture::Sales, false, {}, true, InsertWindows},
         {"insert scenario, table rule selected",
          ScenarioFixture::Sales,
          false,
          {u"Create orders"_s, u"ORDERS"_s},
-         true},
+         true,
+         InsertWindows},
         {"insert scenario, column with a text-file source selected",
          ScenarioFixture::Sales,
          false,
          {u"Create orders"_s, u"ORDERS"_s, u"ORDER_ID"_s},
-         true},
+         true,
+         InsertWindows + QStringList{u"frmValueSource"_s}},
         {"insert scenario, column with a workbook source selected",
          ScenarioFixture::Sales,
          false,
          {u"Create orders"_s, u"ORDERS"_s, u"ORDER_DATE"_s},
-         false},
-        {"delete scenario", ScenarioFixture::Sales, true, {}, false},
+         false,
+         InsertWindows + QStringList{u"frmValueSource"_s, u"frmViewSheet"_s}},
+        {"delete scenario", ScenarioFixture::Sales, true, {}, false, ScenarioWindows},
+        {"yes: delete the definition",
+         0,
+         false,
+         {},
+         false,
+         {u"frmMain"_s, u"frmDatabaseOpen"_s},
+         u"Do you really want to delete the selected Database: "_s,
+         {u"ID_DBDelete"_s},
+         YesEffect::Definition},
+        {"yes: delete the scenario",
+         ScenarioFixture::Sales,
+         false,
+         {},
+         false,
+         {u"frmMain"_s},
+         u"Do you really want to delete the selected Insert Data Scenario: "_s,
+         {u"ID_Delete"_s},
+         YesEffect::Scenario},
+        {"yes: delete the foreign-key settings",
+         ScenarioFixture::Sales,
+         false,
+         {},
+         false,
+         {u"frmMain"_s, u"frmParentChildDiagram"_s},
+         u"Do you really want to delete all the Foreign Key settings"_s,
+         {u"ID_ParentChildDiagram"_s},
+         YesEffect::ForeignKeys},
+        {"yes: discard a change",
+         ScenarioFixture::Sales,
+         false,
+         {},
+         false,
+         {u"frmMain"_s, u"frmTTR"_s},
+         u"The last modification has not been saved"_s,
+         {u"ID_TbtEdit"_s},
+         YesEffect::NothingWritten},
+        {"yes: delete the target data",
+         ScenarioFixture::Sales,
+         true,
+         {},
+         false,
+         {u"frmMain"_s, u"frmGenerateData"_s},
+         u"Do you really want to permanently delete data from the target database?"_s,
+         {u"ID_GenData"_s, u"cmdGenerateData"_s},
+         YesEffect::NothingWritten,
+         true},
+        {"yes: replace a file",
+         ScenarioFixture::Sales,
+         true,
+         {},
+         false,
+         {u"frmMain"_s, u"frmGenerateData"_s},
+         u"already exists. Do you want to replace it?"_s,
+         {u"ID_GenData"_s},
+         YesEffect::NothingWritten,
+         false,
+         true},
     };
     return all;
+}
+
+bool appliesTo(const QString &stateStart, const State &state)
+{
+    return stateStart.isEmpty() || QString::fromLatin1(state.name).startsWith(stateStart);
 }
 
 void fillValues()
@@ -115,15 +216,319 @@ void prepare(ScenarioFixture &fx, bool values)
     }
 }
 
-//! The child: one state swept, then the databases checked. 0 when all went well.
+//! The connections the sweep can make lead to a port of this machine that nobody listens on: the
+//! PostgreSQL driver's defaults, the one data source listed and the DB2 gateway. The socket holds
+//! the port bound, unlistened, so that no server takes it while the sweep runs.
+class ClosedPort
+{
+public:
+    ClosedPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+            ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~ClosedPort()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+bool sealFromMachine(const ClosedPort &closed, const QTemporaryDir &odbc, const QString &iniFile)
+{
+    if (closed.port() == 0 || !odbc.isValid()) {
+        return false;
+    }
+    const QString port = QString::number(closed.port());
+    qputenv("PGHOST", "127.0.0.1");
+    qputenv("PGPORT", port.toLatin1());
+    for (const char *name : {"PGHOSTADDR", "PGSERVICE", "PGSERVICEFILE", "PGDATABASE"}) {
+        qunsetenv(name);
+    }
+    // The drivers the machine has, and one data source of the sweep's own.
+    const QString drivers = qEnvironmentVariable("ODBCINSTINI", u"odbcinst.ini"_s);
+    QFile::copy(QDir::isAbsolutePath(drivers) ? drivers
+                                              : qEnvironmentVariable("ODBCSYSINI", u"/etc"_s) + u"/"_s + drivers,
+                odbc.filePath(u"odbcinst.ini"_s));
+    QFile sources(odbc.filePath(u"odbc.ini"_s));
+    if (!sources.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    sources.write((u"[KestrovaSweep]\nDescription = nowhere\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1\n"
+                   "Port = "_s +
+                   port + u"\nDatabase = sweep\nSSLmode = disable\n"_s)
+                      .toUtf8());
+    sources.close();
+    qputenv("ODBCSYSINI", odbc.path().toUtf8());
+    qputenv("ODBCINSTINI", "odbcinst.ini");
+    qputenv("ODBCINI", odbc.filePath(u"odbc.ini"_s).toUtf8());
+    QFile ini(iniFile);
+    if (!ini.open(QIODevice::Append)) {
+        return false;
+    }
+    ini.write((u"\nDB2_GATEWAY_SERVER=127.0.0.1:"_s + port + u"\n"_s).toUtf8());
+    return true;
+}
+
+//! Every row of every repository table, each as the text of its values.
+struct Snapshot {
+    QMap<QString, QList<QVariantMap>> rows;
+
+    static Snapshot take()
+    {
+        Snapshot snapshot;
+        RepositoryScope repository;
+        db::Database &db = repository.db();
+        QStringList tables;
+        for (db::Recordset names = db.openRecordset(u"SELECT [name] FROM sqlite_master WHERE [type] = 'table'"_s);
+             !names.eof(); names.moveNext()) {
+            tables << names.value(0).toString();
+        }
+        for (const QString &table : std::as_const(tables)) {
+            QList<QVariantMap> &rows = snapshot.rows[table];
+            for (db::Recordset rs = db.openRecordset(u"SELECT * FROM ["_s + table + u"]"_s); !rs.eof(); rs.moveNext()) {
+                QVariantMap row;
+                for (int i = 0; i < rs.fieldCount(); ++i) {
+                    row.insert(rs.field(i).name, rs.value(i));
+                }
+                rows << row;
+            }
+        }
+        return snapshot;
+    }
+};
+
+QString rowText(const QString &table, const QVariantMap &row)
+{
+    QStringList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        values << it.key() + u"="_s + (it.value().isNull() ? u"<null>"_s : it.value().toString());
+    }
+    return table + u": "_s + values.join(u", "_s);
+}
+
+//! What a question answered Yes did to the repository: the rows that had to go must be gone,
+//! the rows that may change are free, and no other row may be gone, changed or added.
+QStringList compareRows(const Snapshot &before, const Snapshot &after,
+                        const std::function<bool(const QString &, const QVariantMap &)> &mustGo,
+                        const std::function<bool(const QString &, const QVariantMap &)> &mayChange)
+{
+    QStringList faults;
+    QStringList tables = before.rows.keys() + after.rows.keys();
+    tables.removeDuplicates();
+    for (const QString &table : std::as_const(tables)) {
+        const QList<QVariantMap> was = before.rows.value(table);
+        QList<QVariantMap> is = after.rows.value(table);
+        for (const QVariantMap &row : was) {
+            const bool kept = is.removeOne(row);
+            if (mustGo(table, row) && kept) {
+                faults << u"not deleted: "_s + rowText(table, row);
+            } else if (!mustGo(table, row) && !kept && !mayChange(table, row)) {
+                faults << u"deleted or changed: "_s + rowText(table, row);
+            }
+        }
+        for (const QVariantMap &row : std::as_const(is)) {
+            if (!mayChange(table, row)) {
+                faults << u"added or changed: "_s + rowText(table, row);
+            }
+        }
+    }
+    return faults;
+}
+
+qlonglong number(const QVariantMap &row, const QString &field)
+{
+    return row.value(field).toLongLong();
+}
+
+//! The target of "yes: delete the target data": a database file whose rows the delete scenario
+//! names in part (orders above 10, every customer) beside a table it does not name.
+QString makeTargetData(ScenarioFixture &fx)
+{
+    const QString path = QDir(fx.folder()).filePath(u"target.mdb"_s);
+    {
+        auto target = db::Database::createFile(path);
+        target->execute(u"CREATE TABLE ORDERS (ORDER_ID INTEGER, CUST_ID INTEGER, ORDER_DATE TEXT, "
+                        "SHIP_CUST_ID INTEGER)"_s);
+        target->execute(u"INSERT INTO ORDERS VALUES (5, 1, '2020-01-01', 1), (10, 1, '2020-01-02', 2), "
+                        "(11, 2, '2020-01-03', 2), (20, 2, '2020-01-04', 1)"_s);
+        target->execute(u"CREATE TABLE CUSTOMER (CUST_ID INTEGER, NAME TEXT, PHOTO BLOB)"_s);
+        target->execute(u"INSERT INTO CUSTOMER VALUES (1, 'Ann', NULL), (2, 'Bob', NULL)"_s);
+        target->execute(u"CREATE TABLE NOTES (ID INTEGER)"_s);
+        target->execute(u"INSERT INTO NOTES VALUES (1)"_s);
+    }
+    fx.execute(u"UPDATE [Database Connection] SET [Type] = 'Jet', [Access Method] = 'D', [VB Data Access Objects] = "
+               "'A', [MDB File] = ?, [DSN] = '', [Connection String] = ?, [Flag KV Connection String] = 1 WHERE "
+               "[Id] = 2"_s,
+               {path, QString(u"driver={Microsoft Access Driver (*.mdb)};UID=;PWD=;DBQ="_s + path)});
+    return path;
+}
+
+QStringList targetRows(const QString &path)
+{
+    QStringList rows;
+    auto target = db::Database::openFile(path);
+    for (const QString &sql : {u"SELECT 'ORDERS ' || ORDER_ID FROM ORDERS ORDER BY ORDER_ID"_s,
+                               u"SELECT 'CUSTOMER ' || CUST_ID FROM CUSTOMER ORDER BY CUST_ID"_s,
+                               u"SELECT 'NOTES ' || ID FROM NOTES ORDER BY ID"_s}) {
+        for (db::Recordset rs = target->openRecordset(sql); !rs.eof(); rs.moveNext()) {
+            rows << rs.value(0).toString();
+        }
+    }
+    return rows;
+}
+
+//! The definition and scenario folders there are now.
+QSet<QString> folders()
+{
+    QSet<QString> found;
+    for (QDirIterator it(gDatabasesFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        found.insert(it.next());
+    }
+    return found;
+}
+
+//! The repository and the definition as a question found them when it was answered Yes.
+struct Asked {
+    Snapshot before;
+    QSet<QString> folders;
+    long definition = 0;
+    long scenario = 0;
+    QString folder; //!< the scenario's
+};
+
+//! What Yes did that it should not have done, or left undone.
+QStringList yesFaults(YesEffect effect, const Asked &asked)
+{
+    const Snapshot after = Snapshot::take();
+    const long d = asked.definition;
+    const long t = asked.scenario;
+    QSet<qlonglong> connections;
+    for (const QVariantMap &row : asked.before.rows.value(u"Value Source"_s)) {
+        if (number(row, u"FK DBS Id"_s) == d && (effect == YesEffect::Definition || number(row, u"FK TSO Id"_s) == t)) {
+            connections.insert(number(row, u"FK CON Id"_s));
+        }
+    }
+    QString definitionName;
+    for (const QVariantMap &row : asked.before.rows.value(u"Database"_s)) {
+        if (number(row, u"Id"_s) == d) {
+            definitionName = row.value(u"Name"_s).toString();
+            if (effect == YesEffect::Definition) {
+                connections.insert(number(row, u"FK CON Id Source"_s));
+                connections.insert(number(row, u"FK CON Id Target"_s));
+            }
+        }
+    }
+    connections.remove(0);
+    const auto ofDefinition = [d](const QString &table, const QVariantMap &row) {
+        return row.contains(u"FK DBS Id"_s) ? number(row, u"FK DBS Id"_s) == d
+                                            : table == u"Database"_s && number(row, u"Id"_s) == d;
+    };
+    const auto ofScenario = [d, t](const QString &table, const QVariantMap &row) {
+        return number(row, u"FK DBS Id"_s) == d &&
+               number(row, table == u"Test Scenario"_s ? u"Id"_s : u"FK TSO Id"_s) == t;
+    };
+    const auto none = [](const QString &, const QVariantMap &) { return false; };
+    QStringList rows;
+    switch (effect) {
+    case YesEffect::Definition:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return ofDefinition(table, row) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            },
+            none);
+        if (definitionName.isEmpty() || QFileInfo::exists(gDatabasesFolder + u"/"_s + definitionName + u".dbs"_s)) {
+            rows << u"the definition's folder is still there"_s;
+        }
+        break;
+    case YesEffect::Scenario:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return ofScenario(table, row) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            },
+            none);
+        if (asked.folder.isEmpty() || QFileInfo::exists(asked.folder)) {
+            rows << u"the scenario's folder is still there"_s;
+        }
+        break;
+    case YesEffect::ForeignKeys:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return table == u"resolver TTR dependency"_s && ofScenario(table, row);
+            },
+            // A parent rule kept only for a foreign key goes with its value sources.
+            [&](const QString &table, const QVariantMap &row) {
+                return ((table.startsWith(u"TSO Insert"_s) || table == u"Value Source"_s) && ofScenario(table, row)) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            });
+        break;
+    case YesEffect::NothingWritten:
+    case YesEffect::None:
+        rows = compareRows(asked.before, after, none, none);
+        break;
+    }
+    // Only the folder of what was deleted goes, with what it holds.
+    const QString deleted = effect == YesEffect::Definition ? gDatabasesFolder + u"/"_s + definitionName + u".dbs"_s
+                            : effect == YesEffect::Scenario ? asked.folder
+                                                            : QString();
+    for (const QString &folder : asked.folders - folders()) {
+        if (deleted.isEmpty() || (folder != deleted && !folder.startsWith(deleted + u"/"_s))) {
+            rows << u"the folder "_s + folder + u" is gone"_s;
+        }
+    }
+    return rows;
+}
+
+void fail(const QString &line)
+{
+    std::fprintf(stderr, "sweep: FAIL %s\n", qPrintable(QString(line).replace(u'\r', u' ')));
+}
+
+//! The child: one state swept, then checked. 0 when all went well.
 int sweepState(const State &state)
 {
+    const ClosedPort closed;
+    QTemporaryDir odbc;
     ScenarioFixture fx;
-    if (!fx.isValid()) {
+    if (!fx.isValid() || !sealFromMachine(closed, odbc, fx.iniFile())) {
         std::fprintf(stderr, "sweep: no fixture\n");
         return 3;
     }
     prepare(fx, state.values);
+    QString targetPath;
+    if (state.targetData) {
+        targetPath = makeTargetData(fx);
+        fx.releaseRepository();
+    }
+    QString oldFile;
+    const QByteArray oldText = "-- the script of an earlier run\n";
+    if (state.oldFile) {
+        oldFile = QDir(fx.folder()).filePath(u"DataFile1.sql"_s);
+        QFile file(oldFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(oldText) != oldText.size()) {
+            return 3;
+        }
+    }
 
     // No program is ever started and no document opened: each fails as a missing one does.
     auto runner = std::make_unique<RecordingProcessRunner>();
@@ -134,15 +539,40 @@ int sweepState(const State &state)
     opener->result = false;
     DocumentOpener::install(std::move(opener));
 
+    QStringList faults;
     Sweeper sweeper(fx.ui());
     SweepDialogs dialogs(sweeper);
     sweeper.skip(u"ID_Exit"_s, u"ends the program, as it should"_s);
     sweeper.pressLast({u"ID_NewDB"_s, u"ID_DBSNew"_s, u"ID_NewCOOLGen"_s, u"ID_Probewick"_s, u"ID_Tallyvane"_s,
                        u"ID_Open"_s, u"ID_NewTS"_s, u"ID_SaveTSAs"_s, u"ID_TSORename"_s, u"ID_Delete"_s,
                        u"ID_DBDelete"_s, u"ID_Close"_s});
+    sweeper.pressFirst(state.first);
     if (!state.rulePath.isEmpty()) {
         sweeper.select({u"frmTTR"_s, u"TListTTR"_s, state.rulePath});
     }
+
+    Asked asked;
+    if (!state.yes.isEmpty()) {
+        sweeper.answerYes(
+            state.yes,
+            [&](const QString &) {
+                asked.before = Snapshot::take();
+                asked.folders = folders();
+                asked.definition = gDBSId;
+                asked.scenario = gTSOId;
+                asked.folder = gTSODirectory;
+            },
+            [&] {
+                for (const QString &row : yesFaults(state.effect, asked)) {
+                    faults << u"after Yes: "_s + row;
+                }
+                RepositoryScope repository;
+                if (const QString check = integrity(repository.db()); check != u"ok"_s) {
+                    faults << u"after Yes the repository is not sound: "_s + check;
+                }
+            });
+    }
+
     try {
         frmMain *main = frmMain::load();
         main->show();
@@ -151,6 +581,9 @@ int sweepState(const State &state)
             if (!modDatabaseMaintenance::OpenDatabaseDefinition()) {
                 std::fprintf(stderr, "sweep: the definition did not open\n");
                 return 3;
+            }
+            if (state.targetData) {
+                modDatabaseMaintenance::ConnectTargetDatabase();
             }
             main->RefreshToolStates();
         }
@@ -171,15 +604,60 @@ int sweepState(const State &state)
 
     std::fprintf(stderr, "sweep: windows %d, controls %d, presses %d\n", sweeper.windows(), sweeper.controls(),
                  sweeper.presses());
+    std::fprintf(stderr, "sweep: windows reached: %s\n", qPrintable(sweeper.windowNames().join(u' ')));
     for (const QString &line : sweeper.skippedControls()) {
         std::fprintf(stderr, "sweep: not pressed: %s\n", qPrintable(line));
     }
-    for (const QString &line : sweeper.unreachedControls()) {
-        std::fprintf(stderr, "sweep: not reached: %s\n", qPrintable(line));
+
+    if (!state.yes.isEmpty()) {
+        if (sweeper.answeredYes().isEmpty()) {
+            faults << u"the question \""_s + state.yes + u"\" was never asked"_s;
+        } else {
+            std::fprintf(stderr, "sweep: answered Yes at %s\n", qPrintable(sweeper.answeredYes()));
+        }
     }
-    for (const QString &line : sweeper.unexpectedErrors()) {
-        std::fprintf(stderr, "sweep: unexpected error shown: %s\n", qPrintable(line));
+    if (state.targetData) {
+        const QStringList rows = targetRows(targetPath);
+        const QStringList kept = {u"ORDERS 5"_s, u"ORDERS 10"_s, u"NOTES 1"_s};
+        if (rows != kept) {
+            faults << u"the target holds "_s + rows.join(u", "_s) + u" instead of "_s + kept.join(u", "_s);
+        }
     }
+    if (state.oldFile) {
+        QFile file(oldFile);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() == oldText) {
+            faults << u"the file was not replaced: "_s + oldFile;
+        }
+    }
+    for (const Sweeper::Error &error : sweeper.unexpectedErrors()) {
+        const bool expected =
+            std::any_of(expectedErrors().cbegin(), expectedErrors().cend(), [&](const ExpectedError &e) {
+                return appliesTo(e.state, state) && e.where == error.where && error.text.startsWith(e.text);
+            });
+        std::fprintf(stderr, "sweep: %s error at %s: %s\n", expected ? "expected" : "unexpected",
+                     qPrintable(error.where), qPrintable(QString(error.text).replace(u'\r', u' ')));
+        if (!expected) {
+            faults << u"an unexpected error at "_s + error.where + u": "_s + error.text;
+        }
+    }
+    const QStringList reached = sweeper.windowNames();
+    for (const QString &window : state.windows) {
+        if (!reached.contains(window)) {
+            faults << u"the window "_s + window + u" was not reached"_s;
+        }
+    }
+    for (const QString &control : sweeper.unreachedControls()) {
+        const bool known =
+            std::any_of(unreachedControls().cbegin(), unreachedControls().cend(),
+                        [&](const Unreached &u) { return appliesTo(u.state, state) && u.where == control; });
+        if (!known && state.yes.isEmpty()) {
+            faults << u"the control "_s + control + u" was not reached"_s;
+        }
+    }
+    for (const QString &clash : sweeper.letterClashes()) {
+        faults << u"one letter for two controls: "_s + clash;
+    }
+
     CloseRepository();
     CloseValuesDatabase();
     QString repositoryCheck;
@@ -194,7 +672,13 @@ int sweepState(const State &state)
     }
     std::fprintf(stderr, "sweep: integrity repository %s, values %s\n", qPrintable(repositoryCheck),
                  qPrintable(valuesCheck));
-    return repositoryCheck == u"ok"_s && valuesCheck == u"ok"_s ? 0 : 2;
+    if (repositoryCheck != u"ok"_s || valuesCheck != u"ok"_s) {
+        faults << u"the databases are not sound"_s;
+    }
+    for (const QString &line : std::as_const(faults)) {
+        fail(line);
+    }
+    return faults.isEmpty() ? 0 : 2;
 }
 
 } // namespace
@@ -225,29 +709,49 @@ void tst_Sweep::everyControlLeavesTheProgramRunning()
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {SweepArgument, state});
     QVERIFY(child.waitForStarted());
-    const bool finished = child.waitForFinished(240000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
+    // The child writes each step before it runs: a step that writes nothing for a minute hangs.
+    QByteArray output;
+    QElapsedTimer quiet;
+    quiet.start();
+    bool hung = false;
+    while (child.state() != QProcess::NotRunning) {
+        if (child.waitForReadyRead(1000)) {
+            output += child.readAll();
+            quiet.restart();
+        } else if (child.state() != QProcess::NotRunning && quiet.elapsed() > HangMs) {
+            hung = true;
+            child.kill();
+            child.waitForFinished();
+        }
     }
-    const QStringList lines = QString::fromUtf8(child.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    output += child.readAll();
+    const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
     QStringList summary;
+    QStringList faults;
     QString lastStep;
     for (const QString &line : lines) {
-        if (line.startsWith(u"sweep: press"_s) || line.startsWith(u"sweep: window"_s)) {
+        if (line.startsWith(u"sweep: press"_s) || line.startsWith(u"sweep: window "_s)) {
             lastStep = line;
-        } else if (!line.startsWith(u"sweep:   message"_s) && !line.startsWith(u"sweep: close"_s)) {
+        } else if (line.startsWith(u"sweep: FAIL "_s)) {
+            faults << line.mid(12);
+        } else if (line.startsWith(u"sweep:"_s) && !line.startsWith(u"sweep:   "_s) &&
+                   !line.startsWith(u"sweep: close"_s)) {
             summary << line;
         }
     }
     for (const QString &line : std::as_const(summary)) {
         qInfo().noquote() << line;
     }
-    const bool alive = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (hung) {
+        QFAIL(qPrintable(u"The sweep hung: no step for %1 s. Last step: %2"_s.arg(HangMs / 1000).arg(lastStep)));
+    }
+    if (!faults.isEmpty()) {
+        QFAIL(qPrintable(u"The sweep found:\n"_s + faults.join(u'\n')));
+    }
+    const bool alive = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     if (!alive) {
         QFAIL(qPrintable(u"The program did not live through the sweep (exit status %1, code %2). Last step: %3"_s.arg(
-            finished ? QString::number(int(child.exitStatus())) : u"timed out"_s, QString::number(child.exitCode()),
-            lastStep)));
+            QString::number(int(child.exitStatus())), QString::number(child.exitCode()), lastStep)));
     }
 }
 

@@ -1,0 +1,156 @@
+#include "SweepExpectations.h"
+
+namespace kestrova::test
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString ConnectFailed = u"Unexpected error occurred connecting to database"_s;
+
+} // namespace
+
+const QList<ExpectedError> &expectedErrors()
+{
+    static const QList<ExpectedError> all = {
+        // View Data connects with the details typed in the connection dialog.
+        {{}, u"frmDatabaseConnection/cmdViewData"_s, ConnectFailed},
+        // OK of the target connection connects to what the dialog holds.
+        {{}, u"frmDatabaseConnection/cmdOK"_s, ConnectFailed},
+        // The table list of a value source's connection.
+        {{}, u"frmDatabaseConnection/cmdRefresh"_s, ConnectFailed},
+        // Connecting the target, at once or on opening a definition.
+        {{}, u"frmMain/ID_DBSConnect"_s, ConnectFailed},
+        {{}, u"frmDatabaseOpen/cmdOK"_s, ConnectFailed},
+        // A run on the target database connects it first.
+        {{}, u"frmGenerateData/cmdGenerateData"_s, ConnectFailed},
+        {{}, u"frmGenerateData/picDB"_s, ConnectFailed},
+    };
+    return all;
+}
+
+namespace
+{
+
+const QString NoConnection = u"enabled only on a connected target, and no connection of the sweep connects"_s;
+const QString NoFile = u"enabled once a file is chosen, and the sweep's file choosers choose none"_s;
+const QString NotYet = u"not reached by the sweep yet"_s;
+const QString NoColumn = u"enabled only on a column rule"_s;
+
+} // namespace
+
+const QList<Unreached> &unreachedControls()
+{
+    static const QList<Unreached> all = {
+        {{}, u"frmOptions/cmdBrowseOutExcel"_s, u"hidden by the dialog's design"_s},
+        {{}, u"frmVLEMaintenance/cmdDependsOn"_s, u"hidden by the dialog's design"_s},
+        {{}, u"frmVLEMaintenance/cmdClearDependency"_s, u"hidden by the dialog's design"_s},
+        {{}, u"frmNewCOOLGen/cmdOK"_s, NoFile},
+        {{}, u"frmProbewick/cmdOK"_s, NoFile},
+        {{}, u"frmTallyvane/cmdOK"_s, NoFile},
+        {{}, u"frmViewData/optTable"_s, NoConnection},
+        {{}, u"frmViewData/cmdRun"_s, NoConnection},
+        {{}, u"frmViewData/chkAddNew"_s, NoConnection},
+        {{}, u"frmViewData/chkDelete"_s, NoConnection},
+        {{}, u"frmViewData/chkUpdate"_s, NoConnection},
+        {{}, u"frmVersionControl/cmdUpdate"_s, u"enabled once a second definition is chosen as the target"_s},
+        {u"no definition"_s, u"frmDatabaseConnection/cmdViewData"_s, u"shown for the target connection only"_s},
+        {u"no definition"_s, u"frmVLEMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
+        {u"no definition"_s, u"frmCNVMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
+        {u"no definition"_s, u"frmDatabaseConnection/cmdRefresh"_s, u"shown for a value source's connection only"_s},
+        {u"definition without tables"_s, u"frmVLEMaintenance/cmdCancel"_s,
+         u"enabled only when a value source chooses"_s},
+        {u"delete scenario"_s, u"frmVLEMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
+        {u"definition without tables"_s, u"frmCNVMaintenance/cmdCancel"_s,
+         u"enabled only when a value source chooses"_s},
+        {u"delete scenario"_s, u"frmCNVMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
+        {u"definition without tables"_s, u"frmDatabaseConnection/cmdRefresh"_s,
+         u"shown for a value source's connection only"_s},
+        {u"delete scenario"_s, u"frmDatabaseConnection/cmdRefresh"_s, u"shown for a value source's connection only"_s},
+        {u"definition without tables"_s, u"frmDBSMaintenance/cmdSetFK"_s, u"the definition has no column"_s},
+        {u"definition without tables"_s, u"frmDBSMaintenance/cmdClearFK"_s, u"the definition has no column"_s},
+        {u"insert scenario, no rule"_s, u"frmVLEMaintenance/cmdCancel"_s,
+         u"enabled only when a value source chooses"_s},
+        {u"insert scenario, no rule"_s, u"frmCNVMaintenance/cmdCancel"_s,
+         u"enabled only when a value source chooses"_s},
+        {u"insert scenario, no rule"_s, u"frmDatabaseConnection/cmdRefresh"_s,
+         u"shown for a value source's connection only"_s},
+        {u"insert scenario, table"_s, u"frmVLEMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
+        {u"insert scenario, table"_s, u"frmCNVMaintenance/cmdCancel"_s, u"enabled only when a value source chooses"_s},
+        {u"insert scenario, table"_s, u"frmDatabaseConnection/cmdRefresh"_s,
+         u"shown for a value source's connection only"_s},
+        {u"delete scenario"_s, u"frmTTR/cmdDiagram"_s, u"the dependency diagram is for insert scenarios"_s},
+        {u"delete scenario"_s, u"frmTTR/picDiagram"_s, u"the dependency diagram is for insert scenarios"_s},
+        {u"delete scenario"_s, u"frmTTR/cmdLoadFile"_s, u"for insert scenarios"_s},
+        {u"delete scenario"_s, u"frmTTR/cmdValue"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/picValue"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optData"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/cmdValue"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/picValue"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optData"_s, NoColumn},
+        {u"insert scenario, table"_s, u"frmTTR/cmdValue"_s, NoColumn},
+        {u"insert scenario, table"_s, u"frmTTR/picValue"_s, NoColumn},
+        {u"insert scenario, table"_s, u"frmTTR/optData"_s, NoColumn},
+        // Gaps of today's sweep, named so that they stay in sight.
+        {u"insert"_s, u"frmTTR/picSQL"_s, NotYet},
+        {u"insert"_s, u"frmTTR/cmdBuildWhere"_s, NotYet},
+        {u"insert"_s, u"frmParentChildDiagram/chkGenerate"_s, NotYet},
+        {u"insert"_s, u"frmParentChildDiagram/cmdClearOne"_s, NotYet},
+        {u"insert scenario, column with a text"_s, u"frmValueSource/cmdVSDateEdPat"_s, NotYet},
+        {u"insert scenario, column"_s, u"frmValueSource/Picture3"_s, NotYet},
+        {u"insert scenario, column"_s, u"frmValueSource/picFile"_s, NotYet},
+        {u"insert scenario, column"_s, u"frmValueSource/picValue"_s, NotYet},
+        // The column panel's options and check boxes: the sweep never finds them enabled yet.
+        {u"insert"_s, u"frmTTR/chkIdentifier"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/chkIdentifier"_s, NotYet},
+        {u"insert"_s, u"frmTTR/chkOptionality"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/chkOptionality"_s, NotYet},
+        {u"insert"_s, u"frmTTR/cmdColEditPat"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/cmdColEditPat"_s, NotYet},
+        {u"insert"_s, u"frmTTR/optCompUnique"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/optCompUnique"_s, NotYet},
+        {u"insert"_s, u"frmTTR/optExcluded"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/optExcluded"_s, NotYet},
+        {u"insert"_s, u"frmTTR/optFile"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/optFile"_s, NotYet},
+        {u"insert"_s, u"frmTTR/optIncluded"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/optIncluded"_s, NotYet},
+        {u"insert"_s, u"frmTTR/optNull"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/optNull"_s, NotYet},
+        {u"insert"_s, u"frmTTR/optUnique"_s, NotYet},
+        {u"delete scenario"_s, u"frmTTR/optUnique"_s, NotYet},
+    };
+    return all;
+}
+
+//! The windows that open with no definition, then with one, with a scenario and with an insert
+//! scenario.
+const QStringList NoDefinitionWindows = {u"frmMain"_s,
+                                         u"BrellisEABAbout"_s,
+                                         u"frmCNVMaintenance"_s,
+                                         u"frmCONList"_s,
+                                         u"frmConnectionString"_s,
+                                         u"frmDSNList"_s,
+                                         u"frmDatabaseConnection"_s,
+                                         u"frmDatabaseOpen"_s,
+                                         u"frmEPSelection"_s,
+                                         u"frmFileControls"_s,
+                                         u"frmLoadTable"_s,
+                                         u"frmNewCOOLGen"_s,
+                                         u"frmOptions"_s,
+                                         u"frmProbewick"_s,
+                                         u"frmQuestion"_s,
+                                         u"frmTallyvane"_s,
+                                         u"frmTechSupport"_s,
+                                         u"frmUpdateEditPatterns"_s,
+                                         u"frmVLEMaintenance"_s};
+const QStringList DefinitionWindows =
+    NoDefinitionWindows + QStringList{u"frmDBSMaintenance"_s,  u"frmDatabaseTree"_s,   u"frmSQLBuilder"_s,
+                                      u"frmTableStatistics"_s, u"frmVersionControl"_s, u"frmViewData"_s};
+const QStringList ScenarioWindows = DefinitionWindows + QStringList{u"frmGenerateData"_s, u"frmTABandCOLSelect"_s,
+                                                                    u"frmTSOSelectTables"_s, u"frmTTR"_s};
+const QStringList InsertWindows = ScenarioWindows + QStringList{u"frmCreateLoadFile"_s, u"frmParentChildDiagram"_s};
+
+} // namespace kestrova::test
