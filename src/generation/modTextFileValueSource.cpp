@@ -2,6 +2,7 @@
 
 #include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 
 #include <QFile>
@@ -41,14 +42,15 @@ public:
         return m_line;
     }
 
-    //! Counts the lines and notes where they start; false when the file cannot be opened. A line
-    //! longer than MaxTextLineLength is refused with its number as soon as it passes the limit.
-    bool load(const QString &path)
+    //! Counts the lines and notes where they start; false when the file cannot be opened, with
+    //! the reason when the path names something other than a file. A line longer than
+    //! MaxTextLineLength is refused with its number as soon as it passes the limit.
+    bool load(const QString &path, QString &refusal)
     {
         m_reader.reset();
         m_file.close();
         m_file.setFileName(path);
-        if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(m_file, &refusal)) {
             return false;
         }
         m_index.clear();
@@ -133,8 +135,9 @@ bool fGetTextFileValue(QString &value, const QString &kind)
     const ValueSourceSettings &settings = currentSettings();
     const auto open = [&settings]() -> TextLines * {
         auto lines = std::make_unique<TextLines>();
-        if (!lines->load(settings.nameAndPath)) {
-            showSourceMessage(u"Cannot open the Input Value text file: "_s + settings.nameAndPath);
+        if (QString refusal; !lines->load(settings.nameAndPath, refusal)) {
+            showSourceMessage(u"Cannot open the Input Value text file: "_s + settings.nameAndPath +
+                              (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
             return nullptr;
         }
         lines->delimiter = sourceDelimiter(settings);
