@@ -64,6 +64,7 @@ public:
             refuseTooLong(scan.tooLongLine);
         }
         m_count = scan.lines;
+        m_averageLength = m_file.size() / std::max<qint64>(m_count, 1) + 1;
         m_reader = std::make_unique<TextLineReader>(m_file, scan.encoding);
         return true;
     }
@@ -99,7 +100,8 @@ private:
         if (m_lineNumber == 0 || n < at || n - at >= IndexStep) {
             const qsizetype slot = (n - 1) / IndexStep;
             at = slot * IndexStep + 1;
-            m_reader->seek(m_index[size_t(slot)], at);
+            // A jump reads about the lines from there to n, at the file's average length.
+            m_reader->seek(m_index[size_t(slot)], at, qint64(n - at + 1) * m_averageLength);
         }
         for (; at < n; ++at) {
             read(nullptr);
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<TextLineReader> m_reader;
     std::vector<qint64> m_index;
     qsizetype m_count = 0;
+    qint64 m_averageLength = 0; // in bytes, its line end included
     qsizetype m_lineNumber = 0; // the line in m_line; 0 for none
     QString m_line;
 };

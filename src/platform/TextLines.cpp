@@ -1,8 +1,12 @@
 #include "platform/TextLines.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace kestrova
 {
@@ -14,6 +18,7 @@ constexpr qint64 PieceSize = qint64(1) << 20;
 //! The first read after a jump: about what a line and the few lines skipped to reach it need.
 //! Reads grow from there while the lines follow one another.
 constexpr qint64 FirstReadSize = qint64(1) << 12;
+constexpr qint64 MinReadSize = 256;
 
 //! The characters of UTF-8 bytes: every byte that does not continue a sequence.
 qsizetype utf8Characters(QByteArrayView bytes)
@@ -61,15 +66,29 @@ LineSplitter::LineSplitter(QIODevice &device, TextEncoding encoding)
     : m_device(device), m_unit(textUnitSize(encoding)), m_bigEndian(encoding == TextEncoding::Utf16BE),
       m_readSize(FirstReadSize)
 {
+    // A file is read where it is wanted in one call to the system, so that a jump to a line costs
+    // that call and the bytes it needs: no seek first, and no read-ahead of the device's own.
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device);
+        file != nullptr && file->handle() >= 0 && !file->isSequential()) {
+        m_handle = file->handle();
+        m_readAt = device.pos();
+    }
 }
 
-void LineSplitter::seek(qint64 offset, qsizetype lineNumber)
+void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes)
 {
-    m_device.seek(offset);
-    m_buffer.clear();
+    // A little more than expected, so that a line somewhat longer than the others needs no
+    // second read.
+    m_readSize =
+        expectedBytes > 0 ? std::clamp(expectedBytes + expectedBytes / 4 + 64, MinReadSize, PieceSize) : FirstReadSize;
+    if (m_handle >= 0) {
+        m_readAt = offset;
+    } else {
+        m_device.seek(offset);
+    }
+    m_buffer.resize(0);
     m_pos = 0;
     m_bufferStart = offset;
-    m_readSize = FirstReadSize;
     m_atEnd = false;
     m_inLine = false;
     m_lineNumber = lineNumber - 1;
@@ -82,16 +101,26 @@ bool LineSplitter::fill()
     if (m_atEnd) {
         return false;
     }
-    const QByteArray piece = m_device.read(m_readSize);
-    if (piece.isEmpty()) {
+    m_bufferStart += m_pos;
+    m_buffer.remove(0, m_pos);
+    m_pos = 0;
+    const qsizetype kept = m_buffer.size();
+    m_buffer.resize(kept + m_readSize);
+    qint64 read = 0;
+    if (m_handle >= 0) {
+        do {
+            read = ::pread(m_handle, m_buffer.data() + kept, size_t(m_readSize), m_readAt);
+        } while (read < 0 && errno == EINTR);
+        m_readAt += std::max<qint64>(read, 0);
+    } else {
+        read = m_device.read(m_buffer.data() + kept, m_readSize);
+    }
+    m_buffer.resize(kept + std::max<qint64>(read, 0));
+    if (read <= 0) {
         m_atEnd = true;
         return false;
     }
     m_readSize = std::min(m_readSize * 2, PieceSize);
-    m_bufferStart += m_pos;
-    m_buffer.remove(0, m_pos);
-    m_pos = 0;
-    m_buffer += piece;
     return true;
 }
 
@@ -260,9 +289,9 @@ TextLineReader::TextLineReader(QIODevice &device, TextEncoding encoding, qsizety
     m_lines.seek(0, 1);
 }
 
-void TextLineReader::seek(qint64 offset, qsizetype lineNumber)
+void TextLineReader::seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes)
 {
-    m_lines.seek(offset, lineNumber);
+    m_lines.seek(offset, lineNumber, expectedBytes);
 }
 
 TextLineReader::Read TextLineReader::next(QString *line)

@@ -28,8 +28,9 @@ class LineSplitter
 public:
     explicit LineSplitter(QIODevice &device, TextEncoding encoding = TextEncoding::Utf8);
 
-    //! Starts again at a line found earlier: its byte offset and its number.
-    void seek(qint64 offset, qsizetype lineNumber);
+    //! Starts again at a line found earlier: its byte offset and its number; expectedBytes, when
+    //! known, is about how much is to be read from there, so that the first read fits it.
+    void seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes = 0);
 
     //! The next piece of the current line (or of a new one) into bytes, valid until the next call;
     //! ends tells that the line ends after it. False at the end of the file.
@@ -47,6 +48,8 @@ private:
     char16_t unitAt(qsizetype at) const;
 
     QIODevice &m_device;
+    int m_handle = -1; // a file's own handle, read at m_readAt without moving the device
+    qint64 m_readAt = 0;
     qsizetype m_unit;
     bool m_bigEndian;
     qint64 m_readSize = 0;
@@ -85,8 +88,8 @@ public:
     //! Reads from the device's start.
     TextLineReader(QIODevice &device, TextEncoding encoding, qsizetype maxLength = MaxTextLineLength);
 
-    //! Starts again at a line that a scan found.
-    void seek(qint64 offset, qsizetype lineNumber);
+    //! Starts again at a line that a scan found; expectedBytes as for LineSplitter::seek.
+    void seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes = 0);
 
     //! The next line without its end into line (skipped when null). A line longer than the limit
     //! is TooLong as soon as it passes it; the file may have changed since it was scanned.
