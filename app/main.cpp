@@ -1,3 +1,4 @@
+#include "platform/ResourceLimits.h"
 #include "platform/WidgetUiService.h"
 #include "shell/KestrovaApplication.h"
 #include "shell/WindowEventsUi.h"
@@ -6,6 +7,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything is read: a crash must leave no core file with a password in it.
+    kestrova::disableCoreDumps();
     kestrova::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setQuitOnLastWindowClosed(true);

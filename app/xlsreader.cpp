@@ -7,6 +7,7 @@
 //
 //     kestrova-xls-reader [--memory-mb N] [--cpu-seconds N] FILE [SHEET]
 
+#include "platform/ResourceLimits.h"
 #include "platform/XlsFrames.h"
 #include "platform/XlsReadCells.h"
 
@@ -24,12 +25,6 @@ namespace
 
 constexpr long DefaultMemoryMb = 1024;
 constexpr long DefaultCpuSeconds = 60;
-
-bool limit(int resource, rlim_t value)
-{
-    const rlimit lim{value, value};
-    return setrlimit(resource, &lim) == 0;
-}
 
 bool number(const char *text, long &value, long least)
 {
@@ -84,15 +79,16 @@ int main(int argc, char **argv)
 
     // No core file, no file written, no processes started; a cap on memory (an address-space cap
     // would stop the address sanitizer itself from starting, so its builds go without) and on time.
-    bool capped = limit(RLIMIT_CORE, 0) && limit(RLIMIT_FSIZE, 0) && limit(RLIMIT_NPROC, 0) &&
-                  limit(RLIMIT_CPU, rlim_t(cpuSeconds));
+    bool capped = kestrova::disableCoreDumps() && kestrova::setResourceLimit(RLIMIT_FSIZE, 0) &&
+                  kestrova::setResourceLimit(RLIMIT_NPROC, 0) &&
+                  kestrova::setResourceLimit(RLIMIT_CPU, rlim_t(cpuSeconds));
 #if !defined(__SANITIZE_ADDRESS__)
 #if defined(__has_feature)
 #if !__has_feature(address_sanitizer)
-    capped = capped && limit(RLIMIT_AS, rlim_t(memoryMb) << 20);
+    capped = capped && kestrova::setResourceLimit(RLIMIT_AS, rlim_t(memoryMb) << 20);
 #endif
 #else
-    capped = capped && limit(RLIMIT_AS, rlim_t(memoryMb) << 20);
+    capped = capped && kestrova::setResourceLimit(RLIMIT_AS, rlim_t(memoryMb) << 20);
 #endif
 #endif
     if (!capped) {

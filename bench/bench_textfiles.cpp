@@ -6,6 +6,9 @@
 // about 100 bytes (every row of the file).
 // textsource-50mb, textsource-500mb: an insert run into a script of 1,000,000 rows whose one
 // column reads a field of a random line of a file of lines of about 50 bytes.
+// textsource-sequential-50mb, textsource-random-50mb: the same run over the same file of 50 MB,
+// its lines read one after the other and at random; the two rates and peaks side by side show
+// what a jump costs.
 //
 // Usage: bench_textfiles [CASE]; without arguments every case runs.
 
@@ -93,8 +96,8 @@ int runLoad(const QString &name, qint64 bytes, const QString &work)
 }
 
 //! A program folder with one table rule of SourceRuns rows whose one column reads a field of a
-//! random line of the file.
-void prepareRepository(const QString &folder, const QString &sourceFile)
+//! line of the file, in the order ("R" random, "S" sequential, starting again at the end).
+void prepareRepository(const QString &folder, const QString &sourceFile, const QString &order)
 {
     layOutProgramFolder(folder);
     using namespace modKestrova;
@@ -113,9 +116,9 @@ void prepareRepository(const QString &folder, const QString &sourceFile)
     r.execute(u"insert into [Value Source] ([FK TCR Id], [FK TTR Id], [FK COL Id], [FK TAB Id], [FK DBS Id], "
               "[FK TSO Id], [Type], [Name and Path], [Delimiter], [Delimited Field Number], [Start from Row], "
               "[End at Row], [Read File Order], [File Read Interval], [File Read Hold Frequency], [If End of File], "
-              "[Code Input Value In Quotes]) values (1, 1, 1, 1, 1, 1, 'D', ?, ',', 2, 1, 999999999, 'R', 1, 1, "
+              "[Code Input Value In Quotes]) values (1, 1, 1, 1, 1, 1, 'D', ?, ',', 2, 1, 999999999, ?, 1, 1, "
               "'L', 'N')"_s,
-              {sourceFile});
+              {sourceFile, order});
     r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
               "[Start Range], [End Range], [Flag Use Generated Data], [Quantity], [Retry Count Data Unique]) "
               "values (1, 1, 1, 1, 1, 1, ?, 1, ?, 1000)"_s,
@@ -130,7 +133,7 @@ int runTextSource(const QString &name, qint64 bytes, const QString &work)
         return QByteArray::number(qlonglong(i)) + ",Street " + QByteArray::number(qlonglong(i)) + ",Town of the line\n";
     });
     ScriptedUiScope boxes;
-    prepareRepository(QDir(work).filePath(u"program"_s), sourceFile);
+    prepareRepository(QDir(work).filePath(u"program"_s), sourceFile, name.contains(u"sequential"_s) ? u"S"_s : u"R"_s);
     BenchWindow window;
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     window.path = QDir(work).filePath(u"out.sql"_s);
@@ -155,7 +158,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QStringList cases{u"load-50mb"_s, u"load-500mb"_s, u"textsource-50mb"_s, u"textsource-500mb"_s};
+    const QStringList cases{u"load-50mb"_s,
+                            u"load-500mb"_s,
+                            u"textsource-50mb"_s,
+                            u"textsource-500mb"_s,
+                            u"textsource-sequential-50mb"_s,
+                            u"textsource-random-50mb"_s};
     if (args.size() == 1) {
         int status = 0;
         for (const QString &name : cases) {

@@ -3,6 +3,7 @@
 #include "generation/ShortText.h"
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
@@ -484,7 +485,7 @@ void CopySQLHeaderFile(RunState &run)
         return;
     }
     QFile header(path);
-    if (!header.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(header)) {
         ui().msgBox(u"Cannot open the SQL Header File: "_s + path + u"\r\r"_s +
                         u"Please check the settings in Options."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);

@@ -2,6 +2,7 @@
 
 #include "generation/ValueSourceReading.h"
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 
 #include <QFile>
@@ -41,14 +42,15 @@ public:
         return m_line;
     }
 
-    //! Counts the lines and notes where they start; false when the file cannot be opened. A line
-    //! longer than MaxTextLineLength is refused with its number as soon as it passes the limit.
-    bool load(const QString &path)
+    //! Counts the lines and notes where they start; false when the file cannot be opened, with
+    //! the reason when the path names something other than a file. A line longer than
+    //! MaxTextLineLength is refused with its number as soon as it passes the limit.
+    bool load(const QString &path, QString &refusal)
     {
         m_reader.reset();
         m_file.close();
         m_file.setFileName(path);
-        if (path.isEmpty() || !m_file.open(QIODevice::ReadOnly)) {
+        if (!openRegularFile(m_file, &refusal)) {
             return false;
         }
         m_index.clear();
@@ -62,6 +64,7 @@ public:
             refuseTooLong(scan.tooLongLine);
         }
         m_count = scan.lines;
+        m_averageLength = m_file.size() / std::max<qint64>(m_count, 1) + 1;
         m_reader = std::make_unique<TextLineReader>(m_file, scan.encoding);
         return true;
     }
@@ -97,7 +100,8 @@ private:
         if (m_lineNumber == 0 || n < at || n - at >= IndexStep) {
             const qsizetype slot = (n - 1) / IndexStep;
             at = slot * IndexStep + 1;
-            m_reader->seek(m_index[size_t(slot)], at);
+            // A jump reads about the lines from there to n, at the file's average length.
+            m_reader->seek(m_index[size_t(slot)], at, qint64(n - at + 1) * m_averageLength);
         }
         for (; at < n; ++at) {
             read(nullptr);
@@ -108,6 +112,7 @@ private:
     std::unique_ptr<TextLineReader> m_reader;
     std::vector<qint64> m_index;
     qsizetype m_count = 0;
+    qint64 m_averageLength = 0; // in bytes, its line end included
     qsizetype m_lineNumber = 0; // the line in m_line; 0 for none
     QString m_line;
 };
@@ -133,8 +138,9 @@ bool fGetTextFileValue(QString &value, const QString &kind)
     const ValueSourceSettings &settings = currentSettings();
     const auto open = [&settings]() -> TextLines * {
         auto lines = std::make_unique<TextLines>();
-        if (!lines->load(settings.nameAndPath)) {
-            showSourceMessage(u"Cannot open the Input Value text file: "_s + settings.nameAndPath);
+        if (QString refusal; !lines->load(settings.nameAndPath, refusal)) {
+            showSourceMessage(u"Cannot open the Input Value text file: "_s + settings.nameAndPath +
+                              (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
             return nullptr;
         }
         lines->delimiter = sourceDelimiter(settings);

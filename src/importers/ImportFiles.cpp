@@ -1,5 +1,6 @@
 #include "importers/ImportFiles.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 
 #include <QFile>
@@ -102,7 +103,7 @@ bool isAbsolutePath(const QString &path)
 std::optional<QStringList> readLines(const QString &path)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         return std::nullopt;
     }
     QString text = decodeText(file.readAll());

@@ -1,5 +1,6 @@
 #include "platform/SqliteDatabase.h"
 
+#include "platform/RegularFile.h"
 #include "platform/SqlText.h"
 #include "platform/SqliteSupport.h"
 
@@ -42,7 +43,7 @@ std::map<std::pair<QByteArray, QByteArray>, QByteArray> keys;
 QByteArray fileSalt(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         return {};
     }
     const QByteArray salt = file.read(SaltBytes);
@@ -312,7 +313,10 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
                           file.errorString());
         }
         file.close();
-    } else if (!info.exists() || info.isDir()) {
+    } else if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        // The engine would wait for ever on a named pipe, and take a folder for a missing file.
+        throw DbError(ErrorNumber::PathFileAccess, refusal);
+    } else if (!info.exists()) {
         throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
     } else if (!key.isEmpty() && info.size() == 0) {
         // An encrypted file is never empty (creating one writes its header at once); the engine

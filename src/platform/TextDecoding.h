@@ -13,12 +13,27 @@ namespace kestrova
 //! read record by record, so only this much of it is held at once.
 constexpr qsizetype MaxTextLineLength = qsizetype(1) << 20;
 
-//! The text of a file that a person wrote: UTF-8 when the bytes are valid UTF-8 (a byte order
-//! mark is dropped), else the Windows code page such files were written in (Windows-1252).
+//! The text of a file that a person wrote. A byte order mark of UTF-8, UTF-16LE or UTF-16BE
+//! chooses the decoding, as the tools that export UTF-16 expect, and is dropped. Without one:
+//! UTF-8 when the bytes are valid UTF-8, else the Windows code page such files were written in
+//! (Windows-1252).
 QString decodeText(const QByteArray &bytes);
 
 //! How a file that a person wrote is decoded, chosen by the rule of decodeText.
-enum class TextEncoding { Utf8, Windows1252, Latin1 };
+enum class TextEncoding { Utf8, Windows1252, Latin1, Utf16LE, Utf16BE };
+
+//! The encoding that a byte order mark at the start of the bytes names, with the mark's length.
+struct ByteOrderMark {
+    TextEncoding encoding = TextEncoding::Utf8;
+    qsizetype size = 0; // 0: no mark
+};
+ByteOrderMark byteOrderMark(QByteArrayView start);
+
+//! The bytes of one character unit: 2 for UTF-16, else 1.
+inline qsizetype textUnitSize(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE ? 2 : 1;
+}
 
 //! Reads the device once, in pieces, to choose its encoding by the rule of decodeText; the device
 //! is put back at its start.

@@ -1,6 +1,12 @@
 #include "platform/TextLines.h"
 
+#include <QFileDevice>
 #include <QIODevice>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace kestrova
 {
@@ -9,6 +15,10 @@ namespace
 {
 
 constexpr qint64 PieceSize = qint64(1) << 20;
+//! The first read after a jump: about what a line and the few lines skipped to reach it need.
+//! Reads grow from there while the lines follow one another.
+constexpr qint64 FirstReadSize = qint64(1) << 12;
+constexpr qint64 MinReadSize = 256;
 
 //! The characters of UTF-8 bytes: every byte that does not continue a sequence.
 qsizetype utf8Characters(QByteArrayView bytes)
@@ -52,12 +62,31 @@ QStringView lineEndText(LineEnd end)
     return {};
 }
 
-LineSplitter::LineSplitter(QIODevice &device) : m_device(device) {}
-
-void LineSplitter::seek(qint64 offset, qsizetype lineNumber)
+LineSplitter::LineSplitter(QIODevice &device, TextEncoding encoding)
+    : m_device(device), m_unit(textUnitSize(encoding)), m_bigEndian(encoding == TextEncoding::Utf16BE),
+      m_readSize(FirstReadSize)
 {
-    m_device.seek(offset);
-    m_buffer.clear();
+    // A file is read where it is wanted in one call to the system, so that a jump to a line costs
+    // that call and the bytes it needs: no seek first, and no read-ahead of the device's own.
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device);
+        file != nullptr && file->handle() >= 0 && !file->isSequential()) {
+        m_handle = file->handle();
+        m_readAt = device.pos();
+    }
+}
+
+void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes)
+{
+    // A little more than expected, so that a line somewhat longer than the others needs no
+    // second read.
+    m_readSize =
+        expectedBytes > 0 ? std::clamp(expectedBytes + expectedBytes / 4 + 64, MinReadSize, PieceSize) : FirstReadSize;
+    if (m_handle >= 0) {
+        m_readAt = offset;
+    } else {
+        m_device.seek(offset);
+    }
+    m_buffer.resize(0);
     m_pos = 0;
     m_bufferStart = offset;
     m_atEnd = false;
@@ -72,22 +101,51 @@ bool LineSplitter::fill()
     if (m_atEnd) {
         return false;
     }
-    const QByteArray piece = m_device.read(PieceSize);
-    if (piece.isEmpty()) {
-        m_atEnd = true;
-        return false;
-    }
     m_bufferStart += m_pos;
     m_buffer.remove(0, m_pos);
     m_pos = 0;
-    m_buffer += piece;
+    const qsizetype kept = m_buffer.size();
+    m_buffer.resize(kept + m_readSize);
+    qint64 read = 0;
+    if (m_handle >= 0) {
+        do {
+            read = ::pread(m_handle, m_buffer.data() + kept, size_t(m_readSize), m_readAt);
+        } while (read < 0 && errno == EINTR);
+        m_readAt += std::max<qint64>(read, 0);
+    } else {
+        read = m_device.read(m_buffer.data() + kept, m_readSize);
+    }
+    m_buffer.resize(kept + std::max<qint64>(read, 0));
+    if (read <= 0) {
+        m_atEnd = true;
+        return false;
+    }
+    m_readSize = std::min(m_readSize * 2, PieceSize);
     return true;
+}
+
+char16_t LineSplitter::unitAt(qsizetype at) const
+{
+    const auto *data = reinterpret_cast<const uchar *>(m_buffer.constData()) + at;
+    if (m_unit == 1) {
+        return data[0];
+    }
+    return m_bigEndian ? char16_t(data[0] << 8 | data[1]) : char16_t(data[1] << 8 | data[0]);
+}
+
+bool LineSplitter::needsMore() const
+{
+    if (m_atEnd) {
+        return false;
+    }
+    // Half a unit, or a CR as the last unit held: the next one tells CR LF from a lone CR.
+    const qsizetype left = m_buffer.size() - m_pos;
+    return left < m_unit || (left < 2 * m_unit && unitAt(m_pos) == u'\r');
 }
 
 bool LineSplitter::nextPiece(QByteArrayView &bytes, bool &ends)
 {
-    // A CR as the last byte held needs the next one to tell CR LF from a lone CR.
-    while (m_pos >= m_buffer.size() || (m_pos + 1 == m_buffer.size() && m_buffer.at(m_pos) == '\r' && !m_atEnd)) {
+    while (needsMore()) {
         if (!fill()) {
             break;
         }
@@ -113,26 +171,35 @@ bool LineSplitter::nextPiece(QByteArrayView &bytes, bool &ends)
     const qsizetype size = m_buffer.size();
     const qsizetype from = m_pos;
     qsizetype at = from;
-    while (at < size && data[at] != '\n' && data[at] != '\r') {
-        ++at;
+    if (m_unit == 1) {
+        while (at < size && data[at] != '\n' && data[at] != '\r') {
+            ++at;
+        }
+    } else {
+        while (at + m_unit <= size && unitAt(at) != u'\n' && unitAt(at) != u'\r') {
+            at += m_unit;
+        }
+        if (at + m_unit > size && m_atEnd) {
+            at = size; // an odd last byte belongs to the last line
+        }
     }
     bytes = QByteArrayView(data + from, at - from);
     ends = false;
-    if (at == size) {
+    if (at + m_unit > size) {
         m_pos = at;
         return true;
     }
-    if (data[at] == '\n') {
+    if (unitAt(at) == u'\n') {
         m_lineEnd = LineEnd::Lf;
-        m_pos = at + 1;
-    } else if (at + 1 < size) {
-        m_lineEnd = data[at + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
-        m_pos = at + (m_lineEnd == LineEnd::CrLf ? 2 : 1);
+        m_pos = at + m_unit;
+    } else if (at + 2 * m_unit <= size) {
+        m_lineEnd = unitAt(at + m_unit) == u'\n' ? LineEnd::CrLf : LineEnd::Cr;
+        m_pos = at + (m_lineEnd == LineEnd::CrLf ? 2 : 1) * m_unit;
     } else if (m_atEnd) {
         m_lineEnd = LineEnd::Cr;
-        m_pos = at + 1;
+        m_pos = at + m_unit;
     } else {
-        // The CR is looked at again once the next byte is held.
+        // The CR is looked at again once the next unit is held.
         m_pos = at;
         return true;
     }
@@ -146,9 +213,13 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
 {
     TextScan scan;
     device.seek(0);
-    LineSplitter lines(device);
+    // A mark fixes the encoding; without one the bytes choose it.
+    const ByteOrderMark mark = byteOrderMark(device.peek(3));
+    const bool marked = mark.size > 0;
+    const qsizetype unit = textUnitSize(mark.encoding);
+    LineSplitter lines(device, mark.encoding);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    bool isUtf8 = true;
+    bool isUtf8 = !marked;
     // While the file still reads as UTF-8 a line is measured both ways: should it turn out not to
     // be, its bytes are its characters. A line too long as UTF-8 is too long either way.
     qsizetype longestInBytes = 0;
@@ -167,14 +238,20 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
             }
         }
         bytesOfLine += piece.size();
-        if (isUtf8) {
+        if (unit == 2) {
+            characters = (bytesOfLine + 1) / 2;
+        } else if (marked) {
             characters += utf8Characters(piece);
-            // The decoder checks only what it is asked to decode; the text itself is not wanted.
-            const QString text = utf8(piece);
-            isUtf8 = !utf8.hasError();
-        }
-        if (!isUtf8) {
-            characters = bytesOfLine;
+        } else {
+            if (isUtf8) {
+                characters += utf8Characters(piece);
+                // The decoder checks only what it is asked to decode; the text itself is not wanted.
+                const QString text = utf8(piece);
+                isUtf8 = !utf8.hasError();
+            }
+            if (!isUtf8) {
+                characters = bytesOfLine;
+            }
         }
         if (characters > maxLength) {
             scan.tooLongLine = scan.lines;
@@ -190,7 +267,9 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
             }
         }
     }
-    if (isUtf8) {
+    if (marked) {
+        scan.encoding = mark.encoding;
+    } else if (isUtf8) {
         scan.encoding = TextEncoding::Utf8;
     } else {
         if (scan.tooLongLine == 0 && longestInBytes > maxLength) {
@@ -203,16 +282,16 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
 }
 
 TextLineReader::TextLineReader(QIODevice &device, TextEncoding encoding, qsizetype maxLength)
-    : m_lines(device), m_encoding(encoding),
+    : m_lines(device, encoding), m_encoding(encoding),
       // A byte order mark is dropped from line 1 below; elsewhere the character stays.
       m_decoder(textDecoder(encoding, QStringConverter::Flag::ConvertInitialBom)), m_maxLength(maxLength)
 {
     m_lines.seek(0, 1);
 }
 
-void TextLineReader::seek(qint64 offset, qsizetype lineNumber)
+void TextLineReader::seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes)
 {
-    m_lines.seek(offset, lineNumber);
+    m_lines.seek(offset, lineNumber, expectedBytes);
 }
 
 TextLineReader::Read TextLineReader::next(QString *line)
@@ -220,12 +299,13 @@ TextLineReader::Read TextLineReader::next(QString *line)
     m_bytes.clear();
     qsizetype characters = 0;
     const bool utf8 = m_encoding == TextEncoding::Utf8;
+    const qsizetype unit = textUnitSize(m_encoding);
     QByteArrayView piece;
     bool ends = false;
     bool any = false;
     while (!ends && m_lines.nextPiece(piece, ends)) {
         any = true;
-        characters += utf8 ? utf8Characters(piece) : piece.size();
+        characters += utf8 ? utf8Characters(piece) : piece.size() / unit;
         if (characters > m_maxLength) {
             return Read::TooLong;
         }
@@ -237,8 +317,9 @@ TextLineReader::Read TextLineReader::next(QString *line)
         return Read::End;
     }
     if (line != nullptr) {
-        if (utf8 && m_lines.lineNumber() == 1 && m_bytes.startsWith("\xEF\xBB\xBF")) {
-            m_bytes.remove(0, 3);
+        if (const ByteOrderMark mark = byteOrderMark(m_bytes);
+            m_lines.lineNumber() == 1 && mark.size > 0 && mark.encoding == m_encoding) {
+            m_bytes.remove(0, mark.size);
         }
         *line = m_decoder(m_bytes);
     }

@@ -20,16 +20,17 @@ enum class LineEnd { None, Lf, CrLf, Cr };
 QStringView lineEndText(LineEnd end);
 
 //! Splits the bytes of a text file into lines. A line ends at LF, CR LF or a lone CR, whatever
-//! system wrote the file; the bytes of those ends mean the same in every encoding the program
-//! reads. A line is handed over in pieces, so that a caller can stop inside a line that never
-//! ends.
+//! system wrote the file; the bytes of those ends mean the same in every 8-bit encoding the
+//! program reads, and in UTF-16 they are looked for unit by unit. A line is handed over in
+//! pieces, so that a caller can stop inside a line that never ends.
 class LineSplitter
 {
 public:
-    explicit LineSplitter(QIODevice &device);
+    explicit LineSplitter(QIODevice &device, TextEncoding encoding = TextEncoding::Utf8);
 
-    //! Starts again at a line found earlier: its byte offset and its number.
-    void seek(qint64 offset, qsizetype lineNumber);
+    //! Starts again at a line found earlier: its byte offset and its number; expectedBytes, when
+    //! known, is about how much is to be read from there, so that the first read fits it.
+    void seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes = 0);
 
     //! The next piece of the current line (or of a new one) into bytes, valid until the next call;
     //! ends tells that the line ends after it. False at the end of the file.
@@ -43,8 +44,15 @@ public:
 
 private:
     bool fill();
+    bool needsMore() const;
+    char16_t unitAt(qsizetype at) const;
 
     QIODevice &m_device;
+    int m_handle = -1; // a file's own handle, read at m_readAt without moving the device
+    qint64 m_readAt = 0;
+    qsizetype m_unit;
+    bool m_bigEndian;
+    qint64 m_readSize = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qint64 m_bufferStart = 0; // the file offset of m_buffer[0]
@@ -63,7 +71,8 @@ struct TextScan {
     qsizetype tooLongLine = 0;
 };
 
-//! Reads the file once from its start: chooses its encoding by the rule of decodeText, counts its
+//! Reads the file once from its start: chooses its encoding by the rule of decodeText (a byte
+//! order mark first), counts its
 //! lines and tells lineStart (when given) the number and byte offset of each. A line longer
 //! than maxLength characters stops the pass as soon as it passes the limit, so that a file of
 //! one endless line is refused at once. The device is put back at its start.
@@ -79,8 +88,8 @@ public:
     //! Reads from the device's start.
     TextLineReader(QIODevice &device, TextEncoding encoding, qsizetype maxLength = MaxTextLineLength);
 
-    //! Starts again at a line that a scan found.
-    void seek(qint64 offset, qsizetype lineNumber);
+    //! Starts again at a line that a scan found; expectedBytes as for LineSplitter::seek.
+    void seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes = 0);
 
     //! The next line without its end into line (skipped when null). A line longer than the limit
     //! is TooLong as soon as it passes it; the file may have changed since it was scanned.

@@ -19,6 +19,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/platform/WorkbookXls.cpp
     ${KESTROVA_SRC}/platform/WorkbookZip.cpp
     ${KESTROVA_SRC}/platform/RecordsetModel.cpp
+    ${KESTROVA_SRC}/platform/RegularFile.cpp
 )
 kestrova_form_sources(
     ${KESTROVA_SRC}/platform/WidgetUiService.cpp

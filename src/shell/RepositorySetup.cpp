@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrova::RepositorySetup
 {
@@ -82,17 +81,21 @@ void CreateProgramFolder(const QString &folder, const QString &password)
 
     const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
     if (!QFileInfo::exists(ini)) {
-        QSaveFile out(ini);
-        if (!out.open(QIODevice::WriteOnly)) {
+        // The file may hold the repository's password (REPOSITORY_PASSWORD): it is its owner's
+        // alone from the first byte on, as the repository is.
+        QFile out(ini);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini);
         }
         const QString text = QStringLiteral("REPOSITORY=") + root + QLatin1Char('\n') +
                              QStringLiteral("KV_DATABASES=") + dir.filePath(QStringLiteral("Databases")) +
                              QLatin1Char('\n') + QStringLiteral("VALUES=") + root + QLatin1Char('\n');
-        out.write(text.toUtf8());
-        if (!out.commit()) {
+        const QByteArray bytes = text.toUtf8();
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            out.remove();
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini);
         }
+        out.close();
     }
 }
 

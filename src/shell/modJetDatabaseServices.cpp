@@ -1,6 +1,7 @@
 #include "shell/modJetDatabaseServices.h"
 
 #include "options/OptionsRecord.h"
+#include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 #include "platform/UiService.h"
 #include "shell/DelimitedRecords.h"
@@ -314,7 +315,10 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
         }
 
         QFile text(QDir(folder).filePath(fileName));
-        if (!text.open(QIODevice::ReadOnly)) {
+        if (QString refusal; !openRegularFile(text, &refusal)) {
+            if (!refusal.isEmpty()) {
+                throw Error(ErrorNumber::PathFileAccess, refusal);
+            }
             throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), text.fileName());
         }
 

@@ -211,6 +211,8 @@ void ResetSharedState()
 // ---------------------------------------------------------------------------------------------
 // Start-up, INI file and repository access
 
+#include "platform/RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -233,24 +235,47 @@ QString withoutTrailingSeparator(const QString &folder)
     return folder;
 }
 
+//! The longest line of the INI file, in bytes: far more than a folder path or a setting needs,
+//! and little enough that a file that is no INI file is refused before it fills the memory.
+constexpr qint64 MaxIniLineBytes = 32768;
+
 //! The first KEY=value line of the file for the key; nothing when the file cannot be read.
+//! Throws Error for a line longer than MaxIniLineBytes.
 std::optional<QString> readIniKey(const QString &iniPath, const QString &key)
 {
     QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         return std::nullopt;
     }
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+    for (qint64 number = 1; !file.atEnd(); ++number) {
+        // One byte more than the limit, and room for the line end, tells a line that is too long.
+        QByteArray bytes = file.readLine(MaxIniLineBytes + 3);
+        while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
+            bytes.chop(1);
         }
+        if (bytes.size() > MaxIniLineBytes) {
+            throw Error(
+                ErrorNumber::Generic,
+                QStringLiteral("Line %1 of the INI file is longer than %2 bytes").arg(number).arg(MaxIniLineBytes));
+        }
+        const QString line = QString::fromUtf8(bytes);
         const qsizetype p = line.indexOf(QLatin1Char('='));
         if (p >= 1 && line.contains(key) && line.left(p) == key) {
             return line.mid(p + 1);
         }
     }
     return QString();
+}
+
+//! The REPOSITORY value as the INI file holds it; nothing when it cannot be read, since it is
+//! asked for while a failure is being told.
+std::optional<QString> repositoryKey()
+{
+    try {
+        return gIniFile.isEmpty() ? std::nullopt : readIniKey(gIniFile, QStringLiteral("REPOSITORY"));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 QString supportParagraph()
@@ -275,9 +300,7 @@ void EndWithRepositoryMessage(const std::exception &e)
                 QStringLiteral("These can be found on the Kestrova CD, or follow the link from the Kestrova web "
                                "site to the Microsoft Downloads site") +
                 CR3;
-    } else if (const auto folder =
-                   gIniFile.isEmpty() ? std::nullopt : readIniKey(gIniFile, QStringLiteral("REPOSITORY"));
-               folder && folder->isEmpty()) {
+    } else if (const auto folder = repositoryKey(); folder && folder->isEmpty()) {
         // Without the key the path is the bare file name: say which line is missing, and where.
         text += QStringLiteral("The INI file ") + gIniFile +
                 QStringLiteral(" has no REPOSITORY setting: it needs a line REPOSITORY= followed by the folder "
@@ -288,6 +311,14 @@ void EndWithRepositoryMessage(const std::exception &e)
     }
     text += supportParagraph() + CR3 + errorLine(e);
     ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
+    ui().endProgram(1);
+}
+
+void EndWithIniMessage(const std::exception &e)
+{
+    ui().msgBox(QStringLiteral("Cannot read INI File: ") + gIniFile + QStringLiteral("\r\r") + errorLine(e) +
+                    QStringLiteral("\r\r") + QStringLiteral("Please call support"),
+                MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Kestrova"));
     ui().endProgram(1);
 }
 

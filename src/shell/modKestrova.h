@@ -163,6 +163,9 @@ QString CommandLineFromArguments(const QStringList &arguments);
 void Main(const QString &commandLine, const std::function<void()> &showSplash);
 //! Shows the message of a repository that cannot be used, with the error, and ends the program.
 void EndWithRepositoryMessage(const std::exception &e);
+//! Shows the message of an INI file that cannot be read (gIniFile), with the error, and ends
+//! the program.
+void EndWithIniMessage(const std::exception &e);
 //! Main as the program runs it: the exit code when start-up ended the program (after its
 //! message), nothing when the program goes on to its message loop.
 std::optional<int> StartProgram(const QString &commandLine, const std::function<void()> &showSplash);

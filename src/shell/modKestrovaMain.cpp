@@ -10,12 +10,16 @@ namespace kestrova::modKestrova
 
 void Main(const QString &commandLine, const std::function<void()> &showSplash)
 {
-    gVersion = fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH);
-    gHelpFile = ProgramFolder() + QStringLiteral("/Kestrova.chm");
-    gAddOnHelpFile = ProgramFolder() + QStringLiteral("/Shapewell.chm");
-    SplitCommandLine(commandLine);
-    ReadIniSettings();
+    // Whatever start-up meets, an INI file that is no INI file or memory that runs out included,
+    // ends the program with a message rather than an abort.
+    bool iniRead = false;
     try {
+        gVersion = fVersionText(KESTROVA_VERSION_MAJOR, KESTROVA_VERSION_MINOR, KESTROVA_VERSION_PATCH);
+        gHelpFile = ProgramFolder() + QStringLiteral("/Kestrova.chm");
+        gAddOnHelpFile = ProgramFolder() + QStringLiteral("/Shapewell.chm");
+        SplitCommandLine(commandLine);
+        ReadIniSettings();
+        iniRead = true;
         modOptionsMaintenance::CheckRepositoryVersion();
         if (showSplash) {
             showSplash();
@@ -26,6 +30,9 @@ void Main(const QString &commandLine, const std::function<void()> &showSplash)
         // disk, a file that is no repository) ends the program as one that does not open.
         CloseRepository();
         CloseValuesDatabase();
+        if (!iniRead) {
+            EndWithIniMessage(e);
+        }
         EndWithRepositoryMessage(e);
     }
 }

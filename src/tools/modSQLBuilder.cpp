@@ -2,6 +2,7 @@
 
 #include "generation/modSQLWriters.h"
 #include "options/OptionsRecord.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 
@@ -153,7 +154,7 @@ QString SqlFolder()
 bool LoadSqlFile(const QString &path, QString &text)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!openRegularFile(file)) {
         exclaim(u"Cannot open the file: "_s + path);
         return false;
     }

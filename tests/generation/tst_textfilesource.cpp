@@ -1,3 +1,4 @@
+#include "NotAFile.h"
 #include "TestSupport.h"
 #include "ValueSourceFixture.h"
 
@@ -6,10 +7,13 @@
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 #include "shell/DelimitedRecords.h"
 #include "shell/modKestrova.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QtTest>
 
@@ -77,6 +81,11 @@ private slots:
     void bothReadersSplitLinesAlike_data();
     void bothReadersSplitLinesAlike();
     void aFileOfOneEndlessLineIsRefusedAtOnce();
+    void randomLinesOfEveryEncoding_data();
+    void randomLinesOfEveryEncoding();
+    void aJumpReadsOnlyWhatItsLineNeeds();
+    void aPathThatIsNoFileIsRefusedAtOnce_data();
+    void aPathThatIsNoFileIsRefusedAtOnce();
 };
 
 void tst_TextFileSource::delimitedFields_data()
@@ -198,6 +207,21 @@ void tst_TextFileSource::linesReadFromAFile_data()
                            << QByteArray("\xef\xbb\xbf"
                                          "caf\xc3\xa9,1\n")
                            << QVariantMap{} << 1 << QStringList{u"café"_s};
+    QTest::newRow("UTF-8 with its mark and a byte that is no UTF-8")
+        << u"D"_s
+        << QByteArray("\xef\xbb\xbf"
+                      "caf\xc3\xa9,1\n\xff,2\n")
+        << QVariantMap{} << 2 << QStringList{u"café"_s, u"\ufffd"_s};
+    // U+010A, U+0D0A and U+040D hold the bytes of LF and CR, which end no line in UTF-16.
+    const QString wide = u"café,1\r\n\u010a\u0d0a\u040d,2\nlast,3"_s;
+    for (const QString &encoding : {u"UTF-16LE"_s, u"UTF-16BE"_s}) {
+        QTest::newRow(qPrintable(encoding + u" with its mark"_s))
+            << u"D"_s << test::withByteOrderMark(encoding, wide) << QVariantMap{} << 4
+            << QStringList{u"café"_s, u"\u010a\u0d0a\u040d"_s, u"last"_s, u"<EOF>"_s};
+    }
+    QTest::newRow("UTF-16LE positional") << u"P"_s << test::withByteOrderMark(u"UTF-16LE"_s, u"ABCDEFG\r\nABCD\n"_s)
+                                         << QVariantMap{{u"Start from Column"_s, 3}, {u"End at Column"_s, 5}} << 2
+                                         << QStringList{u"CDE"_s, u"CD"_s};
     QTest::newRow("positional") << u"P"_s << QByteArray("ABCDEFG\nABCD\nAB\n")
                                 << QVariantMap{{u"Start from Column"_s, 3},
                                                {u"End at Column"_s, 5},
@@ -458,6 +482,114 @@ void tst_TextFileSource::aFileOfOneEndlessLineIsRefusedAtOnce()
         QVERIFY2(e.detail().contains(u"line 2 of "_s) && e.detail().contains(u" is longer than 1048576 characters"_s),
                  qPrintable(e.detail()));
     }
+}
+
+void tst_TextFileSource::randomLinesOfEveryEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8") << u"UTF-8"_s;
+    QTest::newRow("UTF-16LE") << u"UTF-16LE"_s;
+    QTest::newRow("UTF-16BE") << u"UTF-16BE"_s;
+}
+
+void tst_TextFileSource::randomLinesOfEveryEncoding()
+{
+    // Jumps far apart start from where the count found lines; each lands on a whole line.
+    QFETCH(QString, encoding);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    FileRule source(
+        f, u"D"_s,
+        f.writeFile(u"lines.txt"_s, test::withByteOrderMark(encoding, QString::fromUtf8(numberedLines(500)))),
+        {{u"Read File Order"_s, u"R"_s}});
+    QSet<QString> seen;
+    for (int i = 0; i < 300; ++i) {
+        const QString value = f.next();
+        bool number = false;
+        const int line = value.mid(5).toInt(&number);
+        QVERIFY2(value.startsWith(u"line "_s) && number && line >= 1 && line <= 500, qPrintable(value));
+        seen.insert(value);
+    }
+    QVERIFY(seen.size() > 100);
+}
+
+namespace
+{
+
+//! A file in memory that counts the bytes read from it.
+class CountingBuffer : public QBuffer
+{
+public:
+    using QBuffer::QBuffer;
+    qint64 delivered = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QBuffer::readData(data, maxSize);
+        delivered += std::max<qint64>(n, 0);
+        return n;
+    }
+};
+
+} // namespace
+
+void tst_TextFileSource::aJumpReadsOnlyWhatItsLineNeeds()
+{
+    // Lines of about 500 bytes, as a file of addresses has; a jump starts from a line that the
+    // count noted, at most 31 lines before the one wanted.
+    QByteArray content;
+    for (int i = 1; i <= 20000; ++i) {
+        content += "line " + QByteArray::number(i) + "," + QByteArray(490, 'x') + "\n";
+    }
+    CountingBuffer file(&content);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::vector<qint64> starts;
+    const TextScan scan =
+        scanTextLines(file, MaxTextLineLength, [&starts](qsizetype, qint64 offset) { starts.push_back(offset); });
+    QCOMPARE(scan.lines, 20000);
+    TextLineReader reader(file, scan.encoding);
+    QRandomGenerator random(53);
+    qint64 most = 0;
+    for (int jump = 0; jump < 200; ++jump) {
+        const qsizetype line = 1 + random.bounded(20000);
+        const qsizetype from = line - (line - 1) % 32;
+        file.delivered = 0;
+        reader.seek(starts[size_t(from - 1)], from);
+        QString text;
+        for (qsizetype at = from; at <= line; ++at) {
+            QCOMPARE(reader.next(at == line ? &text : nullptr), TextLineReader::Read::Line);
+        }
+        QVERIFY(text.startsWith(u"line "_s + QString::number(line) + u","_s));
+        most = std::max(most, file.delivered);
+    }
+    // 32 lines are 16 KB; a read of the whole next MiB for each jump made random reads slow.
+    QVERIFY2(most <= qint64(64) << 10, qPrintable(QString::number(most)));
+}
+
+void tst_TextFileSource::aPathThatIsNoFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("a named pipe") << u"named pipe"_s;
+}
+
+void tst_TextFileSource::aPathThatIsNoFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.folder() + u"/values.txt"_s;
+    const test::NotAFile notAFile(kind, path);
+    QVERIFY(notAFile.isValid());
+    FileRule source(f, u"D"_s, path);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(f.next(), u"<false>"_s);
+    QVERIFY2(timer.elapsed() < 1000 && !notAFile.released(), "the reader waited on the path");
+    QCOMPARE(f.ui().messages.at(0).text, u"Cannot open the Input Value text file: "_s + path + u"\r\r'"_s + path +
+                                             u"' is "_s + (kind == u"folder"_s ? u"a folder"_s : u"a named pipe"_s) +
+                                             u", not a file."_s);
 }
 
 QTEST_MAIN(tst_TextFileSource)

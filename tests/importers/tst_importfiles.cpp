@@ -1,5 +1,8 @@
+#include "NotAFile.h"
+
 #include "importers/ImportFiles.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,6 +66,10 @@ class tst_ImportFiles : public QObject
 
 private slots:
     void readLinesAcceptsCrLfAnd8BitText();
+    void readLinesTakesTheEncodingOfAByteOrderMark_data();
+    void readLinesTakesTheEncodingOfAByteOrderMark();
+    void readLinesRefusesAPathThatIsNoFileAtOnce_data();
+    void readLinesRefusesAPathThatIsNoFileAtOnce();
 
     void extractorDBMSNames_data();
     void extractorDBMSNames();
@@ -105,6 +112,50 @@ void tst_ImportFiles::readLinesAcceptsCrLfAnd8BitText()
     file.close();
     QCOMPARE(readLines(path).value(), (QStringList{u"one"_s, u"tw\u00e9"_s, u""_s, u"last"_s}));
     QVERIFY(!readLines(dir.filePath(u"missing.txt"_s)));
+}
+
+void tst_ImportFiles::readLinesTakesTheEncodingOfAByteOrderMark_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QString text = u"caf\u00e9\r\n\u010a\u0d0a\nlast"_s;
+    QTest::newRow("UTF-16LE") << test::withByteOrderMark(u"UTF-16LE"_s, text);
+    QTest::newRow("UTF-16BE") << test::withByteOrderMark(u"UTF-16BE"_s, text);
+    QTest::newRow("UTF-8, with a byte that is no UTF-8 at its end")
+        << test::withByteOrderMark(u"UTF-8"_s, text) + QByteArray("\xff");
+}
+
+void tst_ImportFiles::readLinesTakesTheEncodingOfAByteOrderMark()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const QStringList lines = readLines(path).value();
+    QCOMPARE(lines.mid(0, 2), (QStringList{u"caf\u00e9"_s, u"\u010a\u0d0a"_s}));
+    QVERIFY2(lines.at(2).startsWith(u"last"_s), qPrintable(lines.at(2)));
+}
+
+void tst_ImportFiles::readLinesRefusesAPathThatIsNoFileAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("a named pipe") << u"named pipe"_s;
+}
+
+void tst_ImportFiles::readLinesRefusesAPathThatIsNoFileAtOnce()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"PWtoKV.txt"_s);
+    const test::NotAFile notAFile(kind, path);
+    QVERIFY(notAFile.isValid());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!readLines(path));
+    QVERIFY2(timer.elapsed() < 1000 && !notAFile.released(), "the reader waited on the path");
 }
 
 void tst_ImportFiles::extractorDBMSNames_data()

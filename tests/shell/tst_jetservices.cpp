@@ -1,3 +1,4 @@
+#include "NotAFile.h"
 #include "TestSupport.h"
 
 #include "platform/Database.h"
@@ -85,6 +86,8 @@ private slots:
     void aLinePastTheLimitIsRefusedAtOnce_data();
     void aLinePastTheLimitIsRefusedAtOnce();
     void aFileOfOneEndlessLineIsRefusedAtOnce();
+    void aPathThatIsNoFileIsRefusedAtOnce_data();
+    void aPathThatIsNoFileIsRefusedAtOnce();
     void theLoaderReadsOnlyValidDatesAndTimes_data();
     void theLoaderReadsOnlyValidDatesAndTimes();
     void sampleDatabaseHasOneFieldPerType();
@@ -341,6 +344,18 @@ void tst_JetServices::loadReadsEncodingsQuotesAndLineEnds_data()
     QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf"
                                                                 "1,caf\xc3\xa9\n")
                                                   << QStringList{QStringLiteral("1|caf\u00e9")} << QString();
+    QTest::newRow("UTF-8 with a byte order mark and a byte that is no UTF-8")
+        << QByteArray("\xef\xbb\xbf"
+                      "1,caf\xc3\xa9\n2,\xff\n")
+        << QStringList{QStringLiteral("1|caf\u00e9"), QStringLiteral("2|\ufffd")} << QString();
+    // U+010A and U+0D0A hold the bytes of LF and CR, which end no line in UTF-16.
+    for (const QString &encoding : {QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE")}) {
+        QTest::newRow(qPrintable(encoding + QStringLiteral(" with a byte order mark")))
+            << test::withByteOrderMark(encoding, QStringLiteral("1,caf\u00e9\r\n2,\"two\nlines\"\n3,\u010a\u0d0a"))
+            << QStringList{QStringLiteral("1|caf\u00e9"), QStringLiteral("2|two\nlines"),
+                           QStringLiteral("3|\u010a\u0d0a")}
+            << QString();
+    }
     QTest::newRow("a quoted field holds a line break")
         << QByteArray("1,\"two\nlines\"\n2,x\n") << QStringList{QStringLiteral("1|two\nlines"), QStringLiteral("2|x")}
         << QString();
@@ -482,6 +497,38 @@ void tst_JetServices::aFileOfOneEndlessLineIsRefusedAtOnce()
                                     QStringLiteral("l.txt"), QStringLiteral(",")));
     QVERIFY2(lastText().contains(QStringLiteral("line 1: the line is longer than 1048576 characters")),
              qPrintable(lastText()));
+}
+
+void tst_JetServices::aPathThatIsNoFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("which"); // the text file or the database
+    QTest::addColumn<QString>("kind");
+    for (const QString &which : {QStringLiteral("text file"), QStringLiteral("database")}) {
+        for (const QString &kind : {QStringLiteral("folder"), QStringLiteral("named pipe")}) {
+            QTest::newRow(qPrintable(which + QStringLiteral(": a ") + kind)) << which << kind;
+        }
+    }
+}
+
+void tst_JetServices::aPathThatIsNoFileIsRefusedAtOnce()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, kind);
+    m_db->execute(QStringLiteral("CREATE TABLE [L] ([Id] INTEGER, [Name] TEXT(50))"));
+    m_db.reset();
+    writeText(path(QStringLiteral("l.txt")), QStringLiteral("1,a\n"));
+    const bool text = which == QLatin1String("text file");
+    const QString name = text ? QStringLiteral("p.txt") : QStringLiteral("p.mdb");
+    const test::NotAFile notAFile(kind, path(name));
+    QVERIFY(notAFile.isValid());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!fLoadTextFileIntoTable(m_dir->path(), text ? QStringLiteral("t.mdb") : name, QStringLiteral("L"),
+                                    m_dir->path(), text ? name : QStringLiteral("l.txt"), QStringLiteral(",")));
+    QVERIFY2(timer.elapsed() < 1000 && !notAFile.released(), "the loader waited on the path");
+    const QString refusal =
+        QLatin1Char('\'') + path(name) + QStringLiteral("' is a ") + kind + QStringLiteral(", not a file.");
+    QVERIFY2(lastText().contains(QStringLiteral("\r\r\rError: 75 ") + refusal), qPrintable(lastText()));
 }
 
 void tst_JetServices::theLoaderReadsOnlyValidDatesAndTimes_data()

@@ -1,4 +1,5 @@
 #include "FileModes.h"
+#include "NotAFile.h"
 #include "TestSupport.h"
 
 #include "platform/Database.h"
@@ -7,6 +8,7 @@
 #include "shell/modOptionsMaintenance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -62,6 +64,12 @@ private slots:
     void programStartsOnASetupFolder();
     void startUpThatCannotReadOrWriteEndsCleanly_data();
     void startUpThatCannotReadOrWriteEndsCleanly();
+    void aRepositoryThatIsNoFileIsRefusedAtOnce_data();
+    void aRepositoryThatIsNoFileIsRefusedAtOnce();
+    void anIniLineTooLongEndsStartUpWithItsMessage_data();
+    void anIniLineTooLongEndsStartUpWithItsMessage();
+    void aNewIniIsReadableByItsOwnerOnly();
+    void theProgramLeavesNoCoreFile();
 };
 
 void tst_Startup::commandLineWords_data()
@@ -629,6 +637,137 @@ exit $code
     QVERIFY2(output.contains(QStringLiteral("\nError: ")), qPrintable(output));
     QCOMPARE(output.count(QStringLiteral("icon=")), 1);
     QVERIFY2(output.contains(QStringLiteral("nothing written")), qPrintable(output));
+}
+
+void tst_Startup::aRepositoryThatIsNoFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a named pipe") << QStringLiteral("named pipe");
+}
+
+void tst_Startup::aRepositoryThatIsNoFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    const QString repository = QDir(fx.folder()).filePath(QStringLiteral("Kestrova.mdb"));
+    QVERIFY(QFile::remove(repository));
+    const test::NotAFile notAFile(kind, repository);
+    QVERIFY(notAFile.isValid());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, Main(fx.iniFile(), {}));
+    QVERIFY2(timer.elapsed() < 1000 && !notAFile.released(), "start-up waited on the repository");
+    QCOMPARE(fx.ui().messages.size(), 1);
+    const QString text = fx.ui().lastMessage().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Unexpected error occurred trying to open the Kestrova repository.")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\r\r\rError: 75 '") + repository + QStringLiteral("' is a ") + kind +
+                           QStringLiteral(", not a file.")),
+             qPrintable(text));
+}
+
+void tst_Startup::anIniLineTooLongEndsStartUpWithItsMessage_data()
+{
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<int>("line");
+    QTest::newRow("4 GiB without a line end") << QByteArray() << 1;
+    QTest::newRow("a long line between the keys") << QByteArray("REPOSITORY=/r\r\nKV_DATABASES=/d\n") << 3;
+}
+
+void tst_Startup::anIniLineTooLongEndsStartUpWithItsMessage()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(int, line);
+    ResetSharedState();
+    ScriptedUiScope scripted;
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
+    {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(start);
+        if (start.isEmpty()) {
+            // A hole on the disk that takes no room.
+            QVERIFY(file.resize(qint64(4) << 30));
+        } else {
+            file.write(QByteArray(40000, 'x') + "\nVALUES=/v\n");
+        }
+    }
+    // Memory that runs out ends start-up as any other failure does: with a message, not an abort.
+    const test::MemoryCap cap(qint64(256) << 20);
+    bool splashShown = false;
+    std::optional<int> ended;
+    QVERIFY_THROWS_NO_EXCEPTION(ended = StartProgram(ini, [&splashShown] { splashShown = true; }));
+    QCOMPARE(ended, std::optional<int>(1));
+    QVERIFY(!splashShown);
+    QCOMPARE(scripted->messages.size(), 1);
+    QCOMPARE(scripted->lastMessage().text, QStringLiteral("Cannot read INI File: ") + ini +
+                                               QStringLiteral("\r\rError: 5 Line %1 of the INI file is longer than "
+                                                              "32768 bytes\r\rPlease call support")
+                                                   .arg(line));
+    QCOMPARE(scripted->lastMessage().icon, MsgIcon::Critical);
+}
+
+void tst_Startup::aNewIniIsReadableByItsOwnerOnly()
+{
+    // It may hold the repository's password.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const test::UmaskScope mask(022);
+    test::FileModeWatch watch(dir.path());
+    QVERIFY(watch.isValid());
+    RepositorySetup::CreateProgramFolder(dir.path());
+    const QHash<QString, mode_t> seen = watch.stop();
+    QVERIFY2(seen.contains(QStringLiteral("Kestrova.INI")),
+             qPrintable(QStringList(seen.keys()).join(QLatin1Char(','))));
+    QCOMPARE(test::openToOthers(seen, QStringLiteral("Kestrova.INI")), QStringList());
+    const QFileDevice::Permissions mode = QFile::permissions(dir.filePath(QStringLiteral("Kestrova.INI")));
+    QVERIFY(!(mode & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther)));
+    QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+void tst_Startup::theProgramLeavesNoCoreFile()
+{
+    // A core file would hold the passwords of the repository and of the connections made.
+    const QString app = qEnvironmentVariable("KESTROVA_APP");
+    const QString setup = qEnvironmentVariable("KESTROVA_SETUP");
+    if (app.isEmpty() || setup.isEmpty()) {
+        QSKIP("KESTROVA_APP / KESTROVA_SETUP not set (ctest sets them)");
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Kestrova"));
+    QCOMPARE(QProcess::execute(setup, {folder}), 0);
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(app, {QDir(folder).filePath(QStringLiteral("Kestrova.INI"))});
+    QVERIFY(program.waitForStarted());
+    // Once it has written its options row, start-up is over.
+    bool started = false;
+    for (int i = 0; i < 600 && !started && program.state() == QProcess::Running; ++i) {
+        QTest::qWait(50);
+        try {
+            started = openRepositoryFile(folder)->scalar(QStringLiteral("SELECT COUNT(*) FROM [Options]")).toInt() == 1;
+        } catch (const DbError &) {
+            // the program may hold a write lock for a moment
+        }
+    }
+    QVERIFY(started);
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(limits.readAll());
+    program.kill();
+    program.waitForFinished();
+    static const QRegularExpression core(QStringLiteral("^Max core file size +(\\S+) +(\\S+)"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = core.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    QCOMPARE(match.captured(1), QStringLiteral("0"));
+    QCOMPARE(match.captured(2), QStringLiteral("0"));
 }
 
 namespace

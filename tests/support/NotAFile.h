@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace kestrova::test
+{
+
+//! Something that a path names which is no file: "folder" or "named pipe". A reader that opens
+//! a named pipe waits until some process writes to it; so, while the object lives, once a
+//! second has passed it opens and closes the pipe every 100 ms, which lets such a reader go on
+//! to the end of an empty file: a test of a reader that waits fails instead of hanging.
+class NotAFile
+{
+public:
+    NotAFile(const QString &kind, const QString &path);
+    ~NotAFile();
+    NotAFile(const NotAFile &) = delete;
+    NotAFile &operator=(const NotAFile &) = delete;
+
+    bool isValid() const { return m_valid; }
+    //! Whether a second passed and the pipe was opened to let a waiting reader go.
+    bool released() const { return m_released; }
+
+private:
+    void run();
+
+    QString m_path;
+    bool m_valid = false;
+    std::atomic<bool> m_released{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+//! The text as a file of that encoding writes it: its byte order mark, then the text
+//! ("UTF-16LE", "UTF-16BE" or "UTF-8").
+QByteArray withByteOrderMark(const QString &encoding, const QString &text);
+
+} // namespace kestrova::test
