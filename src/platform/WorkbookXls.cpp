@@ -192,10 +192,8 @@ namespace
 constexpr unsigned XlsMaxRow = 65536;
 constexpr unsigned XlsMaxColumn = 256;
 constexpr int XlsMaxSheets = 0x10000;
-// An .xls counts the characters of a sheet name in one byte; in UTF-8 each takes at most three
-// bytes (a pair of surrogates, two characters, takes four).
+// An .xls counts the characters of a sheet name in one byte.
 constexpr qsizetype XlsMaxSheetName = 255;
-constexpr quint32 XlsMaxSheetNameBytes = 3 * XlsMaxSheetName;
 
 QString g_readerProgram;
 
@@ -319,7 +317,7 @@ private:
 
     void sheetName(const unsigned char *data, quint32 length)
     {
-        if (m_dimensionsSeen || length > XlsMaxSheetNameBytes) {
+        if (m_dimensionsSeen) {
             broken();
         }
         const QString name = utf8(data, length);

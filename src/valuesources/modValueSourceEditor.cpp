@@ -175,7 +175,7 @@ std::optional<Failure> fValidate(const Settings &s)
         if (s.categoryId == 0) {
             return Failure{u"Please select a Kestrova Category of Values"_s, u"cmdBrowseCategory"_s};
         }
-    } else if (s.nameAndPath.isEmpty() || !modSequentialFileServices::fFileExists(s.nameAndPath)) {
+    } else if (!modSequentialFileServices::fFileExists(s.nameAndPath)) { // an empty path is no file
         return Failure{u"Please select a valid input file name and path."_s, u"txtNamePath"_s};
     }
     if (s.type == u"D"_s) {

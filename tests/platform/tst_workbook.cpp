@@ -618,26 +618,41 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile_data()
 
     const QString broken = QStringLiteral("the file is damaged: the .xls reader gave back a broken answer");
     const QString stopped = QStringLiteral("the file is damaged: the .xls reader stopped on it");
+    // Asked for a sheet (a sixth argument), the reader gives the names again, then the sheet. A
+    // refused answer is otherwise complete, so that it is refused for its one fault alone.
+    const QByteArray names = R"(printf 'KXR1N\004\000\000\000Data'; )";
+    const QByteArray sheet = R"(printf 'D\010\000\000\000\001\000\000\000\001\000\000\000'; )"
+                             R"(printf 'C\012\000\000\000\000\000\000\000\000\000\000\000\003x'; )";
+    const QByteArray end = R"(printf 'E\000\000\000\000')";
+    const auto answer = [&](const QByteArray &nameFrames, const QByteArray &afterEnd = QByteArray()) -> QByteArray {
+        return "if [ $# -eq 6 ]; then " + nameFrames + sheet + end + afterEnd + "; else " + nameFrames + end +
+               afterEnd + "; fi";
+    };
     QTest::newRow("it crashes") << QByteArray("kill -SEGV $$") << qint64(0) << stopped << QString();
     QTest::newRow("it fails") << QByteArray("exit 1") << qint64(0) << stopped << QString();
     QTest::newRow("it answers nothing") << QByteArray("exit 0") << qint64(0) << broken << QString();
-    QTest::newRow("it answers something else")
-        << QByteArray("printf 'hello world'") << qint64(0) << broken << QString();
-    QTest::newRow("its answer is cut short")
-        << QByteArray(R"(printf 'KXR1N\005\000\000\000Da')") << qint64(0) << broken << QString();
+    QTest::newRow("it answers in another format")
+        << answer(names).replace("KXR1", "KXR2") << qint64(0) << broken << QString();
     QTest::newRow("its answer has no end")
-        << QByteArray(R"(printf 'KXR1N\004\000\000\000Data')") << qint64(0) << broken << QString();
+        << QByteArray("if [ $# -eq 6 ]; then " + names + sheet + "else " + names + "fi") << qint64(0) << broken
+        << QString();
+    QTest::newRow("part of a frame follows its end")
+        << answer(names, R"(; printf 'N\005\000\000\000Da')") << qint64(0) << broken << QString();
+    QTest::newRow("a frame follows its end")
+        << answer(names, R"(; printf 'E\000\000\000\000')") << qint64(0) << broken << QString();
     QTest::newRow("a frame longer than any may be")
         << QByteArray(R"(printf 'KXR1N\377\377\377\177'; cat /dev/zero)") << qint64(0) << broken << QString();
     QTest::newRow("a frame of an unknown kind")
-        << QByteArray(R"(printf 'KXR1Q\000\000\000\000E\000\000\000\000')") << qint64(0) << broken << QString();
+        << answer(names + R"(printf 'Q\000\000\000\000'; )") << qint64(0) << broken << QString();
     QTest::newRow("a name that is no UTF-8")
-        << QByteArray(R"(printf 'KXR1N\002\000\000\000\377\376E\000\000\000\000')") << qint64(0) << broken << QString();
+        << answer(R"(printf 'KXR1N\002\000\000\000\377\376'; )") << qint64(0) << broken << QString();
     // An .xls counts the characters of a sheet name in one byte.
     QTest::newRow("a name longer than an .xls can hold")
-        << QByteArray(R"(printf 'KXR1N\000\001\000\000'; head -c 256 /dev/zero | tr '\000' a; )"
-                      R"(printf 'E\000\000\000\000')")
-        << qint64(0) << broken << QString();
+        << answer(R"(printf 'KXR1N\000\001\000\000'; head -c 256 /dev/zero | tr '\000' a; )") << qint64(0) << broken
+        << QString();
+    QTest::newRow("a name as long as an .xls can hold")
+        << answer(R"(printf 'KXR1N\377\000\000\000'; head -c 255 /dev/zero | tr '\000' a; )") << qint64(0) << QString()
+        << QString();
     QTest::newRow("three hundred names of a megabyte")
         << QByteArray(R"(printf 'KXR1'; i=0; while [ $i -lt 300 ]; do printf 'N\000\000\020\000'; )"
                       R"(head -c 1048576 /dev/zero | tr '\000' a; i=$((i+1)); done; printf 'E\000\000\000\000')")
@@ -648,17 +663,14 @@ void tst_Workbook::anythingAmissWithTheXlsReaderMeansADamagedFile_data()
         << qint64(100000)
         << QStringLiteral("the workbook holds more than 100000 characters of text, the limit of text in one workbook")
         << QString();
-    // Asked for a sheet (a sixth argument), the reader gives the names again, then the sheet.
-    const QByteArray names = R"(printf 'KXR1N\004\000\000\000Data'; )";
-    const QByteArray sheet = R"(printf 'D\010\000\000\000\001\000\000\000\001\000\000\000'; )"
-                             R"(printf 'C\012\000\000\000\000\000\000\000\000\000\000\000\003x'; )";
-    const QByteArray end = R"(printf 'E\000\000\000\000')";
-    QTest::newRow("names given again are not counted again")
-        << QByteArray("if [ $# -eq 6 ]; then " + names + sheet + end + "; else " + names + end + "; fi") << qint64(5)
-        << QString() << QString();
+    QTest::newRow("names given again are not counted again") << answer(names) << qint64(5) << QString() << QString();
     QTest::newRow("names given again differ")
         << QByteArray(R"(if [ $# -eq 6 ]; then printf 'KXR1N\005\000\000\000Other'; )" + sheet + end + "; else " +
                       names + end + "; fi")
+        << qint64(0) << broken << QString();
+    QTest::newRow("names given again are fewer")
+        << QByteArray("if [ $# -eq 6 ]; then " + names + sheet + end + "; else " + names +
+                      R"(printf 'N\004\000\000\000More'; )" + end + "; fi")
         << qint64(0) << broken << QString();
     QTest::newRow("the library refuses the file")
         << QByteArray(R"(printf 'KXR1F\004\000\000\000\376\377\377\377')") << qint64(0)

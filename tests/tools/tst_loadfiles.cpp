@@ -154,15 +154,18 @@ void tst_LoadFiles::namesAreQuotedOrRefusedByEachFormatsRules_data()
     QTest::newRow("DB2 blank") << LoadFormat::Db2 << u"Order No"_s << u"\"Order No\""_s;
     QTest::newRow("DB2 quote doubled") << LoadFormat::Db2 << u"a\"b"_s << u"\"a\"\"b\""_s;
     QTest::newRow("DB2 line break") << LoadFormat::Db2 << u"a\nb"_s << QString();
+    QTest::newRow("DB2 carriage return") << LoadFormat::Db2 << u"a\rb"_s << QString();
     QTest::newRow("DB2 NUL") << LoadFormat::Db2 << u"a\0b"_s << QString();
     QTest::newRow("DB2 Ctrl-Z") << LoadFormat::Db2 << u"a\x1A"_s << QString();
     QTest::newRow("Oracle NUL") << LoadFormat::Oracle << u"a\0b"_s << QString();
     QTest::newRow("Jet NUL") << LoadFormat::Jet << u"a\0b"_s << QString();
-    QTest::newRow("bcp NUL") << LoadFormat::SqlServer << u"a\0b"_s << QString();
+    // Not a line break that every format refuses: a control character that bcp alone cannot carry.
+    QTest::newRow("bcp control character") << LoadFormat::SqlServer << u"a\x01"_s << QString();
     QTest::newRow("Jet blank") << LoadFormat::Jet << u"Order No"_s << u"\"Order No\""_s;
     QTest::newRow("Jet quote") << LoadFormat::Jet << u"a\"b"_s << QString();
     QTest::newRow("bcp plain") << LoadFormat::SqlServer << u"ORDER_NO"_s << u"ORDER_NO"_s;
     QTest::newRow("bcp blank") << LoadFormat::SqlServer << u"Order No"_s << QString();
+    QTest::newRow("bcp quote") << LoadFormat::SqlServer << u"a\"b"_s << QString();
     QTest::newRow("empty name") << LoadFormat::Oracle << QString() << QString();
 }
 
