@@ -1,5 +1,7 @@
 #include "platform/TextLines.h"
 
+#include "platform/FileBlockCache.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace kestrova
 {
@@ -19,15 +22,27 @@ constexpr qint64 PieceSize = qint64(1) << 20;
 //! Reads grow from there while the lines follow one another.
 constexpr qint64 FirstReadSize = qint64(1) << 12;
 constexpr qint64 MinReadSize = 256;
+//! Reads up to this size go through the blocks kept since a jump; longer ones, of lines that
+//! follow one another, would only push out what a jump will want again.
+constexpr qint64 MaxKeptRead = qint64(64) << 10;
 
 //! The characters of UTF-8 bytes: every byte that does not continue a sequence.
 qsizetype utf8Characters(QByteArrayView bytes)
 {
-    qsizetype count = 0;
-    for (const char byte : bytes) {
-        count += (quint8(byte) & 0xC0) != 0x80 ? 1 : 0;
+    // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
+    qsizetype continuations = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        // One bit per such byte, summed byte by byte into the top byte.
+        const quint64 marks = (word & ~(word << 1) & 0x8080808080808080ULL) >> 7;
+        continuations += qsizetype((marks * 0x0101010101010101ULL) >> 56);
     }
-    return count;
+    for (; at < bytes.size(); ++at) {
+        continuations += (quint8(bytes[at]) & 0xC0) == 0x80 ? 1 : 0;
+    }
+    return bytes.size() - continuations;
 }
 
 QByteArrayView lineEndBytes(LineEnd end)
@@ -75,8 +90,17 @@ LineSplitter::LineSplitter(QIODevice &device, TextEncoding encoding)
     }
 }
 
+LineSplitter::~LineSplitter() = default;
+
 void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes)
 {
+    if (expectedBytes > 0 && m_handle >= 0 && !m_jumped) {
+        // Decided once: the file's size costs a call to the system.
+        m_jumped = true;
+        if (FileBlockCache::pays(m_device.size())) {
+            m_blocks = std::make_unique<FileBlockCache>(m_handle);
+        }
+    }
     // A little more than expected, so that a line somewhat longer than the others needs no
     // second read.
     m_readSize =
@@ -88,6 +112,7 @@ void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedByte
     }
     m_buffer.resize(0);
     m_pos = 0;
+    m_nextLf = m_nextCr = -1;
     m_bufferStart = offset;
     m_atEnd = false;
     m_inLine = false;
@@ -104,13 +129,18 @@ bool LineSplitter::fill()
     m_bufferStart += m_pos;
     m_buffer.remove(0, m_pos);
     m_pos = 0;
+    m_nextLf = m_nextCr = -1;
     const qsizetype kept = m_buffer.size();
     m_buffer.resize(kept + m_readSize);
     qint64 read = 0;
     if (m_handle >= 0) {
-        do {
-            read = ::pread(m_handle, m_buffer.data() + kept, size_t(m_readSize), m_readAt);
-        } while (read < 0 && errno == EINTR);
+        if (m_blocks && m_readSize <= MaxKeptRead) {
+            read = m_blocks->read(m_buffer.data() + kept, m_readSize, m_readAt);
+        } else {
+            do {
+                read = ::pread(m_handle, m_buffer.data() + kept, size_t(m_readSize), m_readAt);
+            } while (read < 0 && errno == EINTR);
+        }
         m_readAt += std::max<qint64>(read, 0);
     } else {
         read = m_device.read(m_buffer.data() + kept, m_readSize);
@@ -122,6 +152,18 @@ bool LineSplitter::fill()
     }
     m_readSize = std::min(m_readSize * 2, PieceSize);
     return true;
+}
+
+qsizetype LineSplitter::nextByte(char byte, qsizetype &known, qsizetype from)
+{
+    // Where the byte was found last still holds while it lies ahead, so that a file whose lines
+    // end in LF is not searched for CR again at every line.
+    if (known < from) {
+        const qsizetype size = m_buffer.size();
+        const void *found = std::memchr(m_buffer.constData() + from, byte, size_t(size - from));
+        known = found != nullptr ? static_cast<const char *>(found) - m_buffer.constData() : size;
+    }
+    return known;
 }
 
 char16_t LineSplitter::unitAt(qsizetype at) const
@@ -172,9 +214,7 @@ bool LineSplitter::nextPiece(QByteArrayView &bytes, bool &ends)
     const qsizetype from = m_pos;
     qsizetype at = from;
     if (m_unit == 1) {
-        while (at < size && data[at] != '\n' && data[at] != '\r') {
-            ++at;
-        }
+        at = std::min(nextByte('\n', m_nextLf, from), nextByte('\r', m_nextCr, from));
     } else {
         while (at + m_unit <= size && unitAt(at) != u'\n' && unitAt(at) != u'\r') {
             at += m_unit;

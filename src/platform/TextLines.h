@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
 namespace kestrova
 {
+
+class FileBlockCache;
 
 //! How a line ended; None for a last line that the file ends without a line end.
 enum class LineEnd { None, Lf, CrLf, Cr };
@@ -27,9 +30,14 @@ class LineSplitter
 {
 public:
     explicit LineSplitter(QIODevice &device, TextEncoding encoding = TextEncoding::Utf8);
+    ~LineSplitter();
+    LineSplitter(const LineSplitter &) = delete;
+    LineSplitter &operator=(const LineSplitter &) = delete;
 
     //! Starts again at a line found earlier: its byte offset and its number; expectedBytes, when
-    //! known, is about how much is to be read from there, so that the first read fits it.
+    //! known, is about how much is to be read from there, so that the first read fits it. Such a
+    //! jump keeps the file's blocks it reads, up to a bounded amount, so that a later jump into
+    //! one of them costs no call to the system.
     void seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes = 0);
 
     //! The next piece of the current line (or of a new one) into bytes, valid until the next call;
@@ -46,8 +54,12 @@ private:
     bool fill();
     bool needsMore() const;
     char16_t unitAt(qsizetype at) const;
+    qsizetype nextByte(char byte, qsizetype &known, qsizetype from);
 
     QIODevice &m_device;
+    //! The blocks read since the first jump, for a file that gains from keeping them.
+    std::unique_ptr<FileBlockCache> m_blocks;
+    bool m_jumped = false;
     int m_handle = -1; // a file's own handle, read at m_readAt without moving the device
     qint64 m_readAt = 0;
     qsizetype m_unit;
@@ -55,6 +67,8 @@ private:
     qint64 m_readSize = 0;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
+    qsizetype m_nextLf = -1; // where the next LF, and the next CR, of m_buffer were found; -1 unknown
+    qsizetype m_nextCr = -1;
     qint64 m_bufferStart = 0; // the file offset of m_buffer[0]
     bool m_atEnd = false;
     bool m_inLine = false;

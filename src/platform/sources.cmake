@@ -2,6 +2,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/platform/Array2D.cpp
     ${KESTROVA_SRC}/platform/Database.cpp
     ${KESTROVA_SRC}/platform/Errors.cpp
+    ${KESTROVA_SRC}/platform/FileBlockCache.cpp
     ${KESTROVA_SRC}/platform/JetTypes.cpp
     ${KESTROVA_SRC}/platform/OdbcDatabase.cpp
     ${KESTROVA_SRC}/platform/OdbcSupport.cpp
