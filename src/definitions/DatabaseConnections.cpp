@@ -413,7 +413,12 @@ QString fConnectionInUse(db::Database &db, long id)
 
 void DeleteConnection(db::Database &db, long id)
 {
+    // A value source whose rule no longer reads values may still name the connection: it names
+    // none afterwards, since a copy of the scenario or a return to its values would look for it.
+    db::Transaction transaction(db);
+    db.execute(u"UPDATE [Value Source] SET [FK CON Id] = 0 WHERE [FK CON Id] = ?"_s, {db::idValue(id)});
     db.execute(u"DELETE FROM [Database Connection] WHERE [Id] = ?"_s, {db::idValue(id)});
+    transaction.commit();
 }
 
 } // namespace kestrova::modDatabaseMaintenance

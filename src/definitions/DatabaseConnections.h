@@ -56,7 +56,7 @@ db::Recordset ConnectionRows(db::Database &db);
 //! definition that reads from it or writes to it counts, and so does a value source whose rule
 //! reads values from it (every one, not only the first one found).
 QString fConnectionInUse(db::Database &db, long id);
-//! Deletes the stored connection.
+//! Deletes the stored connection; a value source that named it names none afterwards.
 void DeleteConnection(db::Database &db, long id);
 
 //! Closes and releases a connection; harmless when it is empty or already closed.

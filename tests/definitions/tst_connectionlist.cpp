@@ -284,6 +284,7 @@ void tst_ConnectionList::deleteIsRefusedWhileAnythingUsesTheConnection()
     }
 
     const qint64 before = m_fx->count(u"Database Connection"_s);
+    const qint64 naming = m_fx->count(u"Value Source"_s, u"[FK CON Id] = ?"_s, {qlonglong(id)});
     frmCONList list;
     QVERIFY(selectId(list, id));
     m_fx->ui().answer(yes ? MsgAnswer::Yes : MsgAnswer::No);
@@ -296,6 +297,12 @@ void tst_ConnectionList::deleteIsRefusedWhileAnythingUsesTheConnection()
     QCOMPARE(m_fx->count(u"Database Connection"_s), before - (deleted ? 1 : 0));
     QCOMPARE(m_fx->count(u"Database Connection"_s, u"[Id] = ?"_s, {qlonglong(id)}), deleted ? 0 : 1);
     QCOMPARE(grid(list)->model()->rowCount(), int(before - (deleted ? 1 : 0)));
+    // The value source that named a deleted connection stays and names none, so that nothing
+    // points at the row that is gone.
+    QCOMPARE(m_fx->count(u"Value Source"_s, u"[FK CON Id] = ?"_s, {qlonglong(id)}), deleted ? 0 : naming);
+    QCOMPARE(m_fx->count(u"Value Source"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [FK TTR Id] = 2 AND "
+                                            "[FK COL Id] = 3"_s),
+             1);
 }
 
 void tst_ConnectionList::selectAfterTheLastRowIsDeletedDoesNothing()

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -206,10 +207,12 @@ void Sweeper::note(const QString &line) const
     std::fflush(stderr);
 }
 
-void Sweeper::answerYes(const QString &question, std::function<void(const QString &)> before,
-                        std::function<void()> after)
+void Sweeper::answer(const QString &question, MsgAnswer answer, std::function<void(const QString &)> before,
+                     std::function<void()> after)
 {
     m_yes = question;
+    m_answer = answer;
+    m_checking = true;
     m_beforeYes = std::move(before);
     m_afterYes = std::move(after);
 }
@@ -231,11 +234,11 @@ std::optional<MsgAnswer> Sweeper::observe(const ScriptedUi::Message &message)
     if (question && !m_yes.isEmpty() && m_yesWhere.isEmpty() && message.text.contains(m_yes)) {
         m_yesWhere = where;
         m_yesDepth = m_pressing.size();
-        note(u"  answered Yes"_s);
+        note(m_answer == MsgAnswer::Yes ? u"  answered Yes"_s : u"  answered No"_s);
         if (m_beforeYes) {
             m_beforeYes(message.text);
         }
-        return MsgAnswer::Yes;
+        return m_answer;
     }
     return std::nullopt;
 }
@@ -513,12 +516,54 @@ void Sweeper::applySelections(QWidget *window)
     }
 }
 
+void Sweeper::applyKeystrokes(QWidget *window)
+{
+    for (const Keystroke &stroke : std::as_const(m_strokes)) {
+        if (stroke.window != windowName(window) || m_finished) {
+            continue;
+        }
+        auto *view = window->findChild<QAbstractItemView *>(stroke.view);
+        QModelIndex found;
+        for (int row = 0;
+             view != nullptr && view->model() != nullptr && row < view->model()->rowCount() && !found.isValid();
+             ++row) {
+            for (int column = 0; column < view->model()->columnCount() && !found.isValid(); ++column) {
+                if (view->model()->index(row, column).data().toString() == stroke.row) {
+                    found = view->model()->index(row, column);
+                }
+            }
+        }
+        if (!found.isValid()) {
+            note(u"no row "_s + stroke.row + u" in "_s + windowName(window) + u"/"_s + stroke.view);
+            continue;
+        }
+        const QString state = u"key "_s + QKeySequence(stroke.key).toString() + u" on "_s + stroke.row;
+        press(window, view, state, [view, found] {
+            view->scrollTo(found);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(found).center());
+            if (view->currentIndex() != found) {
+                view->setCurrentIndex(found);
+            }
+        });
+        if (m_checking && m_yes.isEmpty() && m_yesWhere.isEmpty()) {
+            // No question comes: the keystroke itself is what is checked.
+            m_yesWhere = windowName(window) + u"/"_s + nameOf(view);
+            m_yesDepth = m_pressing.size() + 1;
+            if (m_beforeYes) {
+                m_beforeYes({});
+            }
+        }
+        press(window, view, state, [view, key = stroke.key] { QTest::keyClick(view, key); });
+    }
+}
+
 void Sweeper::sweep(QWidget *window)
 {
     const QString name = windowName(window);
     m_windows.insert(name);
     note(u"window "_s + name);
     applySelections(window);
+    applyKeystrokes(window);
     round(window, u"as opened"_s);
     for (const QPointer<QTabWidget> tabs : window->findChildren<QTabWidget *>()) {
         for (int i = 0; tabs && i < tabs->count(); ++i) {

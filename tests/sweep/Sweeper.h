@@ -33,6 +33,15 @@ public:
         QStringList path;
     };
 
+    //! A key pressed in a window's grid as soon as the window opens, on the first row one of whose
+    //! cells shows the text (the way a user deletes a row: select it, press Delete).
+    struct Keystroke {
+        QString window;
+        QString view;
+        QString row;
+        Qt::Key key = Qt::Key_Delete;
+    };
+
     //! A message shown with an unexpected error, and the control whose press showed it.
     struct Error {
         QString where; //!< window/control
@@ -47,15 +56,22 @@ public:
     //! Controls that the sweep never presses, by name, with the reason.
     void skip(const QString &control, const QString &reason) { m_skipped.insert(control, reason); }
     void select(const Selection &selection) { m_selections << selection; }
+    void strike(const Keystroke &keystroke) { m_strokes << keystroke; }
     //! Main-window commands that change the state the others are pressed in: pressed after them.
     void pressLast(const QStringList &ids) { m_last = ids; }
     //! Main-window commands and buttons pressed before the others.
     void pressFirst(const QStringList &ids) { m_first = ids; }
-    //! The first question that holds the text gets Yes (every other question No or Cancel):
-    //! before() runs as it is asked, after() once the press that asked it has ended, and then the
-    //! sweep stops.
-    void answerYes(const QString &question, std::function<void(const QString &)> before, std::function<void()> after);
-    //! Where the question that got Yes was asked (window/control), empty when it never was.
+    //! The first question that holds the text gets the answer (every other question No or
+    //! Cancel): before() runs as it is asked, after() once the press that asked it has ended, and
+    //! then the sweep stops. With no question, the first keystroke is what is checked: before()
+    //! runs before it, after() once it has ended.
+    void answer(const QString &question, MsgAnswer answer, std::function<void(const QString &)> before,
+                std::function<void()> after);
+    void answerYes(const QString &question, std::function<void(const QString &)> before, std::function<void()> after)
+    {
+        answer(question, MsgAnswer::Yes, std::move(before), std::move(after));
+    }
+    //! Where the question that got the answer was asked (window/control), empty when it never was.
     QString answeredYes() const { return m_yesWhere; }
 
     //! Sweeps a window already shown (the main window).
@@ -83,6 +99,7 @@ private:
     void press(QWidget *window, QObject *control, const QString &state, const std::function<void()> &how);
     void selectItems(QWidget *window, QAbstractItemView *view);
     void applySelections(QWidget *window);
+    void applyKeystrokes(QWidget *window);
     void note(const QString &line) const;
     std::optional<MsgAnswer> observe(const ScriptedUi::Message &message);
     void checkLetters(QWidget *window);
@@ -100,11 +117,14 @@ private:
     QSet<QString> m_closers;
     QHash<QString, QString> m_skipped;
     QList<Selection> m_selections;
+    QList<Keystroke> m_strokes;
     QStringList m_last;
     QStringList m_first;
     QList<Error> m_errors;
     QSet<QString> m_clashes;
     QString m_yes;
+    MsgAnswer m_answer = MsgAnswer::Yes;
+    bool m_checking = false;
     std::function<void(const QString &)> m_beforeYes;
     std::function<void()> m_afterYes;
     QString m_yesWhere;

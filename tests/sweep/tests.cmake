@@ -24,7 +24,20 @@ set(sweep_states
     "yes: delete the foreign-key settings"
     "yes: discard a change"
     "yes: delete the target data"
-    "yes: replace a file")
+    "yes: replace a file"
+    "yes: delete a table"
+    "no: keep a table"
+    "yes: delete a column"
+    "no: keep a column"
+    "yes: delete a connection"
+    "no: keep a connection"
+    "yes: delete a value-list category"
+    "no: keep a value-list category"
+    "yes: delete a conversion code"
+    "no: keep a conversion code"
+    "delete a value-list row"
+    "yes: replace the test database"
+    "no: keep the test database")
 set(sweep_index 0)
 foreach(state IN LISTS sweep_states)
     math(EXPR sweep_index "${sweep_index} + 1")

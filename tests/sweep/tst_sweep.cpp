@@ -13,6 +13,7 @@
 
 #include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionLifecycle.h"
+#include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "shell/FormToolkit.h"
@@ -63,18 +64,25 @@ enum class YesEffect {
     Definition,     //!< the definition and everything of it gone
     Scenario,       //!< the scenario and everything of it gone
     ForeignKeys,    //!< the scenario's dependencies gone; its rules may change
-    NothingWritten, //!< the repository as it was
+    NothingWritten, //!< the repository and the values database as they were
+    Table,          //!< the table (ids: table) and what is of it gone; references to it cleared
+    Column,         //!< the column (ids: table, column) and what is of it gone; references cleared
+    Connection,     //!< the connection (ids: connection) gone
+    Category,       //!< the value-list category (ids: category) and its values gone; links cleared
+    ConversionCode, //!< the conversion code (ids: code) and its pairs gone
+    Value,          //!< the value (ids: category, value) gone; links to it cleared
+    TestDatabase,   //!< the databases as they were; the test database file made anew
 };
 
 struct State {
-    const char *name;
-    long definition; //!< 0: none open
-    bool deleteTab;
-    QStringList rulePath; //!< the rule selected in the rule editor as it opens
-    bool values;          //!< the values database holds value lists and conversion codes
+    const char *name = nullptr;
+    long definition = 0; //!< 0: none open
+    bool deleteTab = false;
+    QStringList rulePath = {}; //!< the rule selected in the rule editor as it opens
+    bool values = false;       //!< the values database holds value lists and conversion codes
     //! The windows the state must reach; every control of them must be pressed, but for those of
     //! unreachedControls().
-    QStringList windows;
+    QStringList windows = {};
     //! The question answered Yes (a text it holds), the commands and buttons pressed first to
     //! reach it soon, and what Yes is to change.
     QString yes = {};
@@ -82,7 +90,55 @@ struct State {
     YesEffect effect = YesEffect::None;
     bool targetData = false; //!< the definition's target is a database file holding rows
     bool oldFile = false;    //!< the run window's default script file exists already
+    //! The rows the effect concerns, by their ids.
+    QList<qlonglong> ids = {};
+    //! A row of a grid deleted as the grid's window opens, which asks the question (or, with no
+    //! question, is what is checked).
+    std::optional<Sweeper::Keystroke> stroke = std::nullopt;
+    //! The answer the question gets; with No nothing is to change.
+    MsgAnswer answer = MsgAnswer::Yes;
+    //! What the state adds to the fixture before the program starts.
+    void (*setup)(ScenarioFixture &) = nullptr;
 };
+
+//! The fixture's foreign keys as a schema read gives them: ORDERS.CUST_ID and ORDERS.SHIP_CUST_ID
+//! refer to CUSTOMER.CUST_ID.
+void addForeignKeys(ScenarioFixture &fx)
+{
+    fx.execute(u"UPDATE [Column] SET [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 WHERE "
+               "[FK TAB Id] = 2 AND [Id] IN (2, 4)"_s);
+}
+
+//! A connection that only a value source names whose rule no longer reads values: the list lets
+//! it go, and the value source stays.
+const QString LooseConnection = u"Value source 5"_s;
+constexpr qlonglong LooseConnectionId = 5;
+
+void loosenConnection(ScenarioFixture &fx)
+{
+    fx.execute(u"UPDATE [TSO Insert Column Rule] SET [Code Generate Data Type] = 'D' WHERE [FK DBS Id] = 1 AND "
+               "[FK TSO Id] = 1 AND [FK TTR Id] = 3 AND [Id] = 2"_s);
+}
+
+//! The test database's file and what it held before the sweep.
+const QByteArray OldTestDatabase = "not a database yet\n";
+
+QString testDatabasePath()
+{
+    QString folder = optionsRecord::ReadStoredOptions().dirJetMdb;
+    if (folder.isEmpty()) {
+        folder = ProgramFolder();
+    }
+    return QDir(folder).filePath(u"TestDataBase.mdb"_s);
+}
+
+void addOldTestDatabase(ScenarioFixture &)
+{
+    QFile file(testDatabasePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(OldTestDatabase) != OldTestDatabase.size()) {
+        std::fprintf(stderr, "sweep: cannot write %s\n", qPrintable(file.fileName()));
+    }
+}
 
 const QList<State> &states()
 {
@@ -166,6 +222,128 @@ const QList<State> &states()
          YesEffect::NothingWritten,
          false,
          true},
+        {.name = "yes: delete a table",
+         .definition = ScenarioFixture::Sales,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmDBSMaintenance"_s},
+         .yes = u"Do you really want to delete this table?"_s,
+         .first = {u"ID_DBSEdit"_s},
+         .effect = YesEffect::Table,
+         .ids = {1},
+         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdTAB"_s, u"CUSTOMER"_s},
+         .setup = addForeignKeys},
+        {.name = "no: keep a table",
+         .definition = ScenarioFixture::Sales,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmDBSMaintenance"_s},
+         .yes = u"Do you really want to delete this table?"_s,
+         .first = {u"ID_DBSEdit"_s},
+         .effect = YesEffect::NothingWritten,
+         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdTAB"_s, u"CUSTOMER"_s},
+         .answer = MsgAnswer::No,
+         .setup = addForeignKeys},
+        {.name = "yes: delete a column",
+         .definition = ScenarioFixture::Sales,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmDBSMaintenance"_s},
+         .yes = u"Do you really want to delete this column?"_s,
+         .first = {u"ID_DBSEdit"_s},
+         .effect = YesEffect::Column,
+         .ids = {1, 1},
+         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdCOL"_s, u"CUST_ID"_s},
+         .setup = addForeignKeys},
+        {.name = "no: keep a column",
+         .definition = ScenarioFixture::Sales,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmDBSMaintenance"_s},
+         .yes = u"Do you really want to delete this column?"_s,
+         .first = {u"ID_DBSEdit"_s},
+         .effect = YesEffect::NothingWritten,
+         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdCOL"_s, u"CUST_ID"_s},
+         .answer = MsgAnswer::No,
+         .setup = addForeignKeys},
+        {.name = "yes: delete a connection",
+         .definition = ScenarioFixture::Sales,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmDatabaseConnection"_s, u"frmCONList"_s},
+         .yes = u"Do you really want to delete this Connection?"_s,
+         .first = {u"ID_CONTarget"_s, u"cmdBrowseDBS"_s},
+         .effect = YesEffect::Connection,
+         .ids = {LooseConnectionId},
+         .stroke = Sweeper::Keystroke{u"frmCONList"_s, u"grdCON"_s, LooseConnection},
+         .setup = loosenConnection},
+        {.name = "no: keep a connection",
+         .definition = ScenarioFixture::Sales,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmDatabaseConnection"_s, u"frmCONList"_s},
+         .yes = u"Do you really want to delete this Connection?"_s,
+         .first = {u"ID_CONTarget"_s, u"cmdBrowseDBS"_s},
+         .effect = YesEffect::NothingWritten,
+         .stroke = Sweeper::Keystroke{u"frmCONList"_s, u"grdCON"_s, LooseConnection},
+         .answer = MsgAnswer::No,
+         .setup = loosenConnection},
+        {.name = "yes: delete a value-list category",
+         .definition = 0,
+         .values = true,
+         .windows = {u"frmMain"_s, u"frmVLEMaintenance"_s},
+         .yes = u"Do you want to delete the category Colours?"_s,
+         .first = {u"ID_ValMaint"_s},
+         .effect = YesEffect::Category,
+         .ids = {1},
+         .stroke = Sweeper::Keystroke{u"frmVLEMaintenance"_s, u"grdCAT"_s, u"Colours"_s}},
+        {.name = "no: keep a value-list category",
+         .definition = 0,
+         .values = true,
+         .windows = {u"frmMain"_s, u"frmVLEMaintenance"_s},
+         .yes = u"Do you want to delete the category Colours?"_s,
+         .first = {u"ID_ValMaint"_s},
+         .effect = YesEffect::NothingWritten,
+         .stroke = Sweeper::Keystroke{u"frmVLEMaintenance"_s, u"grdCAT"_s, u"Colours"_s},
+         .answer = MsgAnswer::No},
+        {.name = "yes: delete a conversion code",
+         .definition = 0,
+         .values = true,
+         .windows = {u"frmMain"_s, u"frmCNVMaintenance"_s},
+         .yes = u"Do you want to delete the Conversion Code Gender?"_s,
+         .first = {u"ID_CNVMaint"_s},
+         .effect = YesEffect::ConversionCode,
+         .ids = {1},
+         .stroke = Sweeper::Keystroke{u"frmCNVMaintenance"_s, u"grdCNV"_s, u"Gender"_s}},
+        {.name = "no: keep a conversion code",
+         .definition = 0,
+         .values = true,
+         .windows = {u"frmMain"_s, u"frmCNVMaintenance"_s},
+         .yes = u"Do you want to delete the Conversion Code Gender?"_s,
+         .first = {u"ID_CNVMaint"_s},
+         .effect = YesEffect::NothingWritten,
+         .stroke = Sweeper::Keystroke{u"frmCNVMaintenance"_s, u"grdCNV"_s, u"Gender"_s},
+         .answer = MsgAnswer::No},
+        // A value of a list goes at once, unasked.
+        {.name = "delete a value-list row",
+         .definition = 0,
+         .values = true,
+         .windows = {u"frmMain"_s, u"frmVLEMaintenance"_s},
+         .first = {u"ID_ValMaint"_s},
+         .effect = YesEffect::Value,
+         .ids = {1, 1},
+         .stroke = Sweeper::Keystroke{u"frmVLEMaintenance"_s, u"grdVLE"_s, u"red"_s}},
+        {.name = "yes: replace the test database",
+         .definition = 0,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmOptions"_s},
+         .yes = u"TestDataBase.mdb already exists."_s,
+         .first = {u"ID_Options"_s, u"cmdCreateTestDB"_s},
+         .effect = YesEffect::TestDatabase,
+         .setup = addOldTestDatabase},
+        {.name = "no: keep the test database",
+         .definition = 0,
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmOptions"_s},
+         .yes = u"TestDataBase.mdb already exists."_s,
+         .first = {u"ID_Options"_s, u"cmdCreateTestDB"_s},
+         .effect = YesEffect::TestDatabase,
+         .answer = MsgAnswer::No,
+         .setup = addOldTestDatabase},
     };
     return all;
 }
@@ -182,9 +360,11 @@ void fillValues()
                         "(2, 'Sizes', 'N', 'C')"_s);
     values.db().execute(u"INSERT INTO [Value] ([Id], [Value], [Sort Order], [FK CAT Id]) VALUES (1, 'red', 1, 1), "
                         "(2, 'blue', 2, 1), (1, '10', 1, 2)"_s);
-    values.db().execute(u"INSERT INTO [Conversion Code] ([Id], [Name]) VALUES (1, 'Gender')"_s);
+    // A size that goes with a colour: a link that a deleted colour must not leave behind.
+    values.db().execute(u"UPDATE [Value] SET [FK Depends CAT Id] = 1, [FK Depends VLE Id] = 1 WHERE [FK CAT Id] = 2"_s);
+    values.db().execute(u"INSERT INTO [Conversion Code] ([Id], [Name]) VALUES (1, 'Gender'), (2, 'Answer')"_s);
     values.db().execute(u"INSERT INTO [Conversion Code Value] ([Id], [Code], [Value], [FK CNV Id]) VALUES "
-                        "(1, 'M', 'Male', 1), (2, 'F', 'Female', 1)"_s);
+                        "(1, 'M', 'Male', 1), (2, 'F', 'Female', 1), (1, 'Y', 'Yes', 2)"_s);
 }
 
 QString integrity(db::Database &db)
@@ -284,31 +464,46 @@ bool sealFromMachine(const ClosedPort &closed, const QTemporaryDir &odbc, const 
     return true;
 }
 
-//! Every row of every repository table, each as the text of its values.
+//! The tables of the values database go by this beginning in a snapshot.
+const QString ValuesTable = u"Values/"_s;
+
+//! Every row of every table of the repository and the values database, each as the text of its
+//! values.
 struct Snapshot {
     QMap<QString, QList<QVariantMap>> rows;
 
     static Snapshot take()
     {
         Snapshot snapshot;
-        RepositoryScope repository;
-        db::Database &db = repository.db();
+        {
+            RepositoryScope repository;
+            snapshot.read(repository.db(), {});
+        }
+        {
+            ValuesScope values;
+            snapshot.read(values.db(), ValuesTable);
+        }
+        return snapshot;
+    }
+
+private:
+    void read(db::Database &db, const QString &prefix)
+    {
         QStringList tables;
         for (db::Recordset names = db.openRecordset(u"SELECT [name] FROM sqlite_master WHERE [type] = 'table'"_s);
              !names.eof(); names.moveNext()) {
             tables << names.value(0).toString();
         }
         for (const QString &table : std::as_const(tables)) {
-            QList<QVariantMap> &rows = snapshot.rows[table];
+            QList<QVariantMap> &list = rows[prefix + table];
             for (db::Recordset rs = db.openRecordset(u"SELECT * FROM ["_s + table + u"]"_s); !rs.eof(); rs.moveNext()) {
                 QVariantMap row;
                 for (int i = 0; i < rs.fieldCount(); ++i) {
                     row.insert(rs.field(i).name, rs.value(i));
                 }
-                rows << row;
+                list << row;
             }
         }
-        return snapshot;
     }
 };
 
@@ -353,6 +548,126 @@ QStringList compareRows(const Snapshot &before, const Snapshot &after,
 qlonglong number(const QVariantMap &row, const QString &field)
 {
     return row.value(field).toLongLong();
+}
+
+//! The rows that name a row that is not there: a table, column, scenario, rule, connection,
+//! category or conversion code of the same definition, or a category or value of the values
+//! database. An id of 0 or none names nothing.
+QSet<QString> orphans(const Snapshot &snapshot)
+{
+    const auto keys = [&snapshot](const QString &table, const QStringList &fields) {
+        QSet<QString> found;
+        for (const QVariantMap &row : snapshot.rows.value(table)) {
+            QStringList key;
+            for (const QString &field : fields) {
+                key << QString::number(number(row, field));
+            }
+            found.insert(key.join(u'/'));
+        }
+        return found;
+    };
+    const QSet<QString> definitions = keys(u"Database"_s, {u"Id"_s});
+    const QSet<QString> connections = keys(u"Database Connection"_s, {u"Id"_s});
+    const QSet<QString> tables = keys(u"Table"_s, {u"FK DBS Id"_s, u"Id"_s});
+    const QSet<QString> columns = keys(u"Column"_s, {u"FK DBS Id"_s, u"FK TAB Id"_s, u"Id"_s});
+    const QSet<QString> scenarios = keys(u"Test Scenario"_s, {u"FK DBS Id"_s, u"Id"_s});
+    const QSet<QString> tableRules = keys(u"TSO Insert Table Rule"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s, u"Id"_s});
+    const QSet<QString> columnRules =
+        keys(u"TSO Insert Column Rule"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s, u"FK TTR Id"_s, u"Id"_s});
+    const QSet<QString> categories = keys(ValuesTable + u"Category"_s, {u"Id"_s});
+    const QSet<QString> values = keys(ValuesTable + u"Value"_s, {u"FK CAT Id"_s, u"Id"_s});
+    const QSet<QString> codes = keys(ValuesTable + u"Conversion Code"_s, {u"Id"_s});
+
+    QSet<QString> found;
+    // Each reference: the fields that name the row, the set it must be in; the first field is
+    // the one whose 0 names nothing.
+    struct Reference {
+        QString table;
+        QStringList fields;
+        const QSet<QString> *target;
+    };
+    const QList<Reference> references = {
+        {u"Database"_s, {u"FK CON Id Source"_s}, &connections},
+        {u"Database"_s, {u"FK CON Id Target"_s}, &connections},
+        {u"Table"_s, {u"FK DBS Id"_s}, &definitions},
+        {u"Column"_s, {u"FK DBS Id"_s, u"FK TAB Id"_s}, &tables},
+        {u"Column"_s, {u"FK COL TAB Id"_s, u"FK DBS Id"_s}, nullptr},
+        {u"Test Scenario"_s, {u"FK DBS Id"_s}, &definitions},
+        {u"resolver Test Scenario Table"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s}, &scenarios},
+        {u"resolver Test Scenario Table"_s, {u"FK DBS Id"_s, u"FK TAB Id"_s}, &tables},
+        {u"TSO Insert Table Rule"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s}, &scenarios},
+        {u"TSO Insert Table Rule"_s, {u"FK DBS Id"_s, u"FK TAB Id"_s}, &tables},
+        {u"TSO Delete Table Rule"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s}, &scenarios},
+        {u"TSO Delete Table Rule"_s, {u"FK DBS Id"_s, u"FK TAB Id"_s}, &tables},
+        {u"TSO Insert Column Rule"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s, u"FK TTR Id"_s}, &tableRules},
+        {u"TSO Insert Column Rule"_s, {u"FK DBS Id"_s, u"FK TAB Id"_s, u"FK COL Id"_s}, &columns},
+        {u"resolver TTR dependency"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s, u"FK Child TTR Id"_s}, &tableRules},
+        {u"resolver TTR dependency"_s, {u"FK DBS Id"_s, u"FK Child TAB Id"_s, u"FK Child COL Id"_s}, &columns},
+        {u"resolver TTR dependency"_s, {u"FK Parent TTR Id"_s, u"FK DBS Id"_s, u"FK TSO Id"_s}, nullptr},
+        {u"resolver TTR dependency"_s, {u"FK Parent COL Id"_s, u"FK DBS Id"_s, u"FK Parent TAB Id"_s}, nullptr},
+        {u"Value Source"_s, {u"FK DBS Id"_s, u"FK TSO Id"_s, u"FK TTR Id"_s, u"FK TCR Id"_s}, &columnRules},
+        {u"Value Source"_s, {u"FK CON Id"_s}, &connections},
+        {u"Value Source"_s, {u"FK CAT Id"_s}, &categories},
+        {u"Value Source"_s, {u"FK CNV Id"_s}, &codes},
+        {ValuesTable + u"Value"_s, {u"FK CAT Id"_s}, &categories},
+        {ValuesTable + u"Value"_s, {u"FK Depends CAT Id"_s}, &categories},
+        {ValuesTable + u"Value"_s, {u"FK Depends VLE Id"_s, u"FK Depends CAT Id"_s}, nullptr},
+        {ValuesTable + u"Conversion Code Value"_s, {u"FK CNV Id"_s}, &codes},
+    };
+    static const QStringList identity = {u"Id"_s,        u"FK DBS Id"_s,       u"FK TSO Id"_s,
+                                         u"FK TTR Id"_s, u"FK TCR Id"_s,       u"FK TAB Id"_s,
+                                         u"FK CAT Id"_s, u"FK Child TTR Id"_s, u"FK Child COL Id"_s};
+    for (const Reference &reference : references) {
+        for (const QVariantMap &row : snapshot.rows.value(reference.table)) {
+            if (reference.fields.size() == 1 || reference.target == nullptr) {
+                // A single id, or one that names something only when it is not 0.
+                if (number(row, reference.fields.first()) == 0) {
+                    continue;
+                }
+            }
+            QString key;
+            const QSet<QString> *target = reference.target;
+            if (target == nullptr) {
+                // The optional references, in the key order of what they name.
+                const QString field = reference.fields.first();
+                const auto id = [&row](const QString &name) { return QString::number(number(row, name)); };
+                if (field == u"FK COL TAB Id"_s) {
+                    target = number(row, u"FK COL Id"_s) == 0 ? &tables : &columns;
+                    key = id(u"FK DBS Id"_s) + u"/"_s + id(u"FK COL TAB Id"_s);
+                    if (target == &columns) {
+                        key += u"/"_s + id(u"FK COL Id"_s);
+                    }
+                } else if (field == u"FK Parent TTR Id"_s) {
+                    target = &tableRules;
+                    key = id(u"FK DBS Id"_s) + u"/"_s + id(u"FK TSO Id"_s) + u"/"_s + id(u"FK Parent TTR Id"_s);
+                } else if (field == u"FK Parent COL Id"_s) {
+                    target = &columns;
+                    key = id(u"FK DBS Id"_s) + u"/"_s + id(u"FK Parent TAB Id"_s) + u"/"_s + id(u"FK Parent COL Id"_s);
+                } else {
+                    target = &values;
+                    key = id(u"FK Depends CAT Id"_s) + u"/"_s + id(u"FK Depends VLE Id"_s);
+                }
+            } else {
+                QStringList parts;
+                for (const QString &field : reference.fields) {
+                    parts << QString::number(number(row, field));
+                }
+                key = parts.join(u'/');
+            }
+            if (!target->contains(key)) {
+                // The row by what tells it apart and the reference, so that a change elsewhere in it
+                // leaves an old orphan the same.
+                QVariantMap shown;
+                for (auto it = row.cbegin(); it != row.cend(); ++it) {
+                    if (identity.contains(it.key()) || reference.fields.contains(it.key())) {
+                        shown.insert(it.key(), it.value());
+                    }
+                }
+                found.insert(rowText(reference.table, shown) + u" names "_s + key + u", which is not there"_s);
+            }
+        }
+    }
+    return found;
 }
 
 //! The target of "yes: delete the target data": a database file whose rows the delete scenario
@@ -413,8 +728,9 @@ struct Asked {
 };
 
 //! What Yes did that it should not have done, or left undone.
-QStringList yesFaults(YesEffect effect, const Asked &asked)
+QStringList yesFaults(const State &state, const Asked &asked)
 {
+    const YesEffect effect = state.effect;
     const Snapshot after = Snapshot::take();
     const long d = asked.definition;
     const long t = asked.scenario;
@@ -482,10 +798,120 @@ QStringList yesFaults(YesEffect effect, const Asked &asked)
                        (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
             });
         break;
+    case YesEffect::Table:
+    case YesEffect::Column: {
+        const qlonglong tab = state.ids.value(0);
+        const qlonglong col = effect == YesEffect::Column ? state.ids.value(1) : 0;
+        const auto isIt = [&](const QVariantMap &row, const QString &tabField, const QString &colField) {
+            return number(row, tabField) == tab && (col == 0 || number(row, colField) == col);
+        };
+        // The columns that referred to it, and the dependencies through them, may change.
+        QSet<QString> referring;
+        for (const QVariantMap &row : asked.before.rows.value(u"Column"_s)) {
+            if (number(row, u"FK DBS Id"_s) == d && isIt(row, u"FK COL TAB Id"_s, u"FK COL Id"_s)) {
+                referring.insert(QString::number(number(row, u"FK TAB Id"_s)) + u"/"_s +
+                                 QString::number(number(row, u"Id"_s)));
+            }
+        }
+        const auto through = [&referring](const QVariantMap &row, const QString &tabField, const QString &colField) {
+            return referring.contains(QString::number(number(row, tabField)) + u"/"_s +
+                                      QString::number(number(row, colField)));
+        };
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                if (number(row, u"FK DBS Id"_s) != d) {
+                    return false;
+                }
+                if (table == u"Table"_s) {
+                    return col == 0 && number(row, u"Id"_s) == tab;
+                }
+                if (table == u"Column"_s) {
+                    return isIt(row, u"FK TAB Id"_s, u"Id"_s);
+                }
+                if (table == u"resolver TTR dependency"_s) {
+                    return isIt(row, u"FK Child TAB Id"_s, u"FK Child COL Id"_s) ||
+                           isIt(row, u"FK Parent TAB Id"_s, u"FK Parent COL Id"_s);
+                }
+                if (table == u"Value Source"_s || table == u"TSO Insert Column Rule"_s) {
+                    return isIt(row, u"FK TAB Id"_s, u"FK COL Id"_s);
+                }
+                return col == 0 && (table == u"resolver Test Scenario Table"_s || table.startsWith(u"TSO "_s)) &&
+                       number(row, u"FK TAB Id"_s) == tab;
+            },
+            [&](const QString &table, const QVariantMap &row) {
+                if (number(row, u"FK DBS Id"_s) != d) {
+                    return false;
+                }
+                if (table == u"Column"_s) {
+                    return through(row, u"FK TAB Id"_s, u"Id"_s);
+                }
+                return table == u"resolver TTR dependency"_s &&
+                       (through(row, u"FK Child TAB Id"_s, u"FK Child COL Id"_s) ||
+                        through(row, u"FK Parent TAB Id"_s, u"FK Parent COL Id"_s));
+            });
+        for (const QVariantMap &row : after.rows.value(u"Column"_s)) {
+            if (number(row, u"FK DBS Id"_s) == d && through(row, u"FK TAB Id"_s, u"Id"_s) &&
+                row.value(u"Role"_s).toString() != u"Data"_s) {
+                rows << u"a column that referred to it keeps its role: "_s + rowText(u"Column"_s, row);
+            }
+        }
+        break;
+    }
+    case YesEffect::Connection:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return table == u"Database Connection"_s && number(row, u"Id"_s) == state.ids.value(0);
+            },
+            // A value source that named it names none now.
+            [&](const QString &table, const QVariantMap &row) {
+                return table == u"Value Source"_s &&
+                       (number(row, u"FK CON Id"_s) == state.ids.value(0) || number(row, u"FK CON Id"_s) == 0);
+            });
+        break;
+    case YesEffect::Category:
+    case YesEffect::Value: {
+        const qlonglong cat = state.ids.value(0);
+        const qlonglong vle = effect == YesEffect::Value ? state.ids.value(1) : 0;
+        const auto isIt = [&](const QVariantMap &row, const QString &catField, const QString &vleField) {
+            return number(row, catField) == cat && (vle == 0 || number(row, vleField) == vle);
+        };
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return (table == ValuesTable + u"Category"_s && vle == 0 && number(row, u"Id"_s) == cat) ||
+                       (table == ValuesTable + u"Value"_s && isIt(row, u"FK CAT Id"_s, u"Id"_s));
+            },
+            // A value that depended on it depends on nothing now.
+            [&](const QString &table, const QVariantMap &row) {
+                return table == ValuesTable + u"Value"_s &&
+                       (isIt(row, u"FK Depends CAT Id"_s, u"FK Depends VLE Id"_s) ||
+                        (number(row, u"FK Depends CAT Id"_s) == 0 && number(row, u"FK Depends VLE Id"_s) == 0));
+            });
+        break;
+    }
+    case YesEffect::ConversionCode:
+        rows = compareRows(
+            asked.before, after,
+            [&](const QString &table, const QVariantMap &row) {
+                return (table == ValuesTable + u"Conversion Code"_s && number(row, u"Id"_s) == state.ids.value(0)) ||
+                       (table == ValuesTable + u"Conversion Code Value"_s &&
+                        number(row, u"FK CNV Id"_s) == state.ids.value(0));
+            },
+            none);
+        break;
+    case YesEffect::TestDatabase:
     case YesEffect::NothingWritten:
     case YesEffect::None:
         rows = compareRows(asked.before, after, none, none);
         break;
+    }
+    const QSet<QString> orphansBefore = orphans(asked.before);
+    for (const QString &orphan : orphans(after)) {
+        if (!orphansBefore.contains(orphan)) {
+            rows << u"an orphan: "_s + orphan;
+        }
     }
     // Only the folder of what was deleted goes, with what it holds.
     const QString deleted = effect == YesEffect::Definition ? gDatabasesFolder + u"/"_s + definitionName + u".dbs"_s
@@ -497,6 +923,41 @@ QStringList yesFaults(YesEffect effect, const Asked &asked)
         }
     }
     return rows;
+}
+
+//! The test database file after the question: made anew on Yes, as it was on No.
+QStringList testDatabaseFaults(bool replaced)
+{
+    const QString path = testDatabasePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {u"the test database is gone: "_s + path};
+    }
+    const bool old = file.readAll() == OldTestDatabase;
+    file.close();
+    if (!replaced) {
+        return old ? QStringList() : QStringList{u"No replaced the test database"_s};
+    }
+    if (old) {
+        return {u"Yes left the old test database: "_s + path};
+    }
+    try {
+        auto database = db::Database::openFile(path);
+        QStringList fields;
+        for (const db::FieldInfo &field : database->columns({}, u"Test_Data_Type"_s)) {
+            fields << field.name;
+        }
+        // A field of each type the engine knows.
+        const QStringList expected = {u"dbBinary"_s, u"dbBoolean"_s, u"dbByte"_s,    u"dbCurrency"_s, u"dbDate"_s,
+                                      u"dbDouble"_s, u"dbGUID"_s,    u"dbInteger"_s, u"dbLong"_s,     u"dbLongBinary"_s,
+                                      u"dbMemo"_s,   u"dbSingle"_s,  u"dbText"_s};
+        if (fields != expected) {
+            return {u"the new test database's table has the fields "_s + fields.join(u", "_s)};
+        }
+    } catch (const std::exception &e) {
+        return {u"the new test database does not open: "_s + QString::fromUtf8(e.what())};
+    }
+    return {};
 }
 
 void fail(const QString &line)
@@ -515,6 +976,10 @@ int sweepState(const State &state)
         return 3;
     }
     prepare(fx, state.values);
+    if (state.setup != nullptr) {
+        state.setup(fx);
+        fx.releaseRepository();
+    }
     QString targetPath;
     if (state.targetData) {
         targetPath = makeTargetData(fx);
@@ -550,11 +1015,15 @@ int sweepState(const State &state)
     if (!state.rulePath.isEmpty()) {
         sweeper.select({u"frmTTR"_s, u"TListTTR"_s, state.rulePath});
     }
+    if (state.stroke) {
+        sweeper.strike(*state.stroke);
+    }
+    const bool checked = !state.yes.isEmpty() || state.effect != YesEffect::None;
 
     Asked asked;
-    if (!state.yes.isEmpty()) {
-        sweeper.answerYes(
-            state.yes,
+    if (checked) {
+        sweeper.answer(
+            state.yes, state.answer,
             [&](const QString &) {
                 asked.before = Snapshot::take();
                 asked.folders = folders();
@@ -563,8 +1032,8 @@ int sweepState(const State &state)
                 asked.folder = gTSODirectory;
             },
             [&] {
-                for (const QString &row : yesFaults(state.effect, asked)) {
-                    faults << u"after Yes: "_s + row;
+                for (const QString &row : yesFaults(state, asked)) {
+                    faults << (state.answer == MsgAnswer::Yes ? u"after Yes: "_s : u"after No: "_s) + row;
                 }
                 RepositoryScope repository;
                 if (const QString check = integrity(repository.db()); check != u"ok"_s) {
@@ -609,11 +1078,17 @@ int sweepState(const State &state)
         std::fprintf(stderr, "sweep: not pressed: %s\n", qPrintable(line));
     }
 
-    if (!state.yes.isEmpty()) {
+    if (checked) {
         if (sweeper.answeredYes().isEmpty()) {
-            faults << u"the question \""_s + state.yes + u"\" was never asked"_s;
+            faults << (state.yes.isEmpty() ? u"the row was never deleted"_s
+                                           : u"the question \""_s + state.yes + u"\" was never asked"_s);
         } else {
-            std::fprintf(stderr, "sweep: answered Yes at %s\n", qPrintable(sweeper.answeredYes()));
+            std::fprintf(stderr, "sweep: answered at %s\n", qPrintable(sweeper.answeredYes()));
+        }
+    }
+    if (state.effect == YesEffect::TestDatabase) {
+        for (const QString &fault : testDatabaseFaults(state.answer == MsgAnswer::Yes)) {
+            faults << fault;
         }
     }
     if (state.targetData) {
@@ -650,7 +1125,7 @@ int sweepState(const State &state)
         const bool known =
             std::any_of(unreachedControls().cbegin(), unreachedControls().cend(),
                         [&](const Unreached &u) { return appliesTo(u.state, state) && u.where == control; });
-        if (!known && state.yes.isEmpty()) {
+        if (!known && !checked) {
             faults << u"the control "_s + control + u" was not reached"_s;
         }
     }
