@@ -38,6 +38,10 @@ const QString NoConnection = u"enabled only on a connected target, and no connec
 const QString NoFile = u"enabled once a file is chosen, and the sweep's file choosers choose none"_s;
 const QString NotYet = u"not reached by the sweep yet"_s;
 const QString NoColumn = u"enabled only on a column rule"_s;
+const QString Flag = u"shows a flag of the column, which the schema editor sets; never enabled"_s;
+const QString OnTheButton = u"hidden: its picture shows on the button beside it"_s;
+const QString InsertOnly = u"the column panel is for insert scenarios"_s;
+const QString WhereClause = u"the where clause is for delete scenarios"_s;
 
 } // namespace
 
@@ -93,34 +97,44 @@ const QList<Unreached> &unreachedControls()
         {u"insert scenario, table"_s, u"frmTTR/cmdValue"_s, NoColumn},
         {u"insert scenario, table"_s, u"frmTTR/picValue"_s, NoColumn},
         {u"insert scenario, table"_s, u"frmTTR/optData"_s, NoColumn},
-        // Gaps of today's sweep, named so that they stay in sight.
-        {u"insert"_s, u"frmTTR/picSQL"_s, NotYet},
-        {u"insert"_s, u"frmTTR/cmdBuildWhere"_s, NotYet},
-        {u"insert"_s, u"frmParentChildDiagram/chkGenerate"_s, NotYet},
-        {u"insert"_s, u"frmParentChildDiagram/cmdClearOne"_s, NotYet},
-        {u"insert scenario, column with a text"_s, u"frmValueSource/cmdVSDateEdPat"_s, NotYet},
-        {u"insert scenario, column"_s, u"frmValueSource/Picture3"_s, NotYet},
-        {u"insert scenario, column"_s, u"frmValueSource/picFile"_s, NotYet},
-        {u"insert scenario, column"_s, u"frmValueSource/picValue"_s, NotYet},
-        // The column panel's options and check boxes: the sweep never finds them enabled yet.
-        {u"insert"_s, u"frmTTR/chkIdentifier"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/chkIdentifier"_s, NotYet},
-        {u"insert"_s, u"frmTTR/chkOptionality"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/chkOptionality"_s, NotYet},
-        {u"insert"_s, u"frmTTR/cmdColEditPat"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/cmdColEditPat"_s, NotYet},
-        {u"insert"_s, u"frmTTR/optCompUnique"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/optCompUnique"_s, NotYet},
-        {u"insert"_s, u"frmTTR/optExcluded"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/optExcluded"_s, NotYet},
-        {u"insert"_s, u"frmTTR/optFile"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/optFile"_s, NotYet},
-        {u"insert"_s, u"frmTTR/optIncluded"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/optIncluded"_s, NotYet},
-        {u"insert"_s, u"frmTTR/optNull"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/optNull"_s, NotYet},
-        {u"insert"_s, u"frmTTR/optUnique"_s, NotYet},
-        {u"delete scenario"_s, u"frmTTR/optUnique"_s, NotYet},
+        {u"insert scenario, table"_s, u"frmTTR/optUnique"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optUnique"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optUnique"_s, InsertOnly},
+        {u"insert scenario, table"_s, u"frmTTR/optNull"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optNull"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optNull"_s, InsertOnly},
+        {u"insert scenario, table"_s, u"frmTTR/optIncluded"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optIncluded"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optIncluded"_s, InsertOnly},
+        {u"insert scenario, table"_s, u"frmTTR/optFile"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optFile"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optFile"_s, InsertOnly},
+        {u"insert scenario, table"_s, u"frmTTR/optExcluded"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optExcluded"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optExcluded"_s, InsertOnly},
+        {u"insert scenario, table"_s, u"frmTTR/optCompUnique"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/optCompUnique"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/optCompUnique"_s, InsertOnly},
+        {u"insert scenario, table"_s, u"frmTTR/cmdColEditPat"_s, NoColumn},
+        {u"insert scenario, no rule"_s, u"frmTTR/cmdColEditPat"_s, NoColumn},
+        {u"delete scenario"_s, u"frmTTR/cmdColEditPat"_s, InsertOnly},
+        {{}, u"frmTTR/chkIdentifier"_s, Flag},
+        {{}, u"frmTTR/chkOptionality"_s, Flag},
+        {{}, u"frmValueSource/Picture3"_s, OnTheButton},
+        {{}, u"frmValueSource/picFile"_s, OnTheButton},
+        {{}, u"frmValueSource/picValue"_s, OnTheButton},
+        {u"insert"_s, u"frmTTR/picSQL"_s, WhereClause},
+        {u"insert"_s, u"frmTTR/cmdBuildWhere"_s, WhereClause},
+        {u"insert scenario, column with a text"_s, u"frmTTR/cmdColEditPat"_s,
+         u"enabled only on a date or time column, and this state's column is an integer"_s},
+        {u"insert scenario, column with a text"_s, u"frmTTR/optNull"_s,
+         u"enabled only on an optional column, and this state's column is mandatory"_s},
+        {u"insert scenario, no rule"_s, u"frmParentChildDiagram/chkGenerate"_s,
+         u"enabled once a foreign key of the rule the editor stands on shows, and the state selects no rule"_s},
+        {u"insert scenario, no rule"_s, u"frmParentChildDiagram/cmdClearOne"_s,
+         u"enabled once a foreign key of the rule the editor stands on shows, and the state selects no rule"_s},
+        {u"insert scenario, column with a text"_s, u"frmValueSource/cmdVSDateEdPat"_s,
+         u"enabled only for a date or time column, and this source's column is an integer"_s},
     };
     return all;
 }

@@ -574,6 +574,8 @@ void Sweeper::sweep(QWidget *window)
             press(window, tabs, state, [window, &tabs, i] {
                 deliver(window, tabs->objectName(), [&tabs, i] { tabs->setCurrentIndex(i); });
             });
+            // The last round may have left the item the state selects: each page is pressed on it.
+            applySelections(window);
             round(window, state);
         }
     }
@@ -588,8 +590,21 @@ void Sweeper::sweep(QWidget *window)
     applySelections(window);
     // Options and check boxes are pressed on the tab they are on, each once.
     QSet<const QAbstractButton *> toggled;
+    const bool selects = std::any_of(m_selections.cbegin(), m_selections.cend(),
+                                     [&name](const Selection &selection) { return selection.window == name; });
     const auto toggleShown = [&] {
-        for (const QPointer<QAbstractButton> &toggle : pressable(window, true)) {
+        QList<QPointer<QAbstractButton>> shown;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (button->window() == window && isToggle(button) && button->isVisible()) {
+                shown << button;
+            }
+        }
+        for (const QPointer<QAbstractButton> &toggle : std::as_const(shown)) {
+            if (selects && toggle && !toggled.contains(toggle) && toggle->isVisible() && !toggle->isEnabled()) {
+                // A press of the last round may have left the item the state selects (a save that
+                // reads its list again): the user selects it again to go on with its options.
+                applySelections(window);
+            }
             if (!toggle || toggled.contains(toggle) || !toggle->isVisible() || !toggle->isEnabled()) {
                 continue;
             }

@@ -230,8 +230,7 @@ const QList<State> &states()
          .first = {u"ID_DBSEdit"_s},
          .effect = YesEffect::Table,
          .ids = {1},
-         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdTAB"_s, u"CUSTOMER"_s},
-         .setup = addForeignKeys},
+         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdTAB"_s, u"CUSTOMER"_s}},
         {.name = "no: keep a table",
          .definition = ScenarioFixture::Sales,
          .values = false,
@@ -240,8 +239,7 @@ const QList<State> &states()
          .first = {u"ID_DBSEdit"_s},
          .effect = YesEffect::NothingWritten,
          .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdTAB"_s, u"CUSTOMER"_s},
-         .answer = MsgAnswer::No,
-         .setup = addForeignKeys},
+         .answer = MsgAnswer::No},
         {.name = "yes: delete a column",
          .definition = ScenarioFixture::Sales,
          .values = false,
@@ -250,8 +248,7 @@ const QList<State> &states()
          .first = {u"ID_DBSEdit"_s},
          .effect = YesEffect::Column,
          .ids = {1, 1},
-         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdCOL"_s, u"CUST_ID"_s},
-         .setup = addForeignKeys},
+         .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdCOL"_s, u"CUST_ID"_s}},
         {.name = "no: keep a column",
          .definition = ScenarioFixture::Sales,
          .values = false,
@@ -260,8 +257,7 @@ const QList<State> &states()
          .first = {u"ID_DBSEdit"_s},
          .effect = YesEffect::NothingWritten,
          .stroke = Sweeper::Keystroke{u"frmDBSMaintenance"_s, u"grdCOL"_s, u"CUST_ID"_s},
-         .answer = MsgAnswer::No,
-         .setup = addForeignKeys},
+         .answer = MsgAnswer::No},
         {.name = "yes: delete a connection",
          .definition = ScenarioFixture::Sales,
          .values = false,
@@ -390,6 +386,10 @@ void prepare(ScenarioFixture &fx, bool values)
     // columns of a foreign key's type and size.
     fx.execute(u"UPDATE [Column] SET [Kestrova Size] = CASE [Kestrova Data Type] WHEN 'Integer' THEN 4 "
                "WHEN 'Character' THEN 30 WHEN 'Date' THEN 8 ELSE 0 END"_s);
+    // And their foreign keys, which the foreign-key window shows and resolves; an order's date may
+    // be missing, so its rule may make it null.
+    addForeignKeys(fx);
+    fx.execute(u"UPDATE [Column] SET [Flag Optional] = 1 WHERE [FK TAB Id] = 2 AND [Id] = 3"_s);
     fx.releaseRepository();
     if (values) {
         fillValues();
