@@ -27,6 +27,9 @@ const QList<ExpectedError> &expectedErrors()
         // A run on the target database connects it first.
         {{}, u"frmGenerateData/cmdGenerateData"_s, ConnectFailed},
         {{}, u"frmGenerateData/picDB"_s, ConnectFailed},
+        // The table list and the rows of a value source that reads another database.
+        {{}, u"frmValueSource/cmdBrowseDB"_s, ConnectFailed},
+        {{}, u"frmValueSource/cmdView"_s, ConnectFailed},
     };
     return all;
 }

@@ -360,14 +360,18 @@ void Sweeper::press(QWidget *window, QObject *control, const QString &state, con
     m_pressing.removeLast();
     m_opener = opener;
     if (m_yesDepth > m_pressing.size()) {
-        // The press that asked the question has ended: what Yes did is checked, and the sweep ends.
+        // The press that asked the question has ended: what Yes did is checked, and the sweep ends
+        // or goes on with what is left.
         m_yesDepth = -1;
         if (m_afterYes) {
             m_afterYes();
         }
-        m_finished = true;
-        note(u"stop after Yes"_s);
-        return;
+        if (!m_goOn) {
+            m_finished = true;
+            note(u"stop after Yes"_s);
+            return;
+        }
+        note(u"go on after the answer"_s);
     }
     if (!window->isVisible()) {
         // The control closed its window: the window goes on being swept as if opened again.

@@ -71,6 +71,8 @@ public:
     {
         answer(question, MsgAnswer::Yes, std::move(before), std::move(after));
     }
+    //! The sweep goes on after the answer, on what it left, instead of ending.
+    void goOnAfterAnswer() { m_goOn = true; }
     //! Where the question that got the answer was asked (window/control), empty when it never was.
     QString answeredYes() const { return m_yesWhere; }
 
@@ -125,6 +127,7 @@ private:
     QString m_yes;
     MsgAnswer m_answer = MsgAnswer::Yes;
     bool m_checking = false;
+    bool m_goOn = false;
     std::function<void(const QString &)> m_beforeYes;
     std::function<void()> m_afterYes;
     QString m_yesWhere;

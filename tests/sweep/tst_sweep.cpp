@@ -123,18 +123,18 @@ void loosenConnection(ScenarioFixture &fx)
 //! The test database's file and what it held before the sweep.
 const QByteArray OldTestDatabase = "not a database yet\n";
 
-QString testDatabasePath()
+//! Where the options put the test database as the sweep begins (the sweep may choose another
+//! folder in the options later).
+QString s_testDatabase;
+
+void addOldTestDatabase(ScenarioFixture &)
 {
     QString folder = optionsRecord::ReadStoredOptions().dirJetMdb;
     if (folder.isEmpty()) {
         folder = ProgramFolder();
     }
-    return QDir(folder).filePath(u"TestDataBase.mdb"_s);
-}
-
-void addOldTestDatabase(ScenarioFixture &)
-{
-    QFile file(testDatabasePath());
+    s_testDatabase = QDir(folder).filePath(u"TestDataBase.mdb"_s);
+    QFile file(s_testDatabase);
     if (!file.open(QIODevice::WriteOnly) || file.write(OldTestDatabase) != OldTestDatabase.size()) {
         std::fprintf(stderr, "sweep: cannot write %s\n", qPrintable(file.fileName()));
     }
@@ -928,7 +928,7 @@ QStringList yesFaults(const State &state, const Asked &asked)
 //! The test database file after the question: made anew on Yes, as it was on No.
 QStringList testDatabaseFaults(bool replaced)
 {
-    const QString path = testDatabasePath();
+    const QString path = s_testDatabase;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {u"the test database is gone: "_s + path};
@@ -1019,6 +1019,10 @@ int sweepState(const State &state)
         sweeper.strike(*state.stroke);
     }
     const bool checked = !state.yes.isEmpty() || state.effect != YesEffect::None;
+    if (state.stroke) {
+        // What the window shows after a row went is swept too.
+        sweeper.goOnAfterAnswer();
+    }
 
     Asked asked;
     if (checked) {
