@@ -1,6 +1,8 @@
 #include "platform/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,6 +87,27 @@ bool openRegularFile(QFile &file, QString *refusal)
         return false;
     }
     return true;
+}
+
+bool isOpenInThisProcess(const QString &path)
+{
+    struct stat wanted {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &wanted) != 0) {
+        return false;
+    }
+    // Each open descriptor of the process, compared by device and inode, so that a link or
+    // another spelling of the path counts too.
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat held {
+        };
+        if (::stat(QFile::encodeName(descriptors.filePath(entry)).constData(), &held) == 0 &&
+            held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kestrova

@@ -21,4 +21,9 @@ QString notAFileText(const QString &path);
 //! it does not open (missing, no permission).
 bool openRegularFile(QFile &file, QString *refusal = nullptr);
 
+//! Whether this process holds the file open (a database connected to it, say). Removing such a
+//! file takes only its name: what is written through the open handle then goes nowhere that
+//! anyone can read.
+bool isOpenInThisProcess(const QString &path);
+
 } // namespace kestrova

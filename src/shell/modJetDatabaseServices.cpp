@@ -76,7 +76,9 @@ QString fieldDdl(const Field &field)
 bool fCreateJetDatabase(const QString &path)
 {
     try {
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        // A file this program holds open is refused as a locked one is: removing it would only
+        // take its name from under the connection that writes to it.
+        if (QFileInfo::exists(path) && (isOpenInThisProcess(path) || !QFile::remove(path))) {
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
         }
         auto database = db::Database::createFile(path);

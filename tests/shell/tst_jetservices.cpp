@@ -71,6 +71,7 @@ private slots:
     void cleanup();
     void createJetDatabaseReplacesAFile();
     void createJetDatabaseReportsAMissingFolder();
+    void createJetDatabaseKeepsAFileThisProgramHoldsOpen();
     void tableCreateArguments_data();
     void tableCreateArguments();
     void tableReachesTheDatabaseWithItsFirstField();
@@ -133,6 +134,25 @@ void tst_JetServices::createJetDatabaseReportsAMissingFolder()
     QVERIFY(m.text.startsWith(QStringLiteral("Unexpected error creating database: \r\r") + bad +
                               QStringLiteral("\r\r\rError: ")));
     QCOMPARE(m.icon, MsgIcon::Exclamation);
+}
+
+void tst_JetServices::createJetDatabaseKeepsAFileThisProgramHoldsOpen()
+{
+    // A connected target, say: replacing its file under the connection would send every row
+    // written through it to a file that no longer has a name.
+    m_db->execute(QStringLiteral("CREATE TABLE [x] ([a] INTEGER)"));
+    m_db->execute(QStringLiteral("INSERT INTO [x] VALUES (1)"));
+    const QString file = path(QStringLiteral("t.mdb"));
+    QVERIFY(!fCreateJetDatabase(file));
+    QCOMPARE((*m_ui)->messages.size(), 1);
+    QCOMPARE((*m_ui)->lastMessage().text, QStringLiteral("Unexpected error creating database: \r\r") + file +
+                                              QStringLiteral("\r\r\rError: 75 Path/File access error"));
+    m_db->execute(QStringLiteral("INSERT INTO [x] VALUES (2)"));
+    QCOMPARE(db::Database::openFile(file)->scalar(QStringLiteral("SELECT COUNT(*) FROM [x]")).toInt(), 2);
+    // Once let go of, it is replaced.
+    m_db.reset();
+    QVERIFY(fCreateJetDatabase(file));
+    QVERIFY(db::Database::openFile(file)->tables().isEmpty());
 }
 
 void tst_JetServices::tableCreateArguments_data()
