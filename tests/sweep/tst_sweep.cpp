@@ -1293,10 +1293,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "sweep: no state %s\n", qPrintable(arguments.at(at + 1)));
         return 3;
     }
-    // A program folder with the sweep's data, kept for a walk by hand.
-    if (arguments.contains(u"--lay-out"_s)) {
+    // A program folder with the sweep's data, kept for a walk by hand; with a state's name, as
+    // that state lays it out.
+    if (const qsizetype layOut = arguments.indexOf(u"--lay-out"_s); layOut >= 0) {
         ScenarioFixture fx;
         prepare(fx, true);
+        for (const State &state : states()) {
+            if (layOut + 1 < arguments.size() && QString::fromLatin1(state.name) == arguments.at(layOut + 1) &&
+                state.setup != nullptr) {
+                state.setup(fx);
+            }
+        }
         fx.keepFolder();
         std::printf("%s\n", qPrintable(fx.iniFile()));
         return 0;
