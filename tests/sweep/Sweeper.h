@@ -67,10 +67,6 @@ public:
     //! runs before it, after() once it has ended.
     void answer(const QString &question, MsgAnswer answer, std::function<void(const QString &)> before,
                 std::function<void()> after);
-    void answerYes(const QString &question, std::function<void(const QString &)> before, std::function<void()> after)
-    {
-        answer(question, MsgAnswer::Yes, std::move(before), std::move(after));
-    }
     //! The sweep goes on after the answer, on what it left, instead of ending.
     void goOnAfterAnswer() { m_goOn = true; }
     //! Where the question that got the answer was asked (window/control), empty when it never was.

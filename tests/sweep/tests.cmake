@@ -25,6 +25,7 @@ set(sweep_states
     "yes: discard a change"
     "yes: delete the target data"
     "yes: replace a file"
+    "yes: reset one foreign key"
     "yes: delete a table"
     "no: keep a table"
     "yes: delete a column"

@@ -64,6 +64,7 @@ enum class YesEffect {
     Definition,     //!< the definition and everything of it gone
     Scenario,       //!< the scenario and everything of it gone
     ForeignKeys,    //!< the scenario's dependencies gone; its rules may change
+    OneForeignKey,  //!< one dependency of the rule (ids: rule) gone; the scenario's rules may change
     NothingWritten, //!< the repository and the values database as they were
     Table,          //!< the table (ids: table) and what is of it gone; references to it cleared
     Column,         //!< the column (ids: table, column) and what is of it gone; references cleared
@@ -222,6 +223,15 @@ const QList<State> &states()
          YesEffect::NothingWritten,
          false,
          true},
+        {.name = "yes: reset one foreign key",
+         .definition = ScenarioFixture::Sales,
+         .rulePath = {u"Create orders"_s, u"ORDERS"_s},
+         .values = false,
+         .windows = {u"frmMain"_s, u"frmTTR"_s, u"frmParentChildDiagram"_s},
+         .yes = u"Do you really want to delete all the settings for this Foreign Key?"_s,
+         .first = {u"ID_TbtEdit"_s, u"cmdDiagram"_s, u"cmdClearOne"_s},
+         .effect = YesEffect::OneForeignKey,
+         .ids = {2}},
         {.name = "yes: delete a table",
          .definition = ScenarioFixture::Sales,
          .values = false,
@@ -798,6 +808,30 @@ QStringList yesFaults(const State &state, const Asked &asked)
                        (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
             });
         break;
+    case YesEffect::OneForeignKey: {
+        // The foreign key the window shows, of the rule it shows: its one dependency goes.
+        const auto ofRule = [&](const QString &table, const QVariantMap &row) {
+            return table == u"resolver TTR dependency"_s && ofScenario(table, row) &&
+                   number(row, u"FK Child TTR Id"_s) == state.ids.value(0);
+        };
+        rows = compareRows(
+            asked.before, after, [](const QString &, const QVariantMap &) { return false; },
+            [&](const QString &table, const QVariantMap &row) {
+                return ofRule(table, row) ||
+                       ((table.startsWith(u"TSO Insert"_s) || table == u"Value Source"_s) && ofScenario(table, row)) ||
+                       (table == u"Database Connection"_s && connections.contains(number(row, u"Id"_s)));
+            });
+        const auto count = [&](const Snapshot &snapshot) {
+            const QList<QVariantMap> all = snapshot.rows.value(u"resolver TTR dependency"_s);
+            return std::count_if(all.cbegin(), all.cend(),
+                                 [&](const QVariantMap &row) { return ofRule(u"resolver TTR dependency"_s, row); });
+        };
+        if (count(after) != count(asked.before) - 1) {
+            rows << u"the rule's dependencies went from "_s + QString::number(count(asked.before)) + u" to "_s +
+                        QString::number(count(after)) + u" instead of one fewer"_s;
+        }
+        break;
+    }
     case YesEffect::Table:
     case YesEffect::Column: {
         const qlonglong tab = state.ids.value(0);
