@@ -624,9 +624,9 @@ QSet<QString> orphans(const Snapshot &snapshot)
         {ValuesTable + u"Value"_s, {u"FK Depends VLE Id"_s, u"FK Depends CAT Id"_s}, nullptr},
         {ValuesTable + u"Conversion Code Value"_s, {u"FK CNV Id"_s}, &codes},
     };
-    static const QStringList identity = {u"Id"_s,        u"FK DBS Id"_s,       u"FK TSO Id"_s,
-                                         u"FK TTR Id"_s, u"FK TCR Id"_s,       u"FK TAB Id"_s,
-                                         u"FK CAT Id"_s, u"FK Child TTR Id"_s, u"FK Child COL Id"_s};
+    // A value is told apart by its category too; a value source's category is a setting of it.
+    static const QStringList identity = {u"Id"_s,        u"FK DBS Id"_s, u"FK TSO Id"_s,       u"FK TTR Id"_s,
+                                         u"FK TCR Id"_s, u"FK TAB Id"_s, u"FK Child TTR Id"_s, u"FK Child COL Id"_s};
     for (const Reference &reference : references) {
         for (const QVariantMap &row : snapshot.rows.value(reference.table)) {
             if (reference.fields.size() == 1 || reference.target == nullptr) {
@@ -669,7 +669,8 @@ QSet<QString> orphans(const Snapshot &snapshot)
                 // leaves an old orphan the same.
                 QVariantMap shown;
                 for (auto it = row.cbegin(); it != row.cend(); ++it) {
-                    if (identity.contains(it.key()) || reference.fields.contains(it.key())) {
+                    if (identity.contains(it.key()) || reference.fields.contains(it.key()) ||
+                        (reference.table == ValuesTable + u"Value"_s && it.key() == u"FK CAT Id"_s)) {
                         shown.insert(it.key(), it.value());
                     }
                 }
@@ -1039,6 +1040,8 @@ int sweepState(const State &state)
     DocumentOpener::install(std::move(opener));
 
     QStringList faults;
+    // What names a row that is not there already; the sweep may leave no more of it.
+    const QSet<QString> orphansBefore = orphans(Snapshot::take());
     Sweeper sweeper(fx.ui());
     SweepDialogs dialogs(sweeper);
     sweeper.skip(u"ID_Exit"_s, u"ends the program, as it should"_s);
@@ -1187,6 +1190,11 @@ int sweepState(const State &state)
                  qPrintable(valuesCheck));
     if (repositoryCheck != u"ok"_s || valuesCheck != u"ok"_s) {
         faults << u"the databases are not sound"_s;
+    }
+    for (const QString &orphan : orphans(Snapshot::take())) {
+        if (!orphansBefore.contains(orphan)) {
+            faults << u"after the sweep, an orphan: "_s + orphan;
+        }
     }
     for (const QString &line : std::as_const(faults)) {
         fail(line);
