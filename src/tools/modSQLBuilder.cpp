@@ -157,8 +157,9 @@ QString SqlFolder()
 bool LoadSqlFile(const QString &path, QString &text)
 {
     QFile file(path);
-    if (!openRegularFile(file)) {
-        exclaim(u"Cannot open the file: "_s + path);
+    if (QString refusal; !openRegularFile(file, &refusal)) {
+        // A path that names no file says what it names instead.
+        exclaim(u"Cannot open the file: "_s + path + (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
         return false;
     }
     QString read = QString::fromUtf8(file.readAll());
