@@ -57,7 +57,13 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         break;
     case DaoType::Currency:
     case DaoType::Single:
-        asText(Check::Number);
+        // The embedded engine keeps a double, whose own text has 15 digits: it shows as a double.
+        if (server) {
+            asText(Check::Number);
+        } else {
+            kind.form = Form::Real;
+            kind.check = Check::Number;
+        }
         break;
     case DaoType::Double:
     case DaoType::Float:
@@ -87,7 +93,10 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         kind.zoned = type.contains(u"tz"_s) || type.contains(u"time zone"_s);
         break;
     case DaoType::Guid:
-        asText(Check::None);
+        // The embedded engine keeps a text as it was given and bytes as bytes.
+        if (server) {
+            asText(Check::None);
+        }
         break;
     default:
         break;

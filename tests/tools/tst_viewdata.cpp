@@ -827,6 +827,18 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
     row("embedded NUMERIC(8,0)", false, u"NUMERIC(8,0)"_s, false, {u"12345678"_s}, {u"12345678"_s}, u"-3"_s, u"-3"_s,
         {u"8.4"_s}, true);
     row("embedded BOOLEAN", false, u"BOOLEAN"_s, false, {u"1"_s}, {u"1"_s}, u"0"_s, u"0"_s, {u"2"_s}, true);
+    // The engine keeps a double here, which shows in as many digits as give it back.
+    row("embedded CURRENCY", false, u"CURRENCY"_s, false, {u"1.0 / 3"_s, u"12"_s, u"'abc'"_s},
+        {u"0.3333333333333333"_s, u"12"_s, u"abc"_s}, u"7.25"_s, u"7.25"_s, {u"x"_s}, true);
+    row("embedded SINGLE", false, u"SINGLE"_s, false, {u"-1.5e-7"_s, u"1e20"_s}, {u"-1.5e-07"_s, u"1e+20"_s}, u"2.5"_s,
+        u"2.5"_s, {u"x"_s}, true);
+    row("embedded GUID", false, u"GUID"_s, false, {u"'{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}'"_s, u"x'00ff'"_s},
+        {u"{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}"_s, u"\\x00ff"_s}, u"{00000000-0000-0000-0000-0000000000FF}"_s,
+        u"{00000000-0000-0000-0000-0000000000FF}"_s, {}, false);
+    row("embedded TIMESTAMP", false, u"TIMESTAMP"_s, false,
+        {u"'2000-01-01 10:11:12.123456'"_s, u"'2000-01-01T10:11:12'"_s},
+        {u"2000-01-01 10:11:12.123456"_s, u"2000-01-01T10:11:12"_s}, u"2024-02-29 23:00:00.5"_s,
+        u"2024-02-29 23:00:00.5"_s, {u"2024-02-30 00:00:00"_s}, true);
 }
 
 void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
