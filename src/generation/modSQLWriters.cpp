@@ -485,8 +485,10 @@ void CopySQLHeaderFile(RunState &run)
         return;
     }
     QFile header(path);
-    if (!openRegularFile(header)) {
+    if (QString refusal; !openRegularFile(header, &refusal)) {
+        // A path that names no file says what it names instead.
         ui().msgBox(u"Cannot open the SQL Header File: "_s + path + u"\r\r"_s +
+                        (refusal.isEmpty() ? QString() : refusal + u"\r\r"_s) +
                         u"Please check the settings in Options."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return;

@@ -156,12 +156,12 @@ Recordset OdbcDatabase::openStoredRecordset(const QString &sql)
 
 void OdbcDatabase::restoreServerText(Recordset &rs)
 {
-    // psqlODBC hands a uuid over in upper case and a timestamptz without its offset, which the
-    // server writes in the session's time zone.
+    // psqlODBC hands a uuid over in upper case, a bool as 1 or 0 and a timestamptz without its
+    // offset, which the server writes in the session's time zone.
     std::optional<QTimeZone> zone;
     for (int c = 0; c < rs.m_fields.size(); ++c) {
         const QString type = rs.m_fields.at(c).typeName.toLower();
-        if (type != QLatin1String("uuid") && type != QLatin1String("timestamptz")) {
+        if (type != QLatin1String("uuid") && type != QLatin1String("timestamptz") && type != QLatin1String("bool")) {
             continue;
         }
         if (type == QLatin1String("timestamptz") && !zone) {
@@ -174,6 +174,12 @@ void OdbcDatabase::restoreServerText(Recordset &rs)
             const QString text = row.at(c).toString();
             if (type == QLatin1String("uuid")) {
                 row[c] = text.toLower();
+                continue;
+            }
+            if (type == QLatin1String("bool")) {
+                if (text == QLatin1String("1") || text == QLatin1String("0")) {
+                    row[c] = text == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false");
+                }
                 continue;
             }
             QDateTime local = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -354,6 +354,9 @@ QString RecordsetModel::shownText(int column, const QVariant &v) const
     if (v.isNull()) {
         return {};
     }
+    if (m_columns.at(column).text) {
+        return m_columns.at(column).text(v).toString();
+    }
     const QVector<Choice> &choices = m_columns.at(column).choices;
     if (!choices.isEmpty()) {
         QString stored = v.toString();

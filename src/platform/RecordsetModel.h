@@ -12,7 +12,8 @@ namespace kestrova
 {
 
 //! The rows of a grid: a recordset shown through named columns, handed to the view in chunks
-//! as it scrolls. Null shows as empty, a date and time in the system locale's short form.
+//! as it scrolls. Null shows as empty, a date and time in the system locale's short form unless
+//! the column says how its values show.
 //!
 //! Made editable, it behaves as a data-bound grid: a cell edit is checked at once, the row's
 //! changes are kept until the row is left (submitRow) and then written to its table; a new row
@@ -40,6 +41,8 @@ public:
         QVector<Choice> choices{};                  //!< the cell is one of these, picked from a list by its text
         std::function<QVariant(int row)> compute{}; //!< the contents of a computed column
         bool checkable = false;                     //!< a yes/no field, shown and set as a check box
+        //! The text a cell shows for a value that is not null, in place of the grid's own
+        std::function<QVariant(const QVariant &value)> text{};
     };
 
     //! A hook's answer. A refusal's message is shown in an exclamation box; an empty message

@@ -15,6 +15,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/platform/TextEditor.cpp
     ${KESTROVA_SRC}/platform/TextLines.cpp
     ${KESTROVA_SRC}/platform/UiService.cpp
+    ${KESTROVA_SRC}/platform/ValueText.cpp
     ${KESTROVA_SRC}/platform/Workbook.cpp
     ${KESTROVA_SRC}/platform/WorkbookOpen.cpp
     ${KESTROVA_SRC}/platform/WorkbookXls.cpp

@@ -20,11 +20,6 @@ QString asText(const QString &quotedColumn)
     return u"CAST("_s + quotedColumn + u" AS VARCHAR(1000))"_s;
 }
 
-QString realText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
 //! The decimals a typed number needs, its exponent counted: -1 when it is no number.
 int decimalsOf(const QString &typed)
 {
@@ -104,85 +99,6 @@ QString momentKind(TableRowsModel::Check check)
 
 TableRowsModel::TableRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-TableRowsModel::ColumnKind TableRowsModel::kindOf(const db::FieldInfo &field, db::Backend backend)
-{
-    using db::DaoType;
-    const bool server = backend == db::Backend::Odbc;
-    const QString type = field.typeName.trimmed().toLower();
-    ColumnKind kind;
-    // A driver hands dates, times and decimals back rounded (to the millisecond, to a double),
-    // a uuid in its own case, a time zone dropped and a money amount without its currency, and an
-    // editor would round them again: these are read, shown, edited and compared as the database's
-    // own text of them. A double keeps its value, shown in the fewest digits that give it back.
-    const auto asText = [&kind](Check check) {
-        kind.form = CellForm::Text;
-        kind.selectedAsText = true;
-        kind.check = check;
-    };
-    if (type.contains(u"money"_s)) {
-        // The server knows its currency's form; the embedded engine keeps what it is given.
-        asText(server ? Check::None : Check::Number);
-        return kind;
-    }
-    if (server && type == u"bool"_s) {
-        asText(Check::None);
-        return kind;
-    }
-    switch (field.daoType) {
-    case DaoType::Binary:
-    case DaoType::VarBinary:
-    case DaoType::LongBinary:
-        kind.form = CellForm::Binary;
-        break;
-    case DaoType::Boolean:
-        asText(server ? Check::None : Check::Flag);
-        break;
-    case DaoType::Byte:
-    case DaoType::Integer:
-    case DaoType::Long:
-    case DaoType::BigInt:
-        kind.check = Check::WholeNumber;
-        break;
-    case DaoType::Currency:
-    case DaoType::Single:
-        asText(Check::Number);
-        break;
-    case DaoType::Double:
-    case DaoType::Float:
-        kind.form = CellForm::Real;
-        kind.check = Check::Real;
-        break;
-    case DaoType::Numeric:
-    case DaoType::Decimal:
-        // A server gives the text at the column's scale; the embedded engine keeps a double, whose
-        // own text may take an exponent, so it is shown here at the declared scale.
-        if (server) {
-            asText(Check::Decimal);
-        } else {
-            kind.form = CellForm::Decimal;
-            kind.check = Check::Decimal;
-        }
-        kind.scaleDeclared = server || type.contains(u'(');
-        break;
-    case DaoType::Date:
-        asText(type == u"date"_s || type.startsWith(u"date "_s) ? Check::Date : Check::DateTime);
-        break;
-    case DaoType::Time:
-        asText(Check::Time);
-        break;
-    case DaoType::TimeStamp:
-        asText(Check::Timestamp);
-        kind.zoned = type.contains(u"tz"_s) || type.contains(u"time zone"_s);
-        break;
-    case DaoType::Guid:
-        asText(Check::None);
-        break;
-    default:
-        break;
-    }
-    return kind;
-}
-
 void TableRowsModel::open(db::Database &database, const QString &owner, const QString &name)
 {
     const QString qualified = owner.isEmpty() ? database.quoteIdentifier(name)
@@ -192,12 +108,12 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
         throw DbError(ErrorNumber::TableNotFound, u"The table '"_s + name + u"' cannot be found."_s);
     }
     QStringList quoted;
-    QVector<ColumnKind> kinds;
+    QVector<db::ColumnKind> kinds;
     QStringList selected;
     for (const auto &field : fields) {
         quoted << database.quoteIdentifier(field.name);
-        kinds << kindOf(field, database.backend());
-        selected << (kinds.last().selectedAsText ? asText(quoted.last()) : quoted.last());
+        kinds << db::ColumnKind::of(field, database.backend());
+        selected << (kinds.last().form == CellForm::Text ? asText(quoted.last()) : quoted.last());
     }
     QVector<int> keys;
     QVector<int> keyTexts;
@@ -328,7 +244,7 @@ QString TableRowsModel::keyCondition() const
     for (int i = 0; i < m_keyColumns.size(); ++i) {
         const QString &column = m_quotedColumns.at(m_keyColumns.at(i));
         // A double is matched by its value: a text of it could be rounded and name a neighbour too.
-        const bool byText = m_keyTexts.at(i) >= 0 || m_kinds.at(m_keyColumns.at(i)).selectedAsText;
+        const bool byText = m_keyTexts.at(i) >= 0 || m_kinds.at(m_keyColumns.at(i)).form == CellForm::Text;
         where << (byText ? asText(column) : column) + u" = ?"_s;
     }
     return where.join(u" AND "_s);
@@ -423,33 +339,10 @@ int TableRowsModel::columnCount(const QModelIndex &parent) const
 
 QVariant TableRowsModel::shownText(int column, const QVariant &value) const
 {
-    if (value.isNull() || column < 0 || column >= m_kinds.size()) {
+    if (column < 0 || column >= m_kinds.size()) {
         return value.isNull() ? QVariant() : QVariant(value.toString());
     }
-    const ColumnKind &kind = m_kinds.at(column);
-    if (value.typeId() == QMetaType::QByteArray) {
-        // An empty value shows apart from null, which shows nothing.
-        return QString(u"\\x"_s + QString::fromLatin1(value.toByteArray().toHex()));
-    }
-    if (value.typeId() == QMetaType::Double && kind.form == CellForm::Decimal && kind.scaleDeclared) {
-        const double number = value.toDouble();
-        const QString atScale = QString::number(number, 'f', m_fields.at(column).scale);
-        // A value held with more decimals than declared keeps them all.
-        return atScale.toDouble() == number ? atScale : realText(number);
-    }
-    if (value.typeId() == QMetaType::Double && kind.form == CellForm::Decimal) {
-        const double number = value.toDouble();
-        const QString plain = QString::number(number, 'f', QLocale::FloatingPointShortest);
-        return plain.toDouble() == number ? plain : realText(number);
-    }
-    if (value.typeId() == QMetaType::Double) {
-        return realText(value.toDouble());
-    }
-    if (kind.form == CellForm::Decimal && kind.scaleDeclared && m_fields.at(column).scale > 0 &&
-        (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)) {
-        return QString(QString::number(value.toLongLong()) + u'.' + QString(m_fields.at(column).scale, u'0'));
-    }
-    return value.toString();
+    return m_kinds.at(column).text(value);
 }
 
 QVariant TableRowsModel::data(const QModelIndex &index, int role) const
@@ -470,7 +363,7 @@ QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
         return {};
     }
     const db::FieldInfo &field = m_fields.at(column);
-    const ColumnKind &kind = m_kinds.at(column);
+    const db::ColumnKind &kind = m_kinds.at(column);
     const auto tooManyDecimals = [&text](int scale) {
         refuse(ErrorNumber::Overflow, text,
                u"has more decimals than the column keeps ("_s + QString::number(scale) + u')');

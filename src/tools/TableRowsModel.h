@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/ValueText.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -25,11 +26,8 @@ class TableRowsModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    //! How a column's values are held: as the driver reads them, as the database's own text of
-    //! them, as a double, as a decimal shown at its declared scale, or as bytes.
-    enum class CellForm { AsRead, Text, Real, Decimal, Binary };
-    //! What a typed value must be before it is sent to a column.
-    enum class Check { None, WholeNumber, Decimal, Real, Number, Flag, Date, DateTime, Time, Timestamp };
+    using CellForm = db::ColumnKind::Form;
+    using Check = db::ColumnKind::Check;
 
     //! Rows read in one statement.
     static constexpr int PageSize = 200;
@@ -101,17 +99,9 @@ private:
     QString m_qualified;
     QVector<db::FieldInfo> m_fields;
     QStringList m_quotedColumns;
-    //! How each column is read, shown and checked.
-    struct ColumnKind {
-        CellForm form = CellForm::AsRead;
-        Check check = Check::None;
-        bool selectedAsText = false; //!< read through a cast to text, and so matched by that text
-        bool scaleDeclared = false;  //!< the column's scale is its own, not a default
-        bool zoned = false;          //!< a time zone may follow the value
-    };
-    static ColumnKind kindOf(const db::FieldInfo &field, db::Backend backend);
-
-    QVector<ColumnKind> m_kinds;
+    //! How each column is read, shown and checked; a column shown as text is read through a cast
+    //! to text, and so matched by that text.
+    QVector<db::ColumnKind> m_kinds;
     QVector<int> m_keyColumns; //!< field index of each primary-key column, in key order
     //! For each key column, the index of its text in a read row when it is read apart, else -1
     QVector<int> m_keyTexts;

@@ -8,6 +8,7 @@
 #include "platform/RecordsetGrid.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
+#include "platform/ValueText.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 #include "tools/TableRowsModel.h"
@@ -199,13 +200,17 @@ void frmViewData::cmdRun_Click()
     BusyCursor busy;
     m_panel->setText(u"Running SQL script, please wait..."_s);
     try {
-        db::Recordset rows = m_connection.db()->openRecordset(sql);
+        // The rows show as the table's own grid shows them: each value as the database's text of it.
+        db::Recordset rows = m_connection.db()->openStoredRecordset(sql);
         // A statement that returns columns is a query, even when it finds no rows; any other has done
         // its work and leaves the grid as it was.
         if (rows.fieldCount() > 0) {
+            const QVector<db::ColumnKind> kinds = db::columnKinds(rows, m_connection.db()->backend());
             QVector<RecordsetModel::Column> columns;
-            for (const auto &field : rows.fields()) {
-                columns.append({.caption = field.name, .field = field.name});
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                columns.append({.caption = rows.field(i).name,
+                                .field = rows.field(i).name,
+                                .text = [kind = kinds.at(i)](const QVariant &value) { return kind.text(value); }});
             }
             auto *results = new RecordsetModel(columns, this);
             results->setRecordset(std::move(rows));

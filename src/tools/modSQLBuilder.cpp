@@ -4,6 +4,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/RegularFile.h"
 #include "platform/UiService.h"
+#include "platform/ValueText.h"
 #include "shell/modKestrova.h"
 
 #include <QFile>
@@ -104,16 +105,18 @@ QString FormatRow(const QVariantList &values)
 
 QString RunStatement(db::Database &database, const QString &sql)
 {
-    // The rows show as the database holds them: a time keeps its every digit and no "T".
+    // The rows show as the data viewer's grids show them: each value as the database's text of
+    // it, a time with its every digit and no "T", bytes in hex.
     db::Recordset rows = database.openStoredRecordset(sql);
     if (rows.fieldCount() == 0) {
         return u"SQL statement processed"_s;
     }
+    const QVector<db::ColumnKind> kinds = db::columnKinds(rows, database.backend());
     QString result;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
         QVariantList values;
         for (int i = 0; i < rows.fieldCount(); ++i) {
-            values << rows.value(i);
+            values << kinds.at(i).text(rows.value(i));
         }
         result += FormatRow(values);
     }
@@ -154,8 +157,9 @@ QString SqlFolder()
 bool LoadSqlFile(const QString &path, QString &text)
 {
     QFile file(path);
-    if (!openRegularFile(file)) {
-        exclaim(u"Cannot open the file: "_s + path);
+    if (QString refusal; !openRegularFile(file, &refusal)) {
+        // A path that names no file says what it names instead.
+        exclaim(u"Cannot open the file: "_s + path + (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
         return false;
     }
     QString read = QString::fromUtf8(file.readAll());

@@ -1,10 +1,12 @@
 #include "GenerationFixture.h"
 #include "Golden.h"
+#include "NotAFile.h"
 
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "shell/modKestrova.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace kestrova;
@@ -47,6 +49,8 @@ private slots:
     void ownerHandling();
     void definitionsFromExportFilesGetNoHeader();
     void theSqlHeaderFileIsCopied();
+    void aSqlHeaderFileThatIsNoFileIsRefusedAtOnce_data();
+    void aSqlHeaderFileThatIsNoFileIsRefusedAtOnce();
     void anOutputFileThatCannotBeCreated();
     void theOutputFileIsUtf8_data();
     void theOutputFileIsUtf8();
@@ -417,6 +421,36 @@ void tst_GenerateRun::theSqlHeaderFileIsCopied()
     QCOMPARE(f.ui().lastMessage().text, u"Cannot open the SQL Header File: "_s +
                                             QDir(f.folder()).filePath(u"missing.sql"_s) +
                                             u"\r\rPlease check the settings in Options."_s);
+    QCOMPARE(lines(text).at(2), u"insert into T"_s);
+}
+
+void tst_GenerateRun::aSqlHeaderFileThatIsNoFileIsRefusedAtOnce_data()
+{
+    test::addNotAFileKinds();
+}
+
+void tst_GenerateRun::aSqlHeaderFileThatIsNoFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+    const QString header = QDir(f.folder()).filePath(u"header.sql"_s);
+    const NotAFile notAFile(kind, header);
+    QVERIFY(notAFile.isValid());
+    f.setOption(u"SQL Header File"_s, header);
+
+    QString text;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"h.sql"_s, &text));
+    QVERIFY2(timer.elapsed() < 1000 && !notAFile.released(), "the run waited on the header file");
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot open the SQL Header File: "_s + header + u"\r\r'"_s + header +
+                                            u"' is a "_s + kind +
+                                            u", not a file.\r\rPlease check the settings in Options."_s);
     QCOMPARE(lines(text).at(2), u"insert into T"_s);
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +55,13 @@ void NotAFile::run()
             ::close(fd);
         }
     }
+}
+
+void addNotAFileKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a named pipe") << QStringLiteral("named pipe");
 }
 
 QByteArray withByteOrderMark(const QString &encoding, const QString &text)

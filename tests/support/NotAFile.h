@@ -39,6 +39,9 @@ private:
     std::thread m_thread;
 };
 
+//! The column "kind" of a test's data table, with a row for each thing that NotAFile makes.
+void addNotAFileKinds();
+
 //! The text as a file of that encoding writes it: its byte order mark, then the text
 //! ("UTF-16LE", "UTF-16BE" or "UTF-8").
 QByteArray withByteOrderMark(const QString &encoding, const QString &text);

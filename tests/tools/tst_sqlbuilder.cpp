@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DefinitionFixture.h"
 #include "LiveDb.h"
+#include "NotAFile.h"
 
 #include "platform/Database.h"
 #include "ruleeditor/RuleEditorLinks.h"
@@ -10,6 +11,7 @@
 #include "tools/modSQLBuilder.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,6 +84,8 @@ private slots:
     void runWithoutTargetConnectionSaysSo();
     void closeHandsTheTextBackAndCancelDoesNot();
     void openAndSaveSqlFiles();
+    void openRefusesAPathThatIsNoFileAtOnce_data();
+    void openRefusesAPathThatIsNoFileAtOnce();
     void builderOpensFromTheMainWindow();
 
 private:
@@ -422,6 +426,33 @@ void tst_SQLBuilder::openAndSaveSqlFiles()
     m_fixture->ui().file(QString());
     control<QPushButton>(builder, u"cmdLoad"_s)->click();
     QCOMPARE(sql->toPlainText(), u"SELECT *\nFROM ITEMS"_s);
+}
+
+void tst_SQLBuilder::openRefusesAPathThatIsNoFileAtOnce_data()
+{
+    test::addNotAFileKinds();
+}
+
+void tst_SQLBuilder::openRefusesAPathThatIsNoFileAtOnce()
+{
+    QFETCH(QString, kind);
+    const QString path = m_fixture->folder() + u"/query.sql"_s;
+    const test::NotAFile notAFile(kind, path);
+    QVERIFY(notAFile.isValid());
+    frmSQLBuilder builder(nullptr);
+    auto *sql = control<QTextEdit>(builder, u"rtfSQL"_s);
+    sql->setPlainText(u"SELECT 1"_s);
+    m_fixture->ui().file(path);
+    const qsizetype messages = m_fixture->ui().messages.size();
+    QElapsedTimer timer;
+    timer.start();
+    control<QPushButton>(builder, u"cmdLoad"_s)->click();
+    QVERIFY2(timer.elapsed() < 1000 && !notAFile.released(), "the builder waited on the path");
+    QCOMPARE(m_fixture->ui().messages.size(), messages + 1);
+    QCOMPARE(m_fixture->ui().lastMessage().text,
+             u"Cannot open the file: "_s + path + u"\r\r'"_s + path + u"' is a "_s + kind + u", not a file."_s);
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
+    QCOMPARE(sql->toPlainText(), u"SELECT 1"_s);
 }
 
 void tst_SQLBuilder::builderOpensFromTheMainWindow()

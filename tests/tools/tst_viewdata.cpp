@@ -9,6 +9,7 @@
 #include "shell/modKestrova.h"
 #include "tools/TableRowsModel.h"
 #include "tools/frmViewData.h"
+#include "tools/modSQLBuilder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,6 +75,36 @@ QString heldText(const QVariant &value)
                                                : value.toString();
 }
 
+//! The table "types" of one column type for the viewer: v of that type holding these SQL literals,
+//! k numbering them, the key one of the two. On the test server it is viewed through a value
+//! connection (table receives its name there); otherwise it is in the target file.
+std::unique_ptr<db::Database> typesTable(bool live, const QString &file, const QString &type, bool key,
+                                         const QStringList &held, QString *table)
+{
+    std::unique_ptr<db::Database> server;
+    *table = u"types"_s;
+    if (live) {
+        server = db::Database::openOdbc(*test::pgConnectionString());
+        server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+        server->execute(u"CREATE SCHEMA "_s + Schema);
+        server->execute(u"CREATE TYPE "_s + Schema + u".mood AS ENUM ('sad', 'ok', 'happy')"_s);
+        *table = Schema + u".types"_s;
+        storeConnection(3, u"Live"_s, u"A"_s, *test::pgConnectionString(), Schema, u"types"_s);
+        gViewDataMode = u"Value"_s;
+        gValueCONId = 3;
+    } else {
+        server = db::Database::openFile(file);
+    }
+    server->execute(u"CREATE TABLE "_s + *table +
+                    (key ? QString(u" (v "_s + type + u" PRIMARY KEY, k INTEGER)"_s)
+                         : QString(u" (k INTEGER PRIMARY KEY, v "_s + type + u')')));
+    for (int i = 0; i < held.size(); ++i) {
+        server->execute(u"INSERT INTO "_s + *table + u" (k, v) VALUES ("_s + QString::number(i + 1) + u", "_s +
+                        held.at(i) + u')');
+    }
+    return server;
+}
+
 //! The grid's open cell editor, if any (closed ones are hidden until they go).
 QLineEdit *openEditor(QTableView *grid)
 {
@@ -110,6 +141,8 @@ private slots:
     void everyDigitShowsAndAnOpenedCellWritesNothing();
     void everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data();
     void everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake();
+    void resultGridsShowEachValueAsTheTableGridDoes_data();
+    void resultGridsShowEachValueAsTheTableGridDoes();
 
 private:
     std::unique_ptr<test::DefinitionFixture> m_fixture;
@@ -794,6 +827,18 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
     row("embedded NUMERIC(8,0)", false, u"NUMERIC(8,0)"_s, false, {u"12345678"_s}, {u"12345678"_s}, u"-3"_s, u"-3"_s,
         {u"8.4"_s}, true);
     row("embedded BOOLEAN", false, u"BOOLEAN"_s, false, {u"1"_s}, {u"1"_s}, u"0"_s, u"0"_s, {u"2"_s}, true);
+    // The engine keeps a double here, which shows in as many digits as give it back.
+    row("embedded CURRENCY", false, u"CURRENCY"_s, false, {u"1.0 / 3"_s, u"12"_s, u"'abc'"_s},
+        {u"0.3333333333333333"_s, u"12"_s, u"abc"_s}, u"7.25"_s, u"7.25"_s, {u"x"_s}, true);
+    row("embedded SINGLE", false, u"SINGLE"_s, false, {u"-1.5e-7"_s, u"1e20"_s}, {u"-1.5e-07"_s, u"1e+20"_s}, u"2.5"_s,
+        u"2.5"_s, {u"x"_s}, true);
+    row("embedded GUID", false, u"GUID"_s, false, {u"'{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}'"_s, u"x'00ff'"_s},
+        {u"{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}"_s, u"\\x00ff"_s}, u"{00000000-0000-0000-0000-0000000000FF}"_s,
+        u"{00000000-0000-0000-0000-0000000000FF}"_s, {}, false);
+    row("embedded TIMESTAMP", false, u"TIMESTAMP"_s, false,
+        {u"'2000-01-01 10:11:12.123456'"_s, u"'2000-01-01T10:11:12'"_s},
+        {u"2000-01-01 10:11:12.123456"_s, u"2000-01-01T10:11:12"_s}, u"2024-02-29 23:00:00.5"_s,
+        u"2024-02-29 23:00:00.5"_s, {u"2024-02-30 00:00:00"_s}, true);
 }
 
 void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
@@ -810,28 +855,11 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
     const auto lastText = [this] {
         return m_fixture->ui().messages.isEmpty() ? QString() : m_fixture->ui().lastMessage().text;
     };
-    std::unique_ptr<db::Database> server;
-    QString table = u"types"_s;
     if (live) {
         KESTROVA_REQUIRE_PG();
-        server = db::Database::openOdbc(*test::pgConnectionString());
-        server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-        server->execute(u"CREATE SCHEMA "_s + Schema);
-        server->execute(u"CREATE TYPE "_s + Schema + u".mood AS ENUM ('sad', 'ok', 'happy')"_s);
-        table = Schema + u".types"_s;
-        storeConnection(3, u"Live"_s, u"A"_s, *test::pgConnectionString(), Schema, u"types"_s);
-        gViewDataMode = u"Value"_s;
-        gValueCONId = 3;
-    } else {
-        server = db::Database::openFile(m_file);
     }
-    server->execute(u"CREATE TABLE "_s + table +
-                    (key ? QString(u" (v "_s + type + u" PRIMARY KEY, k INTEGER)"_s)
-                         : QString(u" (k INTEGER PRIMARY KEY, v "_s + type + u')')));
-    for (int i = 0; i < held.size(); ++i) {
-        server->execute(u"INSERT INTO "_s + table + u" (k, v) VALUES ("_s + QString::number(i + 1) + u", "_s +
-                        held.at(i) + u')');
-    }
+    QString table;
+    const std::unique_ptr<db::Database> server = typesTable(live, m_file, type, key, held, &table);
     // Every byte of every row, as the database holds it, and the database's text of each value.
     const QString rowText =
         live ? u"CAST(t AS TEXT)"_s : u"typeof(k) || ':' || quote(k) || '|' || typeof(v) || ':' || quote(v)"_s;
@@ -951,6 +979,65 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
             }
             QCOMPARE(snapshot(), after);
         }
+    }
+    if (live) {
+        server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
+    }
+}
+
+void tst_ViewData::resultGridsShowEachValueAsTheTableGridDoes_data()
+{
+    everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data();
+}
+
+void tst_ViewData::resultGridsShowEachValueAsTheTableGridDoes()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, type);
+    QFETCH(bool, key);
+    QFETCH(QStringList, held);
+    if (live) {
+        KESTROVA_REQUIRE_PG();
+    }
+    QString table;
+    const std::unique_ptr<db::Database> server = typesTable(live, m_file, type, key, held, &table);
+    {
+        frmViewData viewer;
+        viewer.show();
+        auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+        tables->setCurrentIndex(tables->findText(table));
+        QAbstractItemModel *model = viewer.grid()->model();
+        QCOMPARE(model->rowCount(), held.size());
+        QVector<QVariantList> shown;
+        QString lines;
+        for (int row = 0; row < held.size(); ++row) {
+            QVariantList values;
+            for (int column = 0; column < model->columnCount(); ++column) {
+                values << model->data(model->index(row, column));
+            }
+            shown << values;
+            lines += modSQLBuilder::FormatRow(values);
+        }
+
+        // The same rows through a typed statement: the viewer's results, then the SQL builder's.
+        const QString sql = u"SELECT * FROM "_s + table + u" ORDER BY k"_s;
+        control<QRadioButton>(viewer, u"optSQL"_s)->setChecked(true);
+        control<QTextEdit>(viewer, u"rtfSQL"_s)->setPlainText(sql);
+        control<QPushButton>(viewer, u"cmdRun"_s)->click();
+        if (!m_fixture->ui().messages.isEmpty()) {
+            QFAIL(qPrintable(m_fixture->ui().lastMessage().text));
+        }
+        QCOMPARE(control<QLabel>(viewer, u"grdCaption"_s)->text(), u"SQL Results"_s);
+        QAbstractItemModel *results = viewer.grid()->model();
+        QCOMPARE(results->rowCount(), held.size());
+        QCOMPARE(results->columnCount(), model->columnCount());
+        for (int row = 0; row < held.size(); ++row) {
+            for (int column = 0; column < results->columnCount(); ++column) {
+                const QVariant text = results->data(results->index(row, column));
+                QCOMPARE(text.isNull() ? QString() : text.toString(), shown.at(row).at(column).toString());
+            }
+        }
+        QCOMPARE(modSQLBuilder::RunStatement(*viewer.tableRows()->database(), sql), lines);
     }
     if (live) {
         server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
