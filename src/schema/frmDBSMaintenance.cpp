@@ -472,6 +472,11 @@ void frmDBSMaintenance::cmdClose_Click()
     if (m_closed) {
         return;
     }
+    // What the user typed in a row is written before the grids let go of it; a refused row keeps
+    // the window open on it.
+    if (!m_grids->submitAll()) {
+        return;
+    }
     m_closed = true;
     runShowingErrors(u"Unexpected error occurred storing the database description."_s,
                      [this] { editor::StoreDescription(repositoryDb(), gDBSId, ui->txtDescription->text()); });
@@ -486,6 +491,10 @@ void frmDBSMaintenance::closeEvent(QCloseEvent *event)
 {
     // Closing from the title bar stores the description as Close does.
     cmdClose_Click();
+    if (!m_closed) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

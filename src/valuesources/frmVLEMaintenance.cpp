@@ -310,6 +310,9 @@ void frmVLEMaintenance::grdCAT_DblClick()
 
 bool frmVLEMaintenance::submitAll()
 {
+    if (!m_grids->commitEdits()) {
+        return false;
+    }
     // A value row without a value is never written: leaving the dialog drops it, as it would
     // be dropped on leaving the row.
     const int row = datVLE->pendingRow();
