@@ -58,6 +58,7 @@ private slots:
     void genericValuesCommandOpensTheDialogFromTheMainWindow();
     void aCellTypedIsStoredHoweverTheWindowCloses_data();
     void aCellTypedIsStoredHoweverTheWindowCloses();
+    void aValueBeingTypedIsStoredBeforeTheValuesAreSortedByTheirKey();
 
 private:
     std::unique_ptr<ValueListFixture> m_fx;
@@ -575,6 +576,27 @@ void tst_ValueLists::aCellTypedIsStoredHoweverTheWindowCloses()
     QVERIFY(m_fx->ui().messages.isEmpty());
     QVERIFY(!form.isVisible());
     QCOMPARE(ValueListFixture::value(check).toString(), typed);
+}
+
+void tst_ValueLists::aValueBeingTypedIsStoredBeforeTheValuesAreSortedByTheirKey()
+{
+    frmVLEMaintenance form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    GridDriver vle(form, u"grdVLE"_s);
+    m_fx->ui().dialog([](QDialog &question) {
+        click(question, u"cmd1"_s);
+        return dialogResult(question);
+    });
+    QVERIFY(vle.typeLeavingTheEditorOpen(vle.row(u"Value"_s, u"green"_s), u"Value"_s, u"aardvark"_s));
+    QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
+    // The key presses the button, which clicks once it comes up again.
+    QTRY_VERIFY(!form.findChild<QPushButton *>(u"cmdSort"_s)->isDown());
+    QVERIFY(m_fx->ui().messages.isEmpty());
+    QCOMPARE(ValueListFixture::value(u"SELECT [Value] FROM [Value] WHERE [FK CAT Id] = 1 AND [Id] = 2"_s).toString(),
+             u"aardvark"_s);
+    QCOMPARE(vle.texts(u"Value"_s), (QStringList{u"aardvark"_s, u"blue"_s, u"red"_s}));
 }
 
 #include "tst_valuelists.moc"
