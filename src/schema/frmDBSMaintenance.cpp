@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -485,6 +486,17 @@ void frmDBSMaintenance::cmdClose_Click()
     datTAB->clear();
     m_repository.reset();
     accept();
+}
+
+void frmDBSMaintenance::keyPressEvent(QKeyEvent *event)
+{
+    // The window has no Cancel button, so Esc closes nothing: it would leave the row being typed
+    // and the description unstored.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmDBSMaintenance::closeEvent(QCloseEvent *event)

@@ -113,6 +113,7 @@ private slots:
     void aRefusedTableNameKeepsItsRowAndColumns();
     void aCellTypedIsStoredHoweverTheWindowCloses_data();
     void aCellTypedIsStoredHoweverTheWindowCloses();
+    void escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped();
 
 private:
     void openEditor();
@@ -798,6 +799,32 @@ void tst_SchemaEditor::aCellTypedIsStoredHoweverTheWindowCloses()
     QCOMPARE(shown, refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(m_editor->isVisible(), !refusal.isEmpty());
     QCOMPARE(m_fixture->value(u"select ["_s + column + u"] from "_s + where).toString(), stored);
+}
+
+void tst_SchemaEditor::escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped()
+{
+    openEditor();
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    showTable(u"CUSTOMER"_s);
+    const qlonglong column = columns()->value(0, u"Id"_s).toLongLong();
+    QVERIFY(type(columns(), 0, u"Column Name"_s, u"NOTE"_s));
+    auto *description = control<QLineEdit>(*m_editor, u"txtDescription"_s);
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+    test::typeKeys(description, u"Orders 'é'"_s);
+    // The window has no Cancel button: Esc is no way to leave it.
+    QTest::keyClick(description, Qt::Key_Escape);
+    QVERIFY(m_editor->isVisible());
+
+    press(*m_editor, u"cmdClose"_s);
+    QVERIFY(!m_editor->isVisible());
+    QCOMPARE(
+        m_fixture
+            ->value(u"select [Name] from [Column] where [FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = ?"_s, {column})
+            .toString(),
+        u"NOTE"_s);
+    QCOMPARE(m_fixture->value(u"select [Description] from [Database] where [Id] = 1"_s).toString(), u"Orders 'é'"_s);
 }
 
 #include "tst_schemaeditor.moc"
