@@ -151,12 +151,8 @@ protected:
         default:
             return QStyledItemDelegate::eventFilter(object, event);
         }
-        refused = false;
-        committing = true;
         QPointer<QWidget> guard(editor);
-        emit commitData(editor);
-        committing = false;
-        if (refused) {
+        if (!commit(editor, hint)) {
             // The message box took the focus while it was shown: give it back once it is gone. A
             // refused first value of a new row takes its row with it, and the editor: the cell
             // opens again with what the user typed.
@@ -176,6 +172,22 @@ protected:
                 delegate->restore.reset();
             });
             return true;
+        }
+        return true;
+    }
+
+public:
+    //! Writes what the editor holds and closes it with the hint; false when the model refused
+    //! the value, and the editor stays open with what the user typed.
+    bool commit(QWidget *editor, EndEditHint hint)
+    {
+        refused = false;
+        committing = true;
+        QPointer<QWidget> guard(editor);
+        emit commitData(editor);
+        committing = false;
+        if (refused) {
+            return false;
         }
         if (guard) {
             emit closeEditor(editor, hint);
@@ -228,6 +240,20 @@ void RecordsetGrid::setCurrentRow(int row)
     if (before == m_view->currentIndex()) {
         emit rowChanged(row);
     }
+}
+
+bool RecordsetGrid::commitEdit()
+{
+    const QModelIndex cell = m_view->currentIndex();
+    QWidget *editor = cell.isValid() ? m_view->indexWidget(cell) : nullptr;
+    if (editor == nullptr) {
+        return true;
+    }
+    if (static_cast<ChoiceDelegate *>(m_delegate)->commit(editor, QAbstractItemDelegate::NoHint)) {
+        return true;
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 int RecordsetGrid::currentRow() const

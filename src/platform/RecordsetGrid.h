@@ -27,6 +27,10 @@ public:
     //! Makes a row current, as a click on it would.
     void setCurrentRow(int row);
     int currentRow() const;
+    //! Writes into the model what the open cell editor holds, as leaving the cell does: a key or
+    //! the title bar that closes the window moves no focus, so the editor would keep it. False
+    //! when the model refused it; the editor stays open with what was typed.
+    bool commitEdit();
 
 signals:
     //! The current row changed and the grid stays on it (emitted after a refused move too,

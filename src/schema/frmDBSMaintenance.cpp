@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -472,6 +473,11 @@ void frmDBSMaintenance::cmdClose_Click()
     if (m_closed) {
         return;
     }
+    // What the user typed in a row is written before the grids let go of it; a refused row keeps
+    // the window open on it.
+    if (!m_grids->submitAll()) {
+        return;
+    }
     m_closed = true;
     runShowingErrors(u"Unexpected error occurred storing the database description."_s,
                      [this] { editor::StoreDescription(repositoryDb(), gDBSId, ui->txtDescription->text()); });
@@ -482,10 +488,25 @@ void frmDBSMaintenance::cmdClose_Click()
     accept();
 }
 
+void frmDBSMaintenance::keyPressEvent(QKeyEvent *event)
+{
+    // The window has no Cancel button, so Esc closes nothing: it would leave the row being typed
+    // and the description unstored.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmDBSMaintenance::closeEvent(QCloseEvent *event)
 {
     // Closing from the title bar stores the description as Close does.
     cmdClose_Click();
+    if (!m_closed) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 

@@ -115,9 +115,14 @@ bool MasterDetailGrids::writeMaster()
     return m_master->pendingRow() < 0 || m_master->submitRow();
 }
 
+bool MasterDetailGrids::commitEdits()
+{
+    return m_detailGrid->commitEdit() && m_masterGrid->commitEdit();
+}
+
 bool MasterDetailGrids::submitAll()
 {
-    return m_detail->submitRow() && m_master->submitRow();
+    return commitEdits() && m_detail->submitRow() && m_master->submitRow();
 }
 
 void MasterDetailGrids::clear()

@@ -68,7 +68,9 @@ public:
     //! Writes the master row being typed, for a detail row that needs it stored; false when it
     //! was refused.
     bool writeMaster();
-    //! Writes the rows being typed, the detail's first; false when one was refused.
+    //! Writes what an open cell editor of either grid holds into its row; false when refused.
+    bool commitEdits();
+    //! Writes the cell and the rows being typed, the detail's first; false when one was refused.
     bool submitAll();
     //! Lets go of both grids' rows, before the database they come from closes.
     void clear();

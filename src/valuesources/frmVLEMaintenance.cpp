@@ -247,9 +247,15 @@ void frmVLEMaintenance::SortValues()
     modValueLists::SortValues(m_values->db(), categoryId, gQuestionAnswer == 1);
 }
 
+bool frmVLEMaintenance::writeValueRow()
+{
+    // A key presses these buttons without taking the focus from a cell being typed.
+    return m_values && m_grids->commitEdits() && datVLE->submitRow();
+}
+
 void frmVLEMaintenance::cmdSort_Click()
 {
-    if (!m_values || !datVLE->submitRow()) {
+    if (!writeValueRow()) {
         return;
     }
     // The values show in their new order, also after a sort that failed halfway.
@@ -260,7 +266,7 @@ void frmVLEMaintenance::cmdSort_Click()
 void frmVLEMaintenance::cmdDependsOn_Click()
 {
     const int row = currentValueRow();
-    if (!m_values || !datVLE->submitRow() || row < 0 || datVLE->value(row, u"Id"_s).toLongLong() <= 0) {
+    if (!writeValueRow() || row < 0 || datVLE->value(row, u"Id"_s).toLongLong() <= 0) {
         return;
     }
     gCATId = 0;
@@ -278,7 +284,7 @@ void frmVLEMaintenance::cmdDependsOn_Click()
 void frmVLEMaintenance::cmdClearDependency_Click()
 {
     const int row = currentValueRow();
-    if (!m_values || !datVLE->submitRow()) {
+    if (!writeValueRow()) {
         return;
     }
     const auto showAgain = qScopeGuard([this, row] { m_grids->showDetail(m_grids->shownKey(), std::max(row, 0)); });
@@ -310,6 +316,9 @@ void frmVLEMaintenance::grdCAT_DblClick()
 
 bool frmVLEMaintenance::submitAll()
 {
+    if (!m_grids->commitEdits()) {
+        return false;
+    }
     // A value row without a value is never written: leaving the dialog drops it, as it would
     // be dropped on leaving the row.
     const int row = datVLE->pendingRow();

@@ -57,6 +57,9 @@ private:
     void returnChoice();
     //! Writes the rows being edited in both grids; false when one was refused.
     bool submitAll();
+    //! Writes the value being typed and its row before a button acts on the values; false when
+    //! refused or when no values database is open.
+    bool writeValueRow();
 
     std::unique_ptr<Ui::frmVLEMaintenance> ui;
     std::optional<modKestrova::ValuesScope> m_values;

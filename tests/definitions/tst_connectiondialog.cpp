@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "TestSupport.h"
 
 #include "definitions/frmDatabaseConnection.h"
@@ -152,6 +153,8 @@ private slots:
     void theAdvancedTabMasksThePasswordAndAnEditKeepsIt();
     void theNameTakesNoMoreThanFiftyCharacters();
     void theOtherNoticeIsNotRepeatedForAStoredConnection();
+    void whatIsTypedIsStoredExactlyAndOkAgainChangesNothing_data();
+    void whatIsTypedIsStoredExactlyAndOkAgainChangesNothing();
 
 private:
     std::unique_ptr<test::RepositoryFixture> m_fixture;
@@ -929,4 +932,92 @@ void tst_ConnectionDialog::theOtherNoticeIsNotRepeatedForAStoredConnection()
 }
 
 QTEST_MAIN(tst_ConnectionDialog)
+void tst_ConnectionDialog::whatIsTypedIsStoredExactlyAndOkAgainChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QMap<QString, QString>>("typed"); // box → text, stored in the column of the same row
+    QTest::newRow("MS/SQL by ODBC and DAO, the string built from the boxes")
+        << QStringList{u"optMSSQL"_s, u"optODBC"_s, u"optDAO"_s, u"optKVConnect"_s}
+        << QMap<QString, QString>{{u"txtDSN"_s, u"Sourcé 'x'"_s},     {u"txtDatabase"_s, u"dé;b{x}"_s},
+                                  {u"txtUserId"_s, u"ü\"s'r"_s},      {u"txtPassword"_s, u"p;w}d'ö=\""_s},
+                                  {u"txtOwner"_s, u"Øwner 'x'"_s},    {u"txtIgnoreTable"_s, u"tmp_'é"_s},
+                                  {u"txtIgnoreOwner"_s, u"\"pg\"_"_s}};
+    QTest::newRow("MS/SQL direct by ADO, the string built from the boxes")
+        << QStringList{u"optMSSQL"_s, u"optDirect"_s, u"optADO"_s, u"optKVConnect"_s}
+        << QMap<QString, QString>{{u"txtServer"_s, u"srv'1 \"a\""_s},
+                                  {u"txtDatabase"_s, u"Ünïcødé"_s},
+                                  {u"txtUserId"_s, QString()},
+                                  {u"txtPassword"_s, u"{p;w}"_s},
+                                  {u"txtOwner"_s, QString(255, u'o')}};
+    QTest::newRow("Other by ODBC, the string typed")
+        << QStringList{u"optOtherDBMS"_s, u"optODBC"_s, u"optDAO"_s, u"optUserConnect"_s}
+        << QMap<QString, QString>{{u"txtDSN"_s, u"Sourcé 'x'"_s},
+                                  {u"txtPassword"_s, u"p;w}d'ö"_s},
+                                  {u"txtConnectString"_s, u"DSN={Sourcé 'x'};PWD={p;w}}d'ö}"_s},
+                                  {u"txtOwner"_s, QString(255, u'o')}};
+}
+
+void tst_ConnectionDialog::whatIsTypedIsStoredExactlyAndOkAgainChangesNothing()
+{
+    QFETCH(QStringList, options);
+    using Texts = QMap<QString, QString>;
+    QFETCH(Texts, typed);
+    const QMap<QString, QString> columns = {{u"txtServer"_s, u"Server"_s},
+                                            {u"txtDatabase"_s, u"Database"_s},
+                                            {u"txtUserId"_s, u"UserId"_s},
+                                            {u"txtPassword"_s, u"Password"_s},
+                                            {u"txtOwner"_s, u"Owner"_s},
+                                            {u"txtIgnoreTable"_s, u"Ignore Table Prefix"_s},
+                                            {u"txtIgnoreOwner"_s, u"Ignore Owner Prefix"_s},
+                                            {u"txtDSN"_s, u"DSN"_s},
+                                            {u"txtConnectString"_s, u"Connection String"_s}};
+    addDefinition(1, u"Sales"_s, QVariant());
+    gDBSId = 1;
+    gDBSName = u"Sales"_s;
+    gConnectionMode = u"Target"_s;
+    frmMain::load()->lblDBNameVal()->setText(u"Sales"_s);
+    const auto pressOk = [this](frmDatabaseConnection &dialog) {
+        record().clearRecord();
+        QTest::mouseClick(control(dialog, u"cmdOK"_s), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // Saved, then connected at once: there is no such server, which is said once.
+        QCOMPARE(record().messages.size(), 1);
+        QVERIFY(record().lastMessage().text.startsWith(u"Unexpected error occurred"_s));
+    };
+    {
+        frmDatabaseConnection dialog;
+        dialog.show();
+        for (const QString &name : options) {
+            select(dialog, name);
+        }
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            QLineEdit *line = box(dialog, it.key());
+            line->setFocus();
+            QVERIFY2(line->isEnabled() && !line->isReadOnly(), qPrintable(it.key()));
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(line, Qt::Key_Delete);
+            test::typeKeys(line, it.value());
+        }
+        pressOk(dialog);
+    }
+    const QVariantList stored = repositoryRows(u"Database Connection"_s);
+    QCOMPARE(stored.size(), 1);
+    {
+        const db::Recordset row = connectionRow(1);
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+            QVERIFY2(row.text(columns.value(it.key())) == it.value(), qPrintable(it.key()));
+        }
+    }
+
+    frmDatabaseConnection again;
+    again.show();
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it) {
+        if (it.key() != u"txtConnectString"_s) {
+            QVERIFY2(box(again, it.key())->text() == it.value(), qPrintable(it.key()));
+        }
+    }
+    pressOk(again);
+    QCOMPARE(repositoryRows(u"Database Connection"_s), stored);
+}
+
 #include "tst_connectiondialog.moc"

@@ -133,9 +133,12 @@ private slots:
     void editingTheIniFileShowsTheNewPathsAndClosesTheDefinition();
     void numericBoxesDropLettersAndBlanks();
     void optionsCommandOpensTheDialogOnTheMainWindow();
+    void aValueTypedIsStoredExactlyAndShownAgain_data();
+    void aValueTypedIsStoredExactlyAndShownAgain();
 
 private:
     QVariant stored(const QString &column) const;
+    QVariantList storedRow() const;
     void store(const QString &column, const QVariant &value) const;
 
     std::unique_ptr<test::RepositoryFixture> m_fixture;
@@ -159,6 +162,17 @@ QVariant tst_Options::stored(const QString &column) const
 {
     RepositoryScope repository;
     return repository.db().scalar(u"SELECT ["_s + column + u"] FROM [Options]"_s);
+}
+
+QVariantList tst_Options::storedRow() const
+{
+    RepositoryScope repository;
+    const db::Recordset rs = repository.db().openRecordset(u"SELECT * FROM [Options]"_s);
+    QVariantList row;
+    for (int i = 0; !rs.isEmpty() && i < rs.fieldCount(); ++i) {
+        row << rs.value(i);
+    }
+    return row;
 }
 
 void tst_Options::store(const QString &column, const QVariant &value) const
@@ -780,4 +794,90 @@ void tst_Options::optionsCommandOpensTheDialogOnTheMainWindow()
 }
 
 QTEST_MAIN(tst_Options)
+void tst_Options::aValueTypedIsStoredExactlyAndShownAgain_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected"); // in the row after the button; "" with Cancel: the row as it was
+
+    const QString longest(255, u'o');
+    const QString quotes = u"O'Hara \"DBA\""_s;
+    QTest::newRow("owner with quotes") << int(optionsRecord::DatabasePage) << u"txtOwner"_s << quotes << u"cmdClose"_s
+                                       << u"DataBase Owner"_s << quotes;
+    QTest::newRow("owner not ASCII") << int(optionsRecord::DatabasePage) << u"txtOwner"_s << u"Ødegård_ü"_s
+                                     << u"cmdClose"_s << u"DataBase Owner"_s << u"Ødegård_ü"_s;
+    QTest::newRow("owner, the longest the column keeps") << int(optionsRecord::DatabasePage) << u"txtOwner"_s << longest
+                                                         << u"cmdClose"_s << u"DataBase Owner"_s << longest;
+    QTest::newRow("owner emptied") << int(optionsRecord::DatabasePage) << u"txtOwner"_s << QString() << u"cmdClose"_s
+                                   << u"DataBase Owner"_s << QString();
+    QTest::newRow("owner, Cancel") << int(optionsRecord::DatabasePage) << u"txtOwner"_s << quotes << u"cmdCancel"_s
+                                   << u"DataBase Owner"_s << QString();
+    QTest::newRow("text too large, not ASCII") << int(optionsRecord::DefaultsPage) << u"txtGeneratedTextLarge"_s
+                                               << u"§€"_s << u"cmdClose"_s << u"Value Too Large String"_s << u"§€"_s;
+    QTest::newRow("fill character not ASCII") << int(optionsRecord::DefaultsPage) << u"txtFillText"_s << u"ß"_s
+                                              << u"cmdClose"_s << u"Fill Character"_s << u"ß"_s;
+    QTest::newRow("fill character, Cancel") << int(optionsRecord::DefaultsPage) << u"txtFillText"_s << u"ß"_s
+                                            << u"cmdCancel"_s << u"Fill Character"_s << QString();
+    QTest::newRow("editor with quotes") << int(optionsRecord::EditorPage) << u"txtEditor"_s << u"/opt/it's \"ed\""_s
+                                        << u"cmdClose"_s << u"Editor Exe"_s << u"/opt/it's \"ed\""_s;
+    QTest::newRow("a folder not ASCII") << int(optionsRecord::FoldersPage) << u"txtReportFiles"_s << u"/tmp/données"_s
+                                        << u"cmdClose"_s << u"Dir Report"_s << u"/tmp/données/"_s;
+    QTest::newRow("input delimiter a quote") << int(optionsRecord::InputPage) << u"txtITFDelimiter"_s << u"'"_s
+                                             << u"cmdClose"_s << u"Input File Delimiter"_s << u"'"_s;
+    QTest::newRow("output quote character a double quote")
+        << int(optionsRecord::OutputPage) << u"txtOTFFieldChar"_s << u"\""_s << u"cmdClose"_s
+        << u"Char C Output Textfile In Quotes"_s << u"\""_s;
+    QTest::newRow("output delimiter not ASCII") << int(optionsRecord::OutputPage) << u"txtOTFDelimiter"_s << u"¦"_s
+                                                << u"cmdClose"_s << u"Output File Delimiter"_s << u"¦"_s;
+}
+
+void tst_Options::aValueTypedIsStoredExactlyAndShownAgain()
+{
+    QFETCH(int, page);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+
+    // Options stored once, so that Cancel has a row to leave alone.
+    {
+        frmOptions first;
+        first.show();
+        click(first, u"cmdClose"_s);
+    }
+    const QVariantList before = storedRow();
+    {
+        frmOptions dialog;
+        dialog.show();
+        if (box == u"txtOwner"_s) {
+            auto *mode = control<QComboBox>(dialog, u"cboOwner"_s);
+            mode->setCurrentIndex(mode->findText(u"Override"_s));
+        }
+        showPage(dialog, page);
+        auto *line = control<QLineEdit>(dialog, box);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty()) {
+            QTest::keyClick(line, Qt::Key_Delete);
+        } else {
+            test::typeKeys(line, typed);
+        }
+        click(dialog, button);
+        QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(m_fixture->ui().messages.value(0).text));
+        QVERIFY(!dialog.isVisible());
+    }
+    if (button == u"cmdCancel"_s) {
+        QCOMPARE(storedRow(), before);
+        return;
+    }
+    QCOMPARE(stored(column).toString(), expected);
+    frmOptions again;
+    again.show();
+    QCOMPARE(shown(again, box), expected);
+}
+
 #include "tst_options.moc"

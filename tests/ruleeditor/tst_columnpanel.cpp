@@ -161,6 +161,12 @@ void tst_ColumnPanel::showingAndApplyingKeepsTheRule_data()
     row(C::Date, u"Code Output Datetime Edit Pattern"_s, u"Y001C002M001C002D001"_s);
     row(C::TimeStamp, u"Code Output Datetime Edit Pattern"_s, u"Y001M001D001H001I001S001N001"_s);
     row(C::Blob, u"Fill The Column"_s, u"E"_s);
+    // Values at the edges: quotes, letters beyond ASCII, the longest the column takes.
+    row(C::Char, u"Constant Value"_s, u"'\"é«"_s);
+    row(C::Char, u"Constant Value"_s, u"ÅÄÖüß"_s);
+    row(C::Char, u"Char Output Textfile In Quotes"_s, u"«"_s);
+    row(C::Char, u"Char Output Textfile In Quotes"_s, u"\""_s);
+    row(C::Int, u"Constant Value"_s, u"32767"_s);
 }
 
 void tst_ColumnPanel::showingAndApplyingKeepsTheRule()

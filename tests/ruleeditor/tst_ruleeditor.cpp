@@ -91,6 +91,8 @@ private slots:
     void dragBackRemovesTheRuleWithWhatHangsOnIt();
     void applyRelabelsTheRule();
     void showingAndApplyingKeepsTableAndDeleteRules();
+    void aValueTypedIsStoredExactlyAndShownAgain_data();
+    void aValueTypedIsStoredExactlyAndShownAgain();
     void leavingARuleThatFailsItsChecks_data();
     void leavingARuleThatFailsItsChecks();
     void generateRunsTheRunWindowAndKeepsTheRule();
@@ -767,4 +769,56 @@ void tst_RuleEditor::commandsOfOtherWindowsAnswerAndKeepTheEditor()
 }
 
 QTEST_MAIN(tst_RuleEditor)
+void tst_RuleEditor::aValueTypedIsStoredExactlyAndShownAgain_data()
+{
+    QTest::addColumn<long>("scenario");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("stored");
+
+    const QString range = u"SELECT [Start Range] || '/' || [End Range] FROM [TSO Insert Table Rule] WHERE "
+                          "[FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = 1"_s;
+    const QString where = u"SELECT [Where Clause] FROM [TSO Delete Table Rule] WHERE [FK DBS Id] = 1 AND "
+                          "[FK TSO Id] = 2 AND [Id] = 1"_s;
+    const long insert = ScenarioFixture::InsertScenario;
+    const long remove = ScenarioFixture::DeleteScenario;
+    QTest::newRow("a start") << insert << u"txtTabStart"_s << u"7"_s << range << u"7/10"_s;
+    QTest::newRow("the largest end a range keeps")
+        << insert << u"txtTabEnd"_s << u"2147483647"_s << range << u"1/2147483647"_s;
+    QTest::newRow("an end of 0, the start alone") << insert << u"txtTabEnd"_s << u"0"_s << range << u"1/0"_s;
+    QTest::newRow("a where clause with quotes, not ASCII")
+        << remove << u"rtfWhere"_s << u"WHERE NAME = 'Ø''Brïen' AND \"CITY\" <> 'Zürich'"_s << where
+        << u"WHERE NAME = 'Ø''Brïen' AND \"CITY\" <> 'Zürich'"_s;
+    QTest::newRow("an empty where clause") << remove << u"rtfWhere"_s << QString() << where << QString();
+}
+
+void tst_RuleEditor::aValueTypedIsStoredExactlyAndShownAgain()
+{
+    QFETCH(long, scenario);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, check);
+    QFETCH(QString, stored);
+    const auto shown = [&box](frmTTR &form) {
+        auto *line = form.findChild<QLineEdit *>(box);
+        return line != nullptr ? line->text() : control<QTextEdit>(form, box)->toPlainText();
+    };
+    {
+        auto form = open(scenario);
+        auto *field = control<QWidget>(*form, box);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        test::typeKeys(field, typed);
+        QCOMPARE(shown(*form), typed);
+        QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+        QVERIFY(form->applyOK());
+        QVERIFY(m_fx->ui().messages.isEmpty());
+    }
+    QCOMPARE(m_fx->value(check).toString(), stored);
+    auto again = open(scenario);
+    QCOMPARE(shown(*again), typed);
+}
+
 #include "tst_ruleeditor.moc"

@@ -51,6 +51,27 @@ int rowOf(RecordsetModel *model, const QString &name)
     return model->findRow(u"Name"_s, name);
 }
 
+//! Opens the editor of a cell and types into it, as the user does; the editor stays open.
+void typeIntoCell(QTableView *grid, int row, const QString &caption, const QString &text)
+{
+    int column = 0;
+    while (grid->model()->headerData(column, Qt::Horizontal).toString() != caption) {
+        ++column;
+    }
+    const QModelIndex cell = grid->model()->index(row, column);
+    grid->setCurrentIndex(cell);
+    grid->setFocus();
+    grid->edit(cell);
+    QWidget *editor = grid->indexWidget(cell);
+    QVERIFY(editor != nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    } else {
+        test::typeKeys(editor, text);
+    }
+}
+
 void selectRow(QDialog &dialog, const QString &gridName, int row)
 {
     auto *grid = control<QTableView>(dialog, gridName);
@@ -90,6 +111,9 @@ private slots:
     void aColumnBeingTypedIsWrittenBeforeAnotherTableShows();
     void aRefusedTableNameKeepsItsRowAndColumns_data();
     void aRefusedTableNameKeepsItsRowAndColumns();
+    void aCellTypedIsStoredHoweverTheWindowCloses_data();
+    void aCellTypedIsStoredHoweverTheWindowCloses();
+    void escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped();
 
 private:
     void openEditor();
@@ -693,6 +717,114 @@ void tst_SchemaEditor::aColumnBeingTypedIsWrittenBeforeAnotherTableShows()
     QCOMPARE(control<QLabel>(*m_editor, u"lblCOLCaption"_s)->text(),
              u"Columns for Table: "_s + tables()->value(1, u"Name"_s).toString());
     QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_SchemaEditor::aCellTypedIsStoredHoweverTheWindowCloses_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("refusal");
+
+    const QString longest(255, u'N');
+    // The click on Close takes the focus, which ends the cell's edit; a key or the title bar leave it open.
+    for (const QString &closing : {u"click on Close"_s, u"Alt+C"_s, u"title bar"_s}) {
+        QTest::addRow("a column's name, %s", qPrintable(closing))
+            << u"grdCOL"_s << u"Column Name"_s << u"NOTE"_s << closing << u"NOTE"_s << QString();
+        QTest::addRow("a table's name, %s", qPrintable(closing))
+            << u"grdTAB"_s << u"Table Name"_s << u"CLIENT"_s << closing << u"CLIENT"_s << QString();
+    }
+    QTest::newRow("quotes") << u"grdCOL"_s << u"Column Name"_s << u"O'Neil \"Q\""_s << u"Alt+C"_s << u"O'Neil \"Q\""_s
+                            << QString();
+    QTest::newRow("not ASCII") << u"grdTAB"_s << u"Owner"_s << u"Bjørk_ü"_s << u"title bar"_s << u"Bjørk_ü"_s
+                               << QString();
+    QTest::newRow("the longest the column keeps")
+        << u"grdCOL"_s << u"COOL:Gen Attribute Name"_s << longest << u"click on Close"_s << longest << QString();
+    QTest::newRow("an empty owner") << u"grdTAB"_s << u"Owner"_s << QString() << u"Alt+C"_s << QString() << QString();
+    QTest::newRow("a refused cell keeps its editor and the window")
+        << u"grdCOL"_s << u"Numeric Precision"_s << u"0"_s << u"Alt+C"_s << u"5"_s
+        << u"Numeric Precision must be greater than zero"_s;
+    for (const QString &closing : {u"click on Close"_s, u"title bar"_s}) {
+        QTest::addRow("an empty table name is refused and the window stays, %s", qPrintable(closing))
+            << u"grdTAB"_s << u"Table Name"_s << QString() << closing << u"CUSTOMER"_s
+            << u"Please enter a Table Name"_s;
+    }
+}
+
+void tst_SchemaEditor::aCellTypedIsStoredHoweverTheWindowCloses()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, closing);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+
+    openEditor();
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    selectRow(*m_editor, u"grdTAB"_s, rowOf(tables(), u"CUSTOMER"_s));
+    RecordsetModel *model = grid == u"grdTAB"_s ? tables() : columns();
+    const int row = grid == u"grdTAB"_s ? rowOf(tables(), u"CUSTOMER"_s) : 0;
+    QString column;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption) {
+            column = model->column(c).field;
+        }
+    }
+    const QString where =
+        grid == u"grdTAB"_s
+            ? u"[Table] where [FK DBS Id] = 1 and [Id] = %1"_s.arg(model->value(row, u"Id"_s).toLongLong())
+            : u"[Column] where [FK DBS Id] = 1 and [FK TAB Id] = %1 and [Id] = %2"_s
+                  .arg(model->value(row, u"FK TAB Id"_s).toLongLong())
+                  .arg(model->value(row, u"Id"_s).toLongLong());
+    typeIntoCell(control<QTableView>(*m_editor, grid), row, caption, typed);
+
+    if (closing == u"click on Close"_s) {
+        press(*m_editor, u"cmdClose"_s);
+    } else if (closing == u"Alt+C"_s) {
+        QTest::keyClick(m_editor.get(), Qt::Key_C, Qt::AltModifier);
+        // The key presses the button, which clicks once it comes up again.
+        QTRY_VERIFY(!control<QPushButton>(*m_editor, u"cmdClose"_s)->isDown());
+    } else {
+        m_editor->close();
+    }
+
+    QStringList shown;
+    for (const auto &message : m_fixture->ui().messages) {
+        shown << message.text;
+    }
+    QCOMPARE(shown, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(m_editor->isVisible(), !refusal.isEmpty());
+    QCOMPARE(m_fixture->value(u"select ["_s + column + u"] from "_s + where).toString(), stored);
+}
+
+void tst_SchemaEditor::escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped()
+{
+    openEditor();
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    showTable(u"CUSTOMER"_s);
+    const qlonglong column = columns()->value(0, u"Id"_s).toLongLong();
+    QVERIFY(type(columns(), 0, u"Column Name"_s, u"NOTE"_s));
+    auto *description = control<QLineEdit>(*m_editor, u"txtDescription"_s);
+    description->setFocus();
+    QTest::keyClick(description, Qt::Key_A, Qt::ControlModifier);
+    test::typeKeys(description, u"Orders 'é'"_s);
+    // The window has no Cancel button: Esc is no way to leave it.
+    QTest::keyClick(description, Qt::Key_Escape);
+    QVERIFY(m_editor->isVisible());
+
+    press(*m_editor, u"cmdClose"_s);
+    QVERIFY(!m_editor->isVisible());
+    QCOMPARE(
+        m_fixture
+            ->value(u"select [Name] from [Column] where [FK DBS Id] = 1 and [FK TAB Id] = 1 and [Id] = ?"_s, {column})
+            .toString(),
+        u"NOTE"_s);
+    QCOMPARE(m_fixture->value(u"select [Description] from [Database] where [Id] = 1"_s).toString(), u"Orders 'é'"_s);
 }
 
 #include "tst_schemaeditor.moc"

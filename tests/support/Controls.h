@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 namespace kestrova::test
@@ -14,6 +15,18 @@ template <typename T> T *control(QWidget &form, const QString &name)
         qFatal("no control %s", qPrintable(name));
     }
     return found;
+}
+
+//! Types a text key by key, as a keyboard does; a letter beyond ASCII comes as the text of its key.
+inline void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
 }
 
 } // namespace kestrova::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls.h"
 #include "TestSupport.h"
 
 #include "platform/RecordsetModel.h"
@@ -7,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -117,6 +119,26 @@ public:
     {
         view->setCurrentIndex(model->index(row, column(caption)));
         return model->setData(model->index(row, column(caption)), text);
+    }
+    //! Opens the cell's editor and types into it key by key, as the user does; the editor stays
+    //! open, so the value is not in the row yet. False when the cell opened no text editor.
+    bool typeLeavingTheEditorOpen(int row, const QString &caption, const QString &text) const
+    {
+        const QModelIndex cell = model->index(row, column(caption));
+        view->setCurrentIndex(cell);
+        view->setFocus();
+        view->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        if (editor == nullptr) {
+            return false;
+        }
+        editor->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        } else {
+            typeKeys(editor, text);
+        }
+        return true;
     }
     int newRowLine() const { return model->dataRowCount(); }
     void pressDelete(int row) const

@@ -29,6 +29,8 @@ private slots:
     void selectModeReturnsTheChosenCode_data();
     void selectModeReturnsTheChosenCode();
     void conversionCodesCommandOpensTheDialogFromTheMainWindow();
+    void aCellTypedIsStoredHoweverTheWindowCloses_data();
+    void aCellTypedIsStoredHoweverTheWindowCloses();
 
 private:
     std::unique_ptr<ValueListFixture> m_fx;
@@ -245,4 +247,56 @@ void tst_ConversionCodes::conversionCodesCommandOpensTheDialogFromTheMainWindow(
 }
 
 QTEST_MAIN(tst_ConversionCodes)
+void tst_ConversionCodes::aCellTypedIsStoredHoweverTheWindowCloses_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<QString>("check");
+
+    const QString name = u"SELECT [Name] FROM [Conversion Code] WHERE [Id] = 1"_s;
+    const QString value = u"SELECT [Value] FROM [Conversion Code Value] WHERE [Code] = 'BE'"_s;
+    // A click on Close takes the focus, which ends the cell's edit; a key or the title bar leave it open.
+    for (const QString &closing : {u"click on Close"_s, u"Alt+C"_s, u"title bar"_s}) {
+        QTest::addRow("a code's name, %s", qPrintable(closing))
+            << u"grdCNV"_s << u"Name"_s << u"Lands"_s << closing << name;
+        QTest::addRow("a pair's value, %s", qPrintable(closing))
+            << u"grdCCV"_s << u"Convert Code to this Value"_s << u"België"_s << closing << value;
+    }
+    QTest::newRow("quotes") << u"grdCCV"_s << u"Convert Code to this Value"_s << u"'B' \"E\""_s << u"Alt+C"_s << value;
+    QTest::newRow("the longest the column keeps")
+        << u"grdCNV"_s << u"Name"_s << QString(100, u'L') << u"title bar"_s << name;
+}
+
+void tst_ConversionCodes::aCellTypedIsStoredHoweverTheWindowCloses()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, closing);
+    QFETCH(QString, check);
+
+    frmCNVMaintenance form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    GridDriver driver(form, grid);
+    const int row = grid == u"grdCNV"_s ? driver.row(u"Name"_s, u"Countries"_s)
+                                        : driver.row(u"Code read in from alternate data source"_s, u"BE"_s);
+    QVERIFY(driver.typeLeavingTheEditorOpen(row, caption, typed));
+    if (closing == u"click on Close"_s) {
+        QTest::mouseClick(form.findChild<QPushButton *>(u"cmdClose"_s), Qt::LeftButton);
+    } else if (closing == u"Alt+C"_s) {
+        QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+        // The key presses the button, which clicks once it comes up again.
+        QTRY_VERIFY(!form.findChild<QPushButton *>(u"cmdClose"_s)->isDown());
+    } else {
+        form.close();
+    }
+    QVERIFY(m_fx->ui().messages.isEmpty());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ValueListFixture::value(check).toString(), typed);
+}
+
 #include "tst_conversioncodes.moc"

@@ -56,6 +56,9 @@ private slots:
     void aNewCategorysValuesAreCheckedAgainstItsTypedType();
     void aRefusedFirstValueStaysInItsCellAsTyped();
     void genericValuesCommandOpensTheDialogFromTheMainWindow();
+    void aCellTypedIsStoredHoweverTheWindowCloses_data();
+    void aCellTypedIsStoredHoweverTheWindowCloses();
+    void aValueBeingTypedIsStoredBeforeTheValuesAreSortedByTheirKey();
 
 private:
     std::unique_ptr<ValueListFixture> m_fx;
@@ -517,4 +520,83 @@ void tst_ValueLists::genericValuesCommandOpensTheDialogFromTheMainWindow()
 }
 
 QTEST_MAIN(tst_ValueLists)
+void tst_ValueLists::aCellTypedIsStoredHoweverTheWindowCloses_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<QString>("check");
+
+    const QString name = u"SELECT [Name] FROM [Category] WHERE [Id] = 1"_s;
+    const QString value = u"SELECT [Value] FROM [Value] WHERE [FK CAT Id] = 1 AND [Id] = 2"_s;
+    // A click on Close takes the focus, which ends the cell's edit; a key or the title bar leave it open.
+    for (const QString &closing : {u"click on Close"_s, u"Alt+C"_s, u"title bar"_s}) {
+        QTest::addRow("a category's name, %s", qPrintable(closing))
+            << u"grdCAT"_s << u"Name"_s << u"Hues"_s << closing << name;
+        QTest::addRow("a value, %s", qPrintable(closing)) << u"grdVLE"_s << u"Value"_s << u"grün"_s << closing << value;
+    }
+    QTest::newRow("quotes") << u"grdVLE"_s << u"Value"_s << u"'olive' \"drab\""_s << u"Alt+C"_s << value;
+    // The new row is kept only once its value is in it.
+    QTest::newRow("a new value typed after its sort order")
+        << u"grdVLE"_s << u"Value"_s << u"pink"_s << u"Alt+C"_s
+        << u"SELECT [Value] FROM [Value] WHERE [FK CAT Id] = 1 AND [Sort Order] = 7"_s;
+    QTest::newRow("the longest the column keeps")
+        << u"grdCAT"_s << u"Name"_s << QString(255, u'H') << u"title bar"_s << name;
+}
+
+void tst_ValueLists::aCellTypedIsStoredHoweverTheWindowCloses()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, closing);
+    QFETCH(QString, check);
+
+    frmVLEMaintenance form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    GridDriver driver(form, grid);
+    int row = grid == u"grdCAT"_s ? driver.row(u"Name"_s, u"Colours"_s) : driver.row(u"Value"_s, u"green"_s);
+    if (QByteArray(QTest::currentDataTag()).startsWith("a new value")) {
+        row = driver.newRowLine();
+        QVERIFY(driver.type(row, u"Sort Order"_s, u"7"_s));
+    }
+    QVERIFY(driver.typeLeavingTheEditorOpen(row, caption, typed));
+    if (closing == u"click on Close"_s) {
+        QTest::mouseClick(form.findChild<QPushButton *>(u"cmdClose"_s), Qt::LeftButton);
+    } else if (closing == u"Alt+C"_s) {
+        QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
+        // The key presses the button, which clicks once it comes up again.
+        QTRY_VERIFY(!form.findChild<QPushButton *>(u"cmdClose"_s)->isDown());
+    } else {
+        form.close();
+    }
+    QVERIFY(m_fx->ui().messages.isEmpty());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ValueListFixture::value(check).toString(), typed);
+}
+
+void tst_ValueLists::aValueBeingTypedIsStoredBeforeTheValuesAreSortedByTheirKey()
+{
+    frmVLEMaintenance form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    GridDriver vle(form, u"grdVLE"_s);
+    m_fx->ui().dialog([](QDialog &question) {
+        click(question, u"cmd1"_s);
+        return dialogResult(question);
+    });
+    QVERIFY(vle.typeLeavingTheEditorOpen(vle.row(u"Value"_s, u"green"_s), u"Value"_s, u"aardvark"_s));
+    QTest::keyClick(&form, Qt::Key_V, Qt::AltModifier);
+    // The key presses the button, which clicks once it comes up again.
+    QTRY_VERIFY(!form.findChild<QPushButton *>(u"cmdSort"_s)->isDown());
+    QVERIFY(m_fx->ui().messages.isEmpty());
+    QCOMPARE(ValueListFixture::value(u"SELECT [Value] FROM [Value] WHERE [FK CAT Id] = 1 AND [Id] = 2"_s).toString(),
+             u"aardvark"_s);
+    QCOMPARE(vle.texts(u"Value"_s), (QStringList{u"aardvark"_s, u"blue"_s, u"red"_s}));
+}
+
 #include "tst_valuelists.moc"

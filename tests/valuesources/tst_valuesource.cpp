@@ -157,6 +157,8 @@ private slots:
     void viewOfATextFileThatIsNotNamedSaysSo();
     void theFileChooserStartsWhereTheSourceIs_data();
     void theFileChooserStartsWhereTheSourceIs();
+    void aValueTypedIsStoredAndOkAgainChangesNothing_data();
+    void aValueTypedIsStoredAndOkAgainChangesNothing();
 
 private:
     std::unique_ptr<EditorFixture> m_fx;
@@ -659,4 +661,86 @@ void tst_ValueSource::theFileChooserStartsWhereTheSourceIs()
 }
 
 QTEST_MAIN(tst_ValueSource)
+void tst_ValueSource::aValueTypedIsStoredAndOkAgainChangesNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed"); // "<file>" stands for the fixture's file of that name
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("a file name with quotes, not ASCII")
+        << u"optTxtDelF"_s << u"txtNamePath"_s << u"<file>dé'jà \"vu\".txt"_s << u"Name and Path"_s;
+    QTest::newRow("a delimiter that is a quote") << u"optTxtDelF"_s << u"txtDelimiter"_s << u"'"_s << u"Delimiter"_s;
+    QTest::newRow("a delimiter not ASCII") << u"optTxtDelF"_s << u"txtDelimiter"_s << u"§"_s << u"Delimiter"_s;
+    QTest::newRow("the longest end row the box takes")
+        << u"optTxtDelF"_s << u"txtEndRow"_s << u"999999999"_s << u"End at Row"_s;
+    QTest::newRow("a start column") << u"optTxtPosF"_s << u"txtStartCol"_s << u"12"_s << u"Start from Column"_s;
+    QTest::newRow("a sheet not ASCII, with quotes")
+        << u"optExcel"_s << u"txtExcel"_s << u"Blätter 'A' \"1\""_s << u"Sheet"_s;
+    QTest::newRow("a column end cell with quotes")
+        << u"optExcel"_s << u"txtColTerminator"_s << u"\"END\""_s << u"Column End Cell"_s;
+    QTest::newRow("a row end cell not ASCII")
+        << u"optExcel"_s << u"txtRowTerminator"_s << u"ENDE_ü"_s << u"Row End Cell"_s;
+    QTest::newRow("a row end cell emptied") << u"optExcel"_s << u"txtRowTerminator"_s << QString() << u"Row End Cell"_s;
+    QTest::newRow("a hold frequency") << u"optTxtDelF"_s << u"txtHoldFr"_s << u"7"_s << u"File Read Hold Frequency"_s;
+}
+
+void tst_ValueSource::aValueTypedIsStoredAndOkAgainChangesNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    EditorFixture f;
+    QVERIFY(f.isValid());
+    f.current(f.name, u"NAME"_s, u"Character"_s);
+    const QString plain = f.folder() + u"/values.txt"_s;
+    QString text = typed;
+    if (typed.startsWith(u"<file>"_s)) {
+        text = f.folder() + u'/' + typed.mid(6);
+    }
+    for (const QString &path : {plain, text}) {
+        if (path.startsWith(f.folder())) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("red\n");
+        }
+    }
+
+    {
+        frmValueSource form;
+        form.show();
+        form.findChild<QRadioButton *>(kind)->click();
+        ::box(form, u"txtNamePath"_s)->setText(plain);
+        if (kind == u"optExcel"_s) {
+            ::box(form, u"txtExcel"_s)->setText(u"Sheet1"_s);
+        }
+        if (kind == u"optTxtDelF"_s) {
+            ::box(form, u"txtDelimiter"_s)->setText(u","_s);
+        }
+        QLineEdit *line = ::box(form, box);
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) {
+            QTest::keyClick(line, Qt::Key_Delete);
+        } else {
+            typeKeys(line, text);
+        }
+        QCOMPARE(line->text(), text);
+        click(form, u"cmdOK"_s);
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(gValueSourceSaved);
+    }
+    const QVariantMap stored = EditorFixture::row(f.rule, f.name);
+    QCOMPARE(stored.value(field).toString(), text);
+
+    // Shown again as stored, and OK with nothing changed stores it as it is.
+    frmValueSource again;
+    again.show();
+    QCOMPARE(::box(again, box)->text(), text);
+    click(again, u"cmdOK"_s);
+    QVERIFY(f.ui().messages.isEmpty());
+    QCOMPARE(EditorFixture::row(f.rule, f.name), stored);
+}
+
 #include "tst_valuesource.moc"
