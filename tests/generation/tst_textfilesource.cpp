@@ -84,6 +84,8 @@ private slots:
     void randomLinesOfEveryEncoding_data();
     void randomLinesOfEveryEncoding();
     void aJumpReadsOnlyWhatItsLineNeeds();
+    void aLineIsMeasuredInCharactersNotBytes_data();
+    void aLineIsMeasuredInCharactersNotBytes();
     void aPathThatIsNoFileIsRefusedAtOnce_data();
     void aPathThatIsNoFileIsRefusedAtOnce();
 };
@@ -565,6 +567,47 @@ void tst_TextFileSource::aJumpReadsOnlyWhatItsLineNeeds()
     }
     // 32 lines are 16 KB; a read of the whole next MiB for each jump made random reads slow.
     QVERIFY2(most <= qint64(64) << 10, qPrintable(QString::number(most)));
+}
+
+void tst_TextFileSource::aLineIsMeasuredInCharactersNotBytes_data()
+{
+    // The limit is 21 characters; the lines lie across the eight-byte steps the count takes.
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("21 ASCII letters") << QString(21, u'a') << true;
+    QTest::newRow("22 ASCII letters") << QString(22, u'a') << false;
+    QTest::newRow("21 letters of two bytes") << QString(21, u'\u00e9') << true;
+    QTest::newRow("22 letters of two bytes") << QString(22, u'\u00e9') << false;
+    QTest::newRow("21 letters of three bytes") << QString(21, u'\u20ac') << true;
+    QTest::newRow("mixed, 21 letters") << u"a\u00e9\u20ac"_s.repeated(7) << true;
+    QTest::newRow("mixed, 22 letters") << u"a\u00e9\u20ac"_s.repeated(7) + u"b"_s << false;
+    QTest::newRow("10 letters of four bytes and one") << QString::fromUcs4(U"\U0001F600").repeated(10) + u"x"_s << true;
+}
+
+void tst_TextFileSource::aLineIsMeasuredInCharactersNotBytes()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, fits);
+    // The line is read alone and after a jump, where the lines skipped are measured too.
+    QByteArray content = "first\n" + line.toUtf8() + "\nlast\n";
+    QBuffer file(&content);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qsizetype limit = 21;
+    const TextScan scan = scanTextLines(file, limit);
+    QCOMPARE(scan.tooLongLine, fits ? 0 : 2);
+    QCOMPARE(scan.encoding, TextEncoding::Utf8);
+    TextLineReader reader(file, TextEncoding::Utf8, limit);
+    QString text;
+    QCOMPARE(reader.next(&text), TextLineReader::Read::Line);
+    QCOMPARE(reader.next(&text), fits ? TextLineReader::Read::Line : TextLineReader::Read::TooLong);
+    if (fits) {
+        QCOMPARE(text, line);
+        reader.seek(0, 1, 64);
+        QCOMPARE(reader.next(nullptr), TextLineReader::Read::Line);
+        QCOMPARE(reader.next(nullptr), TextLineReader::Read::Line);
+        QCOMPARE(reader.next(&text), TextLineReader::Read::Line);
+        QCOMPARE(text, u"last"_s);
+    }
 }
 
 void tst_TextFileSource::aPathThatIsNoFileIsRefusedAtOnce_data()
