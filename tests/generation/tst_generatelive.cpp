@@ -680,8 +680,19 @@ void tst_GenerateLive::everyColumnTypeOfAReadDefinition()
         modKestrova::gTargetDBMS = format;
         HeadlessRunWindow window;
         window.textFile = false;
+        // Beside the server's refusal, which names the type, the run shows the statement of the
+        // refused row, which names the table and the column.
+        QString shown;
+        window.onRunError = [&](const modGenerateData::RunState &run) {
+            shown = modGenerateData::CurrentInsertSQL(run);
+        };
         const bool ok = modGenerateData::TestDataGenerateAll(window);
-        const QString fault = outcome(ok, window.runErrors);
+        QString fault = outcome(ok, window.runErrors);
+        if (!refusedType.isEmpty() &&
+            !(shown.contains(u"gen60live.t"_s) &&
+              shown.contains(QRegularExpression(u"^v$"_s, QRegularExpression::MultilineOption)))) {
+            fault += u" shown: "_s + shown;
+        }
         if (!fault.isEmpty()) {
             faults << format + u" bound: "_s + fault;
         }
