@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -31,6 +32,15 @@ bool fail(bool messages, const QString &text)
         ui().msgBox(text, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
     }
     return false;
+}
+
+//! The digits a number may have before its decimal point: the scale's decimals take their share
+//! of the precision, so that a value such as 10 does not overflow a column of scale 4 and
+//! precision 5. A floating column declares no scale. At least one, so that a cut never leaves
+//! no digit at all.
+int digitsBeforePoint(int precision, int scale)
+{
+    return std::max(1, precision - std::max(0, scale));
 }
 
 bool isNumericType(DataType type)
@@ -210,17 +220,18 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
             int before = 0;
             int after = 0;
             modConsistencyCheck::GetNumberLengths(value, before, after);
-            if (before > numericPrecision) {
+            const int room = digitsBeforePoint(numericPrecision, numericScale);
+            if (before > room) {
                 if (messages) {
                     return fail(true, u"Maximimum valid length of number before decimal place is "_s +
-                                          QString::number(numericPrecision) + u" digits."_s);
+                                          QString::number(room) + u" digits."_s);
                 }
                 if (code == u'B') {
-                    value = value.left(numericPrecision);
+                    value = value.left(room);
                 } else if (code == u'E') {
-                    value = value.right(numericPrecision);
+                    value = value.right(room);
                 } else if (code == u'D') {
-                    value = QString::number(run.options.tooLargeNumber).left(numericPrecision);
+                    value = QString::number(run.options.tooLargeNumber).left(room);
                 }
             }
             // A column that declares no scale (a floating one) takes any number of decimals.
@@ -322,7 +333,7 @@ bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, 
         for (long long rest = number / 10; rest != 0; rest /= 10) {
             ++digits;
         }
-        if (digits > numericPrecision) {
+        if (digits > digitsBeforePoint(numericPrecision, numericScale)) {
             return false;
         }
     }

@@ -199,12 +199,17 @@ bool constantFitsColumn(const QVariantMap &column, const QString &constant, cons
     QString value = constant;
     // With messages the check repairs nothing, so no run's options take part.
     const modGenerateData::RunState noRun;
+    const QString adoDataType = column.value(u"ADO Data Type"_s).toString();
+    const int scale =
+        modDatabaseMaintenance::declaredScale(adoDataType, column.value(u"Kestrova Numeric Scale"_s).toInt());
+    int precision = column.value(u"Kestrova Numeric Precision"_s).toInt();
+    // A currency read through DAO stores only the digits before its point as its precision.
+    if (adoDataType == u"dbCurrency"_s) {
+        precision += scale;
+    }
     return modValueChecks::fValidateColumnValue(
-        noRun, value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()),
-        column.value(u"Kestrova Numeric Precision"_s).toInt(),
-        modDatabaseMaintenance::declaredScale(column.value(u"ADO Data Type"_s).toString(),
-                                              column.value(u"Kestrova Numeric Scale"_s).toInt()),
-        column.value(u"Kestrova Data Type"_s).toString(), tooLargeCode, true);
+        noRun, value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()), precision,
+        scale, column.value(u"Kestrova Data Type"_s).toString(), tooLargeCode, true);
 }
 
 std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long columnRuleId,

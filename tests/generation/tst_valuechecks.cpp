@@ -91,6 +91,14 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::newRow("digits before, with messages")
         << u"123"_s << 0 << 2 << 0 << u"Integer"_s << u"B"_s << true << false << u"123"_s
         << u"Maximimum valid length of number before decimal place is 2 digits."_s;
+    // The scale's decimals take their share of the precision.
+    QTest::newRow("digits before a scale, keep beginning")
+        << u"12"_s << 0 << 5 << 4 << u"Double"_s << u"B"_s << false << true << u"1"_s << QString();
+    QTest::newRow("digits before a scale, with messages")
+        << u"1234.5"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << false << u"1234.5"_s
+        << u"Maximimum valid length of number before decimal place is 3 digits."_s;
+    QTest::newRow("digits before a scale that fit")
+        << u"999.25"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << true << u"999.25"_s << QString();
     QTest::newRow("no digit check without precision and scale")
         << u"123456"_s << 0 << 0 << 0 << u"Long Integer"_s << u"B"_s << true << true << u"123456"_s << QString();
     QTest::newRow("too many decimals are left in generation")

@@ -42,6 +42,8 @@ private slots:
     void constantsAreStoredInTheirForms();
     void refusedEdits_data();
     void refusedEdits();
+    void numberConstantsKeepToTheDigitsBeforeThePoint_data();
+    void numberConstantsKeepToTheDigitsBeforeThePoint();
     void otherSourceNeedsItsValueSource();
     void foreignKeyResolvedByItsParentIsLocked();
     void keysTheNumberBoxesTake_data();
@@ -356,6 +358,41 @@ void tst_ColumnPanel::refusedEdits()
     QVERIFY(form->focusWidget() != nullptr);
     QCOMPARE(form->focusWidget()->objectName(), focus);
     QCOMPARE(m_fx->ruleRow(column), stored);
+}
+
+void tst_ColumnPanel::numberConstantsKeepToTheDigitsBeforeThePoint_data()
+{
+    QTest::addColumn<QString>("adoDataType");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("constant");
+    QTest::addColumn<QString>("message");
+    const QString three = u"Maximimum valid length of number before decimal place is 3 digits."_s;
+    QTest::newRow("a decimal's scale takes its share") << u"adNumeric"_s << 5 << 2 << u"1234.5"_s << three;
+    QTest::newRow("a decimal's room is taken") << u"adNumeric"_s << 5 << 2 << u"999.25"_s << QString();
+    // A currency read through DAO stores the fifteen digits before its point as its precision.
+    QTest::newRow("a DAO currency's fifteen digits")
+        << u"dbCurrency"_s << 15 << 0 << u"123456789012345.5"_s << QString();
+    QTest::newRow("a DAO currency's sixteenth digit")
+        << u"dbCurrency"_s << 15 << 0 << u"1234567890123456"_s
+        << u"Maximimum valid length of number before decimal place is 15 digits."_s;
+}
+
+void tst_ColumnPanel::numberConstantsKeepToTheDigitsBeforeThePoint()
+{
+    QFETCH(QString, adoDataType);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(QString, constant);
+    QFETCH(QString, message);
+    m_fx->execute(u"UPDATE [Column] SET [ADO Data Type] = ?, [Kestrova Numeric Precision] = ?, "
+                  "[Kestrova Numeric Scale] = ? WHERE [FK DBS Id] = 1 AND [Id] = ?"_s,
+                  {adoDataType, precision, scale, qlonglong(ColumnPanelFixture::Dbl)});
+    auto form = openOn(ColumnPanelFixture::Dbl);
+    control<QLineEdit>(*form, u"txtConstVal"_s)->setText(constant);
+    apply(*form);
+    QCOMPARE(form->applyOK(), message.isEmpty());
+    QCOMPARE(m_fx->ui().messages.isEmpty() ? QString() : m_fx->ui().lastMessage().text, message);
 }
 
 void tst_ColumnPanel::otherSourceNeedsItsValueSource()
