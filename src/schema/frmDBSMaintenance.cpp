@@ -420,6 +420,11 @@ void frmDBSMaintenance::EnableDisable()
 
 void frmDBSMaintenance::cmdSetFK_Click()
 {
+    // A key presses the button without taking the focus from a cell being typed: the row is
+    // acted on as typed.
+    if (!m_grids->commitEdits()) {
+        return;
+    }
     const int row = currentColumnRow();
     if (idOf(datCOL->value(row, u"Id"_s)) == 0) {
         return;
@@ -457,6 +462,11 @@ void frmDBSMaintenance::cmdSetFK_Click()
 
 void frmDBSMaintenance::cmdClearFK_Click()
 {
+    // A key presses the button without taking the focus from a cell being typed: the row is
+    // acted on as typed.
+    if (!m_grids->commitEdits()) {
+        return;
+    }
     const int row = currentColumnRow();
     if (idOf(datCOL->value(row, u"Id"_s)) <= 0) {
         return;

@@ -114,6 +114,8 @@ private slots:
     void aCellTypedIsStoredHoweverTheWindowCloses_data();
     void aCellTypedIsStoredHoweverTheWindowCloses();
     void escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped();
+    void theForeignKeyButtonsActOnTheCellBeingTyped_data();
+    void theForeignKeyButtonsActOnTheCellBeingTyped();
 
 private:
     void openEditor();
@@ -825,6 +827,65 @@ void tst_SchemaEditor::escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped(
             .toString(),
         u"NOTE"_s);
     QCOMPARE(m_fixture->value(u"select [Description] from [Database] where [Id] = 1"_s).toString(), u"Orders 'é'"_s);
+}
+
+void tst_SchemaEditor::theForeignKeyButtonsActOnTheCellBeingTyped_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Set FK, by a click") << u"cmdSetFK"_s << Qt::Key_unknown;
+    QTest::newRow("Set FK, by Alt+S") << u"cmdSetFK"_s << Qt::Key_S;
+    QTest::newRow("Clear FK, by Alt+L") << u"cmdClearFK"_s << Qt::Key_L;
+}
+
+void tst_SchemaEditor::theForeignKeyButtonsActOnTheCellBeingTyped()
+{
+    // A key presses a button without taking the focus from a cell being typed: the button must
+    // still see, and store, what was typed.
+    QFETCH(QString, button);
+    QFETCH(Qt::Key, key);
+    if (button == u"cmdClearFK"_s) {
+        m_fixture->execute(u"update [Column] set [Role] = 'Foreign Key', [FK COL TAB Id] = 1, [FK COL Id] = 1 "
+                           "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 4"_s);
+    }
+    openEditor();
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    showTable(u"ORDERS"_s);
+    const int row = rowOf(columns(), u"SHIP_CUST_ID"_s);
+    selectRow(*m_editor, u"grdCOL"_s, row);
+    auto *grid = control<QTableView>(*m_editor, u"grdCOL"_s);
+    typeIntoCell(grid, row, u"Column Name"_s, u"SHIP_TO"_s);
+    QStringList listed;
+    m_fixture->ui().dialog([&listed](QDialog &picker) {
+        selectRow(picker, u"grdTAB"_s, 0); // CUSTOMER
+        auto *columnsOfTable = control<QTableView>(picker, u"grdCOL"_s);
+        for (int r = 0; r < columnsOfTable->model()->rowCount(); ++r) {
+            listed << columnsOfTable->model()->index(r, 1).data().toString();
+        }
+        auto *tablesGrid = control<QTableView>(picker, u"grdTAB"_s);
+        emit tablesGrid->doubleClicked(tablesGrid->currentIndex());
+        return picker.result();
+    });
+    if (key == Qt::Key_unknown) {
+        press(*m_editor, button);
+    } else {
+        QTest::keyClick(m_editor.get(), key, Qt::AltModifier);
+        QTRY_VERIFY(!control<QPushButton>(*m_editor, button)->isDown());
+    }
+    const QString stored =
+        m_fixture
+            ->value(u"select [Name] || '/' || [Role] || '/' || [FK COL TAB Id] || '/' || [FK COL Id] from [Column] "
+                    "where [FK DBS Id] = 1 and [FK TAB Id] = 2 and [Id] = 4"_s)
+            .toString();
+    if (button == u"cmdSetFK"_s) {
+        QCOMPARE(listed, QStringList{u"CUST_ID"_s});
+        QCOMPARE(stored, u"SHIP_TO/Foreign Key/1/1"_s);
+    } else {
+        QVERIFY(listed.isEmpty());
+        QCOMPARE(stored, u"SHIP_TO/Data/0/0"_s);
+    }
+    QVERIFY(m_fixture->ui().messages.isEmpty());
 }
 
 #include "tst_schemaeditor.moc"
