@@ -784,15 +784,7 @@ void tst_SchemaEditor::aCellTypedIsStoredHoweverTheWindowCloses()
                   .arg(model->value(row, u"Id"_s).toLongLong());
     typeIntoCell(control<QTableView>(*m_editor, grid), row, caption, typed);
 
-    if (closing == u"click on Close"_s) {
-        press(*m_editor, u"cmdClose"_s);
-    } else if (closing == u"Alt+C"_s) {
-        QTest::keyClick(m_editor.get(), Qt::Key_C, Qt::AltModifier);
-        // The key presses the button, which clicks once it comes up again.
-        QTRY_VERIFY(!control<QPushButton>(*m_editor, u"cmdClose"_s)->isDown());
-    } else {
-        m_editor->close();
-    }
+    test::closeWindowBy(*m_editor, closing);
 
     QStringList shown;
     for (const auto &message : m_fixture->ui().messages) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -26,6 +27,22 @@ inline void typeKeys(QWidget *widget, const QString &text)
         } else {
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
+    }
+}
+
+//! Closes a window as a user does: "click on Close" (which takes the focus), "Alt+C" (which
+//! does not) or "title bar"; the window's Close button is cmdClose.
+inline void closeWindowBy(QWidget &window, const QString &way)
+{
+    auto *close = control<QAbstractButton>(window, QStringLiteral("cmdClose"));
+    if (way == QLatin1String("click on Close")) {
+        QTest::mouseClick(close, Qt::LeftButton);
+    } else if (way == QLatin1String("Alt+C")) {
+        QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);
+        // The key presses the button, which clicks once it comes up again.
+        QTRY_VERIFY(!close->isDown());
+    } else {
+        window.close();
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "ValueListSupport.h"
 
 #include "shell/frmMain.h"
@@ -564,15 +565,7 @@ void tst_ValueLists::aCellTypedIsStoredHoweverTheWindowCloses()
         QVERIFY(driver.type(row, u"Sort Order"_s, u"7"_s));
     }
     QVERIFY(driver.typeLeavingTheEditorOpen(row, caption, typed));
-    if (closing == u"click on Close"_s) {
-        QTest::mouseClick(form.findChild<QPushButton *>(u"cmdClose"_s), Qt::LeftButton);
-    } else if (closing == u"Alt+C"_s) {
-        QTest::keyClick(&form, Qt::Key_C, Qt::AltModifier);
-        // The key presses the button, which clicks once it comes up again.
-        QTRY_VERIFY(!form.findChild<QPushButton *>(u"cmdClose"_s)->isDown());
-    } else {
-        form.close();
-    }
+    test::closeWindowBy(form, closing);
     QVERIFY(m_fx->ui().messages.isEmpty());
     QVERIFY(!form.isVisible());
     QCOMPARE(ValueListFixture::value(check).toString(), typed);
