@@ -6,6 +6,7 @@
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/RuleOrder.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modJetDatabaseServices.h"
 #include "shell/modKestrova.h"
@@ -506,7 +507,6 @@ struct StagingRule {
     long quantity = 0;
     long retryLimit = 0;
     bool useGeneratedData = false;
-    int depth = 0;
 };
 
 //! Every row of a table rule into the staging store.
@@ -618,27 +618,24 @@ std::vector<StagingRule> stagingOrder(const std::vector<Dependency> &dependencie
         rule.useGeneratedData = r.flag(u"Flag Use Generated Data"_s);
         rules.push_back(rule);
     }
-    // A rule's depth: one more than its deepest parent. The dependencies hold no cycle here, and
-    // the walk is cut at the number of rules in case a rule is its own ancestor by other columns.
-    std::unordered_map<long, int> depth;
-    for (size_t pass = 0; pass <= rules.size(); ++pass) {
-        bool changed = false;
-        for (const Dependency &dep : dependencies) {
-            const int wanted = depth[dep.parentRule] + 1;
-            if (dep.childRule != dep.parentRule && depth[dep.childRule] < wanted && wanted <= int(rules.size())) {
-                depth[dep.childRule] = wanted;
-                changed = true;
-            }
-        }
-        if (!changed) {
-            break;
-        }
+    // Every parent before its children; rules round a cycle stay in sort order.
+    std::vector<long> ids;
+    ids.reserve(rules.size());
+    for (const StagingRule &rule : rules) {
+        ids.push_back(rule.id);
     }
-    for (StagingRule &rule : rules) {
-        rule.depth = depth[rule.id];
+    std::vector<ruleOrder::DependencyEdge> edges;
+    edges.reserve(dependencies.size());
+    for (const Dependency &dep : dependencies) {
+        edges.push_back({dep.childRule, dep.parentRule, 0});
+    }
+    const std::vector<long> order = ruleOrder::fDependencyOrder(ids, edges);
+    std::unordered_map<long, size_t> place;
+    for (size_t i = 0; i < order.size(); ++i) {
+        place.emplace(order[i], i);
     }
     std::stable_sort(rules.begin(), rules.end(),
-                     [](const StagingRule &a, const StagingRule &b) { return a.depth < b.depth; });
+                     [&place](const StagingRule &a, const StagingRule &b) { return place[a.id] < place[b.id]; });
     return rules;
 }
 

@@ -417,13 +417,20 @@ SaveResult SaveDependency(const PanelValues &values)
 
 std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges)
 {
+    QSet<long> listed;
+    for (const RuleRange &rule : order) {
+        listed.insert(rule.id);
+    }
     QHash<long, long> quantityOf;
     std::vector<long> quantities;
     for (const RuleRange &rule : order) {
         long quantity = 0;
         bool dependent = false;
         for (const DependencyEdge &edge : edges) {
-            if (edge.childRule != rule.id) {
+            // A rule's own rows or those of a rule later round its cycle are not counted yet: the
+            // rule counts as if that dependency were not there.
+            const bool notCounted = listed.contains(edge.parentRule) && !quantityOf.contains(edge.parentRule);
+            if (edge.childRule != rule.id || notCounted) {
                 continue;
             }
             if (!dependent) {
@@ -473,9 +480,6 @@ void RecomputeQuantities()
                          long(dep.number(u"Quantity children per parent"_s))});
     }
     const std::vector<long> order = fDependencyOrder(ids, edges);
-    if (order.empty()) {
-        return;
-    }
     std::vector<RuleRange> ordered;
     ordered.reserve(order.size());
     for (long id : order) {

@@ -134,12 +134,14 @@ struct RuleRange {
     long end = 0;
 };
 
-//! The quantity of every rule in `order` (parents first): the largest "children per parent x
-//! parent quantity" of its dependencies and at least 1, or its range quantity without one.
+//! The quantity of every rule in `order` (parents first, as fDependencyOrder gives them): the
+//! largest "children per parent x parent quantity" of its dependencies and at least 1, or its range
+//! quantity without one. A dependency on the rule itself, or on a rule that comes later round a
+//! cycle, is not counted.
 std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges);
 
 //! Recomputes and stores the quantity of every table rule of the scenario, so that a change of
-//! one rule reaches the rules generated from it. A cycle changes nothing.
+//! one rule reaches the rules generated from it.
 void RecomputeQuantities();
 
 using ruleOrder::ConstantKey;
@@ -147,7 +149,7 @@ using ruleOrder::fSaveOrder;
 using ruleOrder::OrderedRule;
 
 //! Stores the current scenario's rule order as ruleOrder::StoreTableRuleOrder does, so that a
-//! run fills a table before the tables that refer to it; a cycle changes nothing.
+//! run fills a table before the tables that refer to it.
 void SortParentsFirst();
 
 //! A foreign-key column of a child table.

@@ -16,89 +16,171 @@ using ruleRows::key;
 namespace
 {
 
-//! The rules in their given order, each rule's parents that are not placed yet placed just before
-//! it (theirs before them): a parent moves only when a rule that needs it comes first. Empty, with
-//! the rules of the cycle, when the parents come round to a rule again.
-std::vector<long> parentsPulledForward(const std::vector<long> &rules, const QHash<long, int> &position,
-                                       QHash<long, std::vector<long>> parentsOf, std::vector<long> *cycle)
+//! Tarjan's strongly connected components of a graph given as each node's parents: the
+//! component of every node. Nodes that reach each other share a component.
+class Components
 {
-    for (std::vector<long> &parents : parentsOf) {
-        std::sort(parents.begin(), parents.end(),
-                  [&](long a, long b) { return position.value(a) < position.value(b); });
+public:
+    explicit Components(const std::vector<std::vector<int>> &parents)
+        : m_parents(parents), m_index(parents.size(), -1), m_low(parents.size(), 0), m_component(parents.size(), -1),
+          m_onStack(parents.size(), false)
+    {
+        for (int node = 0; node < int(parents.size()); ++node) {
+            if (m_index[size_t(node)] < 0) {
+                visit(node);
+            }
+        }
+    }
+    int of(int node) const { return m_component[size_t(node)]; }
+    int count() const { return m_count; }
+
+private:
+    void visit(int node)
+    {
+        m_index[size_t(node)] = m_low[size_t(node)] = m_next++;
+        m_stack.push_back(node);
+        m_onStack[size_t(node)] = true;
+        for (int parent : m_parents[size_t(node)]) {
+            if (m_index[size_t(parent)] < 0) {
+                visit(parent);
+                m_low[size_t(node)] = std::min(m_low[size_t(node)], m_low[size_t(parent)]);
+            } else if (m_onStack[size_t(parent)]) {
+                m_low[size_t(node)] = std::min(m_low[size_t(node)], m_index[size_t(parent)]);
+            }
+        }
+        if (m_low[size_t(node)] != m_index[size_t(node)]) {
+            return;
+        }
+        for (;;) {
+            const int member = m_stack.back();
+            m_stack.pop_back();
+            m_onStack[size_t(member)] = false;
+            m_component[size_t(member)] = m_count;
+            if (member == node) {
+                break;
+            }
+        }
+        ++m_count;
+    }
+
+    const std::vector<std::vector<int>> &m_parents;
+    std::vector<int> m_index;
+    std::vector<int> m_low;
+    std::vector<int> m_component;
+    std::vector<bool> m_onStack;
+    std::vector<int> m_stack;
+    int m_next = 0;
+    int m_count = 0;
+};
+
+} // namespace
+
+std::vector<long> fParentsFirst(const std::vector<long> &rules, const std::vector<Need> &needs,
+                                std::vector<std::vector<long>> *cycles)
+{
+    // Nodes are the rules' places in the given order, so that "sorted" means "in the given order".
+    QHash<long, int> position;
+    std::vector<long> listed;
+    listed.reserve(rules.size());
+    for (long rule : rules) {
+        if (!position.contains(rule)) {
+            position.insert(rule, int(listed.size()));
+            listed.push_back(rule);
+        }
+    }
+    const int n = int(listed.size());
+    std::vector<std::vector<int>> parentsOf(static_cast<size_t>(n));
+    for (const Need &need : needs) {
+        const auto child = position.constFind(need.child);
+        const auto parent = position.constFind(need.parent);
+        if (child != position.cend() && parent != position.cend() && *child != *parent) {
+            parentsOf[size_t(*child)].push_back(*parent);
+        }
+    }
+    const Components components(parentsOf);
+    // Each component's rules in the given order, and the rules outside it that they need.
+    std::vector<std::vector<int>> members(size_t(components.count()));
+    std::vector<std::vector<int>> needed(size_t(components.count()));
+    for (int node = 0; node < n; ++node) {
+        const int component = components.of(node);
+        members[size_t(component)].push_back(node);
+        for (int parent : parentsOf[size_t(node)]) {
+            if (components.of(parent) != component) {
+                needed[size_t(component)].push_back(parent);
+            }
+        }
+    }
+    for (std::vector<int> &parents : needed) {
+        std::sort(parents.begin(), parents.end());
         parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
     }
-    enum class Mark { None, Walking, Placed };
-    QHash<long, Mark> marks;
+    // Between components the needs hold no cycle, so a walk that places what a component needs
+    // before the component always ends.
+    std::vector<bool> placed(size_t(components.count()), false);
     std::vector<long> order;
-    order.reserve(rules.size());
-    std::vector<long> path;
-    std::function<bool(long)> place = [&](long rule) {
-        const Mark mark = marks.value(rule, Mark::None);
-        if (mark == Mark::Placed) {
-            return true;
+    order.reserve(size_t(n));
+    std::function<void(int)> place = [&](int component) {
+        if (placed[size_t(component)]) {
+            return;
         }
-        if (mark == Mark::Walking) {
-            if (cycle != nullptr) {
-                cycle->assign(std::find(path.cbegin(), path.cend(), rule), path.cend());
-            }
-            return false;
+        placed[size_t(component)] = true;
+        for (int parent : needed[size_t(component)]) {
+            place(components.of(parent));
         }
-        marks.insert(rule, Mark::Walking);
-        path.push_back(rule);
-        for (long parent : parentsOf.value(rule)) {
-            if (!place(parent)) {
-                return false;
-            }
+        for (int member : members[size_t(component)]) {
+            order.push_back(listed[size_t(member)]);
         }
-        path.pop_back();
-        marks.insert(rule, Mark::Placed);
-        order.push_back(rule);
-        return true;
     };
-    for (long rule : rules) {
-        if (!place(rule)) {
-            return {};
+    for (int node = 0; node < n; ++node) {
+        place(components.of(node));
+    }
+    if (cycles != nullptr) {
+        cycles->clear();
+        std::vector<bool> named(size_t(components.count()), false);
+        for (int node = 0; node < n; ++node) {
+            const int component = components.of(node);
+            if (members[size_t(component)].size() > 1 && !named[size_t(component)]) {
+                named[size_t(component)] = true;
+                std::vector<long> cycle;
+                for (int member : members[size_t(component)]) {
+                    cycle.push_back(listed[size_t(member)]);
+                }
+                cycles->push_back(std::move(cycle));
+            }
         }
     }
     return order;
 }
 
-} // namespace
-
 std::vector<long> fDependencyOrder(const std::vector<long> &rules, const std::vector<DependencyEdge> &edges,
                                    std::vector<long> *cycle)
 {
-    QHash<long, int> position;
-    for (size_t i = 0; i < rules.size(); ++i) {
-        position.insert(rules[i], int(i));
-    }
-    QHash<long, std::vector<long>> parentsOf;
+    std::vector<Need> needs;
+    needs.reserve(edges.size());
     for (const DependencyEdge &edge : edges) {
-        if (position.contains(edge.childRule) && position.contains(edge.parentRule)) {
-            parentsOf[edge.childRule].push_back(edge.parentRule);
-        }
+        needs.push_back({edge.childRule, edge.parentRule});
     }
-    return parentsPulledForward(rules, position, parentsOf, cycle);
+    std::vector<std::vector<long>> cycles;
+    std::vector<long> order = fParentsFirst(rules, needs, &cycles);
+    if (cycle != nullptr) {
+        *cycle = cycles.empty() ? std::vector<long>{} : cycles.front();
+    }
+    return order;
 }
 
 std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::vector<DependencyEdge> &edges,
                              const std::vector<ConstantKey> &constants)
 {
     std::vector<long> ids;
-    QHash<long, int> position;
     QHash<long, const OrderedRule *> byId;
     for (const OrderedRule &rule : rules) {
-        position.insert(rule.id, int(ids.size()));
         byId.insert(rule.id, &rule);
         ids.push_back(rule.id);
     }
-    QHash<long, std::vector<long>> parentsOf;
+    std::vector<Need> needs;
     for (const DependencyEdge &edge : edges) {
-        if (position.contains(edge.childRule) && position.contains(edge.parentRule)) {
-            parentsOf[edge.childRule].push_back(edge.parentRule);
-        }
+        needs.push_back({edge.childRule, edge.parentRule});
     }
-    const QHash<long, std::vector<long>> dependenciesOnly = parentsOf;
     // Written rows refer to written rows: those of the generated rules of the parent table, when
     // the parent rule writes nothing itself or a constant stands for the key. Only written rows
     // need them.
@@ -109,7 +191,7 @@ std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::v
         }
         for (const OrderedRule &rule : rules) {
             if (rule.generated && rule.table == table) {
-                parentsOf[ruleId].push_back(rule.id);
+                needs.push_back({ruleId, rule.id});
             }
         }
     };
@@ -122,11 +204,7 @@ std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::v
     for (const ConstantKey &key : constants) {
         needsTable(key.rule, key.parentTable);
     }
-    std::vector<long> order = parentsPulledForward(ids, position, parentsOf, nullptr);
-    if (order.empty() && !ids.empty()) {
-        order = parentsPulledForward(ids, position, dependenciesOnly, nullptr);
-    }
-    return order;
+    return fParentsFirst(ids, needs);
 }
 
 bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::vector<long> &wanted)
@@ -183,10 +261,7 @@ bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::ve
     for (db::Recordset constant = held; !constant.eof(); constant.moveNext()) {
         constants.push_back({long(constant.number(u"FK TTR Id"_s)), long(constant.number(u"FK COL TAB Id"_s))});
     }
-    std::vector<long> order = fSaveOrder(rules, edges, constants);
-    if (order.empty()) {
-        order = userOrder;
-    }
+    const std::vector<long> order = fSaveOrder(rules, edges, constants);
     if (order == ids) {
         return false;
     }

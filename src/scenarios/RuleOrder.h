@@ -17,9 +17,23 @@ struct DependencyEdge {
     long perParent = 0;
 };
 
-//! The rules in an order in which every parent comes before its children: the given order, where
-//! a parent that would come after a child moves to just before the first child that needs it.
-//! When the dependencies form a cycle the result is empty and `cycle` names its rules.
+//! That rule `child` needs rule `parent` ahead of it.
+struct Need {
+    long child = 0;
+    long parent = 0;
+};
+
+//! The rules in the given order, where a rule that another needs and that would come after it
+//! moves to just before it, its own needs before it in turn. A rule's need of itself counts for
+//! nothing. Rules that need each other round a cycle cannot all come first: they stay together, in
+//! their given order, where the first of them is placed, and what they need comes before them all.
+//! `cycles`, when given, receives the rules of each such cycle in the given order. Needs of rules
+//! that are not listed are left out.
+std::vector<long> fParentsFirst(const std::vector<long> &rules, const std::vector<Need> &needs,
+                                std::vector<std::vector<long>> *cycles = nullptr);
+
+//! The rules in an order in which every parent comes before its children, as fParentsFirst
+//! orders them over the dependencies; `cycle`, when given, receives the rules of the first cycle.
 std::vector<long> fDependencyOrder(const std::vector<long> &rules, const std::vector<DependencyEdge> &edges,
                                    std::vector<long> *cycle = nullptr);
 
@@ -41,15 +55,15 @@ struct ConstantKey {
 //! it moves: to just before the first rule that needs it, its own parents before it. A rule needs
 //! the parent rules of its dependencies and, when it is generated, the generated rules of another
 //! table whose rows it refers to: that of a parent-only parent rule, or that of a foreign key that
-//! holds a constant. When the dependencies form a cycle the result is empty; needs of the second
-//! kind that would close a cycle are not followed.
+//! holds a constant. Rules that need each other round a cycle keep the user's order among
+//! themselves (fParentsFirst).
 std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::vector<DependencyEdge> &edges,
                              const std::vector<ConstantKey> &constants);
 
 //! Stores the order of the table rules of scenario `tsoId` of definition `dbsId` in [Sort Order]:
 //! the user's order (`wanted`, rule Ids; empty: the order stored), put right by fSaveOrder so that
-//! a run fills a table before the tables that refer to it. When the dependencies form a cycle the
-//! user's order is stored as it is. The scenario's sort numbers are reused when they rise; else
+//! a run fills a table before the tables that refer to it; only the rules of a cycle keep the
+//! user's order among themselves. The scenario's sort numbers are reused when they rise; else
 //! the rules are numbered from 1. True when a number changed.
 bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::vector<long> &wanted = {});
 

@@ -203,9 +203,11 @@ long fChildQuantity(long tableRuleId, long start, long end)
 {
     RepositoryScope repository;
     db::Database &db = repository.db();
+    // A rule's dependency on itself counts for nothing: its rows cannot be counted from themselves.
     db::Recordset dependencies =
         db.openRecordset(u"SELECT [FK Parent TTR Id], [Quantity children per parent] FROM [resolver TTR dependency] "
-                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK Child TTR Id] = ?"_s,
+                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK Child TTR Id] = ? "
+                         "AND [FK Parent TTR Id] <> [FK Child TTR Id]"_s,
                          {key(gDBSId), key(gTSOId), key(tableRuleId)});
     if (dependencies.eof()) {
         return fRangeQuantity(start, end);

@@ -101,8 +101,18 @@ void tst_DependencyOrder::parentsComeBeforeTheirChildren_data()
         << Rules{1, 2, 3, 4} << Edges{{1, 2, 1}, {1, 3, 1}, {3, 4, 1}} << Rules{2, 4, 3, 1} << Rules{};
     QTest::newRow("a parent outside the scenario is no dependency")
         << Rules{1} << Edges{{1, 9, 1}} << Rules{1} << Rules{};
-    QTest::newRow("a cycle") << Rules{1, 2, 3, 4} << Edges{{2, 3, 1}, {3, 2, 1}, {1, 2, 1}} << Rules{} << Rules{2, 3};
-    QTest::newRow("a rule that is its own parent") << Rules{5} << Edges{{5, 5, 1}} << Rules{} << Rules{5};
+    // The rules of a cycle stay together in their given order, their children after them.
+    QTest::newRow("a cycle") << Rules{1, 2, 3, 4} << Edges{{2, 3, 1}, {3, 2, 1}, {1, 2, 1}} << Rules{2, 3, 1, 4}
+                             << Rules{2, 3};
+    QTest::newRow("a rule that is its own parent") << Rules{5} << Edges{{5, 5, 1}} << Rules{5} << Rules{};
+    QTest::newRow("a rule that is its own parent, listed before its parent")
+        << Rules{1, 2} << Edges{{1, 1, 1}, {1, 2, 1}} << Rules{2, 1} << Rules{};
+    // 1 -> 2 -> 3 -> 1, listed after a chain child 4 <- parent 5 <- grandparent 6
+    QTest::newRow("a cycle of three beside a chain")
+        << Rules{4, 1, 5, 2, 6, 3} << Edges{{1, 2, 1}, {2, 3, 1}, {3, 1, 1}, {4, 5, 1}, {5, 6, 1}}
+        << Rules{6, 5, 4, 1, 2, 3} << Rules{1, 2, 3};
+    QTest::newRow("a chain that hangs from a cycle")
+        << Rules{9, 1, 2} << Edges{{1, 2, 1}, {2, 1, 1}, {9, 2, 1}} << Rules{1, 2, 9} << Rules{1, 2};
 }
 
 void tst_DependencyOrder::parentsComeBeforeTheirChildren()
@@ -140,7 +150,20 @@ void tst_DependencyOrder::aSaveKeepsTheUsersOrder_data()
     QTest::newRow("a constant key needs no parent-only rule") << u"C[B] B'"_s << u""_s;
     QTest::newRow("a constant key to its own table") << u"A[A] B"_s << u""_s;
     QTest::newRow("constant keys that close a cycle are not followed") << u"A[B] B[A] C(A)"_s << u""_s;
-    QTest::newRow("a cycle of dependencies changes nothing") << u"A(B) B(A) C"_s << u"-"_s;
+    QTest::newRow("a cycle of dependencies keeps its order") << u"A(B) B(A) C"_s << u""_s;
+    QTest::newRow("a cycle's children come after it") << u"C(B) A(B) B(A)"_s << u"A B C"_s;
+    // The shapes of real schemas, each beside an ordinary chain O(C') of orders and customers
+    // whose rules the user put children first: only the rules of a real cycle keep the user's
+    // order among themselves.
+    QTest::newRow("a table that refers to itself") << u"O(C') S(S') C C' S'"_s << u"C C' O S' S"_s;
+    QTest::newRow("a rule that is its own parent") << u"O(C') S(S) C C'"_s << u"C C' O S"_s;
+    QTest::newRow("a pair that refers to each other through parent-only rules")
+        << u"O(C') E(D') D(E') C C' D' E'"_s << u"C C' O D' E' E D"_s;
+    QTest::newRow("a pair the other way round") << u"O(C') D(E') E(D') C C' D' E'"_s << u"C C' O D' E' D E"_s;
+    QTest::newRow("a cycle of three") << u"O(C') X(Y') Y(Z') Z(X') C X' Y' Z' C'"_s << u"C C' O X' Y' Z' X Y Z"_s;
+    QTest::newRow("a table in two chains") << u"L(O',P') O(C') P C O' P' C'"_s << u"C C' O P O' P' L"_s;
+    QTest::newRow("a constant key that closes a cycle with a chain beside it")
+        << u"O(C') A[B] B[A] C C'"_s << u"C C' O A B"_s;
 }
 
 void tst_DependencyOrder::aSaveKeepsTheUsersOrder()
@@ -219,6 +242,13 @@ void tst_DependencyOrder::aQuantityFollowsTheLargestParentProduct_data()
         << std::vector<RuleRange>{{2, 1, 10}, {3, 1, 3}, {1, 1, 1}} << Edges{{1, 2, 1}, {1, 3, 5}} << Rules{10, 3, 15};
     QTest::newRow("at least one row") << std::vector<RuleRange>{{2, 1, 10}, {1, 1, 1}} << Edges{{1, 2, 0}}
                                       << Rules{10, 1};
+    QTest::newRow("a rule that is its own parent counts its range")
+        << std::vector<RuleRange>{{5, 1, 100}} << Edges{{5, 5, 2}} << Rules{100};
+    QTest::newRow("a rule that is its own parent and a child")
+        << std::vector<RuleRange>{{2, 1, 10}, {5, 1, 100}} << Edges{{5, 5, 2}, {5, 2, 3}} << Rules{10, 30};
+    // 1 and 2 refer to each other: the first of the cycle counts its range, the next its parent.
+    QTest::newRow("a cycle counts from its first rule")
+        << std::vector<RuleRange>{{1, 1, 10}, {2, 1, 20}} << Edges{{1, 2, 3}, {2, 1, 2}} << Rules{10, 20};
 }
 
 void tst_DependencyOrder::aQuantityFollowsTheLargestParentProduct()

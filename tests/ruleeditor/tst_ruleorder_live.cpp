@@ -97,6 +97,150 @@ void setKey(const QString &child, const QString &column, const QString &parent, 
     modParentChildDiagram::SaveDependency(values);
 }
 
+//! A foreign key as the diagram sets it: the child's rows 1 to `childEnd`, `each` for each row
+//! `parentStart` to `parentEnd` of a parent-only rule of the parent table.
+struct ShapeKey {
+    QString child;
+    QString column;
+    QString parent;
+    long childEnd = 0;
+    long parentStart = 1;
+    long parentEnd = 0;
+    long each = 1;
+};
+
+//! A schema shape beside the ordinary chain of customers and their orders.
+struct Shape {
+    QStringList tables;        //!< CREATE TABLE bodies, "%1" for the schema
+    QString seed;              //!< one statement that stores rows the shape's cycle refers to
+    QStringList parentsFirst;  //!< its tables, parents first, without the chain's
+    QHash<QString, long> ends; //!< the range end of each table that no key sets
+    QVector<ShapeKey> keys;
+    QStringList cycle;            //!< tables that refer to each other round a cycle
+    QPair<QString, QString> drag; //!< a child and the parent it is dragged above
+    QHash<QString, long> rows;    //!< rows each table holds after the run
+};
+
+Shape shapeNamed(const QString &name)
+{
+    Shape shape;
+    if (name == u"a self-referencing table"_s) {
+        shape.tables << u"node (id integer PRIMARY KEY, parent_id integer NOT NULL REFERENCES %1.node (id))"_s;
+        shape.parentsFirst << u"node"_s;
+        // Two nodes under each of the first five: every parent row comes first in the table.
+        shape.keys << ShapeKey{u"node"_s, u"parent_id"_s, u"node"_s, 10, 1, 5, 2};
+        shape.drag = {u"node"_s, u"customer"_s};
+        shape.rows = {{u"node"_s, 10}};
+    } else if (name == u"a pair referring to each other"_s) {
+        // Departments and their managers: each side's parent-only rule names rows already stored.
+        shape.tables << u"department (id integer PRIMARY KEY, manager_id integer NOT NULL)"_s
+                     << u"employee (id integer PRIMARY KEY, department_id integer NOT NULL REFERENCES "
+                        "%1.department (id))"_s
+                     << u"ALTER TABLE %1.department ADD FOREIGN KEY (manager_id) REFERENCES %1.employee (id)"_s;
+        shape.seed = u"WITH d AS (INSERT INTO %1.department SELECT n, n FROM generate_series(901, 905) n) "
+                     "INSERT INTO %1.employee SELECT n, n FROM generate_series(901, 905) n"_s;
+        shape.parentsFirst << u"department"_s << u"employee"_s;
+        shape.keys << ShapeKey{u"department"_s, u"manager_id"_s, u"employee"_s, 5, 901, 905, 1}
+                   << ShapeKey{u"employee"_s, u"department_id"_s, u"department"_s, 10, 901, 905, 2};
+        shape.cycle = shape.parentsFirst;
+        shape.drag = {u"employee"_s, u"department"_s};
+        shape.rows = {{u"department"_s, 10}, {u"employee"_s, 15}};
+    } else if (name == u"a cycle of three"_s) {
+        shape.tables << u"ring_a (id integer PRIMARY KEY, b_id integer NOT NULL)"_s
+                     << u"ring_b (id integer PRIMARY KEY, c_id integer NOT NULL)"_s
+                     << u"ring_c (id integer PRIMARY KEY, a_id integer NOT NULL REFERENCES %1.ring_a (id))"_s
+                     << u"ALTER TABLE %1.ring_a ADD FOREIGN KEY (b_id) REFERENCES %1.ring_b (id)"_s
+                     << u"ALTER TABLE %1.ring_b ADD FOREIGN KEY (c_id) REFERENCES %1.ring_c (id)"_s;
+        shape.seed = u"WITH a AS (INSERT INTO %1.ring_a VALUES (901, 901)), b AS (INSERT INTO %1.ring_b VALUES "
+                     "(901, 901)) INSERT INTO %1.ring_c VALUES (901, 901)"_s;
+        shape.parentsFirst << u"ring_a"_s << u"ring_b"_s << u"ring_c"_s;
+        shape.keys << ShapeKey{u"ring_a"_s, u"b_id"_s, u"ring_b"_s, 5, 901, 901, 5}
+                   << ShapeKey{u"ring_b"_s, u"c_id"_s, u"ring_c"_s, 5, 901, 901, 5}
+                   << ShapeKey{u"ring_c"_s, u"a_id"_s, u"ring_a"_s, 5, 901, 901, 5};
+        shape.cycle = shape.parentsFirst;
+        shape.drag = {u"ring_c"_s, u"ring_a"_s};
+        shape.rows = {{u"ring_a"_s, 6}, {u"ring_b"_s, 6}, {u"ring_c"_s, 6}};
+    } else if (name == u"a table in two chains"_s) {
+        shape.tables << u"product (id integer PRIMARY KEY)"_s
+                     << u"line (id integer PRIMARY KEY, order_id integer NOT NULL REFERENCES %1.orders (id), "
+                        "product_id integer NOT NULL REFERENCES %1.product (id))"_s;
+        shape.parentsFirst << u"product"_s << u"line"_s;
+        shape.ends = {{u"product"_s, 5}};
+        shape.keys << ShapeKey{u"line"_s, u"order_id"_s, u"orders"_s, 20, 1, 10, 2}
+                   << ShapeKey{u"line"_s, u"product_id"_s, u"product"_s, 20, 1, 5, 4};
+        shape.drag = {u"line"_s, u"product"_s};
+        shape.rows = {{u"product"_s, 5}, {u"line"_s, 20}};
+    }
+    return shape;
+}
+
+//! Set in the diagram as a person does: from a parent-only rule of the parent's rows.
+void setKey(const ShapeKey &key)
+{
+    gTTRId = generatedRule(gTSOId, key.child);
+    gFKChildTABId = tableId(key.child);
+    gFKChildCOLId = idOf(u"SELECT [Id] FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Name] = ?"_s,
+                         {qlonglong(gFKChildTABId), key.column});
+    gFKParentTABId = tableId(key.parent);
+    gFKParentCOLId = idOf(u"SELECT [FK COL Id] FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                          {qlonglong(gFKChildTABId), qlonglong(gFKChildCOLId)});
+    gFKParentTTRId = 0;
+    modParentChildDiagram::fReadForeignKey(gFKChildCOLId);
+    modParentChildDiagram::PanelValues values;
+    values.childStart = 1;
+    values.childEnd = key.childEnd;
+    values.parentStart = key.parentStart;
+    values.parentEnd = key.parentEnd;
+    values.perParent = key.each;
+    values.increment = key.each;
+    values.foreignKeyLoaded = true;
+    modParentChildDiagram::SaveDependency(values);
+}
+
+//! Each dependency whose parent, or a generated rule of a parent-only parent's table, is stored
+//! after its child, unless both tables lie on the cycle: "child after parent".
+QStringList parentsStoredAfterChildren(long tsoId, const QStringList &cycle)
+{
+    OpenRepository();
+    struct Rule {
+        QString table;
+        bool generated = false;
+        qint64 sort = 0;
+    };
+    QHash<long, Rule> rules;
+    const db::Recordset rs = gRepository->openRecordset(
+        u"SELECT r.[Id], t.[Name], r.[Flag Use Generated Data], r.[Sort Order] FROM [TSO Insert Table Rule] r JOIN "
+        "[Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] WHERE r.[FK DBS Id] = 1 AND "
+        "r.[FK TSO Id] = ?"_s,
+        {qlonglong(tsoId)});
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        rules.insert(long(r.number(u"Id"_s)),
+                     {r.text(u"Name"_s), r.flag(u"Flag Use Generated Data"_s), r.number(u"Sort Order"_s)});
+    }
+    QStringList wrong;
+    const db::Recordset deps = gRepository->openRecordset(
+        u"SELECT [FK Child TTR Id], [FK Parent TTR Id] FROM [resolver TTR dependency] WHERE [FK DBS Id] = 1 AND "
+        "[FK TSO Id] = ?"_s,
+        {qlonglong(tsoId)});
+    for (db::Recordset d = deps; !d.eof(); d.moveNext()) {
+        const Rule child = rules.value(long(d.number(u"FK Child TTR Id"_s)));
+        const Rule parent = rules.value(long(d.number(u"FK Parent TTR Id"_s)));
+        if (cycle.contains(child.table) && cycle.contains(parent.table)) {
+            continue;
+        }
+        if (parent.sort >= child.sort) {
+            wrong << child.table + u" after its parent rule of "_s + parent.table;
+        }
+        for (const Rule &rule : std::as_const(rules)) {
+            if (!parent.generated && rule.generated && rule.table == parent.table && rule.table != child.table &&
+                rule.sort >= child.sort) {
+                wrong << child.table + u" after "_s + rule.table;
+            }
+        }
+    }
+    return wrong;
+}
+
 } // namespace
 
 //! Wherever the order of a scenario's table rules is stored, a parent table's rule stays ahead of
@@ -109,6 +253,8 @@ private slots:
     void cleanup();
     void everyParentStaysAheadOfItsChildren_data();
     void everyParentStaysAheadOfItsChildren();
+    void everyShapeRunsWithItsParentsFirst_data();
+    void everyShapeRunsWithItsParentsFirst();
 };
 
 void tst_RuleOrderLive::cleanup()
@@ -219,6 +365,127 @@ void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren()
     QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".customer"_s).toLongLong(), 10);
     QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 20);
     QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".line"_s).toLongLong(), 40);
+}
+
+void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("change");
+    for (const QString &shape : {u"a self-referencing table"_s, u"a pair referring to each other"_s,
+                                 u"a cycle of three"_s, u"a table in two chains"_s}) {
+        for (const QString &change :
+             {u"tables added children first"_s, u"a rule dragged above its parent"_s, u"saved as another scenario"_s}) {
+            QTest::addRow("%s, %s", qPrintable(shape), qPrintable(change)) << shape << change;
+        }
+    }
+}
+
+void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, shape);
+    QFETCH(QString, change);
+    const Shape s = shapeNamed(shape);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+
+    // The shape beside customers and their orders; the server enforces every key.
+    auto server = openServer();
+    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+    server->execute(u"CREATE SCHEMA "_s + Schema);
+    server->execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY)"_s);
+    server->execute(u"CREATE TABLE "_s + Schema +
+                    u".orders (id integer PRIMARY KEY, customer_id integer NOT NULL "
+                    "REFERENCES "_s +
+                    Schema + u".customer (id))"_s);
+    for (const QString &table : s.tables) {
+        server->execute((table.startsWith(u"ALTER"_s) ? table : u"CREATE TABLE %1."_s + table).arg(Schema));
+    }
+    if (!s.seed.isEmpty()) {
+        server->execute(s.seed.arg(Schema));
+    }
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(*server, *gRepository, 1, options);
+    QString system = u"System"_s;
+    modTestScenarioMaintenance::CreateTestScenario(system, false);
+    gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    QString run = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(run, false);
+    QCOMPARE(gTSOId, 1L);
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+
+    const QStringList parentsFirst = QStringList{u"customer"_s, u"orders"_s} + s.parentsFirst;
+    QHash<QString, long> ends = s.ends;
+    ends.insert(u"customer"_s, 5);
+    const QVector<ShapeKey> keys =
+        QVector<ShapeKey>{{u"orders"_s, u"customer_id"_s, u"customer"_s, 10, 1, 5, 2}} + s.keys;
+    if (change == u"tables added children first"_s) {
+        // The user's scenario starts empty and gets its tables children first.
+        for (const QString &table : parentsFirst) {
+            modRuleTrees::RemoveInsertRule(generatedRule(1, table));
+        }
+        for (auto table = parentsFirst.crbegin(); table != parentsFirst.crend(); ++table) {
+            modRuleTrees::CreateInsertRule(tableId(*table), 1, ends.value(*table, 1));
+        }
+    } else {
+        for (auto end = ends.cbegin(); end != ends.cend(); ++end) {
+            GenerationFixture::execute(
+                u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 1, [End Range] = ?, "
+                "[Quantity] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
+                {qlonglong(end.value()), qlonglong(end.value()), qlonglong(generatedRule(1, end.key()))});
+        }
+    }
+    for (const ShapeKey &key : keys) {
+        setKey(key);
+    }
+
+    long runScenario = 1;
+    if (change == u"a rule dragged above its parent"_s) {
+        modRuleTrees::UpdateSortOrder(false, u"TTR"_s, 0, generatedRule(1, u"orders"_s),
+                                      generatedRule(1, u"customer"_s));
+        modRuleTrees::UpdateSortOrder(false, u"TTR"_s, 0, generatedRule(1, s.drag.first),
+                                      generatedRule(1, s.drag.second));
+    } else if (change == u"saved as another scenario"_s) {
+        // A scenario stored before parents were kept ahead: its children come first.
+        for (qsizetype i = 0; i < parentsFirst.size(); ++i) {
+            GenerationFixture::execute(u"UPDATE [TSO Insert Table Rule] SET [Sort Order] = ? WHERE [FK DBS Id] = 1 "
+                                       "AND [FK TSO Id] = 1 AND [FK TAB Id] = ?"_s,
+                                       {qlonglong(parentsFirst.size() - i), qlonglong(tableId(parentsFirst.at(i)))});
+        }
+        GenerationFixture::execute(
+            u"INSERT INTO [Test Scenario] ([Id], [Name], [FK DBS Id], [Type]) VALUES (2, 'Copy', 1, 'I')"_s);
+        modTestScenarioMaintenance::CopyScenarioRules(1, 2);
+        runScenario = 2;
+    }
+    const QStringList wrong = parentsStoredAfterChildren(runScenario, s.cycle);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s) + u" in "_s + writtenOrder(runScenario)));
+    CloseRepository();
+
+    gTSOId = runScenario;
+    gTSODirectory = f.folder() + u"/Databases/run"_s + QString::number(runScenario) + u".tso"_s;
+    QDir().mkpath(gTSODirectory);
+    gADOConnection = openServer();
+    gDataAccess = u"A"_s;
+    gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool generated = modGenerateData::TestDataGenerateAll(window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QStringList shown;
+    for (const auto &message : f.ui().messages) {
+        shown << message.text;
+    }
+    QVERIFY2(generated, qPrintable(shown.join(u'\n')));
+    QHash<QString, long> rows = s.rows;
+    rows.insert(u"customer"_s, 5);
+    rows.insert(u"orders"_s, 10);
+    for (auto table = rows.cbegin(); table != rows.cend(); ++table) {
+        QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u"."_s + table.key()).toLongLong(),
+                 qlonglong(table.value()));
+    }
 }
 
 QTEST_MAIN(tst_RuleOrderLive)
