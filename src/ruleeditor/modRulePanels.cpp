@@ -4,6 +4,7 @@
 #include "definitions/TableFilters.h"
 #include "generation/modValueChecks.h"
 #include "platform/Errors.h"
+#include "ruleeditor/modParentChildDiagram.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
@@ -109,11 +110,22 @@ long WriteTableRule(long ruleSetTSOId, long tableRuleId, long start, long end, Q
         throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(tableRuleId));
     }
     // Dependencies belong to a scenario's own rules: a default rule takes the quantity of its range.
-    const long quantity = ruleSetTSOId == 0 ? modTTRandRTDmaintenance::fRangeQuantity(start, end)
-                                            : modTTRandRTDmaintenance::fChildQuantity(tableRuleId, start, end);
+    long quantity = ruleSetTSOId == 0 ? modTTRandRTDmaintenance::fRangeQuantity(start, end)
+                                      : modTTRandRTDmaintenance::fChildQuantity(tableRuleId, start, end);
+    db::Transaction transaction(db);
     db.execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = ?, [End Range] = ?, [Quantity] = ? "
                "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ?"_s,
                QVariantList{key(start), key(end), key(quantity)} + keys);
+    if (ruleSetTSOId > 0) {
+        // The rules generated from this one follow its new quantity.
+        modParentChildDiagram::RecomputeQuantities();
+        quantity = static_cast<long>(
+            db.scalar(u"SELECT [Quantity] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                      "AND [Id] = ?"_s,
+                      keys)
+                .toLongLong());
+    }
+    transaction.commit();
     if (ruleSetTSOId > 0 && label != nullptr) {
         const TableRuleDetails rule = ReadTableRule(ruleSetTSOId, tableRuleId);
         const QString caption = modDatabaseMaintenance::fTableCaption(

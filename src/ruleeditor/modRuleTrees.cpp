@@ -2,6 +2,7 @@
 
 #include "definitions/TableFilters.h"
 #include "platform/Errors.h"
+#include "ruleeditor/modParentChildDiagram.h"
 #include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modDTRmaintenance.h"
@@ -324,6 +325,8 @@ void RemoveInsertRule(long tableRuleId)
     modTTRandRTDmaintenance::DeleteColumnRules(tableRuleId);
     db.execute(u"DELETE FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ?"_s,
                scenario + QVariantList{key(tableRuleId)});
+    // The children of a removed parent count their rows without it.
+    modParentChildDiagram::RecomputeQuantities();
     transaction.commit();
 }
 

@@ -68,6 +68,8 @@ private slots:
     void removingAChildRuleRemovesWhatHangsOnIt();
     void removingARuleKeepsAParentThatOthersStillNeed();
     void removingAMissingRuleChangesNothing();
+    void aChildIsRecountedWhenItsParentChanges_data();
+    void aChildIsRecountedWhenItsParentChanges();
     void creatingRulesFromDefaultTables();
 
     void rangeBoxes_data();
@@ -242,6 +244,38 @@ void tst_RuleTrees::removingAMissingRuleChangesNothing()
     QVERIFY(ScenarioFixture::changes(before, m_fx->rowCounts()).isEmpty());
     RemoveDeleteRule(1);
     QCOMPARE(m_fx->count(u"TSO Delete Table Rule"_s, u"[FK DBS Id] = 1 AND [FK TSO Id] = 2"_s), 1);
+}
+
+void tst_RuleTrees::aChildIsRecountedWhenItsParentChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<long>("quantity");
+
+    // ORDERS (rule 2) takes four rows for each of the ten customers of rule 1 and three for each
+    // of the five of the parent-only rule 3: 40 rows.
+    QTest::newRow("the parent rule removed") << u"remove"_s << 15L;
+    QTest::newRow("the parent's range widened in the editor") << u"widen"_s << 120L;
+    QTest::newRow("the parent's range narrowed in the editor") << u"narrow"_s << 15L;
+}
+
+void tst_RuleTrees::aChildIsRecountedWhenItsParentChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(long, quantity);
+    m_fx->execute(u"INSERT INTO [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], "
+                  "[FK Child TAB Id], [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], "
+                  "[Increment parent count], [Quantity children per parent]) VALUES (1, 1, 2, 2, 3, 1, 1, 1, 4, 4)"_s);
+    m_fx->execute(u"UPDATE [TSO Insert Table Rule] SET [Quantity] = 40 WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                  "AND [Id] = 2"_s);
+    if (change == u"remove"_s) {
+        RemoveInsertRule(1);
+    } else {
+        modRulePanels::WriteTableRule(1, 1, 1, change == u"widen"_s ? 30 : 2, nullptr);
+    }
+    QCOMPARE(m_fx->value(u"SELECT [Quantity] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                         "AND [Id] = 2"_s)
+                 .toLongLong(),
+             qlonglong(quantity));
 }
 
 void tst_RuleTrees::creatingRulesFromDefaultTables()
