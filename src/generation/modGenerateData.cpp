@@ -9,6 +9,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/KeyRanges.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
@@ -93,6 +94,13 @@ bool runCanStart(const RunWindow &window)
         const QString name = table.eof() ? QString() : table.text(u"Name"_s);
         showMessage(u"The End Range of the rule for table "_s + name + u" is below its Start Range."_s + u"\r\r"_s +
                         u"Edit the scenario and correct the range."_s,
+                    MsgIcon::Exclamation);
+        return false;
+    }
+    // A key that repeats would be refused by the target, or written twice into a file.
+    const std::vector<keyRanges::NarrowKey> narrow = keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId);
+    if (!narrow.empty()) {
+        showMessage(keyRanges::fNarrowKeyText(narrow.front()) + u"\r\r"_s + u"Edit the scenario and widen the range."_s,
                     MsgIcon::Exclamation);
         return false;
     }

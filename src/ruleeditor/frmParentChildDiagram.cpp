@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrova
@@ -505,9 +506,55 @@ void frmParentChildDiagram::SaveFKSettings(bool storeShownKey)
 
 // The buttons
 
+void frmParentChildDiagram::offerWiderKeyRanges()
+{
+    QList<QStringList> answered;
+    for (;;) {
+        std::vector<keyRanges::NarrowKey> keys;
+        if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&keys] { keys = fNarrowChildKeys(); })) {
+            return;
+        }
+        const auto next = std::find_if(keys.cbegin(), keys.cend(), [&answered](const keyRanges::NarrowKey &key) {
+            return !answered.contains(key.columns);
+        });
+        if (next == keys.cend()) {
+            return;
+        }
+        const keyRanges::NarrowKey key = *next;
+        answered << key.columns;
+        const QString text = keyRanges::fNarrowKeyText(key);
+        if (key.column < 0) {
+            kestrova::ui().exclaim(text + u"\r\r"_s + u"Widen the ranges of its column rules in the rule editor."_s);
+            continue;
+        }
+        const QString range = QString::number(key.start) + u"-"_s + QString::number(key.widenedEnd);
+        if (kestrova::ui().msgBox(text + u"\r\r"_s + u"Do you want to widen the range to "_s + range + u"?"_s,
+                                  MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
+            continue;
+        }
+        QString label;
+        if (!runShowingErrors(u"The range could not be widened."_s,
+                              [&label, &key] { label = WidenChildKeyRange(key); })) {
+            return;
+        }
+        if (key.column == 0) {
+            // The panel shows the child rule's range as now stored.
+            ui->txtChildEnd->setText(QString::number(key.widenedEnd));
+            const int row = mTTRArray.modify(gTTRId, label);
+            if (row >= 0) {
+                ui->cboTTR->setItemText(row, label);
+            }
+            fSetHiddenValues();
+        }
+    }
+}
+
 void frmParentChildDiagram::cmdApply_Click()
 {
     SaveFKSettings(true);
+    if (mSaveOK) {
+        offerWiderKeyRanges();
+    }
     fMdrawRedraw();
     if (ui->cboFK->count() > 0) {
         HighlightFKLink(ui->cboFK->currentText());

@@ -73,6 +73,9 @@ private:
     //! Stores the panel's edits; with `storeShownKey` (Apply, Generate) also a foreign key that has
     //! no dependency yet, with the values shown.
     void SaveFKSettings(bool storeShownKey = false);
+    //! Tells of each key of the child rule that would repeat and widens its range when the user
+    //! agrees.
+    void offerWiderKeyRanges();
     //! Empties the parent side of the panel and switches it on or off.
     void setParentPartEnabled(bool on);
     //! A field's whole number (0 when empty); false with a message when it holds none.

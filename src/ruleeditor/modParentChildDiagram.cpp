@@ -497,6 +497,25 @@ void RecomputeQuantities()
     transaction.commit();
 }
 
+std::vector<keyRanges::NarrowKey> fNarrowChildKeys()
+{
+    RepositoryScope repository;
+    return keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId);
+}
+
+QString WidenChildKeyRange(const keyRanges::NarrowKey &key)
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    keyRanges::WidenKeyRange(db, gDBSId, gTSOId, key);
+    if (key.column != 0) {
+        return {};
+    }
+    const db::Recordset child = tableRule(db, key.rule);
+    return maintenance::fTableRuleLabel(tableName(db, long(child.number(u"FK TAB Id"_s))),
+                                        long(child.number(u"Start Range"_s)), long(child.number(u"End Range"_s)));
+}
+
 std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long column)
 {
     const auto chosen =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scenarios/KeyRanges.h"
 #include "scenarios/RuleOrder.h"
 
 #include <QString>
@@ -143,6 +144,12 @@ std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::ve
 //! Recomputes and stores the quantity of every table rule of the scenario, so that a change of
 //! one rule reaches the rules generated from it.
 void RecomputeQuantities();
+
+//! The keys of the child rule gTTRId that repeat before its rows are all made.
+std::vector<keyRanges::NarrowKey> fNarrowChildKeys();
+//! Widens the range that the child's key takes its values from; gives the child rule's new label
+//! when that was the rule's own range, else an empty text.
+QString WidenChildKeyRange(const keyRanges::NarrowKey &key);
 
 using ruleOrder::ConstantKey;
 using ruleOrder::fSaveOrder;

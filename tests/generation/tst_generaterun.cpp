@@ -56,6 +56,8 @@ private slots:
     void theOutputFileIsUtf8();
     void anUnknownFormatStopsBeforeTheRun();
     void aRangeEndingBeforeItsStartIsRefused();
+    void aKeyThatWouldRepeatIsRefusedBeforeTheRun_data();
+    void aKeyThatWouldRepeatIsRefusedBeforeTheRun();
     void aRunThatStopsKeepsTheEarlierFile_data();
     void aRunThatStopsKeepsTheEarlierFile();
     void hostileValuesRoundTripThroughAJetScript();
@@ -544,6 +546,79 @@ void tst_GenerateRun::aRangeEndingBeforeItsStartIsRefused()
     QCOMPARE(f.ui().lastMessage().text, u"The End Range of the rule for table ORDERS is below its Start Range.\r\r"
                                         "Edit the scenario and correct the range."_s);
     QVERIFY(!QFile::exists(window.path));
+}
+
+void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
+{
+    // Table T (ID, CODE), range 1-10 and quantity 15: two cycles, 20 rows.
+    QTest::addColumn<QStringList>("settings"); // column:field=value of the column rules, or ID:key
+    QTest::addColumn<QString>("message");      // empty: the run writes its 20 rows
+
+    const QString tableRange = u" takes its values from the range 1-10, which gives only 10 different values: the "
+                               "key would repeat.\r\rEdit the scenario and widen the range."_s;
+    QTest::newRow("no key") << QStringList{} << u""_s;
+    QTest::newRow("an identifier counted from the rows")
+        << QStringList{u"ID:key"_s} << u"The rule for table T makes 20 rows, but its key ID"_s + tableRange;
+    QTest::newRow("a column flagged unique") << QStringList{u"CODE:Flag Column Unique=1"_s}
+                                             << u"The rule for table T makes 20 rows, but its key CODE"_s + tableRange;
+    QTest::newRow("two columns flagged unique together")
+        << QStringList{u"ID:Flag Compound Column Unique=1"_s, u"CODE:Flag Compound Column Unique=1"_s}
+        << u"The rule for table T makes 20 rows, but its key ID, CODE"_s + tableRange;
+    QTest::newRow("an identifier of two columns")
+        << QStringList{u"ID:key"_s, u"CODE:key"_s}
+        << u"The rule for table T makes 20 rows, but its key ID, CODE"_s + tableRange;
+    QTest::newRow("a key with its own range, too narrow")
+        << QStringList{u"ID:key"_s, u"ID:Start Range=1"_s, u"ID:End Range=5"_s}
+        << u"The rule for table T makes 20 rows, but its key ID takes its values from the range 1-5, which gives only "
+           "5 different values: the key would repeat.\r\rEdit the scenario and widen the range."_s;
+    QTest::newRow("a key with its own range, wide enough")
+        << QStringList{u"ID:key"_s, u"ID:Start Range=1"_s, u"ID:End Range=20"_s} << u""_s;
+    // ID counts 1-10 twice, CODE its own range in turn: with a span of 2 each pair comes back after
+    // ten rows, with a span of 3 after thirty.
+    QTest::newRow("a key of two ranges that repeat together")
+        << QStringList{u"ID:key"_s, u"CODE:key"_s, u"CODE:Start Range=1"_s, u"CODE:End Range=2"_s}
+        << u"The rule for table T makes 20 rows, but its key ID, CODE can take only 10 different values: the key "
+           "would repeat.\r\rEdit the scenario and widen the range."_s;
+    QTest::newRow("a key of two ranges that do not")
+        << QStringList{u"ID:key"_s, u"CODE:key"_s, u"CODE:Start Range=1"_s, u"CODE:End Range=3"_s} << u""_s;
+    // Values that do not come from the row number are not judged.
+    QTest::newRow("a key from a constant") << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s} << u""_s;
+    QTest::newRow("a key left out") << QStringList{u"ID:key"_s, u"ID:Flag Exclude=1"_s} << u""_s;
+    QTest::newRow("a key that is null") << QStringList{u"ID:key"_s, u"ID:Code Generate Data Type=N"_s} << u""_s;
+}
+
+void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const QHash<QString, long> columns{{u"ID"_s, f.addColumn(table, u"ID"_s, u"Integer"_s)},
+                                       {u"CODE"_s, f.addColumn(table, u"CODE"_s, u"Character"_s, 10)}};
+    const long rule = f.addTableRule(table, 1, 10, 15);
+    for (const QString &setting : settings) {
+        const long column = columns.value(setting.section(u':', 0, 0));
+        const QString change = setting.section(u':', 1);
+        if (change == u"key"_s) {
+            f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                      {qlonglong(table), qlonglong(column)});
+        } else {
+            f.setColumnRule(rule, column, change.section(u'=', 0, 0), change.section(u'=', 1));
+        }
+    }
+
+    QString text;
+    HeadlessRunWindow window;
+    const bool generated = f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &text, &window);
+    if (message.isEmpty()) {
+        QVERIFY(generated);
+        QCOMPARE(lines(text).size() - 2, 20);
+    } else {
+        QVERIFY(!generated);
+        QCOMPARE(f.ui().lastMessage().text, message);
+        QVERIFY(!QFile::exists(window.path));
+    }
 }
 
 void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile_data()

@@ -79,6 +79,8 @@ private slots:
     void aForeignKeyOfTwoColumnsTakesOneParentRow_data();
     void aForeignKeyOfTwoColumnsTakesOneParentRow();
     void aSaveThatDropsARuleFromTheListKeepsTheChoice();
+    void aQuantityBeyondTheKeysRangeIsToldAtApply_data();
+    void aQuantityBeyondTheKeysRangeIsToldAtApply();
     void aScenarioWithoutRulesShowsItsMessage();
     void aNumberBoxIsTypedOverAfterAClickAndEditsWithItsKeys();
     void aTableNameThatRepeatsShowsItsOwner_data();
@@ -723,6 +725,78 @@ void tst_ParentChildDiagram::aTableNameThatRepeatsShowsItsOwner()
     again.show();
     // Opened again, the list holds it where the save order put it.
     QVERIFY(control<QComboBox>(again, u"cboTTR"_s)->findText(parent + u" (1-10)"_s) >= 0);
+}
+
+void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply_data()
+{
+    QTest::addColumn<long>("perParent");
+    QTest::addColumn<QString>("ownRange"); // of the SHIP_ID column rule; empty: the table rule's
+    QTest::addColumn<bool>("widen");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<QString>("range");   // stored afterwards: table rule's and the column rule's
+
+    const QString tableRange = u"The rule for table SHIPMENT makes 200 rows, but its key SHIP_ID takes its values from "
+                               "the range 1-100, which gives only 100 different values: the key would repeat."
+                               "\r\rDo you want to widen the range to 1-200?"_s;
+    // SHIPMENT keeps its range 1-100; its key SHIP_ID counts the rows of that range.
+    QTest::newRow("one for each parent row") << 1L << u""_s << false << u""_s << u"1-100 0-0"_s;
+    QTest::newRow("two for each, the range widened") << 2L << u""_s << true << tableRange << u"1-200 0-0"_s;
+    QTest::newRow("two for each, the range kept") << 2L << u""_s << false << tableRange << u"1-100 0-0"_s;
+    QTest::newRow("two for each, the key's own range widened")
+        << 2L << u"1-150"_s << true
+        << u"The rule for table SHIPMENT makes 200 rows, but its key SHIP_ID takes its values from the range 1-150, "
+           "which gives only 150 different values: the key would repeat.\r\rDo you want to widen the range to "
+           "1-200?"_s
+        << u"1-100 1-200"_s;
+    QTest::newRow("two for each, the key's own range wide enough")
+        << 2L << u"1-500"_s << false << u""_s << u"1-100 1-500"_s;
+}
+
+void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply()
+{
+    QFETCH(long, perParent);
+    QFETCH(QString, ownRange);
+    QFETCH(bool, widen);
+    QFETCH(QString, message);
+    QFETCH(QString, range);
+    db::Database &db = m_repository->db();
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = 1"_s,
+               {qlonglong(Shipment)});
+    if (!ownRange.isEmpty()) {
+        db.execute(u"UPDATE [TSO Insert Column Rule] SET [Start Range] = ?, [End Range] = ? WHERE [FK DBS Id] = 1 "
+                   "AND [FK TSO Id] = 1 AND [FK TTR Id] = 1 AND [FK COL Id] = 1"_s,
+                   {ownRange.section(u'-', 0, 0).toLongLong(), ownRange.section(u'-', 1).toLongLong()});
+    }
+    ScriptedUi &ui = m_fx->ui();
+    ui.answer(widen ? MsgAnswer::Yes : MsgAnswer::No);
+    frmParentChildDiagram form;
+    form.show();
+    control<QLineEdit>(form, u"txtChildEnd"_s)->setText(u"100"_s);
+    fillPanel(form, u"1"_s, u"100"_s, false, QString::number(perParent), QString::number(perParent));
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+
+    QStringList shown;
+    for (const auto &box : ui.messages) {
+        shown << box.text;
+    }
+    QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
+    const db::Recordset rule = db.openRecordset(
+        u"SELECT r.[Start Range], r.[End Range], c.[Start Range] AS [Own Start], c.[End Range] AS [Own End] "
+        "FROM [TSO Insert Table Rule] r JOIN [TSO Insert Column Rule] c ON c.[FK DBS Id] = r.[FK DBS Id] AND "
+        "c.[FK TSO Id] = r.[FK TSO Id] AND c.[FK TTR Id] = r.[Id] AND c.[FK COL Id] = 1 WHERE r.[FK DBS Id] = 1 "
+        "AND r.[FK TSO Id] = 1 AND r.[Id] = 1"_s);
+    QCOMPARE(rule.text(u"Start Range"_s) + u"-"_s + rule.text(u"End Range"_s) + u" "_s +
+                 QString::number(rule.number(u"Own Start"_s)) + u"-"_s + QString::number(rule.number(u"Own End"_s)),
+             range);
+    // The panel and the list show the range as stored, and a second Apply has nothing to tell.
+    QCOMPARE(control<QLineEdit>(form, u"txtChildEnd"_s)->text(), rule.text(u"End Range"_s));
+    QCOMPARE(control<QComboBox>(form, u"cboTTR"_s)->itemText(0),
+             u"SHIPMENT (1-"_s + rule.text(u"End Range"_s) + u")"_s);
+    if (widen) {
+        ui.clearRecord();
+        control<QPushButton>(form, u"cmdApply"_s)->click();
+        QCOMPARE(ui.messages.size(), 0);
+    }
 }
 
 QTEST_MAIN(tst_ParentChildDiagram)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+//! Whether a table rule can make as many different keys as it makes rows. A run writes a rule's
+//! range in whole cycles until its quantity is reached, and a value generated from the row number
+//! repeats with each cycle: a key made only of such values repeats once the rows outnumber it.
+namespace kestrova::keyRanges
+{
+
+//! One column of a key, as its values are made.
+struct KeyColumnSource {
+    //! Generated from the row number: no constant, no value source and no parent row gives it.
+    bool fromRowNumber = false;
+    //! The column rule's own range; a start of 0 takes the table rule's range.
+    long start = 0;
+    long end = 0;
+    //! Picks its values from its own range at random rather than in turn.
+    bool random = false;
+};
+
+//! The most different keys the columns can make in a rule whose range is `start`..`end` (an end
+//! of 0: the start alone); none when a column takes its values from anything but the row number.
+std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end);
+
+//! A key of a table rule that repeats before the rule's rows are all made.
+struct NarrowKey {
+    long rule = 0;
+    QString table;
+    QStringList columns;
+    qint64 capacity = 0;
+    qint64 rows = 0;
+    //! The range the key's values come from, and the range that gives a value for every row.
+    long start = 0;
+    long end = 0;
+    long widenedEnd = 0;
+    //! The column rule whose own range that is; 0 for the table rule's range; -1 when the key
+    //! takes several ranges and none alone can be widened.
+    long column = 0;
+};
+
+//! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
+//! identifier columns, each column rule flagged unique, and the column rules flagged unique
+//! together.
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
+
+//! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
+QString fNarrowKeyText(const NarrowKey &key);
+
+//! Widens the range the key's values come from so that it gives a value for every row.
+void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);
+
+} // namespace kestrova::keyRanges
