@@ -6,9 +6,9 @@
 #include "definitions/ConnectionStrings.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "platform/WholeValueDelegate.h"
 
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 
 namespace kestrova
 {
@@ -25,14 +25,14 @@ bool isPasswordKey(const QString &key)
 }
 
 //! Masks the value column of a password row, shown and edited.
-class PasswordValueDelegate : public QStyledItemDelegate
+class PasswordValueDelegate : public WholeValueDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using WholeValueDelegate::WholeValueDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = WholeValueDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor); line != nullptr && isPasswordRow(index)) {
             line->setEchoMode(QLineEdit::Password);
         }
@@ -42,7 +42,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        WholeValueDelegate::initStyleOption(option, index);
         if (isPasswordRow(index) && !option->text.isEmpty()) {
             option->text = u"****"_s;
         }

@@ -21,6 +21,7 @@ struct OdbcDatabase::Handles {
 };
 
 using namespace odbc;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -147,9 +148,80 @@ Recordset OdbcDatabase::openRecordset(const QString &sql, const QVariantList &pa
 
 Recordset OdbcDatabase::openStoredRecordset(const QString &sql)
 {
+    if (m_dbms == QLatin1String("PostgreSQL")) {
+        if (std::optional<Recordset> rs = readServerText(sql)) {
+            return std::move(*rs);
+        }
+    }
     Recordset rs = readStatement(sql, {}, true);
     if (m_dbms == QLatin1String("PostgreSQL")) {
         restoreServerText(rs);
+    }
+    return rs;
+}
+
+std::optional<Recordset> OdbcDatabase::readServerText(const QString &sql)
+{
+    // psqlODBC takes a date or a time apart and writes it again in its own way: infinity becomes
+    // the year 9999, a year past 9999 becomes zeros and a date before Christ loses its era. The
+    // server's own text of such a value comes from a cast that the server makes itself, so a
+    // statement whose result holds one is read through a query around it, each column under its
+    // own name. Preparing describes a result without running the statement.
+    const auto rewritten = [](const QString &typeName) {
+        const QString type = typeName.toLower();
+        return type.startsWith(u"date"_s) || type.startsWith(u"time"_s) || type == u"uuid"_s || type == u"bool"_s;
+    };
+    Handles &h = handles();
+    QVector<FieldInfo> fields;
+    {
+        StmtHandle described(h.dbc, h.wide, sql);
+        if (!SQL_SUCCEEDED(prepareText(described.get(), sql, h.wide))) {
+            return std::nullopt;
+        }
+        try {
+            fields = describeResult(described.get(), h.wide);
+        } catch (const DbError &) {
+            return std::nullopt;
+        }
+    }
+    QStringList columns;
+    QStringList aliases;
+    bool any = false;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString alias = u"c"_s + QString::number(i + 1);
+        aliases << alias;
+        const bool cast = rewritten(fields.at(i).typeName);
+        any = any || cast;
+        columns << (cast ? u"CAST("_s + alias + u" AS text)"_s : alias) + u" AS \""_s +
+                       QString(fields.at(i).name).replace(u'"', u"\"\""_s) + u'"';
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    QString inner = sql.trimmed();
+    while (inner.endsWith(u';')) {
+        inner.chop(1);
+        inner = inner.trimmed();
+    }
+    // A statement that changes rows and returns them stands in a WITH as well as a query does.
+    // The statement keeps lines of its own, so that a comment at its end ends before the rest.
+    const QString wrapped = u"WITH typed("_s + aliases.join(u", "_s) + u") AS (\n"_s + inner + u"\n) SELECT "_s +
+                            columns.join(u", "_s) + u" FROM typed"_s;
+    {
+        // A statement that cannot stand inside another is read as typed.
+        StmtHandle probe(h.dbc, h.wide, wrapped);
+        try {
+            if (!SQL_SUCCEEDED(prepareText(probe.get(), wrapped, h.wide)) ||
+                describeResult(probe.get(), h.wide).size() != fields.size()) {
+                return std::nullopt;
+            }
+        } catch (const DbError &) {
+            return std::nullopt;
+        }
+    }
+    Recordset rs = readStatement(wrapped, {}, true);
+    for (int i = 0; i < fields.size(); ++i) {
+        rs.m_fields[i] = fields.at(i);
     }
     return rs;
 }

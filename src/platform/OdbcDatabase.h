@@ -63,6 +63,9 @@ private:
     //! Gives values that the driver rewrote back the server's own text of them.
     void restoreServerText(Recordset &rs);
     Recordset readStatement(const QString &sql, const QVariantList &params, bool asText);
+    //! The rows of a query of the server as its own text of each value; none when the statement
+    //! is no query that can be read so.
+    std::optional<Recordset> readServerText(const QString &sql);
     QString escapePattern(const QString &text) const;
 
     std::shared_ptr<Handles> m_handles;

@@ -563,6 +563,12 @@ QVector<FieldInfo> describe(SQLHSTMT stmt, bool wide, QVector<ReadKind> *kinds)
 
 } // namespace
 
+QVector<FieldInfo> describeResult(SQLHSTMT stmt, bool wide)
+{
+    QVector<ReadKind> kinds;
+    return describe(stmt, wide, &kinds);
+}
+
 void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows, bool asText)
 {
     readRows(

@@ -86,6 +86,8 @@ qint64 rowCount(SQLHSTMT stmt);
 
 bool isNumericType(SQLSMALLINT type);
 DaoType daoTypeFromOdbc(SQLSMALLINT type);
+//! The result columns of a statement that has been prepared or run.
+QVector<FieldInfo> describeResult(SQLHSTMT stmt, bool wide);
 //! Describes the result columns and reads every row, converting each value by its SQL type.
 //! asText reads every value but bytes as the driver's text of it.
 void readRows(SQLHSTMT stmt, bool wide, QVector<FieldInfo> &fields, QVector<QVector<QVariant>> &rows,

@@ -2,6 +2,7 @@
 
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
+#include "platform/WholeValueDelegate.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -21,10 +22,10 @@ namespace
 {
 
 //! A drop-down list for the cells of a choice column; other cells keep the usual editor.
-class ChoiceDelegate : public QStyledItemDelegate
+class ChoiceDelegate : public WholeValueDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using WholeValueDelegate::WholeValueDelegate;
 
     static constexpr const char *ShownProperty = "kestrovaShownValue";
 
@@ -63,7 +64,7 @@ public:
         ++openEditors;
         const QStringList texts = index.data(RecordsetModel::ChoicesRole).toStringList();
         if (texts.isEmpty()) {
-            return QStyledItemDelegate::createEditor(parent, option, index);
+            return WholeValueDelegate::createEditor(parent, option, index);
         }
         auto *box = new QComboBox(parent);
         box->addItems(texts);

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace kestrova::db
 {
 
@@ -10,8 +12,15 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QString realText(double value)
+QString realText(double value, bool server)
 {
+    // As the database writes them itself, so that every grid shows them alike.
+    if (std::isnan(value)) {
+        return u"NaN"_s;
+    }
+    if (std::isinf(value)) {
+        return (value < 0 ? u"-"_s : QString()) + (server ? u"Infinity"_s : u"Inf"_s);
+    }
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -23,6 +32,7 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
     const QString type = field.typeName.trimmed().toLower();
     ColumnKind kind;
     kind.scale = field.scale;
+    kind.server = server;
     // A driver hands dates, times and decimals back rounded (to the millisecond, to a double),
     // a uuid in its own case, a time zone dropped and a money amount without its currency, and an
     // editor would round them again: these are read, shown, edited and compared as the database's
@@ -32,8 +42,13 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         kind.check = check;
     };
     if (type.contains(u"money"_s)) {
-        // The server knows its currency's form; the embedded engine keeps what it is given.
-        asText(server ? Check::None : Check::Number);
+        // The server knows its currency's form, and rounds an amount to the cents of its
+        // currency, which the caller learns from the server; the embedded engine keeps what it
+        // is given.
+        asText(server ? Check::Money : Check::Number);
+        if (server) {
+            kind.scale = -1;
+        }
         return kind;
     }
     if (server && type == u"bool"_s) {
@@ -56,6 +71,17 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         kind.check = Check::WholeNumber;
         break;
     case DaoType::Currency:
+        // A currency keeps four decimals. The embedded engine holds it in a double, shown at that
+        // scale unless it holds more.
+        if (server) {
+            asText(Check::Number);
+        } else {
+            kind.form = Form::Decimal;
+            kind.check = Check::Decimal;
+            kind.scale = CurrencyScale;
+            kind.scaleDeclared = true;
+        }
+        break;
     case DaoType::Single:
         // The embedded engine keeps a double, whose own text has 15 digits: it shows as a double.
         if (server) {
@@ -93,9 +119,12 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         kind.zoned = type.contains(u"tz"_s) || type.contains(u"time zone"_s);
         break;
     case DaoType::Guid:
-        // The embedded engine keeps a text as it was given and bytes as bytes.
+        // The embedded engine keeps a text as it was given and bytes as bytes: whether a text is
+        // a GUID is judged here.
         if (server) {
             asText(Check::None);
+        } else {
+            kind.check = Check::Guid;
         }
         break;
     default:
@@ -113,19 +142,22 @@ QVariant ColumnKind::text(const QVariant &value) const
         // An empty value shows apart from null, which shows nothing.
         return QString(u"\\x"_s + QString::fromLatin1(value.toByteArray().toHex()));
     }
+    if (value.typeId() == QMetaType::Double && !std::isfinite(value.toDouble())) {
+        return realText(value.toDouble(), server);
+    }
     if (value.typeId() == QMetaType::Double && form == Form::Decimal && scaleDeclared) {
         const double number = value.toDouble();
         const QString atScale = QString::number(number, 'f', scale);
         // A value held with more decimals than declared keeps them all.
-        return atScale.toDouble() == number ? atScale : realText(number);
+        return atScale.toDouble() == number ? atScale : realText(number, server);
     }
     if (value.typeId() == QMetaType::Double && form == Form::Decimal) {
         const double number = value.toDouble();
         const QString plain = QString::number(number, 'f', QLocale::FloatingPointShortest);
-        return plain.toDouble() == number ? plain : realText(number);
+        return plain.toDouble() == number ? plain : realText(number, server);
     }
     if (value.typeId() == QMetaType::Double) {
-        return realText(value.toDouble());
+        return realText(value.toDouble(), server);
     }
     if (form == Form::Decimal && scaleDeclared && scale > 0 &&
         (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)) {

@@ -282,7 +282,8 @@ loadValues::WrittenForms writtenForms()
 } // namespace
 
 bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databaseFile, const QString &targetTable,
-                            const QString &textFolder, const QString &textFileName, const QString &delimiter)
+                            const QString &textFolder, const QString &textFileName, const QString &delimiter,
+                            QString *refusal)
 {
     try {
         // The user's table keeps its keys: a line that breaks one is refused like any other.
@@ -364,6 +365,10 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
         const QString where = error != nullptr && !error->detail().isEmpty()
                                   ? QStringLiteral("\r\r") + redactSecrets(error->detail())
                                   : QString();
+        if (refusal != nullptr) {
+            *refusal = errorLine(e) + where;
+            return false;
+        }
         ui().msgBox(QStringLiteral("Unexpected error occurred loading Jet table.") + CR3 + errorLine(e) + where,
                     MsgButtons::OK, MsgIcon::None, QStringLiteral("Kestrova"));
         return false;

@@ -33,9 +33,11 @@ QString SchemaIniTypeWord(const db::FieldInfo &field);
 
 //! Loads a delimited text file (no header line; fields in the order of the target table's
 //! fields) into an existing table of a database file, all rows or none, and writes the file's
-//! section of schema.ini beside it. Gives back false after showing the system's message.
+//! section of schema.ini beside it. Gives back false after showing the system's message, or,
+//! when refusal is given, after writing there what went wrong for the caller to say.
 bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databaseFile, const QString &targetTable,
-                            const QString &textFolder, const QString &textFileName, const QString &delimiter);
+                            const QString &textFolder, const QString &textFileName, const QString &delimiter,
+                            QString *refusal = nullptr);
 
 //! Writes the sample database (table "Test_Data_Type", one field per DAO type) at the path.
 //! Gives back false when the database could not be created.

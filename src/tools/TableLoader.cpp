@@ -121,12 +121,15 @@ bool LoadTable(const LoaderFields &fields)
     QString databaseName;
     modSequentialFileServices::fSplitPath(fields.file, textFolder, textName);
     modSequentialFileServices::fSplitPath(fields.database, databaseFolder, databaseName);
-    const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(databaseFolder, databaseName, fields.table,
-                                                                       textFolder, textName, fields.delimiter);
+    // A file the table cannot take is the user's to mend, no unexpected error: one message says
+    // that nothing was loaded and why.
+    QString refusal;
+    const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(
+        databaseFolder, databaseName, fields.table, textFolder, textName, fields.delimiter, &refusal);
     if (loaded) {
         ui().msgBox(u"Table loaded"_s, MsgButtons::OK, MsgIcon::Information, u"Kestrova"_s);
     } else {
-        showExclamation(u"Table not loaded"_s);
+        showExclamation(refusal.isEmpty() ? u"Table not loaded"_s : u"Table not loaded\r\r"_s + refusal);
     }
     return loaded;
 }

@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace kestrova
 {
@@ -95,6 +98,61 @@ QString momentKind(TableRowsModel::Check check)
     }
 }
 
+//! The cents of the server's currency, which it rounds a money amount to, for each money column.
+//! A server that cannot say leaves the amount to be judged by the server alone.
+void learnMoneyScale(db::Database &database, QVector<db::ColumnKind> &kinds)
+{
+    const auto money = [](const db::ColumnKind &kind) { return kind.check == TableRowsModel::Check::Money; };
+    if (std::none_of(kinds.cbegin(), kinds.cend(), money)) {
+        return;
+    }
+    int scale = -1;
+    try {
+        const QVariant cents = database.scalar(u"SELECT scale(CAST(CAST(0 AS money) AS numeric))"_s);
+        scale = cents.isNull() ? -1 : cents.toInt();
+    } catch (const Error &) {
+        scale = -1;
+    }
+    for (db::ColumnKind &kind : kinds) {
+        if (money(kind)) {
+            kind.scale = scale;
+        }
+    }
+}
+
+//! The decimals of an amount as typed: the digits after its last point, trailing zeros not counted.
+int amountDecimals(const QString &typed)
+{
+    const qsizetype point = typed.lastIndexOf(u'.');
+    if (point < 0) {
+        return 0;
+    }
+    qsizetype end = point + 1;
+    while (end < typed.size() && typed.at(end).isDigit()) {
+        ++end;
+    }
+    QString digits = typed.mid(point + 1, end - point - 1);
+    while (digits.endsWith(u'0')) {
+        digits.chop(1);
+    }
+    return int(digits.size());
+}
+
+//! The whole numbers an embedded file's column keeps by its type; none for a type of 64 bits.
+std::optional<std::pair<qlonglong, qlonglong>> wholeRange(db::DaoType type)
+{
+    switch (type) {
+    case db::DaoType::Byte:
+        return std::pair<qlonglong, qlonglong>{0, 255};
+    case db::DaoType::Integer:
+        return std::pair<qlonglong, qlonglong>{std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    case db::DaoType::Long:
+        return std::pair<qlonglong, qlonglong>{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 TableRowsModel::TableRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -122,7 +180,9 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
         for (int i = 0; i < fields.size(); ++i) {
             if (fields.at(i).name.compare(key, Qt::CaseInsensitive) == 0) {
                 keys << i;
-                order << quoted.at(i);
+                // Named with its table: a bare name would name the column's text in the list,
+                // and the rows would be ordered by that text.
+                order << qualified + u'.' + quoted.at(i);
                 if (fields.at(i).daoType == db::DaoType::Unknown) {
                     // A type the driver may hand back changed: its text names the row. Named apart,
                     // so that the key's own name still names one column of the list.
@@ -134,6 +194,7 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
             }
         }
     }
+    learnMoneyScale(database, kinds);
     const int count = database.scalar(u"SELECT COUNT(*) FROM "_s + qualified).toInt();
 
     beginResetModel();
@@ -357,19 +418,43 @@ QVariant TableRowsModel::data(const QModelIndex &index, int role) const
 
 QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
 {
-    const QString text = typed.toString().trimmed();
-    // An emptied cell stands for null, as the grid shows null.
+    const db::FieldInfo &field = m_fields.at(column);
+    const db::ColumnKind &kind = m_kinds.at(column);
+    // Text is stored exactly as typed; only a number, a date or a time loses the blanks around it
+    // before it is checked. An emptied cell stands for null, as the grid shows null.
+    const QString exact = typed.toString();
+    const QString text = kind.check == Check::None ? exact : exact.trimmed();
     if (text.isEmpty()) {
         return {};
     }
-    const db::FieldInfo &field = m_fields.at(column);
-    const db::ColumnKind &kind = m_kinds.at(column);
     const auto tooManyDecimals = [&text](int scale) {
         refuse(ErrorNumber::Overflow, text,
                u"has more decimals than the column keeps ("_s + QString::number(scale) + u')');
     };
     switch (kind.check) {
-    case Check::None:
+    case Check::None: {
+        // The embedded engine would keep a longer text whole, where its own type keeps no more.
+        const bool sized = field.daoType == db::DaoType::Text || field.daoType == db::DaoType::Char;
+        if (m_database->backend() == db::Backend::EmbeddedFile && sized && field.size > 0 && text.size() > field.size) {
+            refuse(ErrorNumber::Overflow, text.left(40) + (text.size() > 40 ? u"..."_s : QString()),
+                   u"is longer than the column keeps ("_s + QString::number(field.size) + u" characters)"_s);
+        }
+        return text;
+    }
+    case Check::Guid: {
+        static const QRegularExpression guid(
+            u"^(\\{)?[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}(?(1)\\})$"_s);
+        if (!guid.match(text).hasMatch()) {
+            refuse(ErrorNumber::TypeMismatch, text, u"is not a valid GUID ({XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX})"_s);
+        }
+        return text;
+    }
+    case Check::Money:
+        // The server reads the amount in its currency's own form and says what it cannot read;
+        // the cents it would round away are refused here.
+        if (kind.scale >= 0 && amountDecimals(text) > kind.scale) {
+            tooManyDecimals(kind.scale);
+        }
         return text;
     case Check::WholeNumber: {
         // A fraction would be rounded or refused in the engine's own words, and a text kept as
@@ -385,7 +470,10 @@ QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
         const QRegularExpressionMatch m = plain.match(text);
         bool ok = m.hasMatch();
         const qlonglong whole = ok ? m.captured(1).toLongLong(&ok) : 0;
-        if (!ok) {
+        // The embedded engine keeps any whole number of 64 bits, where the column's type keeps fewer.
+        const auto range =
+            m_database->backend() == db::Backend::EmbeddedFile ? wholeRange(field.daoType) : std::nullopt;
+        if (!ok || (range && (whole < range->first || whole > range->second))) {
             refuse(ErrorNumber::Overflow, text, u"does not fit the column"_s);
         }
         return whole;
@@ -405,8 +493,8 @@ QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
             refuse(ErrorNumber::TypeMismatch, text, u"is not a number"_s);
         }
         // The server would round a fraction longer than the column keeps; the user is told instead.
-        if (kind.check == Check::Decimal && kind.scaleDeclared && decimals > field.scale) {
-            tooManyDecimals(field.scale);
+        if (kind.check == Check::Decimal && kind.scaleDeclared && decimals > kind.scale) {
+            tooManyDecimals(kind.scale);
         }
         // The database converts the text itself, so what the user typed is what it stores.
         return text;

@@ -5,10 +5,10 @@
 
 #include "definitions/ConnectionFields.h"
 #include "definitions/SchemaReaders.h"
-#include "platform/RecordsetGrid.h"
 #include "platform/RecordsetModel.h"
 #include "platform/UiService.h"
 #include "platform/ValueText.h"
+#include "platform/WholeValueDelegate.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 #include "tools/TableRowsModel.h"
@@ -53,6 +53,7 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
     m_tableRows = new TableRowsModel(this);
     for (QTableView *grid : {ui->grdADO, ui->grdDAO}) {
         grid->installEventFilter(this);
+        grid->setItemDelegate(new WholeValueDelegate(grid));
         grid->setModel(m_tableRows);
     }
 
@@ -336,11 +337,13 @@ bool frmViewData::eventFilter(QObject *watched, QEvent *event)
         deleteCurrentRow();
         return true;
     }
-    // Esc would close the dialog: what the user typed on the new-row line goes only when the
-    // user says so (an open cell editor has taken its own Esc before this).
+    // Esc on the grid would close the dialog and lose the user's place: it only drops what was
+    // typed on the new-row line, and that only when the user says so (an open cell editor has
+    // taken its own Esc before this).
     if ((watched == ui->grdADO || watched == ui->grdDAO) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_tableRows->hasNewRowValues()) {
-        if (kestrova::ui().msgBox(u"Do you want to cancel the new row? What you typed in it will be lost."_s,
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        if (m_tableRows->hasNewRowValues() &&
+            kestrova::ui().msgBox(u"Do you want to cancel the new row? What you typed in it will be lost."_s,
                                   MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes) {
             m_tableRows->clearNewRow();
         }

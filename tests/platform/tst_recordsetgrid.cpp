@@ -4,6 +4,7 @@
 #include "platform/ScriptedUi.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +64,43 @@ public:
     std::unique_ptr<RecordsetGrid> grid;
 };
 
+//! Notes of which one is longer than a line editor holds unless told otherwise.
+class NoteGrid
+{
+public:
+    NoteGrid()
+    {
+        db = db::Database::createFile(dir.filePath(u"notes.db"_s));
+        db->execute(u"CREATE TABLE [Note] ([Id] INTEGER NOT NULL UNIQUE, [Text] TEXT)"_s);
+        db->execute(u"INSERT INTO [Note] VALUES (1, ?), (2, 'short')"_s, {Long});
+        model = std::make_unique<RecordsetModel>(QVector<RecordsetModel::Column>{
+            {.caption = u"Id"_s, .field = u"Id"_s, .readOnly = true}, {.caption = u"Text"_s, .field = u"Text"_s}});
+        model->setEditable(true);
+        model->setRecordset(db->openRecordset(u"SELECT * FROM [Note] ORDER BY [Id]"_s), db.get());
+        grid = std::make_unique<RecordsetGrid>(&view, model.get());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+    }
+
+    QStringList stored() const
+    {
+        QStringList rows;
+        for (db::Recordset r = db->openRecordset(u"SELECT [Text] FROM [Note] ORDER BY [Id]"_s); !r.eof();
+             r.moveNext()) {
+            rows << r.value(0).toString();
+        }
+        return rows;
+    }
+
+    static inline const QString Long = u"abcdefghij"_s.repeated(7000);
+    ScriptedUiScope ui;
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<RecordsetModel> model;
+    QTableView view;
+    std::unique_ptr<RecordsetGrid> grid;
+};
+
 } // namespace
 
 class tst_RecordsetGrid : public QObject
@@ -72,6 +110,8 @@ class tst_RecordsetGrid : public QObject
 private slots:
     void aCellOpenedAndLeftWritesNothing();
     void aTypedValueIsStillWritten();
+    void aLongValueOpensWholeAndLeftWritesNothing_data();
+    void aLongValueOpensWholeAndLeftWritesNothing();
 };
 
 void tst_RecordsetGrid::aCellOpenedAndLeftWritesNothing()
@@ -105,6 +145,50 @@ void tst_RecordsetGrid::aTypedValueIsStillWritten()
     QTest::keyClick(editor, Qt::Key_Tab);
     g.grid->setCurrentRow(2);
     QCOMPARE(g.stored(), (QStringList{u"1.000001|C"_s, u"3|C"_s, u"1.000003|"_s}));
+}
+
+void tst_RecordsetGrid::aLongValueOpensWholeAndLeftWritesNothing_data()
+{
+    QTest::addColumn<QString>("leave");
+    for (const char *leave : {"Tab", "Enter", "Esc", "click"}) {
+        QTest::newRow(leave) << QString::fromLatin1(leave);
+    }
+}
+
+void tst_RecordsetGrid::aLongValueOpensWholeAndLeftWritesNothing()
+{
+    QFETCH(QString, leave);
+    NoteGrid g;
+    const qint64 sent = g.db->statementsSent();
+    g.grid->setCurrentRow(0);
+    g.view.setCurrentIndex(g.model->index(0, 1));
+    QTest::keyClick(&g.view, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text().size(), NoteGrid::Long.size());
+    QCOMPARE(editor->text(), NoteGrid::Long);
+    if (leave == u"click"_s) {
+        QTest::mouseClick(g.view.viewport(), Qt::LeftButton, {}, g.view.visualRect(g.model->index(1, 0)).center());
+    } else {
+        QTest::keyClick(editor, leave == u"Tab"_s     ? Qt::Key_Tab
+                                : leave == u"Enter"_s ? Qt::Key_Return
+                                                      : Qt::Key_Escape);
+    }
+    g.grid->setCurrentRow(1);
+    QCOMPARE(g.db->statementsSent() - sent, 0);
+    QCOMPARE(g.stored(), (QStringList{NoteGrid::Long, u"short"_s}));
+
+    // A letter typed at its end is written with the whole of it.
+    g.grid->setCurrentRow(0);
+    g.view.setCurrentIndex(g.model->index(0, 1));
+    QTest::keyClick(&g.view, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor != nullptr);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, u"!"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    g.grid->setCurrentRow(1);
+    QCOMPARE(g.stored(), (QStringList{NoteGrid::Long + u'!', u"short"_s}));
 }
 
 QTEST_MAIN(tst_RecordsetGrid)

@@ -111,6 +111,8 @@ private slots:
     void aColumnBeingTypedIsWrittenBeforeAnotherTableShows();
     void aRefusedTableNameKeepsItsRowAndColumns_data();
     void aRefusedTableNameKeepsItsRowAndColumns();
+    void aLongValueOpensWholeAndLeftStaysAsItWas_data();
+    void aLongValueOpensWholeAndLeftStaysAsItWas();
     void aCellTypedIsStoredHoweverTheWindowCloses_data();
     void aCellTypedIsStoredHoweverTheWindowCloses();
     void escapeOutsideTheGridsLeavesTheWindowOpenWithWhatWasTyped();
@@ -719,6 +721,51 @@ void tst_SchemaEditor::aColumnBeingTypedIsWrittenBeforeAnotherTableShows()
     QCOMPARE(control<QLabel>(*m_editor, u"lblCOLCaption"_s)->text(),
              u"Columns for Table: "_s + tables()->value(1, u"Name"_s).toString());
     QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_SchemaEditor::aLongValueOpensWholeAndLeftStaysAsItWas_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("a table's entity name") << u"grdTAB"_s << u"COOL:Gen Entity Name"_s << u"COOLGen Entity Name"_s;
+    QTest::newRow("a column's attribute name")
+        << u"grdCOL"_s << u"COOL:Gen Attribute Name"_s << u"COOLGen Attribute Name"_s;
+}
+
+void tst_SchemaEditor::aLongValueOpensWholeAndLeftStaysAsItWas()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    // Longer than a line editor holds unless told otherwise, written by another program.
+    const QString table = grid == u"grdTAB"_s ? u"Table"_s : u"Column"_s;
+    m_fixture->execute(u"update ["_s + table + u"] set ["_s + field +
+                       u"] = replace(hex(zeroblob(7000)), '00', 'abcdefghij') where [FK DBS Id] = 1"_s);
+    const QString held = u"abcdefghij"_s.repeated(7000);
+    openEditor();
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    showTable(u"CUSTOMER"_s);
+    RecordsetModel *model = grid == u"grdTAB"_s ? tables() : columns();
+    const int row = grid == u"grdTAB"_s ? rowOf(tables(), u"CUSTOMER"_s) : 0;
+    auto *view = control<QTableView>(*m_editor, grid);
+    int column = 0;
+    while (model->headerData(column, Qt::Horizontal).toString() != caption) {
+        ++column;
+    }
+    const QModelIndex cell = model->index(row, column);
+    view->setCurrentIndex(cell);
+    view->setFocus();
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text().size(), held.size());
+    QTest::keyClick(editor, Qt::Key_Tab);
+    test::closeWindowBy(*m_editor, u"Alt+C"_s);
+    QCOMPARE(m_fixture->ui().messages.size(), 0);
+    QCOMPARE(m_fixture->count(table, u"["_s + field + u"] = ?"_s, {held}),
+             m_fixture->count(table, u"[FK DBS Id] = 1"_s));
 }
 
 void tst_SchemaEditor::aCellTypedIsStoredHoweverTheWindowCloses_data()

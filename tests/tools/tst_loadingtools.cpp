@@ -244,11 +244,12 @@ void tst_LoadingTools::aBadRowLoadsNothingAndNamesTheLine()
     fill(form, u"txtTable"_s, u"Sales"_s);
     fill(form, u"txtFile"_s, data.fileName());
     QTest::mouseClick(control<QPushButton>(form, u"cmdLoad"_s), Qt::LeftButton);
-    QCOMPARE(m_fx->ui().messages.size(), 2);
-    const QString failure = m_fx->ui().messages.at(0).text;
-    QVERIFY2(failure.startsWith(u"Unexpected error occurred loading Jet table."_s), qPrintable(failure));
+    // One message says that nothing was loaded and why; a file to mend is no unexpected error.
+    QCOMPARE(m_fx->ui().messages.size(), 1);
+    const QString failure = m_fx->ui().lastMessage().text;
+    QVERIFY2(failure.startsWith(u"Table not loaded\r\r"_s), qPrintable(failure));
     QVERIFY2(failure.contains(where), qPrintable(failure));
-    QCOMPARE(m_fx->ui().lastMessage().text, u"Table not loaded"_s);
+    QCOMPARE(m_fx->ui().lastMessage().icon, MsgIcon::Exclamation);
     QCOMPARE(control<QPushButton>(form, u"cmdCancel"_s)->text(), u"&Cancel"_s);
     auto target = db::Database::openFile(database);
     QCOMPARE(target->scalar(u"SELECT COUNT(*) FROM [Sales]"_s).toInt(), 0);

@@ -143,6 +143,10 @@ private slots:
     void everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake();
     void resultGridsShowEachValueAsTheTableGridDoes_data();
     void resultGridsShowEachValueAsTheTableGridDoes();
+    void escWithNoCellOpenLeavesTheWindowAsItWas_data();
+    void escWithNoCellOpenLeavesTheWindowAsItWas();
+    void aTypedStatementRunsOnceAndShowsTheServersText_data();
+    void aTypedStatementRunsOnceAndShowsTheServersText();
 
 private:
     std::unique_ptr<test::DefinitionFixture> m_fixture;
@@ -805,10 +809,48 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
         false);
     row("server array", true, u"int4[]"_s, false, {u"'{1,2}'"_s}, {u"{1,2}"_s}, u"{3,4,5}"_s, u"{3,4,5}"_s, {u"{a}"_s},
         false);
+    // Longer than a line editor holds unless told otherwise.
+    const QString longText = u"abcdefghij"_s.repeated(7000);
+    row("server text of 70,000 characters", true, u"text"_s, false, {u"repeat('abcdefghij', 7000)"_s, u"'x'"_s},
+        {longText, u"x"_s}, u"new text"_s, u"new text"_s, {}, false);
+    row("server text typed with blanks", true, u"text"_s, false, {u"'x'"_s}, {u"x"_s}, u"  pad 'q'  "_s,
+        u"  pad 'q'  "_s, {}, false);
+    row("server varchar typed with blanks", true, u"varchar(20)"_s, false, {u"'x'"_s}, {u"x"_s}, u" lead"_s, u" lead"_s,
+        {}, false);
+    row("server money with more decimals than cents", true, u"money"_s, false, {u"12.34"_s}, {u"$12.34"_s}, u"12.5"_s,
+        u"$12.50"_s, {u"12.345"_s, u"$0.001"_s}, true);
+    row("server timestamp beyond a date's range and before Christ", true, u"timestamp(6)"_s, false,
+        {u"'infinity'"_s, u"'-infinity'"_s, u"'294276-12-31 23:59:59.999999'"_s, u"'0044-03-15 10:00:00 BC'"_s},
+        {u"infinity"_s, u"-infinity"_s, u"294276-12-31 23:59:59.999999"_s, u"0044-03-15 10:00:00 BC"_s},
+        u"2024-02-29 23:00:00"_s, u"2024-02-29 23:00:00"_s, {u"2024-02-30 00:00:00"_s}, true);
+    row("server timestamptz beyond a date's range and before Christ", true, u"timestamptz"_s, false,
+        {u"'infinity'"_s, u"'0044-03-15 10:00:00+00 BC'"_s}, {u"infinity"_s, u"0044-03-15 10:00:00+00 BC"_s},
+        u"2024-02-29 23:00:00+00"_s, u"2024-02-29 23:00:00+00"_s, {u"2023-02-29 00:00:00+00"_s}, true);
+    // Ordered by the dates themselves, not by their text.
+    row("server date key before Christ and infinity", true, u"date"_s, true,
+        {u"'4000-01-01 BC'"_s, u"'2024-02-29'"_s, u"'infinity'"_s},
+        {u"4000-01-01 BC"_s, u"2024-02-29"_s, u"infinity"_s}, u"2024-02-28"_s, u"2024-02-28"_s, {u"2024-02-30"_s},
+        true);
+    row("server numeric key", true, u"numeric"_s, true, {u"-2"_s, u"-1"_s, u"9"_s, u"10"_s},
+        {u"-2"_s, u"-1"_s, u"9"_s, u"10"_s}, u"-3"_s, u"-3"_s, {u"abc"_s}, true);
+    row("server double not a number and infinite", true, u"double precision"_s, false,
+        {u"'NaN'"_s, u"'Infinity'"_s, u"'-Infinity'"_s, u"1.5"_s}, {u"NaN"_s, u"Infinity"_s, u"-Infinity"_s, u"1.5"_s},
+        u"0.25"_s, u"0.25"_s, {u"one"_s}, true);
 
     // A value the column's check would refuse, held already, is shown and left alone.
     row("embedded INTEGER", false, u"INTEGER"_s, false, {u"4"_s, u"NULL"_s, u"'abc'"_s}, {u"4"_s, nothing, u"abc"_s},
-        u"-7"_s, u"-7"_s, {u"8.4"_s, u"abc"_s}, true);
+        u"-7"_s, u"-7"_s, {u"8.4"_s, u"abc"_s, u"2147483648"_s}, true);
+    row("embedded TINYINT", false, u"TINYINT"_s, false, {u"4"_s}, {u"4"_s}, u"255"_s, u"255"_s, {u"256"_s, u"-1"_s},
+        true);
+    row("embedded SMALLINT", false, u"SMALLINT"_s, false, {u"4"_s}, {u"4"_s}, u"-32768"_s, u"-32768"_s,
+        {u"32768"_s, u"-32769"_s}, true);
+    row("embedded TEXT(10)", false, u"TEXT(10)"_s, false, {u"'short'"_s}, {u"short"_s}, u" ten chars"_s,
+        u" ten chars"_s, {u"eleven char"_s}, true);
+    row("embedded TEXT of 70,000 characters", false, u"TEXT"_s, false,
+        {u"replace(hex(zeroblob(7000)), '00', 'abcdefghij')"_s, u"'x'"_s}, {longText, u"x"_s}, u"new text"_s,
+        u"new text"_s, {}, false);
+    row("embedded TEXT typed with blanks", false, u"TEXT"_s, false, {u"'x'"_s}, {u"x"_s}, u"  pad 'q'  "_s,
+        u"  pad 'q'  "_s, {}, false);
     row("embedded REAL", false, u"REAL"_s, false, {u"1.5"_s}, {u"1.5"_s}, u"0.1"_s, u"0.1"_s, {u"one"_s}, true);
     row("embedded TEXT", false, u"TEXT"_s, false, {u"'It''s'"_s, u"''"_s, u"NULL"_s}, {u"It's"_s, empty, nothing},
         u"new text"_s, u"new text"_s, {}, false);
@@ -827,14 +869,17 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
     row("embedded NUMERIC(8,0)", false, u"NUMERIC(8,0)"_s, false, {u"12345678"_s}, {u"12345678"_s}, u"-3"_s, u"-3"_s,
         {u"8.4"_s}, true);
     row("embedded BOOLEAN", false, u"BOOLEAN"_s, false, {u"1"_s}, {u"1"_s}, u"0"_s, u"0"_s, {u"2"_s}, true);
-    // The engine keeps a double here, which shows in as many digits as give it back.
-    row("embedded CURRENCY", false, u"CURRENCY"_s, false, {u"1.0 / 3"_s, u"12"_s, u"'abc'"_s},
-        {u"0.3333333333333333"_s, u"12"_s, u"abc"_s}, u"7.25"_s, u"7.25"_s, {u"x"_s}, true);
+    // The engine keeps a double here, shown at the currency's four decimals, or in as many digits
+    // as give it back when it holds more.
+    row("embedded CURRENCY", false, u"CURRENCY"_s, false, {u"1.0 / 3"_s, u"12"_s, u"0.0001"_s, u"'abc'"_s},
+        {u"0.3333333333333333"_s, u"12.0000"_s, u"0.0001"_s, u"abc"_s}, u"7.2525"_s, u"7.2525"_s,
+        {u"x"_s, u"12.34567"_s}, true);
     row("embedded SINGLE", false, u"SINGLE"_s, false, {u"-1.5e-7"_s, u"1e20"_s}, {u"-1.5e-07"_s, u"1e+20"_s}, u"2.5"_s,
         u"2.5"_s, {u"x"_s}, true);
     row("embedded GUID", false, u"GUID"_s, false, {u"'{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}'"_s, u"x'00ff'"_s},
         {u"{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11}"_s, u"\\x00ff"_s}, u"{00000000-0000-0000-0000-0000000000FF}"_s,
-        u"{00000000-0000-0000-0000-0000000000FF}"_s, {}, false);
+        u"{00000000-0000-0000-0000-0000000000FF}"_s,
+        {u"xyz"_s, u"{A0EEBC99-9C0B-4EF8-BB6D}"_s, u"{A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"_s}, true);
     row("embedded TIMESTAMP", false, u"TIMESTAMP"_s, false,
         {u"'2000-01-01 10:11:12.123456'"_s, u"'2000-01-01T10:11:12'"_s},
         {u"2000-01-01 10:11:12.123456"_s, u"2000-01-01T10:11:12"_s}, u"2024-02-29 23:00:00.5"_s,
@@ -1042,6 +1087,75 @@ void tst_ViewData::resultGridsShowEachValueAsTheTableGridDoes()
     if (live) {
         server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
     }
+}
+
+void tst_ViewData::escWithNoCellOpenLeavesTheWindowAsItWas_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("read-only grid") << false;
+    QTest::newRow("a binary cell of an updated grid") << true;
+}
+
+void tst_ViewData::escWithNoCellOpenLeavesTheWindowAsItWas()
+{
+    QFETCH(bool, update);
+    db::Database::openFile(m_file)->execute(u"CREATE TABLE bytes (k INTEGER PRIMARY KEY, b BLOB)"_s);
+    db::Database::openFile(m_file)->execute(u"INSERT INTO bytes VALUES (1, x'00ff'), (2, x'10')"_s);
+    frmViewData viewer;
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+    tables->setCurrentIndex(tables->findText(u"bytes"_s));
+    control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(update);
+    QTableView *grid = viewer.grid();
+    const QModelIndex place = grid->model()->index(1, 1);
+    grid->setCurrentIndex(place);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(grid->currentIndex(), place);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_ViewData::aTypedStatementRunsOnceAndShowsTheServersText_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("runs"); // how often the statement adds one to n
+    QTest::newRow("a query") << u"SELECT k, v FROM kv_viewer.stamps ORDER BY k"_s << 0;
+    QTest::newRow("ended by a semicolon") << u"SELECT k, v FROM kv_viewer.stamps ORDER BY k ;"_s << 0;
+    QTest::newRow("ended by a comment") << u"SELECT k, v FROM kv_viewer.stamps ORDER BY k -- all of them"_s << 0;
+    QTest::newRow("a change that returns its rows")
+        << u"UPDATE kv_viewer.stamps SET n = n + 1 WHERE k < 3 RETURNING k, v"_s << 1;
+}
+
+void tst_ViewData::aTypedStatementRunsOnceAndShowsTheServersText()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, runs);
+    KESTROVA_REQUIRE_PG();
+    QString table;
+    const std::unique_ptr<db::Database> server =
+        typesTable(true, m_file, u"timestamp"_s, false, {u"'infinity'"_s, u"'0044-03-15 10:00:00 BC'"_s}, &table);
+    server->execute(u"ALTER TABLE "_s + Schema + u".types RENAME TO stamps"_s);
+    server->execute(u"ALTER TABLE "_s + Schema + u".stamps ADD n INTEGER DEFAULT 0"_s);
+    {
+        frmViewData viewer;
+        viewer.show();
+        control<QRadioButton>(viewer, u"optSQL"_s)->setChecked(true);
+        control<QTextEdit>(viewer, u"rtfSQL"_s)->setPlainText(sql);
+        control<QPushButton>(viewer, u"cmdRun"_s)->click();
+        if (!m_fixture->ui().messages.isEmpty()) {
+            QFAIL(qPrintable(m_fixture->ui().lastMessage().text));
+        }
+        QCOMPARE(control<QLabel>(viewer, u"grdCaption"_s)->text(), u"SQL Results"_s);
+        QCOMPARE(viewer.grid()->model()->rowCount(), 2);
+        QCOMPARE(cell(viewer, 0, 1), u"infinity"_s);
+        QCOMPARE(cell(viewer, 1, 1), u"0044-03-15 10:00:00 BC"_s);
+        QCOMPARE(modSQLBuilder::RunStatement(*server, sql), u" 1 infinity\r\n 2 0044-03-15 10:00:00 BC\r\n"_s);
+    }
+    // The builder ran it once more.
+    QCOMPARE(server->scalar(u"SELECT SUM(n) FROM "_s + Schema + u".stamps"_s).toInt(), runs * 2 * 2);
+    server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
 }
 
 QTEST_MAIN(tst_ViewData)

@@ -3,6 +3,7 @@
 
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "valuesources/frmCNVMaintenance.h"
 #include "valuesources/frmVLEMaintenance.h"
 #include "valuesources/frmVLESelect.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -57,6 +59,8 @@ private slots:
     void aNewCategorysValuesAreCheckedAgainstItsTypedType();
     void aRefusedFirstValueStaysInItsCellAsTyped();
     void genericValuesCommandOpensTheDialogFromTheMainWindow();
+    void aLongValueOpensWholeAndLeftStaysAsItWas_data();
+    void aLongValueOpensWholeAndLeftStaysAsItWas();
     void aCellTypedIsStoredHoweverTheWindowCloses_data();
     void aCellTypedIsStoredHoweverTheWindowCloses();
     void aValueBeingTypedIsStoredBeforeTheValuesAreSortedByTheirKey();
@@ -521,6 +525,71 @@ void tst_ValueLists::genericValuesCommandOpensTheDialogFromTheMainWindow()
 }
 
 QTEST_MAIN(tst_ValueLists)
+void tst_ValueLists::aLongValueOpensWholeAndLeftStaysAsItWas_data()
+{
+    QTest::addColumn<bool>("codes"); // the conversion codes, else the value lists
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("field"); // [table].[column] of the cell, in the row of Id 1
+    QTest::addColumn<QString>("leave");
+    // Each grid left one way; the grid under all of them is tested every way.
+    QTest::newRow("a category's name") << false << u"grdCAT"_s << u"Name"_s << u"[Category].[Name]"_s << u"Tab"_s;
+    QTest::newRow("a value") << false << u"grdVLE"_s << u"Value"_s << u"[Value].[Value]"_s << u"Enter"_s;
+    QTest::newRow("a conversion code's name")
+        << true << u"grdCNV"_s << u"Name"_s << u"[Conversion Code].[Name]"_s << u"Esc"_s;
+    QTest::newRow("a converted value") << true << u"grdCCV"_s << u"Convert Code to this Value"_s
+                                       << u"[Conversion Code Value].[Value]"_s << u"click"_s;
+}
+
+void tst_ValueLists::aLongValueOpensWholeAndLeftStaysAsItWas()
+{
+    QFETCH(bool, codes);
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QFETCH(QString, leave);
+    const QString table = field.section(u'.', 0, 0);
+    const QString column = field.section(u'.', 1);
+    const QString held = u"abcdefghij"_s.repeated(7000);
+    {
+        // Longer than a line editor holds unless told otherwise, written by another program.
+        modKestrova::ValuesScope values;
+        values.db().execute(u"UPDATE "_s + table + u" SET "_s + column + u" = ? WHERE [Id] = 1"_s, {held});
+    }
+    std::unique_ptr<QDialog> form;
+    if (codes) {
+        form = std::make_unique<frmCNVMaintenance>();
+    } else {
+        form = std::make_unique<frmVLEMaintenance>();
+    }
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    GridDriver driver(*form, grid);
+    const int row = driver.row(caption, held);
+    QVERIFY(row >= 0);
+    const QModelIndex cell = driver.model->index(row, driver.column(caption));
+    driver.view->setCurrentIndex(cell);
+    driver.view->setFocus();
+    driver.view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(driver.view->indexWidget(cell));
+    QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text().size(), held.size());
+    if (leave == u"click"_s) {
+        const int other = row == 0 ? 1 : 0;
+        QTest::mouseClick(driver.view->viewport(), Qt::LeftButton, {},
+                          driver.view->visualRect(driver.model->index(other, cell.column())).center());
+    } else {
+        QTest::keyClick(editor, leave == u"Tab"_s     ? Qt::Key_Tab
+                                : leave == u"Enter"_s ? Qt::Key_Return
+                                                      : Qt::Key_Escape);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fx->ui().messages.size(), 0);
+    QCOMPARE(ValueListFixture::value(u"SELECT "_s + column + u" FROM "_s + table + u" WHERE [Id] = 1"_s).toString(),
+             held);
+}
+
 void tst_ValueLists::aCellTypedIsStoredHoweverTheWindowCloses_data()
 {
     QTest::addColumn<QString>("grid");
