@@ -111,19 +111,6 @@ const QVector<OptionField> &fields()
     return table;
 }
 
-//! The items of the fixed lists; a stored value that is none of them shows the list's fallback.
-QStringList choices(const QString &control)
-{
-    if (control == u"cboDatabase"_s) {
-        QStringList names;
-        for (const modSQLWriters::Dialect &dialect : modSQLWriters::namedDialects()) {
-            names << QString::fromUtf16(dialect.name);
-        }
-        return names;
-    }
-    return {u","_s, u"."_s};
-}
-
 QString numberText(double number)
 {
     return QString::number(number, 'g', 15);
@@ -179,7 +166,8 @@ QVariant shown(const OptionField &field, const QVariant &stored, const QString &
     case Kind::Quoting:
         return text == u"Q"_s ? u"Quotes"_s : u"None"_s;
     case Kind::Choice:
-        return choices(QLatin1String(field.control)).contains(text) ? text : field.whenNull.toString();
+        // A value that is no item of the list is shown as it is, with no item chosen.
+        return text;
     case Kind::Flag:
         return stored.toBool();
     case Kind::Timestamp: {
@@ -244,12 +232,19 @@ QVariant storedValue(const OptionField &field, const QVariant &value)
     case Kind::Time:
         // A time alone is a date-time on the engine's day zero.
         return QDateTime(QDate(1899, 12, 30), value.toTime());
-    case Kind::Text:
     case Kind::Choice:
+        // No item chosen: the list shows a stored value that is none of its items.
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    case Kind::Text:
     case Kind::Pattern:
         break;
     }
     return text;
+}
+
+bool isPicker(Kind kind)
+{
+    return kind == Kind::Timestamp || kind == Kind::Date || kind == Kind::Time;
 }
 
 int rounded(const OptionValues &values, const char *control)
@@ -428,22 +423,38 @@ void StoreOptionValues(const OptionValues &values)
     auto &rdb = repository.db();
     db::Transaction transaction(rdb);
     db::Recordset rs = rdb.openRecordset(u"select * from [Options]"_s);
-    if (rs.isEmpty()) {
-        rs.addNew();
-    } else {
+    const bool existing = !rs.isEmpty();
+    const QString storedPoint = existing ? rs.text(u"Decimal Point Character"_s) : QString();
+    if (existing) {
         rs.edit();
+    } else {
+        rs.addNew();
     }
     for (const OptionField &field : fields()) {
-        const QVariant value = storedValue(field, values.value(QLatin1String(field.control)));
-        if (field.kind == Kind::Owner && value.isNull()) {
-            // No owner mode chosen: the stored one stays.
-            continue;
+        const QString column = QLatin1String(field.column);
+        const QVariant given = values.value(QLatin1String(field.control));
+        QVariant value = isPicker(field.kind) && given.isNull() ? QVariant() : storedValue(field, given);
+        // The run quotes only for "Q": "None" keeps any other stored code, which means the same.
+        if (field.kind == Kind::Quoting && given.toString() != u"Quotes"_s && existing) {
+            const QString storedCode = rs.text(column);
+            if (!storedCode.isEmpty() && storedCode != u"Q"_s) {
+                continue;
+            }
         }
-        rs.setValue(QLatin1String(field.column), value);
+        if (value.isNull() && (field.kind == Kind::Owner || field.kind == Kind::Choice || isPicker(field.kind))) {
+            // No item chosen, or a picker left as loaded: the stored value stays as it is, also
+            // where the control could not show it. A picker that showed its fallback stores it.
+            if (!isPicker(field.kind) || (existing && !rs.value(column).isNull())) {
+                continue;
+            }
+            value = storedValue(field, field.whenNull);
+        }
+        rs.setValue(column, value);
     }
     rs.update();
     transaction.commit();
-    const QString point = textOf(values, "cboDecimalPoint");
+    const QString chosen = textOf(values, "cboDecimalPoint");
+    const QString point = chosen.isEmpty() ? storedPoint : chosen;
     gDecimalPoint = point.isEmpty() ? u" "_s : point.left(1);
     gAutoConnect = values.value(u"chkAutoConnect"_s).toBool();
 }

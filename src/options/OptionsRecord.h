@@ -19,12 +19,13 @@ enum Page { DatabasePage = 0, DefaultsPage, FoldersPage, EditorPage, InputPage, 
 
 //! What the dialog holds: control or kept-code name → value. Texts for text boxes and lists
 //! ("" for a list without a selection), bool for check boxes, QDateTime, QDate or QTime for
-//! the date pickers, the code string for the six kept edit-pattern codes (ITFDateCode, ...).
+//! the date pickers (null for one left as loading set it), the code string for the six kept
+//! edit-pattern codes (ITFDateCode, ...).
 using OptionValues = QVariantMap;
 
 //! The row read from the repository and turned into what the dialog shows: null, empty and zero
 //! values get their fallbacks, folders left empty show the program folder. A null edit pattern
-//! gives an empty code.
+//! gives an empty code. A list's value that is none of its items is given as it is stored.
 OptionValues LoadOptionValues();
 
 //! A failed page check: the message, the control to put the focus on and whether its whole
@@ -39,7 +40,8 @@ struct PageFault {
 std::optional<PageFault> fOPTValidate(int page, const OptionValues &values);
 
 //! Writes every option into the row (adding it when there is none) in one update, then sets
-//! gDecimalPoint and gAutoConnect. A failure leaves the row and both copies as they were.
+//! gDecimalPoint and gAutoConnect. A list without a selection and a picker left as loaded leave
+//! their column as it is stored. A failure leaves the row and both copies as they were.
 void StoreOptionValues(const OptionValues &values);
 
 //! How values of one kind are quoted in delimited files; the columns name the kind by its letter

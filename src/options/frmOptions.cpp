@@ -129,6 +129,9 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->vsIndexTab1->setUsesScrollButtons(false);
     FormToolkit::keepWrappedTextWhole(ui->lblTooLarge);
     FormToolkit::typeOverSections({ui->dtpDefDate, ui->dtpDefTime, ui->dtpDefTStamp});
+    // A stored date before the pickers' own first day (1752) shows as it is.
+    ui->dtpDefDate->setMinimumDate(QDate(100, 1, 1));
+    ui->dtpDefTStamp->setMinimumDate(QDate(100, 1, 1));
     for (const QString &name : WholeNumberBoxes) {
         if (auto *box = findChild<QLineEdit *>(name)) {
             FormToolkit::numberOnly(box, [] { return u"Integer"_s; });
@@ -164,9 +167,12 @@ void frmOptions::showValues(const optionsRecord::OptionValues &values)
             // The box beside the pattern's button: ITFDateCode is shown in txtITFDate.
             findChild<QLineEdit *>(u"txt"_s + name.chopped(4))->setText(display);
         } else if (auto *box = findChild<QLineEdit *>(name)) {
-            box->setText(value.toString());
+            FormToolkit::showWhole(box, value.toString());
         } else if (auto *list = findChild<QComboBox *>(name)) {
-            list->setCurrentIndex(list->findText(value.toString()));
+            // A stored value that is none of the items is shown as it is, with none chosen.
+            const int item = list->findText(value.toString());
+            list->setPlaceholderText(item < 0 ? value.toString() : QString());
+            list->setCurrentIndex(item);
         } else if (auto *check = findChild<QCheckBox *>(name)) {
             check->setChecked(value.toBool());
         } else if (auto *picker = findChild<QDateTimeEdit *>(name)) {
@@ -177,6 +183,7 @@ void frmOptions::showValues(const optionsRecord::OptionValues &values)
             } else {
                 picker->setDateTime(value.toDateTime());
             }
+            m_pickersAsLoaded.insert(name, picker->dateTime());
         }
     }
 }
@@ -202,6 +209,18 @@ optionsRecord::OptionValues frmOptions::values() const
         }
     }
     return values;
+}
+
+optionsRecord::OptionValues frmOptions::valuesToStore() const
+{
+    optionsRecord::OptionValues toStore = values();
+    for (auto it = m_pickersAsLoaded.cbegin(); it != m_pickersAsLoaded.cend(); ++it) {
+        // Left as loaded: the stored value stays, also a part of it that the picker cannot show.
+        if (findChild<QDateTimeEdit *>(it.key())->dateTime() == it.value()) {
+            toStore.insert(it.key(), QVariant());
+        }
+    }
+    return toStore;
 }
 
 void frmOptions::showIniPaths()
@@ -276,7 +295,7 @@ void frmOptions::cmdClose_Click()
             return;
         }
     }
-    optionsRecord::StoreOptionValues(values());
+    optionsRecord::StoreOptionValues(valuesToStore());
     accept();
 }
 

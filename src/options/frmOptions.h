@@ -2,6 +2,7 @@
 
 #include "options/OptionsRecord.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QMap>
 #include <QString>
@@ -53,6 +54,8 @@ private slots:
 private:
     void Form_Load();
     void showValues(const optionsRecord::OptionValues &values);
+    //! What Close stores: the values, with a date picker left as loaded given as null.
+    optionsRecord::OptionValues valuesToStore() const;
     void showIniPaths();
     //! A folder button: the chooser starts in the box's folder and its answer goes back into the box.
     void chooseFolder(QLineEdit *box, const QString &caption);
@@ -63,6 +66,8 @@ private:
     std::unique_ptr<Ui::frmOptions> ui;
     QMap<QString, QString> m_patternCodes;
     QStringList m_loadedNames;
+    //! What each date picker showed once loaded, so that Close tells a change from none.
+    QMap<QString, QDateTime> m_pickersAsLoaded;
     int m_page = 0;
     //! The folder the file dialog last opened in; the editor button starts there when its box is empty.
     QString m_fileDialogFolder;

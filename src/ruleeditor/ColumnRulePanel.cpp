@@ -70,6 +70,27 @@ QString constantFormat(const QString &dataType)
     return u"yyyy-MM-dd HH:mm:ss"_s;
 }
 
+//! The picker's value for a stored constant: its own form, or any ISO form of a date, a time or
+//! both (a fraction of a second, a date alone, a time without seconds); invalid when none reads.
+QDateTime pickerValue(const QString &constant, const QString &dataType)
+{
+    const QDateTime exact = QDateTime::fromString(constant, constantFormat(dataType));
+    if (exact.isValid()) {
+        return exact;
+    }
+    const QString text = constant.trimmed();
+    if (dataType == u"Time"_s) {
+        const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
+        return time.isValid() ? QDateTime(QDate::currentDate(), time) : QDateTime();
+    }
+    const QDateTime both = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+    if (both.isValid()) {
+        return both;
+    }
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
 } // namespace
 
 ColumnRulePanel::ColumnRulePanel(QWidget *parent) : QTabWidget(parent), ui(std::make_unique<Ui::ColumnRulePanel>())
@@ -91,6 +112,8 @@ ColumnRulePanel::ColumnRulePanel(QWidget *parent) : QTabWidget(parent), ui(std::
     FormToolkit::selectOnFocus({ui->txtColStart, ui->txtColEnd, ui->txtConstVal, ui->txtCDQuotes});
     FormToolkit::numberOnly({ui->txtColStart, ui->txtColEnd});
     FormToolkit::typeOverSections(ui->dtpConstVal);
+    // A stored date before the picker's own first day (1752) shows as it is.
+    ui->dtpConstVal->setMinimumDate(QDate(100, 1, 1));
     // The constant takes the keys of its column's number type; a text column's constant takes any text.
     FormToolkit::numberOnly(ui->txtConstVal, [] {
         return gCOLDataType == u"Character"_s || gCOLDataType == u"Blob"_s ? QString() : gCOLDataType;
@@ -220,6 +243,7 @@ bool ColumnRulePanel::fDisplayTCRDetails_Main(long ruleSetTSOId)
     ui->txtForeignColumn->setText(foreignKey ? details.foreignColumn : QString());
 
     ui->txtConstVal->setText(rule.value(u"Constant Value"_s).toString());
+    ui->cboConstVal->setPlaceholderText(QString());
     const bool optional = column.value(u"Flag Optional"_s).toBool();
     ui->chkOptionality->setChecked(!optional);
     ui->optNull->setEnabled(optional);
@@ -259,8 +283,11 @@ bool ColumnRulePanel::fDisplayTCRDetails_Main(long ruleSetTSOId)
         ui->cboConstVal->clear();
         ui->cboConstVal->addItems({u"Random (True/False)"_s, u"True"_s, u"False"_s});
         const QString constant = ui->txtConstVal->text();
-        const int entry = ui->cboConstVal->findText(constant, Qt::MatchFixedString);
-        ui->cboConstVal->setCurrentIndex(constant.isEmpty() || entry < 0 ? 0 : entry);
+        // A constant that no entry stands for shows as it is, with no entry chosen.
+        const int entry = constant.isEmpty() ? 0 : ui->cboConstVal->findText(constant, Qt::MatchFixedString);
+        ui->cboConstVal->setPlaceholderText(entry < 0 ? constant : QString());
+        ui->cboConstVal->setCurrentIndex(entry);
+        mEntryAsShown = entry;
         // The fields also look closed, as DisableTCRControls leaves them.
         for (QWidget *field : std::initializer_list<QWidget *>{ui->cboFill, ui->cboGenValue, ui->cboConcat,
                                                                ui->txtColStart, ui->txtColEnd}) {
@@ -315,16 +342,30 @@ void ColumnRulePanel::showColumnCodes(const QVariantMap &rule)
     ui->cmdValue->setEnabled(ui->optFile->isChecked());
     ui->picValue->setEnabled(ui->optFile->isChecked());
 
-    ui->cboFill->setCurrentText(textOf(FillCodes, code(u"Fill The Column"_s)));
-    ui->cboConcat->setCurrentText(textOf(ConcatCodes, code(u"Concat Value with Id"_s)));
-    ui->cboGenValue->setCurrentText(textOf(TooLargeCodes, code(u"Generated Value Too Large"_s)));
+    mUnshownCodes.clear();
+    // A code that no entry of its list stands for is shown by the list's fallback entry, and kept
+    // for Apply while that entry stays chosen.
+    const auto showCode = [&](QComboBox *list, const CodeList &codes, const QString &field) {
+        const QString stored = code(field);
+        list->setCurrentText(textOf(codes, stored));
+        if (!stored.isEmpty() && !codes.codes.contains(stored)) {
+            mUnshownCodes.insert(list, {list->currentIndex(), stored});
+        }
+    };
+    showCode(ui->cboFill, FillCodes, u"Fill The Column"_s);
+    showCode(ui->cboConcat, ConcatCodes, u"Concat Value with Id"_s);
+    showCode(ui->cboGenValue, TooLargeCodes, u"Generated Value Too Large"_s);
     if (isDateTime(gCOLDataType)) {
-        const QString increment = textOf(IncrementCodes, code(u"Date Time Increment"_s));
+        const QString stored = code(u"Date Time Increment"_s);
+        const int entry = ui->cboDateTimeInc->findText(textOf(IncrementCodes, stored));
         // A code outside the type's list shows the list's first entry.
-        ui->cboDateTimeInc->setCurrentIndex(std::max(0, ui->cboDateTimeInc->findText(increment)));
+        ui->cboDateTimeInc->setCurrentIndex(std::max(0, entry));
+        if (!stored.isEmpty() && entry < 0) {
+            mUnshownCodes.insert(ui->cboDateTimeInc, {0, stored});
+        }
     }
-    ui->cboCDQuotes->setCurrentText(textOf(QuoteCodes, code(u"Code Output Textfile In Quotes"_s)));
-    ui->txtCDQuotes->setText(code(u"Char Output Textfile In Quotes"_s));
+    showCode(ui->cboCDQuotes, QuoteCodes, u"Code Output Textfile In Quotes"_s);
+    FormToolkit::showWhole(ui->txtCDQuotes, code(u"Char Output Textfile In Quotes"_s));
     if (ui->cboCDQuotes->currentText() == u"None"_s) {
         ui->txtCDQuotes->setEnabled(false);
     }
@@ -337,7 +378,7 @@ void ColumnRulePanel::showColumnCodes(const QVariantMap &rule)
     ui->cboOrder->setCurrentText(u"Sequential"_s);
     ui->cboOrder->setEnabled(!noRange);
     if (!rule.value(u"Range order"_s).isNull()) {
-        ui->cboOrder->setCurrentText(textOf(OrderCodes, code(u"Range order"_s)));
+        showCode(ui->cboOrder, OrderCodes, u"Range order"_s);
     }
 }
 
@@ -354,22 +395,38 @@ modRulePanels::ColumnRuleEdit ColumnRulePanel::columnRuleEdit() const
                   : ui->optCompUnique->isChecked() ? u"C"_s
                   : ui->optIncluded->isChecked()   ? u"I"_s
                                                    : QString();
-    edit.fill = codeAt(FillCodes, ui->cboFill->currentIndex());
-    edit.concat = codeAt(ConcatCodes, ui->cboConcat->currentIndex());
-    edit.tooLarge = codeAt(TooLargeCodes, ui->cboGenValue->currentIndex());
+    const auto codeOf = [this](const QComboBox *list, const QString &chosen) {
+        const auto unshown = mUnshownCodes.constFind(list);
+        return unshown != mUnshownCodes.cend() && list->currentIndex() == unshown->entry ? unshown->code : chosen;
+    };
+    edit.fill = codeOf(ui->cboFill, codeAt(FillCodes, ui->cboFill->currentIndex()));
+    edit.concat = codeOf(ui->cboConcat, codeAt(ConcatCodes, ui->cboConcat->currentIndex()));
+    edit.tooLarge = codeOf(ui->cboGenValue, codeAt(TooLargeCodes, ui->cboGenValue->currentIndex()));
     edit.dateTimeIncrement =
-        codeAt(IncrementCodes, int(IncrementCodes.texts.indexOf(ui->cboDateTimeInc->currentText())));
-    edit.textQuotes = codeAt(QuoteCodes, ui->cboCDQuotes->currentIndex());
+        codeOf(ui->cboDateTimeInc,
+               codeAt(IncrementCodes, int(IncrementCodes.texts.indexOf(ui->cboDateTimeInc->currentText()))));
+    edit.textQuotes = codeOf(ui->cboCDQuotes, codeAt(QuoteCodes, ui->cboCDQuotes->currentIndex()));
     edit.quoteCharacter = ui->txtCDQuotes->text();
-    edit.rangeOrder = codeAt(OrderCodes, ui->cboOrder->currentIndex());
+    edit.rangeOrder = codeOf(ui->cboOrder, codeAt(OrderCodes, ui->cboOrder->currentIndex()));
     edit.startText = ui->txtColStart->text();
     edit.endText = ui->txtColEnd->text();
+    // A constant is changed only by a change of its control: one left as it was shown keeps the
+    // stored text, also where the control shows it in another form or cannot show it at all.
+    const QString storedConstant = ui->txtConstVal->text();
     if (isDateTime(gCOLDataType)) {
-        edit.constant = ui->cboConstVal->currentIndex() == 0
-                            ? QString()
-                            : ui->dtpConstVal->dateTime().toString(constantFormat(gCOLDataType));
+        if (ui->cboConstVal->currentIndex() == 0) {
+            edit.constant.clear();
+        } else if (!storedConstant.isEmpty() && ui->dtpConstVal->dateTime() == mPickerAsShown) {
+            edit.constant = storedConstant;
+        } else {
+            edit.constant = ui->dtpConstVal->dateTime().toString(constantFormat(gCOLDataType));
+        }
     } else if (gCOLDataType == u"Boolean"_s) {
-        edit.constant = ui->cboConstVal->currentIndex() == 0 ? QString() : ui->cboConstVal->currentText();
+        if (!storedConstant.isEmpty() && ui->cboConstVal->currentIndex() == mEntryAsShown) {
+            edit.constant = storedConstant;
+        } else {
+            edit.constant = ui->cboConstVal->currentIndex() <= 0 ? QString() : ui->cboConstVal->currentText();
+        }
     } else {
         edit.constant = ui->txtConstVal->text();
     }
@@ -406,16 +463,9 @@ void ColumnRulePanel::cboConstVal_Click()
     }
     ui->dtpConstVal->setVisible(true);
     const QString constant = ui->txtConstVal->text();
-    QDateTime value = QDateTime::currentDateTime();
-    if (!constant.isEmpty()) {
-        const QDateTime stored = QDateTime::fromString(constant, constantFormat(gCOLDataType));
-        if (stored.isValid()) {
-            value = stored;
-        } else if (gCOLDataType == u"Time"_s) {
-            value = QDateTime(QDate::currentDate(), QTime::fromString(constant, constantFormat(gCOLDataType)));
-        }
-    }
-    ui->dtpConstVal->setDateTime(value);
+    const QDateTime stored = constant.isEmpty() ? QDateTime() : pickerValue(constant, gCOLDataType);
+    ui->dtpConstVal->setDateTime(stored.isValid() ? stored : QDateTime::currentDateTime());
+    mPickerAsShown = ui->dtpConstVal->dateTime();
 }
 
 void ColumnRulePanel::cmdColEditPat_Click()

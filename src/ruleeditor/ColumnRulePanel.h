@@ -2,6 +2,9 @@
 
 #include "ruleeditor/modRulePanels.h"
 
+#include <QComboBox>
+#include <QDateTime>
+#include <QHash>
 #include <QTabWidget>
 #include <QVariantMap>
 
@@ -63,6 +66,15 @@ private:
     std::unique_ptr<Ui::ColumnRulePanel> ui;
     QString mEditPatternCode;
     QString mEditPatternDisplay;
+    //! The constant's controls as the display left them, so that Apply tells a change from none.
+    QDateTime mPickerAsShown;
+    int mEntryAsShown = 0;
+    //! A stored code that its list has no entry for: the entry shown in its place, and the code.
+    struct UnshownCode {
+        int entry;
+        QString code;
+    };
+    QHash<const QComboBox *, UnshownCode> mUnshownCodes;
 };
 
 } // namespace kestrova

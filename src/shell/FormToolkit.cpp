@@ -209,6 +209,16 @@ void fitDigits(QLineEdit *box)
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(digits, u'9')) + frame);
 }
 
+void showWhole(QLineEdit *box, const QString &text)
+{
+    static const char *const OwnLimit = "ownMaxLength";
+    if (!box->property(OwnLimit).isValid()) {
+        box->setProperty(OwnLimit, box->maxLength());
+    }
+    box->setMaxLength(std::max(box->property(OwnLimit).toInt(), int(text.size())));
+    box->setText(text);
+}
+
 void typeOverSections(QDateTimeEdit *picker)
 {
     if (auto *text = picker->findChild<QLineEdit *>()) {

@@ -87,6 +87,10 @@ void keepWrappedTextWhole(QLabel *label);
 //! The box is wide enough to show as many digits as it takes.
 void fitDigits(QLineEdit *box);
 
+//! Shows a stored text whole: the box's length limit is for what the user types, so it grows to
+//! a longer text shown and goes back to its own for a shorter one.
+void showWhole(QLineEdit *box, const QString &text);
+
 //! A click into a part of the picker's date or time (day, month, year, hour, ...) selects that
 //! part, so that typing replaces it instead of being refused.
 void typeOverSections(QDateTimeEdit *picker);

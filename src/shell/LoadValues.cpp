@@ -8,6 +8,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <QUuid>
+
+#include <limits>
 
 namespace kestrova::loadValues
 {
@@ -58,6 +61,95 @@ std::optional<double> readNumber(QString text, const QString &decimalPoint)
     bool ok = false;
     const double value = QLocale::c().toDouble(text, &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+//! The digits a double gives back unchanged.
+constexpr int DoubleDigits = 15;
+//! The digits before the point of the largest currency amount, 922337203685477.5807.
+constexpr int CurrencyDigits = 15;
+
+const QString NullGuid = u"{00000000-0000-0000-0000-000000000000}"_s;
+
+struct WholeRange {
+    qlonglong lowest;
+    qlonglong highest;
+};
+
+WholeRange wholeRange(DaoType type)
+{
+    switch (type) {
+    case DaoType::Byte:
+        return {0, 255};
+    case DaoType::Integer:
+        return {std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
+    case DaoType::Long:
+        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    default:
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    }
+}
+
+//! A decimal number as written: its sign, the digits before the point without leading zeros and
+//! those after it without trailing zeros.
+struct DecimalText {
+    bool negative = false;
+    QString whole;
+    QString decimals;
+
+    int significantDigits() const
+    {
+        if (!whole.isEmpty()) {
+            return int(whole.size() + decimals.size());
+        }
+        qsizetype zeros = 0;
+        while (zeros < decimals.size() && decimals.at(zeros) == u'0') {
+            ++zeros;
+        }
+        return int(decimals.size() - zeros);
+    }
+
+    double number() const
+    {
+        const QString plain = (negative ? u"-"_s : QString()) + (whole.isEmpty() ? u"0"_s : whole) + u'.' +
+                              (decimals.isEmpty() ? u"0"_s : decimals);
+        return QLocale::c().toDouble(plain);
+    }
+};
+
+//! A number of digits with the options' decimal point, read digit by digit, so that nothing of
+//! it is rounded before it is checked.
+std::optional<DecimalText> readDecimal(const QString &text, const QString &decimalPoint)
+{
+    const QChar point = decimalPoint.isEmpty() ? u'.' : decimalPoint.front();
+    const QString t = text.trimmed();
+    DecimalText out;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == u'-' || t.at(i) == u'+')) {
+        out.negative = t.at(i) == u'-';
+        ++i;
+    }
+    const auto digitsFrom = [&t, &i]() {
+        const qsizetype start = i;
+        while (i < t.size() && t.at(i) >= u'0' && t.at(i) <= u'9') {
+            ++i;
+        }
+        return t.mid(start, i - start);
+    };
+    out.whole = digitsFrom();
+    if (i < t.size() && t.at(i) == point) {
+        ++i;
+        out.decimals = digitsFrom();
+    }
+    if (i != t.size() || (out.whole.isEmpty() && out.decimals.isEmpty())) {
+        return std::nullopt;
+    }
+    while (!out.whole.isEmpty() && out.whole.front() == u'0') {
+        out.whole.remove(0, 1);
+    }
+    while (!out.decimals.isEmpty() && out.decimals.back() == u'0') {
+        out.decimals.chop(1);
+    }
+    return out;
 }
 
 } // namespace
@@ -229,6 +321,10 @@ QVariant FieldReader::operator()(const QString &text, const db::FieldInfo &field
         return DbError(ErrorNumber::DataTypeConversion, u"Data type conversion error."_s,
                        u"line %1, field %2: %3"_s.arg(lineNo).arg(field.name, text));
     };
+    const auto refusal = [&](const QString &reason) {
+        return DbError(ErrorNumber::Overflow, u"Overflow"_s,
+                       u"line %1, field %2: %3 %4"_s.arg(lineNo).arg(field.name, text, reason));
+    };
     switch (field.daoType) {
     case DaoType::Boolean: {
         const QString t = text.trimmed().toLower();
@@ -244,19 +340,49 @@ QVariant FieldReader::operator()(const QString &text, const db::FieldInfo &field
     case DaoType::Integer:
     case DaoType::Long:
     case DaoType::BigInt: {
-        bool ok = false;
-        const qlonglong v = text.trimmed().toLongLong(&ok);
-        if (!ok) {
+        const QString t = text.trimmed();
+        if (!readDecimal(t, u"."_s) || t.contains(u'.')) {
             throw mismatch();
+        }
+        // Digits alone: a number that does not convert is out of every range.
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        const WholeRange range = wholeRange(field.daoType);
+        if (!ok || v < range.lowest || v > range.highest) {
+            throw refusal(u"does not fit the column (%1 to %2)"_s.arg(range.lowest).arg(range.highest));
         }
         return v;
     }
     case DaoType::Currency:
-    case DaoType::Single:
-    case DaoType::Double:
-    case DaoType::Float:
     case DaoType::Numeric:
     case DaoType::Decimal: {
+        const std::optional<DecimalText> v = readDecimal(text, m_forms.decimalPoint);
+        if (!v) {
+            throw mismatch();
+        }
+        // A currency keeps four decimals; a decimal the precision and scale it declares, or any
+        // number when it declares none.
+        const bool declared = field.daoType == DaoType::Currency || field.typeName.contains(u'(');
+        const int scale = field.daoType == DaoType::Currency ? 4 : field.scale;
+        if (declared && v->decimals.size() > scale) {
+            throw refusal(u"has more decimals than the column keeps (%1)"_s.arg(scale));
+        }
+        const int before = field.daoType == DaoType::Currency ? CurrencyDigits : field.precision - scale;
+        if (declared && v->whole.size() > before) {
+            throw refusal(u"has more digits than the column keeps (%1 before the point)"_s.arg(before));
+        }
+        // Such a column is read back as a double: more digits would come back as another number.
+        if (v->significantDigits() > DoubleDigits) {
+            throw refusal(u"has more digits than the column keeps (%1)"_s.arg(DoubleDigits));
+        }
+        if (v->decimals.isEmpty()) {
+            return (v->negative ? u"-"_s + v->whole : v->whole).toLongLong();
+        }
+        return v->number();
+    }
+    case DaoType::Single:
+    case DaoType::Double:
+    case DaoType::Float: {
         const std::optional<double> v = readNumber(text, m_forms.decimalPoint);
         if (!v) {
             throw mismatch();
@@ -283,9 +409,15 @@ QVariant FieldReader::operator()(const QString &text, const db::FieldInfo &field
         }
         return text;
     }
+    case DaoType::Guid:
+        if (QUuid::fromString(text.trimmed()).isNull() && text.trimmed() != NullGuid) {
+            throw refusal(u"is not a GUID"_s);
+        }
+        return text;
     case DaoType::Text:
     case DaoType::Char:
-        if (field.size > 0 && text.size() > field.size) {
+        // A field's size counts characters, also those that take two UTF-16 units.
+        if (field.size > 0 && text.toUcs4().size() > field.size) {
             throw DbError(ErrorNumber::FieldTooSmall,
                           u"The field is too small to accept the amount of data you attempted to add."_s,
                           u"line %1, field %2"_s.arg(lineNo).arg(field.name));

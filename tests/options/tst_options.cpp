@@ -40,7 +40,8 @@ QString shown(QWidget &form, const QString &name)
         return box->text();
     }
     if (auto *list = qobject_cast<QComboBox *>(w)) {
-        return list->currentText();
+        // With no item chosen a list shows its placeholder.
+        return list->currentIndex() < 0 ? list->placeholderText() : list->currentText();
     }
     if (auto *check = qobject_cast<QCheckBox *>(w)) {
         return check->isChecked() ? u"ticked"_s : u"clear"_s;
@@ -134,11 +135,14 @@ private slots:
     void numericBoxesDropLettersAndBlanks();
     void optionsCommandOpensTheDialogOnTheMainWindow();
     void aValueTypedIsStoredExactlyAndShownAgain_data();
+    void aStoredValueItsControlCannotTakeIsShownAndKept_data();
+    void aStoredValueItsControlCannotTakeIsShownAndKept();
     void aValueTypedIsStoredExactlyAndShownAgain();
 
 private:
     QVariant stored(const QString &column) const;
     QVariantList storedRow() const;
+    QStringList storedColumns() const;
     void store(const QString &column, const QVariant &value) const;
 
     std::unique_ptr<test::RepositoryFixture> m_fixture;
@@ -173,6 +177,17 @@ QVariantList tst_Options::storedRow() const
         row << rs.value(i);
     }
     return row;
+}
+
+QStringList tst_Options::storedColumns() const
+{
+    RepositoryScope repository;
+    const db::Recordset rs = repository.db().openRecordset(u"SELECT * FROM [Options]"_s);
+    QStringList names;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        names << rs.field(i).name;
+    }
+    return names;
 }
 
 void tst_Options::store(const QString &column, const QVariant &value) const
@@ -878,6 +893,62 @@ void tst_Options::aValueTypedIsStoredExactlyAndShownAgain()
     frmOptions again;
     again.show();
     QCOMPARE(shown(again, box), expected);
+}
+
+void tst_Options::aStoredValueItsControlCannotTakeIsShownAndKept_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("expected"); // what the control shows
+
+    QTest::newRow("a commit point longer than its box")
+        << u"Commit Point"_s << QVariant(100000) << u"txtCommit"_s << u"100000"_s;
+    QTest::newRow("an end range longer than its box")
+        << u"End Range"_s << QVariant(1234567890) << u"txtEndRange"_s << u"1234567890"_s;
+    QTest::newRow("a fill digit of two digits") << u"Fill Digit"_s << QVariant(12) << u"txtFillNumeric"_s << u"12"_s;
+    QTest::newRow("a fill text of two letters")
+        << u"Fill Character"_s << QVariant(u"ab"_s) << u"txtFillText"_s << u"ab"_s;
+    QTest::newRow("a year pivot of three digits")
+        << u"YY Year 2000 Conversion"_s << QVariant(150) << u"txtYrConversion"_s << u"150"_s;
+    QTest::newRow("an input delimiter of two")
+        << u"Input File Delimiter"_s << QVariant(u"||"_s) << u"txtITFDelimiter"_s << u"||"_s;
+    QTest::newRow("an output delimiter of two")
+        << u"Output File Delimiter"_s << QVariant(u"||"_s) << u"txtOTFDelimiter"_s << u"||"_s;
+    QTest::newRow("a quote of two") << u"Char C Output Textfile In Quotes"_s << QVariant(u"<>"_s)
+                                    << u"txtOTFFieldChar"_s << u"<>"_s;
+    QTest::newRow("a target not in the list")
+        << u"Target DataBase"_s << QVariant(u"Informix"_s) << u"cboDatabase"_s << u"Informix"_s;
+    QTest::newRow("a decimal point not in the list")
+        << u"Decimal Point Character"_s << QVariant(u";"_s) << u"cboDecimalPoint"_s << u";"_s;
+    QTest::newRow("a quoting code the list has no entry for")
+        << u"Code I Output Textfile In Quotes"_s << QVariant(u"QQ"_s) << u"cboOTFInteger"_s << u"None"_s;
+    QTest::newRow("a start date before the picker's first day")
+        << u"Default Start Date"_s << QVariant(QDateTime(QDate(1700, 1, 1), QTime(0, 0))) << u"dtpDefDate"_s
+        << u"1700-01-01 00:00:00"_s;
+    QTest::newRow("a start timestamp with a fraction")
+        << u"Default Start Timestamp"_s << QVariant(QDateTime(QDate(2024, 1, 1), QTime(10, 0, 0, 500)))
+        << u"dtpDefTStamp"_s << u"2024-01-01 10:00:00"_s;
+}
+
+void tst_Options::aStoredValueItsControlCannotTakeIsShownAndKept()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, box);
+    QFETCH(QString, expected);
+    store(column, value);
+    const QVariantList before = storedRow();
+    frmOptions dialog;
+    dialog.show();
+    QCOMPARE(shown(dialog, box), expected);
+    click(dialog, u"cmdClose"_s);
+    QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(m_fixture->ui().messages.value(0).text));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(stored(column), before.at(int(storedColumns().indexOf(column))));
+    if (column == u"Decimal Point Character"_s) {
+        QCOMPARE(gDecimalPoint, u";"_s);
+    }
 }
 
 #include "tst_options.moc"

@@ -38,6 +38,9 @@ private slots:
     void showingAndApplyingKeepsTheRule();
     void panelFollowsTheDataType_data();
     void panelFollowsTheDataType();
+    void aStoredConstantShowsInThePicker_data();
+    void aStoredConstantShowsInThePicker();
+    void aFlagConstantNoEntryShowsIsRefusedNotReplaced();
     void constantsAreStoredInTheirForms_data();
     void constantsAreStoredInTheirForms();
     void refusedEdits_data();
@@ -169,6 +172,22 @@ void tst_ColumnPanel::showingAndApplyingKeepsTheRule_data()
     row(C::Char, u"Char Output Textfile In Quotes"_s, u"«"_s);
     row(C::Char, u"Char Output Textfile In Quotes"_s, u"\""_s);
     row(C::Int, u"Constant Value"_s, u"32767"_s);
+    // Values the controls cannot show as they are: a fraction of a second, a date alone, a date
+    // before the picker's own first day, a time without seconds, a flag in small letters, a
+    // quote of two characters in a box of one.
+    row(C::TimeStamp, u"Constant Value"_s, u"2024-01-01 10:00:00.5"_s);
+    row(C::TimeStamp, u"Constant Value"_s, u"2024-01-01"_s);
+    row(C::Date, u"Constant Value"_s, u"1600-02-29"_s);
+    row(C::Time, u"Constant Value"_s, u"10:00"_s);
+    row(C::Bool, u"Constant Value"_s, u"true"_s);
+    row(C::Char, u"Char Output Textfile In Quotes"_s, u"<>"_s);
+    // Codes that no entry of their list stands for.
+    row(C::Char, u"Fill The Column"_s, u"X"_s);
+    row(C::Char, u"Concat Value with Id"_s, u"X"_s);
+    row(C::Dbl, u"Generated Value Too Large"_s, u"X"_s);
+    row(C::Char, u"Code Output Textfile In Quotes"_s, u"X"_s);
+    row(C::Int, u"Range order"_s, u"X"_s);
+    row(C::Date, u"Date Time Increment"_s, u"S"_s);
 }
 
 void tst_ColumnPanel::showingAndApplyingKeepsTheRule()
@@ -251,6 +270,52 @@ void tst_ColumnPanel::panelFollowsTheDataType()
         }
     }
     QCOMPARE(control<QCheckBox>(*form, u"chkOptionality"_s)->isChecked(), true);
+}
+
+void tst_ColumnPanel::aStoredConstantShowsInThePicker_data()
+{
+    QTest::addColumn<long>("column");
+    QTest::addColumn<QString>("constant");
+    QTest::addColumn<QString>("shown"); // as the picker's format writes it
+    using C = ColumnPanelFixture::Column;
+    QTest::newRow("a timestamp with a fraction")
+        << long(C::TimeStamp) << u"2024-01-01 10:00:00.5"_s << u"2024-01-01 10:00:00"_s;
+    QTest::newRow("a timestamp of a date alone") << long(C::TimeStamp) << u"2024-01-01"_s << u"2024-01-01 00:00:00"_s;
+    QTest::newRow("a date of 1600") << long(C::Date) << u"1600-02-29"_s << u"1600-02-29"_s;
+    QTest::newRow("a time without seconds") << long(C::Time) << u"10:00"_s << u"10:00:00"_s;
+}
+
+void tst_ColumnPanel::aStoredConstantShowsInThePicker()
+{
+    QFETCH(long, column);
+    QFETCH(QString, constant);
+    QFETCH(QString, shown);
+    m_fx->setRule(column, u"Constant Value"_s, constant);
+    auto form = openOn(column);
+    QCOMPARE(control<QComboBox>(*form, u"cboConstVal"_s)->currentIndex(), 1);
+    auto *picker = control<QDateTimeEdit>(*form, u"dtpConstVal"_s);
+    QVERIFY(picker->isVisibleTo(form.get()));
+    QCOMPARE(picker->text(), shown);
+}
+
+void tst_ColumnPanel::aFlagConstantNoEntryShowsIsRefusedNotReplaced()
+{
+    m_fx->setRule(ColumnPanelFixture::Bool, u"Constant Value"_s, u"yes"_s);
+    const QString stored = m_fx->ruleRow(ColumnPanelFixture::Bool);
+    auto form = openOn(ColumnPanelFixture::Bool);
+    auto *choice = control<QComboBox>(*form, u"cboConstVal"_s);
+    QCOMPARE(choice->currentIndex(), -1);
+    QCOMPARE(choice->placeholderText(), u"yes"_s);
+    apply(*form);
+    QVERIFY(!form->applyOK());
+    QCOMPARE(m_fx->ui().messages.size(), 1);
+    QCOMPARE(m_fx->ui().lastMessage().text, u"Data type Boolean must be True or False."_s);
+    QCOMPARE(m_fx->ruleRow(ColumnPanelFixture::Bool), stored);
+    // Choosing an entry is a change: it is stored.
+    choice->setCurrentIndex(2);
+    apply(*form);
+    QVERIFY(form->applyOK());
+    QVERIFY(m_fx->ruleRow(ColumnPanelFixture::Bool).contains(u"Constant Value=False"_s));
 }
 
 void tst_ColumnPanel::constantsAreStoredInTheirForms_data()

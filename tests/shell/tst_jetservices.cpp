@@ -91,6 +91,8 @@ private slots:
     void aPathThatIsNoFileIsRefusedAtOnce();
     void theLoaderReadsOnlyValidDatesAndTimes_data();
     void theLoaderReadsOnlyValidDatesAndTimes();
+    void eachValueIsStoredExactlyOrRefused_data();
+    void eachValueIsStoredExactlyOrRefused();
     void sampleDatabaseHasOneFieldPerType();
 
 private:
@@ -605,6 +607,77 @@ void tst_JetServices::theLoaderReadsOnlyValidDatesAndTimes()
         QCOMPARE(e.number(), ErrorNumber::DataTypeConversion);
         QCOMPARE(e.detail(), QStringLiteral("line 7, field At: ") + text);
     }
+}
+
+void tst_JetServices::eachValueIsStoredExactlyOrRefused_data()
+{
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored"); // as read back; empty: the load is refused
+    QTest::addColumn<QString>("reason"); // what the refusal says beside the field and the value
+
+    const QString none;
+    const QString range = QStringLiteral("does not fit the column");
+    const QString decimals = QStringLiteral("has more decimals than the column keeps");
+    const QString digits = QStringLiteral("has more digits than the column keeps");
+    const auto row = [](const char *name, const char *declared, const QString &text, const QString &stored,
+                        const QString &reason) {
+        QTest::newRow(name) << QString::fromLatin1(declared) << text << stored << reason;
+    };
+    row("byte, its largest", "TINYINT", QStringLiteral("255"), QStringLiteral("255"), none);
+    row("byte above its range", "TINYINT", QStringLiteral("256"), none, range);
+    row("byte below 0", "TINYINT", QStringLiteral("-1"), none, range);
+    row("integer, its smallest", "SMALLINT", QStringLiteral("-32768"), QStringLiteral("-32768"), none);
+    row("integer above its range", "SMALLINT", QStringLiteral("32768"), none, range);
+    row("long above its range", "INTEGER", QStringLiteral("2147483648"), none, range);
+    row("long, its smallest", "INTEGER", QStringLiteral("-2147483648"), QStringLiteral("-2147483648"), none);
+    row("big integer, its largest", "BIGINT", QStringLiteral("9223372036854775807"),
+        QStringLiteral("9223372036854775807"), none);
+    row("big integer above its range", "BIGINT", QStringLiteral("9223372036854775808"), none, range);
+    row("currency at its scale", "CURRENCY", QStringLiteral("12.3456"), QStringLiteral("12.3456"), none);
+    row("currency with a fifth decimal", "CURRENCY", QStringLiteral("12.34567"), none, decimals);
+    row("currency beyond the digits the file keeps", "CURRENCY", QStringLiteral("922337203685477.5807"), none, digits);
+    row("decimal with every digit", "DECIMAL(20,2)", QStringLiteral("12345678901234567.89"), none, digits);
+    row("decimal, a whole number of 17 digits", "DECIMAL(20,2)", QStringLiteral("12345678901234567"), none, digits);
+    row("decimal of fifteen digits", "DECIMAL(20,2)", QStringLiteral("1234567890123.45"),
+        QStringLiteral("1234567890123.45"), none);
+    row("decimal with a decimal too many", "DECIMAL(20,2)", QStringLiteral("12.345"), none, decimals);
+    row("numeric at its precision", "NUMERIC(5,2)", QStringLiteral("-123.45"), QStringLiteral("-123.45"), none);
+    row("numeric, a digit too many before the point", "NUMERIC(5,2)", QStringLiteral("1234.5"), none, digits);
+    row("numeric, a trailing zero past its scale", "NUMERIC(5,1)", QStringLiteral("12.50"), QStringLiteral("12.5"),
+        none);
+    row("decimal without a declared scale", "DECIMAL", QStringLiteral("12.345"), QStringLiteral("12.345"), none);
+    row("text of letters beyond ASCII", "TEXT(5)", QStringLiteral("h\u00e9llo"), QStringLiteral("h\u00e9llo"), none);
+    row("text of letters outside the basic plane", "TEXT(5)", QStringLiteral("\U0001F600abcd"),
+        QStringLiteral("\U0001F600abcd"), none);
+    row("guid", "GUID", QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"),
+        QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), none);
+    row("not a guid", "GUID", QStringLiteral("xyz"), none, QStringLiteral("is not a GUID"));
+}
+
+void tst_JetServices::eachValueIsStoredExactlyOrRefused()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, reason);
+    m_db->execute(QStringLiteral("CREATE TABLE [V] ([N] INTEGER, [X] ") + declared + QLatin1Char(')'));
+    m_db.reset();
+    writeText(path(QStringLiteral("v.txt")), QStringLiteral("1,") + text + QLatin1Char('\n'));
+    const bool loaded = fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("V"),
+                                               m_dir->path(), QStringLiteral("v.txt"), QStringLiteral(","));
+    auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
+    if (stored.isEmpty()) {
+        QVERIFY2(!loaded, qPrintable(database->scalar(QStringLiteral("SELECT [X] FROM [V]")).toString()));
+        QCOMPARE((*m_ui)->messages.size(), 1);
+        QVERIFY2(lastText().contains(QStringLiteral("field X: ") + text + QLatin1Char(' ') + reason),
+                 qPrintable(lastText()));
+        QCOMPARE(database->scalar(QStringLiteral("SELECT COUNT(*) FROM [V]")).toInt(), 0);
+        return;
+    }
+    QVERIFY2(loaded, qPrintable(lastText()));
+    // The engine's own text of what it holds.
+    QCOMPARE(database->scalar(QStringLiteral("SELECT CAST([X] AS TEXT) FROM [V]")).toString(), stored);
 }
 
 void tst_JetServices::sampleDatabaseHasOneFieldPerType()
