@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
+#include "platform/TextDecoding.h"
 #include "platform/UiService.h"
 #include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
@@ -484,16 +485,23 @@ void CopySQLHeaderFile(RunState &run)
     if (path.isEmpty()) {
         return;
     }
-    QFile header(path);
-    if (QString refusal; !openRegularFile(header, &refusal)) {
+    const auto refuse = [&path](const QString &refusal) {
         // A path that names no file says what it names instead.
         ui().msgBox(u"Cannot open the SQL Header File: "_s + path + u"\r\r"_s +
                         (refusal.isEmpty() ? QString() : refusal + u"\r\r"_s) +
                         u"Please check the settings in Options."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+    };
+    QFile header(path);
+    if (QString refusal; !openRegularFile(header, &refusal)) {
+        refuse(refusal);
         return;
     }
-    const QString text = QString::fromUtf8(header.readAll());
+    const QString text = decodeText(header.readAll());
+    if (const QString refusal = scriptTextRefusal(path, text); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
     if (text.isEmpty()) {
         return;
     }

@@ -65,7 +65,7 @@ public:
         }
         m_count = scan.lines;
         m_averageLength = m_file.size() / std::max<qint64>(m_count, 1) + 1;
-        m_reader = std::make_unique<TextLineReader>(m_file, scan.encoding);
+        m_reader = std::make_unique<TextLineReader>(m_file, scan);
         return true;
     }
 

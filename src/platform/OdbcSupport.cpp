@@ -1,6 +1,7 @@
 #include "platform/OdbcSupport.h"
 
 #include "platform/DatabaseSupport.h"
+#include "platform/TextDecoding.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -435,13 +436,15 @@ QVariant getText(SQLHSTMT stmt, SQLUSMALLINT col, bool wide)
         if (!getChunks(stmt, col, SQL_C_WCHAR, SQLLEN(sizeof(SQLWCHAR)), wide, &bytes)) {
             return {};
         }
-        return QVariant(fromWide(reinterpret_cast<const SQLWCHAR *>(bytes.constData()),
-                                 bytes.size() / qsizetype(sizeof(SQLWCHAR))));
+        QString text =
+            fromWide(reinterpret_cast<const SQLWCHAR *>(bytes.constData()), bytes.size() / qsizetype(sizeof(SQLWCHAR)));
+        replaceLoneSurrogates(text);
+        return QVariant(text);
     }
     if (!getChunks(stmt, col, SQL_C_CHAR, 1, wide, &bytes)) {
         return {};
     }
-    return QVariant(QString::fromUtf8(bytes));
+    return QVariant(decodeUtf8(bytes));
 }
 
 QVariant getBinary(SQLHSTMT stmt, SQLUSMALLINT col, bool wide)

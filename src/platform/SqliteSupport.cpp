@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/DatabaseSupport.h"
+#include "platform/TextDecoding.h"
 
 #include <sqlite3.h>
 
@@ -235,8 +236,8 @@ QVariant storageValue(sqlite3_stmt *stmt, int col)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, col));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
-                                          sqlite3_column_bytes(stmt, col)));
+        return QVariant(decodeUtf8(QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col)),
+                                                  sqlite3_column_bytes(stmt, col))));
     case SQLITE_BLOB: {
         const void *data = sqlite3_column_blob(stmt, col);
         return QVariant(QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(stmt, col)));

@@ -26,13 +26,42 @@ ByteOrderMark byteOrderMark(QByteArrayView start)
     return {};
 }
 
+void replaceLoneSurrogates(QString &text)
+{
+    const qsizetype size = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype at = 0;
+    // Most texts hold none: look before the text is copied for writing.
+    while (at < size && !QChar::isSurrogate(units[at])) {
+        ++at;
+    }
+    if (at == size) {
+        return;
+    }
+    QChar *chars = text.data();
+    while (at < size) {
+        if (QChar::isHighSurrogate(chars[at].unicode()) && at + 1 < size && chars[at + 1].isLowSurrogate()) {
+            at += 2;
+            continue;
+        }
+        if (chars[at].isSurrogate()) {
+            chars[at] = QChar::ReplacementCharacter;
+        }
+        ++at;
+    }
+}
+
 QString decodeText(const QByteArray &bytes)
 {
     if (const ByteOrderMark mark = byteOrderMark(bytes); mark.size > 0) {
-        return textDecoder(mark.encoding,
-                           QStringConverter::Flag::ConvertInitialBom)(QByteArrayView(bytes).sliced(mark.size));
+        QString text = textDecoder(mark.encoding, PieceByPiece)(QByteArrayView(bytes).sliced(mark.size));
+        if (textUnitSize(mark.encoding) == 2) {
+            replaceLoneSurrogates(text);
+        }
+        return text;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // A sequence cut off by the end of the file is no UTF-8 either.
+    QStringDecoder utf8(QStringDecoder::Utf8, PieceByPiece);
     QString text = utf8(bytes);
     if (!utf8.hasError()) {
         return text;
@@ -59,7 +88,9 @@ TextEncoding detectTextEncoding(QIODevice &device)
                 return false;
             }
         }
-        return true;
+        // A sequence cut off by the end of the file: a line end after it does not fit.
+        const QString end = decoder("\n");
+        return !decoder.hasError();
     };
     device.seek(0);
     if (const ByteOrderMark mark = byteOrderMark(device.peek(3)); mark.size > 0) {
@@ -73,6 +104,22 @@ TextEncoding detectTextEncoding(QIODevice &device)
     }
     device.seek(0);
     return encoding;
+}
+
+QString decodeUtf8(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        return QStringDecoder(QStringDecoder::Utf8, PieceByPiece)(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QString scriptTextRefusal(const QString &path, QStringView text)
+{
+    if (!text.contains(QChar(u'\0'))) {
+        return {};
+    }
+    return QLatin1Char('\'') + path + QStringLiteral("' holds a NUL character, which no script may hold.");
 }
 
 QStringDecoder textDecoder(TextEncoding encoding, QStringConverter::Flags flags)

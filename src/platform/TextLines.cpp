@@ -1,15 +1,20 @@
 #include "platform/TextLines.h"
 
+#include "platform/Errors.h"
 #include "platform/FileBlockCache.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 
 namespace kestrova
 {
@@ -60,6 +65,37 @@ QByteArrayView lineEndBytes(LineEnd end)
     return {};
 }
 
+//! How long a jump goes on trusting the last look at the file, in milliseconds.
+constexpr qint64 LookInterval = 10;
+
+//! A clock that costs no call to the system.
+qint64 coarseMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+//! The path of an open file: its name, or for a file opened by its handle, which keeps none, the
+//! path the system holds for that handle.
+QByteArray pathOf(const QFileDevice &file)
+{
+    if (const QString name = file.fileName(); !name.isEmpty()) {
+        return QFile::encodeName(name);
+    }
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.handle());
+    const ssize_t length = ::readlink(link.constData(), path.data(), size_t(path.size()));
+    path.resize(length > 0 ? qsizetype(length) : 0);
+    return path;
+}
+
+FileStamp stampOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec),
+            qint64(status.st_mtim.tv_nsec)};
+}
+
 } // namespace
 
 QStringView lineEndText(LineEnd end)
@@ -87,13 +123,60 @@ LineSplitter::LineSplitter(QIODevice &device, TextEncoding encoding)
         file != nullptr && file->handle() >= 0 && !file->isSequential()) {
         m_handle = file->handle();
         m_readAt = device.pos();
+        m_path = pathOf(*file);
+        m_stamp = fileStamp(device);
     }
+}
+
+std::optional<FileStamp> LineSplitter::fileStamp(const QIODevice &device)
+{
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    if (file == nullptr || file->handle() < 0 || file->isSequential()) {
+        return std::nullopt;
+    }
+    struct stat status {
+    };
+    if (::fstat(file->handle(), &status) != 0) {
+        return std::nullopt;
+    }
+    return stampOf(status);
+}
+
+void LineSplitter::checkUnchanged(bool byPath)
+{
+    if (m_handle < 0 || !m_stamp) {
+        return;
+    }
+    // By the path, a file replaced under its name is another file than the one counted, though
+    // the handle still reads the old one.
+    struct stat status {
+    };
+    const int result = byPath && !m_path.isEmpty() ? ::stat(m_path.constData(), &status) : ::fstat(m_handle, &status);
+    if (result != 0 || stampOf(status) != *m_stamp) {
+        throw FileError(ErrorNumber::PathFileAccess,
+                        QStringLiteral("The file %1 changed while it was read").arg(QFile::decodeName(m_path)));
+    }
+}
+
+void LineSplitter::refuseRead(const QString &reason) const
+{
+    const QString path = QFile::decodeName(m_path);
+    throw FileError(ErrorNumber::DeviceIO, QStringLiteral("Device I/O error"),
+                    path.isEmpty() ? reason : path + QStringLiteral(": ") + reason);
 }
 
 LineSplitter::~LineSplitter() = default;
 
 void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes)
 {
+    // Where the lines start was found in the file as it was; in another it may be inside a line.
+    // What the blocks kept hold was the file counted when it was read, so a look now and then
+    // is enough to stop a run on a changed file: a look at every jump would cost a call to the
+    // system for each, as much as the read the blocks save.
+    if (const qint64 now = coarseMilliseconds(); m_lastLook < 0 || now - m_lastLook >= LookInterval) {
+        checkUnchanged(true);
+        m_lastLook = now;
+    }
     if (expectedBytes > 0 && m_handle >= 0 && !m_jumped) {
         // Decided once: the file's size costs a call to the system.
         m_jumped = true;
@@ -134,19 +217,34 @@ bool LineSplitter::fill()
     m_buffer.resize(kept + m_readSize);
     qint64 read = 0;
     if (m_handle >= 0) {
+        bool fromDisk = true;
         if (m_blocks && m_readSize <= MaxKeptRead) {
+            const qint64 before = m_blocks->systemReads();
             read = m_blocks->read(m_buffer.data() + kept, m_readSize, m_readAt);
+            fromDisk = m_blocks->systemReads() != before;
         } else {
             do {
                 read = ::pread(m_handle, m_buffer.data() + kept, size_t(m_readSize), m_readAt);
             } while (read < 0 && errno == EINTR);
         }
-        m_readAt += std::max<qint64>(read, 0);
+        if (read < 0) {
+            // A read the system refuses is no end of the file: what follows was never seen.
+            refuseRead(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (fromDisk) {
+            // The bytes just read, and the end of the file, are those of the file counted only
+            // when it is still that file; a write that raced the read shows here too.
+            checkUnchanged(false);
+        }
+        m_readAt += read;
     } else {
         read = m_device.read(m_buffer.data() + kept, m_readSize);
+        if (read < 0) {
+            refuseRead(m_device.errorString());
+        }
     }
-    m_buffer.resize(kept + std::max<qint64>(read, 0));
-    if (read <= 0) {
+    m_buffer.resize(kept + read);
+    if (read == 0) {
         m_atEnd = true;
         return false;
     }
@@ -252,12 +350,17 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
                        const std::function<void(qsizetype line, qint64 offset)> &lineStart)
 {
     TextScan scan;
+    // The file is counted in the state it has before its first byte is read.
+    const std::optional<FileStamp> stamp = LineSplitter::fileStamp(device);
     device.seek(0);
     // A mark fixes the encoding; without one the bytes choose it.
     const ByteOrderMark mark = byteOrderMark(device.peek(3));
     const bool marked = mark.size > 0;
     const qsizetype unit = textUnitSize(mark.encoding);
     LineSplitter lines(device, mark.encoding);
+    if (stamp) {
+        lines.expect(*stamp);
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     bool isUtf8 = !marked;
     // While the file still reads as UTF-8 a line is measured both ways: should it turn out not to
@@ -307,6 +410,12 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
             }
         }
     }
+    scan.stamp = lines.stamp();
+    if (isUtf8 && !marked && scan.tooLongLine == 0) {
+        // A sequence cut off by the end of the file: a line end after it does not fit.
+        const QString text = utf8("\n");
+        isUtf8 = !utf8.hasError();
+    }
     if (marked) {
         scan.encoding = mark.encoding;
     } else if (isUtf8) {
@@ -324,8 +433,18 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
 TextLineReader::TextLineReader(QIODevice &device, TextEncoding encoding, qsizetype maxLength)
     : m_lines(device, encoding), m_encoding(encoding),
       // A byte order mark is dropped from line 1 below; elsewhere the character stays.
-      m_decoder(textDecoder(encoding, QStringConverter::Flag::ConvertInitialBom)), m_maxLength(maxLength)
+      m_decoder(textDecoder(encoding, PieceByPiece)), m_maxLength(maxLength)
 {
+    m_lines.seek(0, 1);
+}
+
+TextLineReader::TextLineReader(QIODevice &device, const TextScan &scan, qsizetype maxLength)
+    : m_lines(device, scan.encoding), m_encoding(scan.encoding), m_decoder(textDecoder(scan.encoding, PieceByPiece)),
+      m_maxLength(maxLength)
+{
+    if (scan.stamp) {
+        m_lines.expect(*scan.stamp);
+    }
     m_lines.seek(0, 1);
 }
 
@@ -362,6 +481,9 @@ TextLineReader::Read TextLineReader::next(QString *line)
             m_bytes.remove(0, mark.size);
         }
         *line = m_decoder(m_bytes);
+        if (unit == 2) {
+            replaceLoneSurrogates(*line);
+        }
     }
     return Read::Line;
 }

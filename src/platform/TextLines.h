@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
@@ -22,10 +23,27 @@ enum class LineEnd { None, Lf, CrLf, Cr };
 //! The characters of a line end, as the file had them.
 QStringView lineEndText(LineEnd end);
 
+//! What tells one state of a file from another: which file it is on its disk, its size and when
+//! it was last written.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
 //! Splits the bytes of a text file into lines. A line ends at LF, CR LF or a lone CR, whatever
 //! system wrote the file; the bytes of those ends mean the same in every 8-bit encoding the
 //! program reads, and in UTF-16 they are looked for unit by unit. A line is handed over in
 //! pieces, so that a caller can stop inside a line that never ends.
+//!
+//! A file read through its own handle is held to the state it had when it was first read (or
+//! the state expect names). It is looked at again after every read from the disk, and at a jump
+//! when the last look is more than a few milliseconds old; a file that is no longer the same
+//! (rewritten, truncated, grown, replaced or removed) throws FileError naming it, as a read the
+//! system refuses does with its reason. Every line handed over is a line of the file in that state.
 class LineSplitter
 {
 public:
@@ -44,6 +62,13 @@ public:
     //! ends tells that the line ends after it. False at the end of the file.
     bool nextPiece(QByteArrayView &bytes, bool &ends);
 
+    //! The state of the file that it is held to; none for a device that is no file.
+    const std::optional<FileStamp> &stamp() const { return m_stamp; }
+    //! Holds the file to a state found earlier, by a pass that counted its lines.
+    void expect(const FileStamp &stamp) { m_stamp = stamp; }
+    //! The state of the file the device reads now; none for a device that is no file.
+    static std::optional<FileStamp> fileStamp(const QIODevice &device);
+
     //! The number (from 1) and the byte offset of the line the last piece belongs to.
     qsizetype lineNumber() const { return m_lineNumber; }
     qint64 lineStart() const { return m_lineStart; }
@@ -52,6 +77,10 @@ public:
 
 private:
     bool fill();
+    //! Throws when the file is no longer in the state it is held to: the file the path names, or
+    //! the one the handle reads.
+    void checkUnchanged(bool byPath);
+    [[noreturn]] void refuseRead(const QString &reason) const;
     bool needsMore() const;
     char16_t unitAt(qsizetype at) const;
     qsizetype nextByte(char byte, qsizetype &known, qsizetype from);
@@ -61,6 +90,9 @@ private:
     std::unique_ptr<FileBlockCache> m_blocks;
     bool m_jumped = false;
     int m_handle = -1; // a file's own handle, read at m_readAt without moving the device
+    QByteArray m_path; // its path, as the system takes it
+    std::optional<FileStamp> m_stamp;
+    qint64 m_lastLook = -1; // when the path was last looked at, in coarse milliseconds
     qint64 m_readAt = 0;
     qsizetype m_unit;
     bool m_bigEndian;
@@ -83,17 +115,22 @@ struct TextScan {
     qsizetype lines = 0;
     //! The first line longer than the limit, where the pass stopped; 0 when every line fits.
     qsizetype tooLongLine = 0;
+    //! The state of the file that was counted; none for a device that is no file.
+    std::optional<FileStamp> stamp;
 };
 
 //! Reads the file once from its start: chooses its encoding by the rule of decodeText (a byte
 //! order mark first), counts its
 //! lines and tells lineStart (when given) the number and byte offset of each. A line longer
 //! than maxLength characters stops the pass as soon as it passes the limit, so that a file of
-//! one endless line is refused at once. The device is put back at its start.
+//! one endless line is refused at once. The device is put back at its start. Throws FileError
+//! as LineSplitter does.
 TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
                        const std::function<void(qsizetype line, qint64 offset)> &lineStart = {});
 
-//! The lines of a text file whose encoding a scan chose, decoded one at a time.
+//! The lines of a text file whose encoding a scan chose, decoded one at a time. Each line is
+//! decoded on its own (PieceByPiece), so that a line reads the same whichever line was read
+//! before it, and what does not decode changes that line alone.
 class TextLineReader
 {
 public:
@@ -101,12 +138,14 @@ public:
 
     //! Reads from the device's start.
     TextLineReader(QIODevice &device, TextEncoding encoding, qsizetype maxLength = MaxTextLineLength);
+    //! Reads the file the scan counted, in its encoding, held to the state it was counted in.
+    TextLineReader(QIODevice &device, const TextScan &scan, qsizetype maxLength = MaxTextLineLength);
 
     //! Starts again at a line that a scan found; expectedBytes as for LineSplitter::seek.
     void seek(qint64 offset, qsizetype lineNumber, qint64 expectedBytes = 0);
 
     //! The next line without its end into line (skipped when null). A line longer than the limit
-    //! is TooLong as soon as it passes it; the file may have changed since it was scanned.
+    //! is TooLong as soon as it passes it. Throws FileError as LineSplitter does.
     Read next(QString *line);
 
     qsizetype lineNumber() const { return m_lines.lineNumber(); }

@@ -8,7 +8,7 @@ namespace kestrova
 namespace
 {
 
-TextEncoding scannedEncoding(QIODevice &device, qsizetype maxLength)
+TextScan scanned(QIODevice &device, qsizetype maxLength)
 {
     const TextScan scan = scanTextLines(device, maxLength);
     if (scan.tooLongLine > 0) {
@@ -17,7 +17,7 @@ TextEncoding scannedEncoding(QIODevice &device, qsizetype maxLength)
                         .arg(scan.tooLongLine)
                         .arg(maxLength));
     }
-    return scan.encoding;
+    return scan;
 }
 
 } // namespace
@@ -30,7 +30,7 @@ bool isRunHeader(const QString &first, const QString &second)
 
 DelimitedRecordReader::DelimitedRecordReader(QIODevice &device, const QString &delimiter, bool skipRunHeader,
                                              qsizetype maxLength)
-    : m_lines(device, scannedEncoding(device, maxLength), maxLength), m_delimiter(delimiter)
+    : m_lines(device, scanned(device, maxLength), maxLength), m_delimiter(delimiter)
 {
     if (skipRunHeader) {
         if (nextLine()) {

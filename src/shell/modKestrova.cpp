@@ -212,11 +212,14 @@ void ResetSharedState()
 // Start-up, INI file and repository access
 
 #include "platform/RegularFile.h"
+#include "platform/TextLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace kestrova::modKestrova
 {
@@ -240,29 +243,74 @@ QString withoutTrailingSeparator(const QString &folder)
 constexpr qint64 MaxIniLineBytes = 32768;
 
 //! The first KEY=value line of the file for the key; nothing when the file cannot be read.
-//! Throws Error for a line longer than MaxIniLineBytes.
+//! Throws Error for a line longer than MaxIniLineBytes. The file is read as every text file is
+//! (decodeText), line by line, so that its lines after the key are not read.
 std::optional<QString> readIniKey(const QString &iniPath, const QString &key)
 {
     QFile file(iniPath);
     if (!openRegularFile(file)) {
         return std::nullopt;
     }
-    for (qint64 number = 1; !file.atEnd(); ++number) {
-        // One byte more than the limit, and room for the line end, tells a line that is too long.
-        QByteArray bytes = file.readLine(MaxIniLineBytes + 3);
-        while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
-            bytes.chop(1);
+    const ByteOrderMark mark = byteOrderMark(file.peek(3));
+    LineSplitter lines(file, mark.encoding);
+    // Without a mark the file is UTF-8 while every byte read so far is.
+    QStringDecoder utf8(QStringDecoder::Utf8, PieceByPiece);
+    bool isUtf8 = true;
+    const auto decoded = [&](QByteArrayView bytes) -> QString {
+        if (mark.size > 0) {
+            QString text = textDecoder(mark.encoding, PieceByPiece)(bytes);
+            if (textUnitSize(mark.encoding) == 2) {
+                replaceLoneSurrogates(text);
+            }
+            return text;
         }
+        if (isUtf8) {
+            QString text = utf8(bytes);
+            isUtf8 = !utf8.hasError();
+            if (isUtf8) {
+                return text;
+            }
+        }
+        return textDecoder(TextEncoding::Windows1252, PieceByPiece)(bytes);
+    };
+    QByteArray bytes;
+    QByteArrayView piece;
+    bool ends = false;
+    while (lines.nextPiece(piece, ends)) {
+        bytes += piece;
         if (bytes.size() > MaxIniLineBytes) {
-            throw Error(
-                ErrorNumber::Generic,
-                QStringLiteral("Line %1 of the INI file is longer than %2 bytes").arg(number).arg(MaxIniLineBytes));
+            throw Error(ErrorNumber::Generic, QStringLiteral("Line %1 of the INI file is longer than %2 bytes")
+                                                  .arg(lines.lineNumber())
+                                                  .arg(MaxIniLineBytes));
         }
-        const QString line = QString::fromUtf8(bytes);
+        if (!ends) {
+            continue;
+        }
+        if (lines.lineNumber() == 1 && mark.size > 0) {
+            bytes.remove(0, mark.size);
+        }
+        const QString line = decoded(bytes);
         const qsizetype p = line.indexOf(QLatin1Char('='));
         if (p >= 1 && line.contains(key) && line.left(p) == key) {
-            return line.mid(p + 1);
+            QString value = line.mid(p + 1);
+            const bool ascii = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            if (mark.size == 0 && !ascii) {
+                // A byte further on that is no UTF-8 makes the whole file Windows-1252.
+                QStringDecoder rest(QStringDecoder::Utf8);
+                while (isUtf8 && lines.nextPiece(piece, ends)) {
+                    QString text = rest(piece);
+                    if (ends) {
+                        text = rest("\n"); // a sequence cut off by its line end
+                    }
+                    isUtf8 = !rest.hasError();
+                }
+                if (!isUtf8) {
+                    value = decoded(bytes).mid(p + 1);
+                }
+            }
+            return value;
         }
+        bytes.clear();
     }
     return QString();
 }

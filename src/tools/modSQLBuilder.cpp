@@ -3,6 +3,7 @@
 #include "generation/modSQLWriters.h"
 #include "options/OptionsRecord.h"
 #include "platform/RegularFile.h"
+#include "platform/TextDecoding.h"
 #include "platform/UiService.h"
 #include "platform/ValueText.h"
 #include "shell/modKestrova.h"
@@ -162,9 +163,13 @@ bool LoadSqlFile(const QString &path, QString &text)
         exclaim(u"Cannot open the file: "_s + path + (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
         return false;
     }
-    QString read = QString::fromUtf8(file.readAll());
+    QString read = decodeText(file.readAll());
     if (file.error() != QFileDevice::NoError) {
         exclaim(u"Cannot open the file: "_s + path);
+        return false;
+    }
+    if (const QString refusal = scriptTextRefusal(path, read); !refusal.isEmpty()) {
+        exclaim(u"Cannot open the file: "_s + path + u"\r\r"_s + refusal);
         return false;
     }
     text = read.replace(u"\r\n"_s, u"\n"_s);

@@ -51,6 +51,8 @@ private slots:
     void theSqlHeaderFileIsCopied();
     void aSqlHeaderFileThatIsNoFileIsRefusedAtOnce_data();
     void aSqlHeaderFileThatIsNoFileIsRefusedAtOnce();
+    void theSqlHeaderFileIsReadInItsEncoding_data();
+    void theSqlHeaderFileIsReadInItsEncoding();
     void anOutputFileThatCannotBeCreated();
     void theOutputFileIsUtf8_data();
     void theOutputFileIsUtf8();
@@ -454,6 +456,41 @@ void tst_GenerateRun::aSqlHeaderFileThatIsNoFileIsRefusedAtOnce()
                                             u"' is a "_s + kind +
                                             u", not a file.\r\rPlease check the settings in Options."_s);
     QCOMPARE(lines(text).at(2), u"insert into T"_s);
+}
+
+void tst_GenerateRun::theSqlHeaderFileIsReadInItsEncoding_data()
+{
+    test::addEncodedScriptTexts();
+}
+
+void tst_GenerateRun::theSqlHeaderFileIsReadInItsEncoding()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 1);
+    const QString header = QDir(f.folder()).filePath(u"header.sql"_s);
+    QFile file(header);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    f.setOption(u"SQL Header File"_s, header);
+
+    QString text;
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"h.sql"_s, &text));
+    QVERIFY(!text.contains(QChar(u'\0')));
+    QCOMPARE(::lines(text).mid(2, lines.size() + 1), QStringList(lines) << u"insert into T"_s);
+    if (lines.isEmpty()) {
+        QCOMPARE(f.ui().messages.size(), 1);
+        QCOMPARE(f.ui().lastMessage().text, u"Cannot open the SQL Header File: "_s + header + u"\r\r'"_s + header +
+                                                u"' holds a NUL character, which no script may hold."_s +
+                                                u"\r\rPlease check the settings in Options."_s);
+    } else {
+        QVERIFY(f.ui().messages.isEmpty());
+    }
 }
 
 void tst_GenerateRun::theOutputFileIsUtf8_data()

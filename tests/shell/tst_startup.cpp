@@ -152,6 +152,17 @@ void tst_Startup::iniLookup_data()
                                  << "";
     QTest::newRow("empty value") << QByteArray("REPOSITORY=\n") << "REPOSITORY"
                                  << "";
+    // A file that a person wrote is read in its own encoding.
+    const QString text = QStringLiteral("VALUES=/v\r\nREPOSITORY=/caf\u00e9\r\n");
+    for (const char *encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+        QTest::addRow("%s with a byte order mark", encoding)
+            << test::withByteOrderMark(QString::fromLatin1(encoding), text) << "REPOSITORY"
+            << "/caf\u00e9";
+    }
+    QTest::newRow("Windows-1252") << QByteArray("VALUES=/v\nREPOSITORY=/caf\xe9\n") << "REPOSITORY"
+                                  << "/caf\u00e9";
+    QTest::newRow("Windows-1252 further on") << QByteArray("REPOSITORY=/caf\xc3\xa9\nVALUES=/v\xe9\n") << "REPOSITORY"
+                                             << "/caf\u00c3\u00a9";
 }
 
 void tst_Startup::iniLookup()

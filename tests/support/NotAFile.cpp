@@ -77,4 +77,19 @@ QByteArray withByteOrderMark(const QString &encoding, const QString &text)
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+void addEncodedScriptTexts()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+    const QString text = QStringLiteral("-- caf\u00e9\r\nSELECT 1;\n");
+    const QStringList lines{QStringLiteral("-- caf\u00e9"), QStringLiteral("SELECT 1;")};
+    QTest::newRow("UTF-8") << text.toUtf8() << lines;
+    QTest::newRow("Windows-1252") << QByteArray("-- caf\xe9\r\nSELECT 1;\n") << lines;
+    for (const char *encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
+        QTest::addRow("%s with a byte order mark", encoding)
+            << withByteOrderMark(QString::fromLatin1(encoding), text) << lines;
+    }
+    QTest::newRow("a NUL character") << QByteArray("SELECT\0 1;\n", 11) << QStringList();
+}
+
 } // namespace kestrova::test

@@ -46,4 +46,9 @@ void addNotAFileKinds();
 //! ("UTF-16LE", "UTF-16BE" or "UTF-8").
 QByteArray withByteOrderMark(const QString &encoding, const QString &text);
 
+//! The columns "content" (the bytes of a file) and "lines" (the lines of text it is read as; none
+//! when it is refused for holding a NUL character), with a row for each encoding that a text file
+//! a person wrote may have.
+void addEncodedScriptTexts();
+
 } // namespace kestrova::test

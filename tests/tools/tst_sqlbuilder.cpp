@@ -86,6 +86,8 @@ private slots:
     void openAndSaveSqlFiles();
     void openRefusesAPathThatIsNoFileAtOnce_data();
     void openRefusesAPathThatIsNoFileAtOnce();
+    void openReadsAFileInItsEncoding_data();
+    void openReadsAFileInItsEncoding();
     void builderOpensFromTheMainWindow();
 
 private:
@@ -453,6 +455,37 @@ void tst_SQLBuilder::openRefusesAPathThatIsNoFileAtOnce()
              u"Cannot open the file: "_s + path + u"\r\r'"_s + path + u"' is a "_s + kind + u", not a file."_s);
     QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
     QCOMPARE(sql->toPlainText(), u"SELECT 1"_s);
+}
+
+void tst_SQLBuilder::openReadsAFileInItsEncoding_data()
+{
+    test::addEncodedScriptTexts();
+}
+
+void tst_SQLBuilder::openReadsAFileInItsEncoding()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    const QString path = m_fixture->folder() + u"/query.sql"_s;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    frmSQLBuilder builder(nullptr);
+    auto *sql = control<QTextEdit>(builder, u"rtfSQL"_s);
+    sql->setPlainText(u"SELECT 2"_s);
+    m_fixture->ui().file(path);
+    const qsizetype messages = m_fixture->ui().messages.size();
+    control<QPushButton>(builder, u"cmdLoad"_s)->click();
+    if (lines.isEmpty()) {
+        QCOMPARE(m_fixture->ui().messages.size(), messages + 1);
+        QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the file: "_s + path + u"\r\r'"_s + path +
+                                                         u"' holds a NUL character, which no script may hold."_s);
+        QCOMPARE(sql->toPlainText(), u"SELECT 2"_s);
+    } else {
+        QCOMPARE(m_fixture->ui().messages.size(), messages);
+        QCOMPARE(sql->toPlainText(), lines.join(u'\n') + u'\n');
+    }
 }
 
 void tst_SQLBuilder::builderOpensFromTheMainWindow()

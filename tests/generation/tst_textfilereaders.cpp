@@ -1,0 +1,335 @@
+#include "TestSupport.h"
+#include "ValueSourceFixture.h"
+
+#include "importers/ImportFiles.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/FileBlockCache.h"
+#include "platform/TextLines.h"
+#include "shell/DelimitedRecords.h"
+#include "shell/modJetDatabaseServices.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtTest>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! UTF-16 with its byte order mark, unit by unit as given, so that a lone surrogate stays one.
+QByteArray utf16(bool bigEndian, std::u16string_view units)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const char16_t unit : units) {
+        const char high = char(unit >> 8);
+        const char low = char(unit & 0xFF);
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return bytes;
+}
+
+//! A table rule whose Character column TEXT reads whole lines of the file.
+struct LineRule {
+    LineRule(ValueSourceFixture &f, const QString &path, const QString &order)
+    {
+        const long column = f.addColumn(f.table(), u"TEXT"_s, u"Character"_s, 50);
+        const long rule = f.addTableRule(f.table(), 1, 0, 1);
+        ValueSourceFixture::addValueSource(rule, f.table(), column, u"P"_s,
+                                           {{u"Name and Path"_s, path},
+                                            {u"Start from Column"_s, 1},
+                                            {u"End at Column"_s, 50},
+                                            {u"Read File Order"_s, order},
+                                            {u"Code Input Value In Quotes"_s, u"N"_s}});
+        f.startRule(rule, column, u"TEXT"_s, u"Character"_s);
+    }
+};
+
+//! The message a stopped run shows for the error.
+QString runMessage(const std::exception &e)
+{
+    return errorLineWithReason(e);
+}
+
+//! What a change to a file shows: its size and when it was written.
+struct Stamp {
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    bool operator==(const Stamp &) const = default;
+};
+
+Stamp stampOf(const QString &path)
+{
+    struct stat status {
+    };
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return {qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec)};
+}
+
+//! Lines of 32 bytes, their end included: the tag, the line's number and a filling.
+QByteArray fixedLine(const char *tag, qint64 number)
+{
+    QByteArray line = tag + (" " + QByteArray::number(number).rightJustified(10, '0') + " ");
+    return line.leftJustified(31, '.') + '\n';
+}
+
+void writeFixedLines(QFile &file, const char *tag, qint64 from, qint64 to)
+{
+    QByteArray chunk;
+    for (qint64 n = from; n <= to; ++n) {
+        chunk += fixedLine(tag, n);
+        if (chunk.size() >= (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+} // namespace
+
+class tst_TextFileReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyReaderGivesTheSameValues_data();
+    void everyReaderGivesTheSameValues();
+    void aFileThatChangesDuringARandomRunStopsIt_data();
+    void aFileThatChangesDuringARandomRunStopsIt();
+    void aLoadOfAFileThatShrinksCommitsNothing();
+    void aReadErrorStopsTheReadWithItsReason();
+};
+
+void tst_TextFileReaders::everyReaderGivesTheSameValues_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("clean UTF-8") << QByteArray("caf\xc3\xa9\nxy\nzz\n") << QStringList{u"café"_s, u"xy"_s, u"zz"_s};
+    QTest::newRow("UTF-8 with a mark and a cut sequence at a line end") << QByteArray("\xef\xbb\xbf"
+                                                                                      "ab\xc3\nxy\nzz\n")
+                                                                        << QStringList{u"ab\ufffd"_s, u"xy"_s, u"zz"_s};
+    QTest::newRow("UTF-8 with a mark and a cut sequence at the end of the file")
+        << QByteArray("\xef\xbb\xbf"
+                      "ab\nxy\nzz\xc3")
+        << QStringList{u"ab"_s, u"xy"_s, u"zz\ufffd"_s};
+    QTest::newRow("UTF-16LE with a mark and an odd last byte")
+        << utf16(false, u"ab\ncd\nef") + 'x' << QStringList{u"ab"_s, u"cd"_s, u"ef\ufffd"_s};
+    QTest::newRow("UTF-16BE with a mark and an odd last byte")
+        << utf16(true, u"ab\ncd\nef") + 'x' << QStringList{u"ab"_s, u"cd"_s, u"ef\ufffd"_s};
+    QTest::newRow("UTF-16LE with lone surrogates") << utf16(false, u"a\xd800"
+                                                                   u"b\nc\xdc00\n\xd83d\xde00ok\n")
+                                                   << QStringList{u"a\ufffdb"_s, u"c\ufffd"_s, u"\U0001F600ok"_s};
+    QTest::newRow("UTF-16BE with a lone high surrogate at a line end")
+        << utf16(true, u"a\xd800\nb\n") << QStringList{u"a\ufffd"_s, u"b"_s};
+    QTest::newRow("values that start with U+FEFF, after a mark") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                                                                               "x\n\xef\xbb\xbfy\n")
+                                                                 << QStringList{u"\ufeffx"_s, u"\ufeffy"_s};
+    QTest::newRow("a value that starts with U+FEFF, no mark") << QByteArray("a\n\xef\xbb\xbf"
+                                                                            "b\n")
+                                                              << QStringList{u"a"_s, u"\ufeffb"_s};
+    QTest::newRow("UTF-16LE values that start with U+FEFF")
+        << utf16(false, u"\xfeffx\n\xfeffy") << QStringList{u"\ufeffx"_s, u"\ufeffy"_s};
+}
+
+void tst_TextFileReaders::everyReaderGivesTheSameValues()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, lines);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.writeFile(u"values.txt"_s, content);
+
+    {
+        LineRule source(f, path, u"S"_s);
+        QCOMPARE(f.read(int(lines.size()) + 1), QStringList(lines) << u"<EOF>"_s);
+    }
+    {
+        // In random order each line follows a different one each time.
+        LineRule source(f, path, u"R"_s);
+        QSet<QString> seen;
+        for (int i = 0; i < 60; ++i) {
+            const QString value = f.next();
+            QVERIFY2(lines.contains(value), qPrintable(QString::number(i) + u": "_s + value.toHtmlEscaped()));
+            seen.insert(value);
+        }
+        QCOMPARE(seen.size(), lines.size());
+    }
+
+    // The table loader, read back from the table it filled.
+    {
+        const QString database = f.folder() + u"/loaded.mdb"_s;
+        QVERIFY(modJetDatabaseServices::fCreateJetDatabase(database));
+        db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);
+        QVERIFY2(modJetDatabaseServices::fLoadTextFileIntoTable(f.folder(), u"loaded.mdb"_s, u"Loaded"_s, f.folder(),
+                                                                u"values.txt"_s, u"|"_s),
+                 qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
+        auto loaded = db::Database::openFile(database)->openRecordset(u"SELECT [Value] FROM [Loaded] ORDER BY rowid"_s);
+        QStringList values;
+        for (; !loaded.eof(); loaded.moveNext()) {
+            values << loaded.text(u"Value"_s);
+        }
+        QCOMPARE(values, lines);
+    }
+
+    // The imports.
+    QCOMPARE(importFiles::readLines(path).value_or(QStringList{u"<none>"_s}), lines);
+}
+
+void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt_data()
+{
+    QTest::addColumn<qint64>("lineCount");
+    QTest::addColumn<QString>("change");
+
+    // A file the block cache holds whole, and one too large for the cache to be used at all.
+    const qint64 small = 2000;
+    const qint64 large = 2 * FileBlockCache::SharedBudget / 32 + 4096;
+    for (const auto &[size, count] : {std::pair{"small", small}, std::pair{"large", large}}) {
+        for (const char *change : {"rewritten in place", "shifted", "truncated", "grown"}) {
+            QTest::addRow("%s, %s", size, change) << count << QString::fromLatin1(change);
+        }
+    }
+}
+
+void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt()
+{
+    QFETCH(qint64, lineCount);
+    QFETCH(QString, change);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.folder() + u"/lines.txt"_s;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        writeFixedLines(file, "old", 1, lineCount);
+    }
+    const auto isCountedLine = [lineCount](const QString &value) {
+        const qint64 number = value.mid(4, 10).toLongLong();
+        return number >= 1 && number <= lineCount && value.toLatin1() + '\n' == fixedLine("old", number);
+    };
+    LineRule source(f, path, u"R"_s);
+    for (int i = 0; i < 50; ++i) {
+        const QString value = f.next();
+        QVERIFY2(isCountedLine(value), qPrintable(value));
+    }
+
+    const Stamp before = stampOf(path);
+    // A file written within one tick of the clock keeps its time: change it until it shows.
+    for (int tries = 0; stampOf(path) == before && tries < 100; ++tries) {
+        if (tries > 0) {
+            QTest::qSleep(5);
+        }
+        QFile file(path);
+        if (change == u"rewritten in place"_s) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            writeFixedLines(file, "NEW", 1, lineCount);
+        } else if (change == u"shifted"_s) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("shift\n");
+            writeFixedLines(file, "old", 1, lineCount);
+        } else if (change == u"truncated"_s) {
+            QVERIFY(file.resize(0));
+        } else {
+            QVERIFY(file.open(QIODevice::Append));
+            writeFixedLines(file, "old", lineCount + 1, lineCount + 10);
+        }
+    }
+    QVERIFY(stampOf(path) != before);
+
+    QString stop;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; stop.isEmpty() && timer.elapsed() < 2000; ++i) {
+        try {
+            const QString value = f.next();
+            QVERIFY2(isCountedLine(value), qPrintable(u"value "_s + QString::number(i) + u": "_s + value));
+        } catch (const std::exception &e) {
+            stop = runMessage(e);
+        }
+    }
+    QVERIFY2(!stop.isEmpty(), "the run went on");
+    QVERIFY2(stop.contains(QFileInfo(path).canonicalFilePath() + u" changed"_s), qPrintable(stop));
+}
+
+void tst_TextFileReaders::aLoadOfAFileThatShrinksCommitsNothing()
+{
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString database = f.folder() + u"/loaded.mdb"_s;
+    QVERIFY(modJetDatabaseServices::fCreateJetDatabase(database));
+    db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);
+    const QString path = f.folder() + u"/rows.txt"_s;
+    const qint64 lineCount = 200000;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        writeFixedLines(file, "row", 1, lineCount);
+    }
+
+    // As soon as the loader has read from the file, it loses its second half and a line is cut.
+    const int watch = inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_ACCESS) >= 0);
+    bool shrunk = false;
+    std::thread shrink([&] {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) == 1) {
+            shrunk = ::truncate(QFile::encodeName(path).constData(), lineCount / 2 * 32 + 7) == 0;
+        }
+    });
+    const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(f.folder(), u"loaded.mdb"_s, u"Loaded"_s,
+                                                                       f.folder(), u"rows.txt"_s, u"|"_s);
+    shrink.join();
+    ::close(watch);
+    QVERIFY(shrunk);
+    QVERIFY(!loaded);
+    QCOMPARE(db::Database::openFile(database)->scalar(u"SELECT COUNT(*) FROM [Loaded]"_s).toInt(), 0);
+    const QString message = f.ui().lastMessage().text;
+    QVERIFY2(message.contains(QFileInfo(path).canonicalFilePath() + u" changed"_s), qPrintable(message));
+}
+
+void tst_TextFileReaders::aReadErrorStopsTheReadWithItsReason()
+{
+    // The memory of a process is a file whose start no read can reach.
+    const QString path = u"/proc/%1/mem"_s.arg(QCoreApplication::applicationPid());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        try {
+            DelimitedRecordReader records(file, u"|"_s);
+            DelimitedRecord record;
+            records.next(record);
+            QFAIL("the file was read as an empty one");
+        } catch (const FileError &e) {
+            QCOMPARE(e.number(), ErrorNumber::DeviceIO);
+            QVERIFY2(e.detail().contains(path) && e.detail().contains(u"Input/output error"_s), qPrintable(e.detail()));
+        }
+    }
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    LineRule source(f, path, u"S"_s);
+    try {
+        const QString value = f.next();
+        QFAIL(qPrintable(u"the run went on with "_s + value));
+    } catch (const std::exception &e) {
+        QVERIFY2(runMessage(e).contains(path) && runMessage(e).contains(u"Input/output error"_s),
+                 qPrintable(runMessage(e)));
+    }
+}
+
+QTEST_MAIN(tst_TextFileReaders)
+#include "tst_textfilereaders.moc"
