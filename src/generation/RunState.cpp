@@ -1,6 +1,7 @@
 #include "generation/RunState.h"
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "shell/modKestrova.h"
 
 #include <QDir>
@@ -35,13 +36,19 @@ void OutputFile::open(const QString &path)
 {
     closeQuietly();
     m_file.setFileName(path);
+    // Saved through a temporary file, whose rename would replace a named pipe or a device at the
+    // path: such a path is refused before anything is written.
+    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        throw FileError(ErrorNumber::PathFileAccess, refusal);
+    }
     // The file's own buffer would copy every byte once more: this one gathers whole blocks.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.absoluteDir().exists()) {
-            throw FileError(ErrorNumber::PathNotFound, u"Path not found"_s, m_file.errorString());
+            throw FileError(ErrorNumber::PathNotFound, u"Path not found"_s, path + u": "_s + m_file.errorString());
         }
-        throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, m_file.errorString());
+        throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s,
+                        path + u": "_s + m_file.errorString());
     }
     m_buffer.clear();
     m_buffer.reserve(OutputBufferBytes + OutputBufferBytes / 4);
@@ -119,8 +126,11 @@ void OutputFile::close()
         closeQuietly();
         throw;
     }
-    if (!m_file.commit()) {
-        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.errorString());
+    if (QString why; !commitRegularSaveFile(m_file, &why)) {
+        if (!notAFileKind(m_file.fileName()).isEmpty()) {
+            throw FileError(ErrorNumber::PathFileAccess, why);
+        }
+        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, why);
     }
 }
 

@@ -390,7 +390,8 @@ void frmGenerateData::addOneToQtyNumber()
 void frmGenerateData::showRunError(const std::exception &error, const modGenerateData::RunState &run)
 {
     gQuestionKind = u"Insert SQL"_s;
-    frmQuestion box(this, redactSecrets(errorLineWithReason(error)), modGenerateData::CurrentInsertSQL(run));
+    mRunError = redactSecrets(errorLineWithReason(error));
+    frmQuestion box(this, mRunError, modGenerateData::CurrentInsertSQL(run));
     kestrova::ui().execDialog(box);
 }
 
@@ -472,6 +473,7 @@ void frmGenerateData::cmdGenerateData_Click()
     }
     // A scenario without rules has nothing to write: no question about the file, no run.
     if (gTSOType != u"D" && !modGenerateData::fCheckTableRulesToGenerate()) {
+        ui->sbr->showMessage(u"Not run: no tables were selected in this scenario for data generation"_s);
         return;
     }
     if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
@@ -507,9 +509,13 @@ void frmGenerateData::cmdGenerateData_Click()
     repaint();
     mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
     mRowsLeft = -1;
+    mRunError.clear();
     finished = modGenerateData::TestDataGenerateAll(*this) || gEndOfValues == u"EOF";
     if (finished) {
         outcome = runOutcome(toDatabase, path);
+    } else if (!toDatabase && !mRunError.isEmpty()) {
+        // Once the box is closed the status line is all that is left to say why.
+        outcome += u". "_s + mRunError;
     } else if (toDatabase && mRowsLeft >= 0) {
         outcome = Stopped + u": "_s +
                   (mRowsLeft == 0 ? u"no row was sent to the target database."_s

@@ -104,6 +104,8 @@ private:
     long mQtyNumber = 0;
     //! Rows a stopped database run left in the target; -1 while none stopped.
     long mRowsLeft = -1;
+    //! The error that ended the last run, as its question box showed it; empty when none did.
+    QString mRunError;
     //! The window's events while a run works (none at rest).
     std::unique_ptr<RunWindowEvents> mRunEvents;
 };

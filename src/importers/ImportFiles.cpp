@@ -100,10 +100,10 @@ bool isAbsolutePath(const QString &path)
 
 } // namespace
 
-std::optional<QStringList> readLines(const QString &path)
+std::optional<QStringList> readLines(const QString &path, QString *refusal)
 {
     QFile file(path);
-    if (!openRegularFile(file)) {
+    if (!openRegularFile(file, refusal)) {
         return std::nullopt;
     }
     QString text = decodeText(file.readAll());

@@ -16,7 +16,7 @@ namespace kestrova::importFiles
 
 //! The lines of an 8-bit text file (UTF-8 when it is valid UTF-8, else the Windows code page),
 //! without their line ends; no value when the file cannot be opened.
-std::optional<QStringList> readLines(const QString &path);
+std::optional<QStringList> readLines(const QString &path, QString *refusal = nullptr);
 
 // ---- the model-extraction tools' output ----
 

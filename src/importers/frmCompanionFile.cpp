@@ -120,9 +120,12 @@ void frmCompanionFile::Form_Load()
     const QString path = modDatabaseMaintenance::companionFilePath(m_kind);
     const QString tool = textsOf(m_kind).kind;
     fileLabel()->setText(path);
-    const std::optional<QStringList> lines = importFiles::readLines(path);
+    QString refusal;
+    const std::optional<QStringList> lines = importFiles::readLines(path, &refusal);
     if (!lines) {
-        kestrova::ui().inform(u"Please use "_s + tool + u" to create the file: "_s + path);
+        // Something there that is no file is said for what it is; the tool would not replace it.
+        kestrova::ui().inform(refusal.isEmpty() ? u"Please use "_s + tool + u" to create the file: "_s + path
+                                                : u"Cannot open the file: "_s + path + u"\r\r"_s + refusal);
         ui->cmdOK->setEnabled(false);
         return;
     }

@@ -330,9 +330,11 @@ bool runTool(const QString &tool, const QString &toolStatus, const QString &fail
 //! The lines of an output file, or the message that it cannot be opened.
 std::optional<QStringList> outputFile(const QString &folder, const QString &name)
 {
-    std::optional<QStringList> lines = importFiles::readLines(folder + u"/"_s + name);
+    QString refusal;
+    std::optional<QStringList> lines = importFiles::readLines(folder + u"/"_s + name, &refusal);
     if (!lines) {
-        ui().exclaim(u"Cannot open the file: "_s + folder + u"/"_s + name);
+        ui().exclaim(u"Cannot open the file: "_s + folder + u"/"_s + name +
+                     (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
     }
     return lines;
 }

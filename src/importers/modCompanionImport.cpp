@@ -77,9 +77,12 @@ bool importCompanionFile(CompanionKind kind, const ImportRequest &request)
     try {
         modSequentialFileServices::ChangeDriveAndFolder(gDBSDirectory);
         RepositoryScope repository;
-        const std::optional<QStringList> lines = importFiles::readLines(request.exportFile);
+        QString refusal;
+        const std::optional<QStringList> lines = importFiles::readLines(request.exportFile, &refusal);
         if (!lines) {
-            ui().exclaim(u"Please use "_s + toolName(kind) + u" to create the file: "_s + request.exportFile);
+            ui().exclaim(refusal.isEmpty()
+                             ? u"Please use "_s + toolName(kind) + u" to create the file: "_s + request.exportFile
+                             : u"Cannot open the file: "_s + request.exportFile + u"\r\r"_s + refusal);
             throw Error(ErrorNumber::FileNotFound, u"File not found: "_s + request.exportFile);
         }
         const importFiles::CompanionFile file = importFiles::parseCompanionFile(kind, *lines);

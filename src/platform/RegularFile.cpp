@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,16 +40,71 @@ QString refusalText(const QString &path, const QString &kind)
     return QStringLiteral("'%1' is %2, not a file.").arg(path, kind);
 }
 
+//! The kind of what the descriptor holds, said of the path: through a link, "a link to" it.
+QString kindOfOpened(int fd, const QString &path)
+{
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0) {
+        return QStringLiteral("no regular file");
+    }
+    const QString kind = kindOf(info.st_mode);
+    struct stat link {
+    };
+    if (!kind.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return QStringLiteral("a link to ") + kind;
+    }
+    return kind;
+}
+
+//! Opens the path with the flags, never waiting on a named pipe, and keeps the descriptor only
+//! when it holds a regular file; -1 otherwise, with refusal naming what is there.
+int openRegular(const QString &path, int flags, QString *refusal)
+{
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    if (path.isEmpty()) {
+        return -1;
+    }
+    // Without O_NONBLOCK opening a named pipe waits for its other end; what was opened is then
+    // looked at, so that nothing can take the file's place between a look and the opening.
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A socket, or a pipe that nobody reads, does not open at all: still said for what it is.
+        if (refusal != nullptr) {
+            *refusal = notAFileText(path);
+        }
+        return -1;
+    }
+    const QString kind = kindOfOpened(fd, path);
+    if (!kind.isEmpty() || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        if (refusal != nullptr && !kind.isEmpty()) {
+            *refusal = refusalText(path, kind);
+        }
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 QString notAFileKind(const QString &path)
 {
+    const QByteArray name = QFile::encodeName(path);
     struct stat info {
     };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0) {
         return {};
     }
-    return kindOf(info.st_mode);
+    const QString kind = kindOf(info.st_mode);
+    struct stat link {
+    };
+    if (!kind.isEmpty() && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return QStringLiteral("a link to ") + kind;
+    }
+    return kind;
 }
 
 QString notAFileText(const QString &path)
@@ -59,27 +115,8 @@ QString notAFileText(const QString &path)
 
 bool openRegularFile(QFile &file, QString *refusal)
 {
-    if (refusal != nullptr) {
-        refusal->clear();
-    }
-    const QString path = file.fileName();
-    if (path.isEmpty()) {
-        return false;
-    }
-    // Without O_NONBLOCK opening a named pipe waits for a writer; what was opened is then looked
-    // at, so that nothing can take the file's place between a look and the opening.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openRegular(file.fileName(), O_RDONLY, refusal);
     if (fd < 0) {
-        return false;
-    }
-    struct stat info {
-    };
-    const QString kind = ::fstat(fd, &info) == 0 ? kindOf(info.st_mode) : QStringLiteral("no regular file");
-    if (!kind.isEmpty() || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        if (refusal != nullptr && !kind.isEmpty()) {
-            *refusal = refusalText(path, kind);
-        }
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -87,6 +124,95 @@ bool openRegularFile(QFile &file, QString *refusal)
         return false;
     }
     return true;
+}
+
+bool openRegularFileForWriting(QFile &file, QIODevice::OpenMode mode, QString *refusal)
+{
+    const bool append = mode.testFlag(QIODevice::Append);
+    // Emptied only once it is known to be a file.
+    const int fd = openRegular(file.fileName(), O_WRONLY | O_CREAT | (append ? O_APPEND : 0), refusal);
+    if (fd < 0) {
+        return false;
+    }
+    if (mode.testFlag(QIODevice::Truncate) && !append && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::NotOpen),
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool openRegularSaveFile(QSaveFile &file, QString *refusal)
+{
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    if (const QString text = notAFileText(file.fileName()); !text.isEmpty()) {
+        if (refusal != nullptr) {
+            *refusal = text;
+        }
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (refusal != nullptr) {
+            *refusal = file.errorString();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool commitRegularSaveFile(QSaveFile &file, QString *refusal)
+{
+    if (refusal != nullptr) {
+        refusal->clear();
+    }
+    if (const QString text = notAFileText(file.fileName()); !text.isEmpty()) {
+        file.cancelWriting();
+        file.commit();
+        if (refusal != nullptr) {
+            *refusal = text;
+        }
+        return false;
+    }
+    if (!file.commit()) {
+        if (refusal != nullptr) {
+            *refusal = file.errorString();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why)
+{
+    QSaveFile file(path);
+    if (!openRegularSaveFile(file, why)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (why != nullptr) {
+            *why = file.errorString();
+        }
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return commitRegularSaveFile(file, why);
+}
+
+FileIdentity fileIdentity(const QString &path)
+{
+    struct stat info {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return {};
+    }
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size)};
 }
 
 bool isOpenInThisProcess(const QString &path)

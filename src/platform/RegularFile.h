@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 
 class QFile;
+class QSaveFile;
 
 namespace kestrova
 {
 
 //! What a path names when something is there that is no regular file: "a folder", "a named
-//! pipe", "a socket", "a device"; empty for a regular file and for a path with nothing at it.
+//! pipe", "a socket", "a device", or "a link to" one of them; empty for a regular file (also
+//! behind a link) and for a path with nothing at it.
 QString notAFileKind(const QString &path);
 
 //! "'<path>' is a folder, not a file." for a path that names something other than a regular
@@ -20,6 +23,36 @@ QString notAFileText(const QString &path);
 //! with refusal set to notAFileText when it is no regular file; false with an empty refusal when
 //! it does not open (missing, no permission).
 bool openRegularFile(QFile &file, QString *refusal = nullptr);
+
+//! Opens the file (its name set) for writing, made when missing; mode adds Append or Truncate
+//! to WriteOnly. What is there and is no regular file is refused as openRegularFile refuses it,
+//! without waiting for a reader of a named pipe and before anything is changed.
+bool openRegularFileForWriting(QFile &file, QIODevice::OpenMode mode, QString *refusal = nullptr);
+
+//! Opens a file that is written through a temporary one and then renamed over its path. The
+//! rename would put a regular file in the place of a named pipe, a socket or a device (a link's
+//! target included), so what is at the path must be a regular file or nothing; false with
+//! refusal set as for openRegularFile, or to the file's own error when it does not open.
+bool openRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
+
+//! Commits a file opened by openRegularSaveFile after looking once more at what its path names
+//! now; a refused file is dropped and leaves the path as it is.
+bool commitRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
+
+//! Writes the bytes as the whole file, through openRegularSaveFile and commitRegularSaveFile;
+//! false with why set to the refusal or the system's reason, the path left as it was.
+bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);
+
+//! The file a path names (through links), told apart by device and inode; empty when nothing
+//! is there. Compared before and after another library opens the path by its name.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    explicit operator bool() const { return size >= 0; }
+    bool operator==(const FileIdentity &other) const { return device == other.device && inode == other.inode; }
+};
+FileIdentity fileIdentity(const QString &path);
 
 //! Whether this process holds the file open (a database connected to it, say). Removing such a
 //! file takes only its name: what is written through the open handle then goes nowhere that

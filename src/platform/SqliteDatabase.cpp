@@ -313,12 +313,22 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
                           file.errorString());
         }
         file.close();
-    } else if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
-        // The engine would wait for ever on a named pipe, and take a folder for a missing file.
-        throw DbError(ErrorNumber::PathFileAccess, refusal);
-    } else if (!info.exists()) {
-        throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
-    } else if (!key.isEmpty() && info.size() == 0) {
+    }
+    // What the path names is looked at first, and once the engine has opened it, it must still
+    // be the same file. A second descriptor of ours is not the way: closing it would let go of the
+    // locks that another connection of this process holds on the file.
+    FileIdentity identity;
+    if (!create) {
+        if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+            // The engine would wait for ever on a named pipe, and take a folder for a missing file.
+            throw DbError(ErrorNumber::PathFileAccess, refusal);
+        }
+        identity = fileIdentity(path);
+        if (!identity) {
+            throw DbError(ErrorNumber::CannotOpenDatabase, QStringLiteral("Could not find file '%1'.").arg(path));
+        }
+    }
+    if (!create && !key.isEmpty() && identity.size == 0) {
         // An encrypted file is never empty (creating one writes its header at once); the engine
         // would take an empty file for a new database.
         throw DbError(ErrorNumber::NotADatabase,
@@ -334,6 +344,11 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
         sqlite3_close(db);
         throw DbError(ErrorNumber::CannotOpenFile,
                       QStringLiteral("The database engine cannot open the file '%1'.").arg(path), message);
+    }
+    if (!create && fileIdentity(path) != identity) {
+        sqlite3_close(db);
+        throw DbError(ErrorNumber::PathFileAccess,
+                      QStringLiteral("'%1' was replaced while it was being opened.").arg(path));
     }
     auto handle = std::make_shared<Handle>();
     handle->db = db;

@@ -1,5 +1,7 @@
 #include "platform/TextEditor.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
@@ -105,7 +107,7 @@ QStringList applicationCommand(const QString &path, const QString &mimeType)
     for (const QString &name : std::as_const(entries)) {
         for (const QString &folder : folders) {
             QFile file(QDir(folder).filePath(name));
-            if (!file.open(QIODevice::ReadOnly)) {
+            if (!openRegularFile(file)) {
                 continue;
             }
             const QString text = QString::fromUtf8(file.readAll());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QString>
@@ -143,6 +144,9 @@ private:
     std::unique_ptr<WorkbookBudget> m_budget;
     QStringList m_sheetNames;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
+    //! The file as it was opened and checked: the readers read this one, not whatever the path
+    //! names later.
+    std::unique_ptr<QFile> m_file;
     std::unique_ptr<WorkbookReader> m_reader;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/Workbook.h"
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkbookReaders.h"
 
 #include <QFile>
@@ -137,32 +138,36 @@ Workbook::~Workbook() = default;
 
 std::unique_ptr<Workbook> Workbook::open(const QString &path, const Limits &limits)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        throw Error(ErrorNumber::FileNotFound, u"File not found: "_s + path);
+    auto file = std::make_unique<QFile>(path);
+    if (QString refusal; !openRegularFile(*file, &refusal)) {
+        if (!refusal.isEmpty()) {
+            throw Error(ErrorNumber::PathFileAccess, refusal);
+        }
+        if (!QFileInfo::exists(path)) {
+            throw Error(ErrorNumber::FileNotFound, u"File not found: "_s + path);
+        }
+        refuse(path, file->errorString());
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(path, file.errorString());
-    }
-    if (file.size() > limits.maxFileSize) {
+    if (file->size() > limits.maxFileSize) {
         refuse(path, u"the file is larger than allowed"_s);
     }
-    const QByteArray head = file.read(8);
-    file.close();
+    const QByteArray head = file->read(8);
+    file->seek(0);
 
     std::unique_ptr<Workbook> book(new Workbook());
     book->m_path = path;
     book->m_limits = limits;
     book->m_budget = std::make_unique<WorkbookBudget>(path, limits);
     if (head.startsWith("PK\x03\x04")) {
-        book->m_reader = openZipWorkbook(path, *book->m_budget, book->m_sheetNames, book->m_format);
+        book->m_reader = openZipWorkbook(path, file->handle(), *book->m_budget, book->m_sheetNames, book->m_format);
     } else if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) {
         book->m_format = Format::Xls;
-        checkCompoundFile(path);
-        book->m_reader = openXlsWorkbook(path, *book->m_budget, book->m_sheetNames);
+        checkCompoundFile(path, *file);
+        book->m_reader = openXlsWorkbook(path, file->handle(), *book->m_budget, book->m_sheetNames);
     } else {
         refuse(path, u"it is no .xlsx, .ods or .xls workbook"_s);
     }
+    book->m_file = std::move(file);
     book->m_sheets.resize(size_t(book->m_sheetNames.size()));
     return book;
 }

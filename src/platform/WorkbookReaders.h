@@ -4,6 +4,7 @@
 
 #include "platform/Workbook.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -64,15 +65,21 @@ enum class DateSystem {
 //! A date serial as the value it stands for: a time (serials below 1), a date, or both.
 QVariant dateFromSerial(double serial, DateSystem system);
 
-//! The reader of a zip archive that holds an .xlsx or an .ods workbook; format tells which.
-std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, WorkbookBudget &budget, QStringList &sheetNames,
-                                                Workbook::Format &format);
+//! The reader of a zip archive that holds an .xlsx or an .ods workbook; format tells which. The
+//! archive is read through the open descriptor, which stays open while the reader lives; the
+//! path only names the file in messages.
+std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, int descriptor, WorkbookBudget &budget,
+                                                QStringList &sheetNames, Workbook::Format &format);
 
 //! Refuses an .xls whose compound file names sectors or streams that it does not hold.
 void checkCompoundFile(const QString &path);
+//! As checkCompoundFile, on the file already open.
+void checkCompoundFile(const QString &path, QFile &file);
 
-//! The reader of an .xls workbook; its cells are read in a process of its own.
-std::unique_ptr<WorkbookReader> openXlsWorkbook(const QString &path, WorkbookBudget &budget, QStringList &sheetNames);
+//! The reader of an .xls workbook; its cells are read in a process of its own, which opens the
+//! file this process holds open by the descriptor, which stays open while the reader lives.
+std::unique_ptr<WorkbookReader> openXlsWorkbook(const QString &path, int descriptor, WorkbookBudget &budget,
+                                                QStringList &sheetNames);
 
 } // namespace workbook
 } // namespace kestrova

@@ -3,6 +3,7 @@
 // that process and not Kestrova.
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkbookReaders.h"
 #include "platform/XlsFrames.h"
 
@@ -42,10 +43,17 @@ constexpr int HeaderFatEntries = 109;
 void checkCompoundFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(path, file.errorString());
+    if (QString refusal; !openRegularFile(file, &refusal)) {
+        refuse(path, refusal.isEmpty() ? file.errorString() : refusal);
     }
+    checkCompoundFile(path, file);
+}
+
+void checkCompoundFile(const QString &path, QFile &file)
+{
+    file.seek(0);
     const QByteArray bytes = file.readAll();
+    file.seek(0);
     const auto damaged = [&path](const QString &why) { refuse(path, u"the file is damaged: "_s + why); };
     const auto u16 = [](const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); };
     const auto u32 = [](const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); };
@@ -434,8 +442,11 @@ private:
 class XlsProcessReader : public WorkbookReader
 {
 public:
-    XlsProcessReader(const QString &path, WorkbookBudget &budget, QStringList &sheetNames)
-        : m_path(path), m_budget(budget)
+    XlsProcessReader(const QString &path, int descriptor, WorkbookBudget &budget, QStringList &sheetNames)
+        : m_path(path), m_budget(budget),
+          // The reader process opens the very file this process checked, through its descriptor.
+          m_opened(u"/proc/"_s + QString::number(QCoreApplication::applicationPid()) + u"/fd/"_s +
+                   QString::number(descriptor))
     {
         read(-1, sheetNames, nullptr);
         m_names = sheetNames;
@@ -457,7 +468,7 @@ private:
     {
         const WorkbookLimits &limits = m_budget.limits();
         QStringList arguments{u"--memory-mb"_s, QString::number(limits.xlsReaderMemoryMb), u"--cpu-seconds"_s,
-                              QString::number(limits.xlsReaderSeconds), m_path};
+                              QString::number(limits.xlsReaderSeconds), m_opened};
         if (sheetIndex >= 0) {
             arguments << QString::number(sheetIndex);
         }
@@ -506,14 +517,16 @@ private:
 
     QString m_path;
     WorkbookBudget &m_budget;
+    QString m_opened;
     QStringList m_names;
 };
 
 } // namespace
 
-std::unique_ptr<WorkbookReader> openXlsWorkbook(const QString &path, WorkbookBudget &budget, QStringList &sheetNames)
+std::unique_ptr<WorkbookReader> openXlsWorkbook(const QString &path, int descriptor, WorkbookBudget &budget,
+                                                QStringList &sheetNames)
 {
-    return std::make_unique<XlsProcessReader>(path, budget, sheetNames);
+    return std::make_unique<XlsProcessReader>(path, descriptor, budget, sheetNames);
 }
 
 } // namespace kestrova::workbook

@@ -8,6 +8,9 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -129,10 +132,15 @@ QVariant odfDateValue(const QString &text)
 class ZipArchive
 {
 public:
-    ZipArchive(const QString &path, const WorkbookLimits &limits) : m_path(path), m_limits(limits)
+    ZipArchive(const QString &path, int descriptor, const WorkbookLimits &limits) : m_path(path), m_limits(limits)
     {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+        // The archive takes its own copy of the descriptor of the file that was checked.
+        const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        m_zip = copy < 0 ? nullptr : zip_fdopen(copy, 0, &error);
+        if (m_zip == nullptr && copy >= 0) {
+            ::close(copy);
+        }
         if (m_zip == nullptr) {
             zip_error_t ze;
             zip_error_init_with_code(&ze, error);
@@ -286,8 +294,8 @@ QString resolvePart(const QString &baseFolder, const QString &target)
 class XlsxReader : public WorkbookReader
 {
 public:
-    XlsxReader(const QString &path, WorkbookBudget &budget, QStringList &sheetNames)
-        : m_path(path), m_budget(budget), m_limits(budget.limits()), m_zip(path, m_limits), m_walker(path)
+    XlsxReader(const QString &path, int descriptor, WorkbookBudget &budget, QStringList &sheetNames)
+        : m_path(path), m_budget(budget), m_limits(budget.limits()), m_zip(path, descriptor, m_limits), m_walker(path)
     {
         readWorkbook(sheetNames);
         readSharedStrings();
@@ -624,8 +632,8 @@ const QString OdfCalcExt = u"urn:org:documentfoundation:names:experimental:calc:
 class OdsReader : public WorkbookReader
 {
 public:
-    OdsReader(const QString &path, WorkbookBudget &budget, QStringList &sheetNames)
-        : m_path(path), m_budget(budget), m_zip(path, budget.limits())
+    OdsReader(const QString &path, int descriptor, WorkbookBudget &budget, QStringList &sheetNames)
+        : m_path(path), m_budget(budget), m_zip(path, descriptor, budget.limits())
     {
         parse(-1);
         sheetNames = m_names;
@@ -869,12 +877,12 @@ void OdsReader::finishCell()
 
 } // namespace
 
-std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, WorkbookBudget &budget, QStringList &sheetNames,
-                                                Workbook::Format &format)
+std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, int descriptor, WorkbookBudget &budget,
+                                                QStringList &sheetNames, Workbook::Format &format)
 {
     bool ods = false;
     {
-        ZipArchive zip(path, budget.limits());
+        ZipArchive zip(path, descriptor, budget.limits());
         ods = zip.contains(u"content.xml"_s);
         if (!ods && !zip.contains(u"_rels/.rels"_s) && !zip.contains(u"xl/workbook.xml"_s)) {
             refuse(path, u"the archive is no workbook"_s);
@@ -882,10 +890,10 @@ std::unique_ptr<WorkbookReader> openZipWorkbook(const QString &path, WorkbookBud
     }
     if (ods) {
         format = Workbook::Format::Ods;
-        return std::make_unique<OdsReader>(path, budget, sheetNames);
+        return std::make_unique<OdsReader>(path, descriptor, budget, sheetNames);
     }
     format = Workbook::Format::Xlsx;
-    return std::make_unique<XlsxReader>(path, budget, sheetNames);
+    return std::make_unique<XlsxReader>(path, descriptor, budget, sheetNames);
 }
 
 } // namespace kestrova::workbook

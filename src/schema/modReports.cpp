@@ -1,6 +1,7 @@
 #include "schema/modReports.h"
 
 #include "options/OptionsRecord.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "schema/DefinitionRows.h"
 #include "shell/modCommonHelpers.h"
@@ -9,7 +10,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace kestrova::modReports
 {
@@ -73,17 +73,15 @@ QStringList headingLines(const QString &reportName)
 //! are written, so a failure leaves no partial report; then shows it, or says that nothing can.
 void writeAndOpen(const QString &path, const QStringList &lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ui().msgBox(u"Cannot open the File: "_s + path, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
-        return;
-    }
+    QByteArray bytes;
     for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n");
+        bytes += line.toUtf8();
+        bytes += '\n';
     }
-    if (!file.commit()) {
-        ui().msgBox(u"Cannot open the File: "_s + path, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+    if (QString why; !saveRegularFile(path, bytes, &why)) {
+        // A path that names no file says what it names instead.
+        const QString kind = notAFileKind(path).isEmpty() ? QString() : u"\r\r"_s + why;
+        ui().msgBox(u"Cannot open the File: "_s + path + kind, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return;
     }
     modCommonHelpers::OpenDocument(path);

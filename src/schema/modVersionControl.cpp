@@ -2,6 +2,7 @@
 
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
@@ -692,9 +693,12 @@ bool fUpdateTargetSchema(const RunRequest &request)
 {
     BusyCursor busy;
     // The log is opened before anything is changed, so a bad path changes nothing.
+    // A named pipe would hold the program until something reads it: refused at once, and said.
     QFile log(request.logPath);
-    if (request.logPath.isEmpty() || !log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui().msgBox(u"Cannot open the File: "_s + request.logPath, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+    if (QString refusal; request.logPath.isEmpty() || !openRegularFileForWriting(log, QIODevice::Truncate, &refusal)) {
+        ui().msgBox(u"Cannot open the File: "_s + request.logPath +
+                        (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal),
+                    MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;
     }
     RepositoryScope scope;

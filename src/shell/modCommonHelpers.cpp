@@ -3,9 +3,12 @@
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
 #include "shell/modSequentialFileServices.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -115,6 +118,16 @@ bool OpenFileWithEditor(const QString &path, bool force)
     // An empty name would have the opener say that it cannot open the file ''.
     if (path.trimmed().isEmpty()) {
         ui().exclaim(QStringLiteral("No file is named. Enter the name and path of the file first."));
+        return false;
+    }
+    // An editor given a missing file, a folder or a named pipe would only say that it cannot
+    // open it, and the message would blame the editor.
+    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        ui().exclaim(QStringLiteral("Cannot open the file: ") + path + QStringLiteral("\r\r") + refusal);
+        return false;
+    }
+    if (!QFileInfo::exists(path)) {
+        ui().exclaim(QStringLiteral("Cannot open the file: ") + path + QStringLiteral("\r\rThe file does not exist."));
         return false;
     }
     const QString editor = options.editorExe.trimmed();

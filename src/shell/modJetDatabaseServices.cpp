@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <vector>
 
 namespace kestrova::modJetDatabaseServices
@@ -76,9 +75,19 @@ QString fieldDdl(const Field &field)
 bool fCreateJetDatabase(const QString &path)
 {
     try {
+        // Removing what is there would put a database in the place of a named pipe or a device.
+        if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+            throw Error(ErrorNumber::PathFileAccess, refusal);
+        }
         // A file this program holds open is refused as a locked one is: removing it would only
-        // take its name from under the connection that writes to it.
-        if (QFileInfo::exists(path) && (isOpenInThisProcess(path) || !QFile::remove(path))) {
+        // take its name from under the connection that writes to it. Only the target connection
+        // stays open between commands.
+        if (QFileInfo::exists(path) && isOpenInThisProcess(path)) {
+            throw Error(ErrorNumber::PathFileAccess,
+                        QStringLiteral("Path/File access error: the target connection holds the file open. "
+                                       "Disconnect the target database first."));
+        }
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
         }
         auto database = db::Database::createFile(path);
@@ -235,10 +244,15 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     const QString path = QDir(folder).filePath(QStringLiteral("schema.ini"));
     QStringList kept;
     QFile in(path);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (QString refusal; !openRegularFile(in, &refusal)) {
+        if (!refusal.isEmpty()) {
+            throw Error(ErrorNumber::PathFileAccess, refusal);
+        }
+        // Nothing there is no fault: the file is made.
+        if (QFileInfo::exists(path)) {
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), path);
         }
+    } else {
         const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
         bool skipping = false;
         const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
@@ -256,16 +270,16 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
         while (!kept.isEmpty() && kept.constLast().trimmed().isEmpty()) {
             kept.removeLast();
         }
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), path);
+        in.close();
     }
     QStringList all = kept;
     all += sectionLines;
-    out.write((all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!out.commit()) {
-        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), path);
+    if (QString why; !saveRegularFile(path, (all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why)) {
+        if (!notAFileKind(path).isEmpty()) {
+            throw Error(ErrorNumber::PathFileAccess, why);
+        }
+        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"),
+                    path + QStringLiteral(": ") + why);
     }
 }
 
@@ -309,20 +323,20 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
             section.append(QStringLiteral("Col") + QString::number(i + 1) + QStringLiteral("=\"") + fields[i].name +
                            QStringLiteral("\" ") + SchemaIniTypeWord(fields[i]));
         }
-        writeSchemaIni(folder, fileName, section);
-
-        if (tableName.isEmpty()) {
-            throw DbError(ErrorNumber::TableNotFound,
-                          QStringLiteral("The database engine cannot find the input table or query '") + targetTable +
-                              QStringLiteral("'."));
-        }
-
+        // The file is opened before schema.ini is touched: a file that cannot be loaded changes nothing.
         QFile text(QDir(folder).filePath(fileName));
         if (QString refusal; !openRegularFile(text, &refusal)) {
             if (!refusal.isEmpty()) {
                 throw Error(ErrorNumber::PathFileAccess, refusal);
             }
             throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), text.fileName());
+        }
+        writeSchemaIni(folder, fileName, section);
+
+        if (tableName.isEmpty()) {
+            throw DbError(ErrorNumber::TableNotFound,
+                          QStringLiteral("The database engine cannot find the input table or query '") + targetTable +
+                              QStringLiteral("'."));
         }
 
         // Each field is read back in the form a run writes it.

@@ -401,6 +401,13 @@ QString CommandLineFromArguments(const QStringList &arguments)
 
 QString fGetIniValue(const QString &iniPath, const QString &key)
 {
+    // Something that is there but is no file is not missing: it is said for what it is.
+    if (const QString refusal = notAFileText(iniPath); !refusal.isEmpty()) {
+        ui().msgBox(QStringLiteral("Cannot read INI File: ") + iniPath + QStringLiteral("\r\r") + refusal +
+                        QStringLiteral("\r\r") + QStringLiteral("Please call support"),
+                    MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Kestrova"));
+        ui().endProgram(1);
+    }
     if (!QFileInfo(iniPath).isFile()) {
         ui().msgBox(QStringLiteral("Cannot find INI File: ") + iniPath + QStringLiteral("\r\r") +
                         QStringLiteral("Please call support"),
@@ -439,11 +446,17 @@ void OpenRepository()
     if (gRepository && gRepository->isOpen()) {
         return;
     }
+    // The password is a setting so that a site can change it; its default is the one every
+    // existing repository was made with. It is read first: a fault of the INI file is told as
+    // one, not as the repository's.
+    QString password;
     try {
-        // The password is a setting so that a site can change it; its default is the one every
-        // existing repository was made with.
-        gRepository = db::Database::openFile(
-            gRepositoryFile, IniSetting(QStringLiteral("REPOSITORY_PASSWORD"), QStringLiteral("plimsoval")));
+        password = IniSetting(QStringLiteral("REPOSITORY_PASSWORD"), QStringLiteral("plimsoval"));
+    } catch (const std::exception &e) {
+        EndWithIniMessage(e);
+    }
+    try {
+        gRepository = db::Database::openFile(gRepositoryFile, password);
     } catch (const std::exception &e) {
         gRepository.reset();
         EndWithRepositoryMessage(e);

@@ -1,11 +1,13 @@
 #include "shell/modSequentialFileServices.h"
 
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace kestrova::modSequentialFileServices
 {
@@ -98,17 +100,37 @@ bool Copy_File(const QString &fileName, const QString &sourceDir, const QString 
     const QFileInfo sourceInfo(source);
     const QFileInfo destinationInfo(destination);
 
-    // The old file is removed before copying (QFile::copy never overwrites), so copying a file
-    // onto itself must fail here rather than delete the only copy.
-    bool copied = sourceInfo.isFile() && !fileName.isEmpty() &&
-                  sourceInfo.canonicalFilePath() != destinationInfo.canonicalFilePath();
-    if (copied && destinationInfo.exists()) {
-        copied = QFile::remove(destination);
+    // Copying a file onto itself must fail here rather than empty the only copy. The source is
+    // read as it was opened and checked; the copy replaces the destination only once it is whole,
+    // and never a named pipe or a device there.
+    QString refusal;
+    QFile in(source);
+    bool copied = !fileName.isEmpty() && sourceInfo.canonicalFilePath() != destinationInfo.canonicalFilePath() &&
+                  openRegularFile(in, &refusal);
+    if (copied) {
+        QSaveFile out(destination);
+        copied = openRegularSaveFile(out, &refusal);
+        QByteArray block;
+        while (copied && !in.atEnd()) {
+            block = in.read(1 << 16);
+            copied = !block.isEmpty() && out.write(block) == block.size();
+        }
+        copied = copied && in.error() == QFileDevice::NoError;
+        if (copied) {
+            copied = commitRegularSaveFile(out, &refusal);
+        } else if (out.isOpen()) {
+            out.cancelWriting();
+            out.commit();
+        }
     }
-    copied = copied && QFile::copy(source, destination);
     if (!copied) {
+        // What stood in the way is named when it is no file.
+        const QString kind =
+            refusal.isEmpty() || (notAFileKind(source).isEmpty() && notAFileKind(destination).isEmpty())
+                ? QString()
+                : QStringLiteral("\r\r") + refusal;
         ui().msgBox(QStringLiteral("Error copying file '") + source + QStringLiteral("' to '") + destination +
-                        QStringLiteral("'"),
+                        QStringLiteral("'") + kind,
                     MsgButtons::OK, MsgIcon::Critical);
     }
     return copied;

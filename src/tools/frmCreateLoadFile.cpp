@@ -2,6 +2,7 @@
 #include "ui_frmCreateLoadFile.h"
 
 #include "options/OptionsRecord.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "shell/FormToolkit.h"
 #include "shell/modComboHelpers.h"
@@ -11,7 +12,6 @@
 #include "tools/LoadFiles.h"
 
 #include <QEvent>
-#include <QSaveFile>
 #include <QStyle>
 
 namespace kestrova
@@ -150,14 +150,11 @@ bool frmCreateLoadFile::createFile()
         return false;
     }
     const BusyCursor busy;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        kestrova::ui().exclaim(u"Cannot open the file: "_s + path);
-        return false;
-    }
-    file.write(loadFiles::LoadFileText(format->format, table, delimiter, columns).toUtf8());
-    if (!file.commit()) {
-        kestrova::ui().exclaim(u"Cannot open the file: "_s + path);
+    if (QString why;
+        !saveRegularFile(path, loadFiles::LoadFileText(format->format, table, delimiter, columns).toUtf8(), &why)) {
+        // A path that names no file says what it names instead.
+        kestrova::ui().exclaim(u"Cannot open the file: "_s + path +
+                               (notAFileKind(path).isEmpty() ? QString() : u"\r\r"_s + why));
         return false;
     }
     return true;

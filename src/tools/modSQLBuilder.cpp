@@ -9,7 +9,6 @@
 #include "shell/modKestrova.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace kestrova::modSQLBuilder
 {
@@ -178,10 +177,9 @@ bool LoadSqlFile(const QString &path, QString &text)
 
 bool SaveSqlFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
     const QString lines = QString(text).replace(u"\r\n"_s, u"\n"_s);
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines.toUtf8()) < 0 || !file.commit()) {
-        exclaim(u"Cannot write the file: "_s + path);
+    if (QString why; !saveRegularFile(path, lines.toUtf8(), &why)) {
+        exclaim(u"Cannot write the file: "_s + path + (notAFileKind(path).isEmpty() ? QString() : u"\r\r"_s + why));
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "generation/modSpreadsheetValueSource.h"
 #include "options/OptionsRecord.h"
+#include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "platform/Workbook.h"
 #include "shell/FormToolkit.h"
@@ -523,6 +524,11 @@ void frmValueSource::OpenExcel()
     std::unique_ptr<Workbook> workbook;
     try {
         workbook = Workbook::open(path);
+    } catch (const Error &e) {
+        // A path that names no workbook says what it names instead.
+        kestrova::ui().exclaim(u"Cannot open the Input Value Excel Spreadsheet: "_s + path +
+                               (e.number() == ErrorNumber::FileNotFound ? QString() : u"\r\r"_s + e.description()));
+        return;
     } catch (const std::exception &) {
         kestrova::ui().exclaim(u"Cannot open the Input Value Excel Spreadsheet: "_s + path);
         return;

@@ -358,7 +358,9 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
     QTest::newRow("failed after rows reached the target")
         << u"failed later"_s
         << u"The run stopped before its end: 3 rows were sent to the target database and stay there."_s << 0 << u"4"_s;
-    QTest::newRow("no table rules") << u"no rules"_s << u""_s << 0 << u"0"_s;
+    QTest::newRow("no table rules") << u"no rules"_s
+                                    << u"Not run: no tables were selected in this scenario for data generation"_s << 0
+                                    << u"0"_s;
     QTest::newRow("a delete run ended well")
         << u"delete well"_s << u"1 delete statement written to %1"_s << 100 << QString();
     QTest::newRow("a delete run failed on the target")
@@ -787,6 +789,10 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     QCOMPARE(f.ui().dialogsShown, QStringList{u"frmQuestion"_s});
     QCOMPARE(question, u"Unexpected error occurred during the data generation.\n\n"
                        "Error: 57 Device I/O error (No space left on device)"_s);
+    // The status line says why nothing was written, also once the box is gone.
+    QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(),
+             u"The run stopped before its end: nothing was written to "_s + path +
+                 u". Error: 57 Device I/O error (No space left on device)"_s);
     // Nothing of the run is left on the disk.
     QCOMPARE(QDir(disk).entryList(QDir::Files), QStringList{});
 }

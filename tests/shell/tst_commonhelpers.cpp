@@ -6,6 +6,8 @@
 #include "shell/modKestrova.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kestrova;
@@ -21,6 +23,16 @@ QStringList comboItems(const QComboBox &combo)
         items.append(combo.itemText(i));
     }
     return items;
+}
+
+//! A file for the editor: it must be there, since a missing one is refused before any editor.
+QString editedFile(const QString &name)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    return path;
 }
 
 } // namespace
@@ -257,7 +269,7 @@ void tst_CommonHelpers::openFileWithEditor_data()
     QTest::addColumn<QString>("opened");  // by the desktop's default application
     QTest::addColumn<QString>("started"); // program started with the path
 
-    const QString file = QStringLiteral("/out/run 1.sql");
+    const QString file = editedFile(QStringLiteral("run 1.sql"));
     QTest::newRow("option off") << false << false << QVariant(QStringLiteral("gedit")) << ""
                                 << "";
     QTest::newRow("option on") << true << false << QVariant(QStringLiteral("gedit")) << ""
@@ -290,7 +302,7 @@ void tst_CommonHelpers::openFileWithEditor()
     auto previousRunner = ProcessRunner::install(std::unique_ptr<ProcessRunner>(runner));
     auto previousOpener = DocumentOpener::install(std::unique_ptr<DocumentOpener>(opener));
 
-    const QString file = QStringLiteral("/out/run 1.sql");
+    const QString file = editedFile(QStringLiteral("run 1.sql"));
     OpenFileWithEditor(file, force);
     const QStringList openedFiles = opener->opened;
     // The desktop's text editor opens it as plain text, whatever its extension says.
@@ -325,14 +337,15 @@ void tst_CommonHelpers::openFileWithEditorReportsAnEditorThatDoesNotStart()
     auto *runner = new RecordingProcessRunner;
     runner->startResult = false;
     auto previousRunner = ProcessRunner::install(std::unique_ptr<ProcessRunner>(runner));
-    const bool opened = OpenFileWithEditor(QStringLiteral("/out/a.sql"), false);
+    const bool opened = OpenFileWithEditor(editedFile(QStringLiteral("a.sql")), false);
     ProcessRunner::install(std::move(previousRunner));
     QVERIFY(!opened);
     // The message names the file, the editor, and where another one is chosen.
     QCOMPARE(fixture.ui().messages.size(), 1);
     QCOMPARE(fixture.ui().lastMessage().text,
-             QStringLiteral("No application could open the file '/out/a.sql'.\r\rThe editor 'no-such-editor' could "
-                            "not be started. Choose another editor on the Editor tab of Tools > Options."));
+             QStringLiteral("No application could open the file '") + editedFile(QStringLiteral("a.sql")) +
+                 QStringLiteral("'.\r\rThe editor 'no-such-editor' could not be started. Choose another editor on "
+                                "the Editor tab of Tools > Options."));
     QCOMPARE(fixture.ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(!modKestrova::gRepository);
 }
@@ -351,12 +364,13 @@ void tst_CommonHelpers::aFileNothingCanOpenIsNamedInTheMessage()
     auto *opener = new RecordingDocumentOpener;
     opener->result = false;
     auto previousOpener = DocumentOpener::install(std::unique_ptr<DocumentOpener>(opener));
-    const bool opened = OpenFileWithEditor(QStringLiteral("/out/run 1.sql"), true);
+    const bool opened = OpenFileWithEditor(editedFile(QStringLiteral("run 1.sql")), true);
     DocumentOpener::install(std::move(previousOpener));
     QVERIFY(!opened);
     QCOMPARE(fixture.ui().lastMessage().text,
-             QStringLiteral("No application could open the file '/out/run 1.sql'.\r\rThe desktop has no text "
-                            "editor. Choose an editor on the Editor tab of Tools > Options."));
+             QStringLiteral("No application could open the file '") + editedFile(QStringLiteral("run 1.sql")) +
+                 QStringLiteral("'.\r\rThe desktop has no text editor. Choose an editor on the Editor tab of Tools > "
+                                "Options."));
 }
 
 QTEST_MAIN(tst_CommonHelpers)

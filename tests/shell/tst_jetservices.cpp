@@ -147,8 +147,10 @@ void tst_JetServices::createJetDatabaseKeepsAFileThisProgramHoldsOpen()
     const QString file = path(QStringLiteral("t.mdb"));
     QVERIFY(!fCreateJetDatabase(file));
     QCOMPARE((*m_ui)->messages.size(), 1);
-    QCOMPARE((*m_ui)->lastMessage().text, QStringLiteral("Unexpected error creating database: \r\r") + file +
-                                              QStringLiteral("\r\r\rError: 75 Path/File access error"));
+    QCOMPARE((*m_ui)->lastMessage().text,
+             QStringLiteral("Unexpected error creating database: \r\r") + file +
+                 QStringLiteral("\r\r\rError: 75 Path/File access error: the target connection holds the file open. "
+                                "Disconnect the target database first."));
     m_db->execute(QStringLiteral("INSERT INTO [x] VALUES (2)"));
     QCOMPARE(db::Database::openFile(file)->scalar(QStringLiteral("SELECT COUNT(*) FROM [x]")).toInt(), 2);
     // Once let go of, it is replaced.

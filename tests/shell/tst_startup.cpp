@@ -685,6 +685,8 @@ void tst_Startup::anIniLineTooLongEndsStartUpWithItsMessage_data()
     QTest::addColumn<int>("line");
     QTest::newRow("4 GiB without a line end") << QByteArray() << 1;
     QTest::newRow("a long line between the keys") << QByteArray("REPOSITORY=/r\r\nKV_DATABASES=/d\n") << 3;
+    // Found after the three folders, by the read of the repository's optional password.
+    QTest::newRow("a long line after the keys") << QByteArray("REPOSITORY=/r\nKV_DATABASES=/d\nVALUES=/v\n") << 4;
 }
 
 void tst_Startup::anIniLineTooLongEndsStartUpWithItsMessage()

@@ -2,28 +2,69 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <chrono>
 
 namespace kestrova::test
 {
 
-NotAFile::NotAFile(const QString &kind, const QString &path) : m_path(path)
+NotAFile::NotAFile(const QString &kind, const QString &path) : m_path(path), m_kind(kind)
 {
+    const QByteArray name = QFile::encodeName(path);
     if (kind == QLatin1String("folder")) {
         m_valid = QDir().mkpath(path);
     } else if (kind == QLatin1String("named pipe")) {
-        m_valid = ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+        m_valid = ::mkfifo(name.constData(), 0600) == 0;
         if (m_valid) {
             m_thread = std::thread([this] { run(); });
         }
+    } else if (kind == QLatin1String("socket")) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_socket >= 0 && size_t(name.size()) < sizeof(address.sun_path)) {
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            m_valid = ::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0 &&
+                      ::listen(m_socket, 1) == 0;
+        }
+    } else if (kind == QLatin1String("link to a device")) {
+        m_device = path + QStringLiteral(".device");
+        m_valid = ::mknod(QFile::encodeName(m_device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                  QFile::link(m_device, path);
     }
+}
+
+bool NotAFile::isIntact() const
+{
+    struct stat info {
+    };
+    const QByteArray name = QFile::encodeName(m_kind == QLatin1String("link to a device") ? m_device : m_path);
+    if (::lstat(name.constData(), &info) != 0) {
+        return false;
+    }
+    if (m_kind == QLatin1String("folder")) {
+        return S_ISDIR(info.st_mode) &&
+               QDir(m_path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    if (m_kind == QLatin1String("named pipe")) {
+        return S_ISFIFO(info.st_mode);
+    }
+    if (m_kind == QLatin1String("socket")) {
+        return S_ISSOCK(info.st_mode);
+    }
+    return S_ISCHR(info.st_mode) && info.st_rdev == makedev(1, 3) && QFileInfo(m_path).symLinkTarget() == m_device;
 }
 
 NotAFile::~NotAFile()
@@ -35,6 +76,9 @@ NotAFile::~NotAFile()
     m_wake.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
+    }
+    if (m_socket >= 0) {
+        ::close(m_socket);
     }
 }
 
@@ -62,6 +106,12 @@ void addNotAFileKinds()
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder") << QStringLiteral("folder");
     QTest::newRow("a named pipe") << QStringLiteral("named pipe");
+}
+
+QStringList everyNotAFileKind()
+{
+    return {QStringLiteral("folder"), QStringLiteral("named pipe"), QStringLiteral("socket"),
+            QStringLiteral("link to a device")};
 }
 
 QByteArray withByteOrderMark(const QString &encoding, const QString &text)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -11,9 +12,11 @@
 namespace kestrova::test
 {
 
-//! Something that a path names which is no file: "folder" or "named pipe". A reader that opens
-//! a named pipe waits until some process writes to it; so, while the object lives, once a
-//! second has passed it opens and closes the pipe every 100 ms, which lets such a reader go on
+//! Something that a path names which is no file: "folder", "named pipe", "socket" or "link to a
+//! device" (a link to a null device of its own beside the path, so that a writer that replaces
+//! the device harms no device of the system). A reader that opens a named pipe waits until some
+//! process writes to it, a writer until some process reads it; so, while the object lives, once
+//! a second has passed it opens and closes the pipe every 100 ms, which lets such a reader go on
 //! to the end of an empty file: a test of a reader that waits fails instead of hanging.
 class NotAFile
 {
@@ -24,6 +27,8 @@ public:
     NotAFile &operator=(const NotAFile &) = delete;
 
     bool isValid() const { return m_valid; }
+    //! Whether the path still names what was made there, unchanged (a folder still empty).
+    bool isIntact() const;
     //! Whether a second passed and the pipe was opened to let a waiting reader go.
     bool released() const { return m_released; }
 
@@ -31,6 +36,9 @@ private:
     void run();
 
     QString m_path;
+    QString m_kind;
+    QString m_device;
+    int m_socket = -1;
     bool m_valid = false;
     std::atomic<bool> m_released{false};
     std::mutex m_mutex;
@@ -39,8 +47,11 @@ private:
     std::thread m_thread;
 };
 
-//! The column "kind" of a test's data table, with a row for each thing that NotAFile makes.
+//! The column "kind" of a test's data table, with a row for a folder and a named pipe.
 void addNotAFileKinds();
+
+//! Every kind that NotAFile makes.
+QStringList everyNotAFileKind();
 
 //! The text as a file of that encoding writes it: its byte order mark, then the text
 //! ("UTF-16LE", "UTF-16BE" or "UTF-8").

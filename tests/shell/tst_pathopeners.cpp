@@ -1,0 +1,302 @@
+#include "NotAFile.h"
+#include "OpenerScope.h"
+#include "TestSupport.h"
+
+#include "generation/RunState.h"
+#include "importers/ImportRequest.h"
+#include "importers/modCompanionImport.h"
+#include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/Workbook.h"
+#include "schema/modReports.h"
+#include "schema/modVersionControl.h"
+#include "shell/modCommonHelpers.h"
+#include "shell/modJetDatabaseServices.h"
+#include "shell/modKestrova.h"
+#include "shell/modSequentialFileServices.h"
+#include "tools/modSQLBuilder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+using namespace kestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! One place of the program that opens a path: what it is given, and everything it tells the
+//! user (message boxes and what it throws).
+struct Opener {
+    bool writes = false;
+    //! The name of the file in the program folder that the place opens; empty: any name.
+    QString fileName;
+    std::function<void(test::RepositoryFixture &, const QString &)> open;
+};
+
+QString thrown(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Error &e) {
+        return e.errorLine() + u"\n"_s + e.detail();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const ProgramEnded &) {
+        // Its message box says it all.
+    }
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+//! A database with the table L to load, and a text file for it, beside the path.
+void loaderFiles(const QString &folder)
+{
+    auto database = db::Database::createFile(QDir(folder).filePath(u"t.mdb"_s));
+    database->execute(u"CREATE TABLE [L] ([Id] INTEGER, [Name] TEXT(50))"_s);
+    database->close();
+    writeFile(QDir(folder).filePath(u"l.txt"_s), "1,a\n");
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+const std::map<QString, Opener> &openers()
+{
+    static const std::map<QString, Opener> all{
+        {u"INI file"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) { thrown([&path] { modKestrova::Main(path, {}); }); }}},
+        {u"embedded database"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &f, const QString &path) {
+              f.ui().exclaim(thrown([&path] { db::Database::openFile(path); }));
+          }}},
+        {u"workbook"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &f, const QString &path) {
+              f.ui().exclaim(thrown([&path] { Workbook::open(path); }));
+          }}},
+        {u"SQL builder's Open"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              QString text;
+              modSQLBuilder::LoadSqlFile(path, text);
+          }}},
+        {u"the editor's View"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              const test::OpenerScope opener;
+              modCommonHelpers::OpenFileWithEditor(path, true);
+          }}},
+        {u"loader's text file"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              loaderFiles(folderOf(path));
+              modJetDatabaseServices::fLoadTextFileIntoTable(folderOf(path), u"t.mdb"_s, u"L"_s, folderOf(path),
+                                                             QFileInfo(path).fileName(), u","_s);
+          }}},
+        {u"loader's database"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              loaderFiles(folderOf(path));
+              modJetDatabaseServices::fLoadTextFileIntoTable(folderOf(path), QFileInfo(path).fileName(), u"L"_s,
+                                                             folderOf(path), u"l.txt"_s, u","_s);
+          }}},
+        {u"loader's schema.ini"_s,
+         {true, u"schema.ini"_s,
+          [](test::RepositoryFixture &, const QString &path) {
+              loaderFiles(folderOf(path));
+              modJetDatabaseServices::fLoadTextFileIntoTable(folderOf(path), u"t.mdb"_s, u"L"_s, folderOf(path),
+                                                             u"l.txt"_s, u","_s);
+          }}},
+        {u"companion tool's export file"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              importers::ImportRequest request;
+              request.kind = u"Probewick"_s;
+              request.name = u"P"_s;
+              request.exportFile = path;
+              modKestrova::gDBSDirectory = folderOf(path);
+              modDatabaseMaintenance::fImportProbewickFile(request);
+          }}},
+        {u"generated script or data file"_s,
+         {true,
+          {},
+          [](test::RepositoryFixture &f, const QString &path) {
+              f.ui().exclaim(thrown([&path] {
+                  modGenerateData::OutputFile out;
+                  out.open(path);
+                  out.print(u"insert into T"_s);
+                  out.close();
+              }));
+          }}},
+        {u"version control's log"_s,
+         {true,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              modVersionControl::RunRequest request;
+              request.logPath = path;
+              modVersionControl::fUpdateTargetSchema(request);
+          }}},
+        {u"report"_s,
+         {true, u"KVColDef.htm"_s,
+          [](test::RepositoryFixture &, const QString &path) {
+              modKestrova::OpenRepository();
+              modKestrova::gRepository->execute(u"delete from [Options]"_s);
+              modKestrova::gRepository->execute(u"insert into [Options] ([Dir Report]) values (?)"_s, {folderOf(path)});
+              modKestrova::CloseRepository();
+              const test::OpenerScope opener;
+              modReports::DatabaseDefinitionReport();
+          }}},
+        {u"SQL builder's Save"_s,
+         {true,
+          {},
+          [](test::RepositoryFixture &, const QString &path) { modSQLBuilder::SaveSqlFile(path, u"select 1"_s); }}},
+        {u"model file copy's source"_s,
+         {false,
+          {},
+          [](test::RepositoryFixture &, const QString &path) {
+              const QString copies = folderOf(path) + u"/copies"_s;
+              QDir().mkpath(copies);
+              modSequentialFileServices::Copy_File(QFileInfo(path).fileName(), folderOf(path), copies);
+          }}},
+        {u"model file copy's destination"_s,
+         {true,
+          {},
+          [](test::RepositoryFixture &f, const QString &path) {
+              const QString models = f.folder() + u"/models"_s;
+              QDir().mkpath(models);
+              writeFile(QDir(models).filePath(QFileInfo(path).fileName()), "data");
+              modSequentialFileServices::Copy_File(QFileInfo(path).fileName(), models, folderOf(path));
+          }}},
+        {u"new embedded database"_s,
+         {true,
+          {},
+          [](test::RepositoryFixture &, const QString &path) { modJetDatabaseServices::fCreateJetDatabase(path); }}},
+    };
+    return all;
+}
+
+} // namespace
+
+class tst_PathOpeners : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data();
+    void aPathThatNamesNoFileIsRefusedAtOnceWithItsKind();
+    void theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused_data();
+    void theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused();
+};
+
+void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("kind"); // what NotAFile makes, or "missing"
+    for (const auto &[name, opener] : openers()) {
+        for (const QString &kind : test::everyNotAFileKind()) {
+            QTest::addRow("%s: a %s", qPrintable(name), qPrintable(kind)) << name << kind;
+        }
+        // A missing schema.ini is made, and its folder is the text file's.
+        if (opener.fileName != u"schema.ini"_s) {
+            QTest::addRow("%s: %s", qPrintable(name), opener.writes ? "in a missing folder" : "missing")
+                << name << u"missing"_s;
+        }
+    }
+}
+
+void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, kind);
+    const Opener &place = openers().at(opener);
+    test::RepositoryFixture f;
+    QVERIFY(f.isValid());
+    const QString folder = QDir(f.folder()).filePath(u"files"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = place.fileName.isEmpty() ? u"target.txt"_s : place.fileName;
+    const bool missing = kind == u"missing"_s;
+    // A writer makes a missing file; it is refused when its folder is missing.
+    const QString path = QDir(folder).filePath(missing && place.writes ? u"gone/"_s + name : name);
+    std::unique_ptr<test::NotAFile> notAFile;
+    if (!missing) {
+        notAFile = std::make_unique<test::NotAFile>(kind, path);
+        QVERIFY(notAFile->isValid());
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    place.open(f, path);
+    const qint64 elapsed = timer.elapsed();
+
+    QStringList shown;
+    for (const auto &message : f.ui().messages) {
+        shown << message.text;
+    }
+    const QString told = shown.join(u"\n"_s);
+    QVERIFY2(elapsed < 1000 && !(notAFile && notAFile->released()), "it waited on the path");
+    if (missing) {
+        // A writer may name the folder that is missing.
+        QVERIFY2(told.contains(place.writes ? folderOf(path) : path), qPrintable(u"not named: "_s + told));
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        const QString refusal = u"'"_s + path + u"' is a "_s + kind + u", not a file."_s;
+        QVERIFY2(told.contains(refusal), qPrintable(told));
+        QVERIFY2(notAFile->isIntact(), "the path was changed");
+    }
+}
+
+void tst_PathOpeners::theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : test::everyNotAFileKind()) {
+        QTest::newRow(qPrintable(kind)) << kind;
+    }
+    QTest::newRow("missing") << u"missing"_s;
+}
+
+void tst_PathOpeners::theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused()
+{
+    QFETCH(QString, kind);
+    test::RepositoryFixture f;
+    QVERIFY(f.isValid());
+    const QString folder = f.folder();
+    loaderFiles(folder);
+    const QByteArray before = "[other.txt]\nColNameHeader = False\n";
+    writeFile(QDir(folder).filePath(u"schema.ini"_s), before);
+    std::unique_ptr<test::NotAFile> notAFile;
+    if (kind != u"missing"_s) {
+        notAFile = std::make_unique<test::NotAFile>(kind, QDir(folder).filePath(u"p.txt"_s));
+        QVERIFY(notAFile->isValid());
+    }
+    QVERIFY(!modJetDatabaseServices::fLoadTextFileIntoTable(folder, u"t.mdb"_s, u"L"_s, folder, u"p.txt"_s, u","_s));
+    QFile ini(QDir(folder).filePath(u"schema.ini"_s));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QCOMPARE(ini.readAll(), before);
+}
+
+QTEST_MAIN(tst_PathOpeners)
+#include "tst_pathopeners.moc"
