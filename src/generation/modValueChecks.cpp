@@ -55,36 +55,40 @@ QChar numberPoint()
     return point.front();
 }
 
-//! A number text that the number check took, in its parts. Leading zeros are no digits: 0.5
-//! has none before its point.
-struct NumberParts {
+//! A number text that the number check took, seen in its parts. Leading zeros are no digits:
+//! 0.5 has none before its point.
+struct NumberView {
     bool negative = false;
-    QString whole;
-    QString fraction;
+    QStringView whole;
+    QStringView fraction;
 
-    static NumberParts of(QStringView text, QChar point)
+    static NumberView of(QStringView text, QChar point)
     {
-        NumberParts parts;
+        NumberView parts;
         if (text.startsWith(u'-')) {
             parts.negative = true;
             text = text.sliced(1);
         }
         const qsizetype at = point.isNull() ? -1 : text.indexOf(point);
-        QStringView whole = at < 0 ? text : text.left(at);
-        while (!whole.isEmpty() && whole.front() == u'0') {
-            whole = whole.sliced(1);
+        parts.whole = at < 0 ? text : text.left(at);
+        while (!parts.whole.isEmpty() && parts.whole.front() == u'0') {
+            parts.whole = parts.whole.sliced(1);
         }
-        parts.whole = whole.toString();
-        parts.fraction = at < 0 ? QString() : text.sliced(at + 1).toString();
+        parts.fraction = at < 0 ? QStringView() : text.sliced(at + 1);
         return parts;
+    }
+};
+
+//! The digits of a number that is rounded or cut: made only for a value that has to change.
+struct NumberDigits {
+    explicit NumberDigits(const NumberView &view)
+        : negative(view.negative), whole(view.whole.toString()), fraction(view.fraction.toString())
+    {
     }
 
     //! Rounds half away from zero to the scale, as the servers round what they store.
     void roundTo(int scale)
     {
-        if (fraction.size() <= scale) {
-            return;
-        }
         const bool up = fraction.at(scale) >= u'5';
         fraction.truncate(scale);
         if (!up) {
@@ -114,6 +118,10 @@ struct NumberParts {
         }
         return result;
     }
+
+    bool negative;
+    QString whole;
+    QString fraction;
 };
 
 //! The first count characters, one fewer where the last would be the first half of a pair.
@@ -341,42 +349,43 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
         }
         if ((numericPrecision > 0 || numericScale > 0) && !trimmed.isEmpty()) {
             const QChar point = numberPoint();
-            NumberParts parts = NumberParts::of(trimmed, point);
+            const NumberView number = NumberView::of(trimmed, point);
             const int room = digitsBeforePoint(numericPrecision, numericScale);
             // A column that declares no scale (a floating one) takes any number of decimals.
             const bool scaled = numericScale >= 0;
+            const bool rounds = scaled && number.fraction.size() > numericScale;
             if (messages) {
-                if (parts.whole.size() > room) {
+                if (number.whole.size() > room) {
                     return fail(true, u"Maximimum valid length of number before decimal place is "_s +
                                           QString::number(room) + u" digits."_s);
                 }
-                if (scaled && parts.fraction.size() > numericScale) {
+                if (rounds) {
                     return fail(true, u"Maximimum valid length of number after decimal place is "_s +
                                           QString::number(numericScale) + u" digits."_s);
                 }
-            } else {
+            } else if (rounds || number.whole.size() > room) {
                 // Rounded first, as the server would round it, so that the digits counted are
                 // those it would store: 99.999 is 100.00 in a column of scale 2.
-                bool changed = false;
-                if (scaled && parts.fraction.size() > numericScale) {
-                    parts.roundTo(numericScale);
-                    changed = true;
+                NumberDigits digits(number);
+                if (rounds) {
+                    digits.roundTo(numericScale);
                 }
-                const bool tooLarge = parts.whole.size() > room;
+                const bool tooLarge = digits.whole.size() > room;
                 if (tooLarge && code == u'D') {
                     value = QString::number(run.options.tooLargeNumber).left(room);
                 } else {
                     // A cut keeps the sign and the decimals: only the digits before the point
                     // are too many.
+                    bool cut = false;
                     if (tooLarge && code == u'B') {
-                        parts.whole.truncate(room);
-                        changed = true;
+                        digits.whole.truncate(room);
+                        cut = true;
                     } else if (tooLarge && code == u'E') {
-                        parts.whole = parts.whole.right(room);
-                        changed = true;
+                        digits.whole = digits.whole.right(room);
+                        cut = true;
                     }
-                    if (changed) {
-                        value = parts.text(point);
+                    if (rounds || cut) {
+                        value = digits.text(point);
                     }
                 }
             }

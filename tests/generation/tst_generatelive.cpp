@@ -859,6 +859,11 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType_data()
         {u"1.005"_s, u"-2.345"_s, u"12345.678"_s, u"999999999999999.994"_s}, u"B"_s,
         {u"1.01"_s, u"-2.35"_s, u"12345.68"_s, u"999999999999999.99"_s});
     add("money by the default rule", u"money"_s, generated, {}, u"B"_s, {u"1.00"_s, u"2.00"_s, u"3.00"_s});
+    // Columns that declare no scale keep every decimal they are given.
+    add("numeric without a precision", u"numeric"_s, list, {u"3.14159"_s, u"-123456789012.5"_s}, u"B"_s,
+        {u"3.14159"_s, u"-123456789012.5"_s});
+    add("double precision", u"double precision"_s, list, {u"3.14159265358979"_s, u"-0.001"_s}, u"B"_s,
+        {u"3.14159265358979"_s, u"-0.001"_s});
     add("smallint at its limits", u"smallint"_s, list, {u"32767"_s, u"-32768"_s, u"32768"_s, u"-40000"_s}, u"B"_s,
         {u"32767"_s, u"-32768"_s, u"32767"_s, u"-32768"_s});
     add("integer at its limits", u"integer"_s, list,
