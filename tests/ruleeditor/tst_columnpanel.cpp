@@ -562,6 +562,8 @@ void tst_ColumnPanel::aRunGivesWhatThePanelsPromised()
         QTest::mouseClick(control<QPushButton>(run, u"cmdGenerateData"_s), Qt::LeftButton);
         return int(QDialog::Accepted);
     });
+    // The excluded blob takes no null: the run asks before it starts.
+    m_fx->ui().answer(MsgAnswer::Yes);
     QTest::mouseClick(control<QPushButton>(*form, u"cmdGenerate"_s), Qt::LeftButton);
     DocumentOpener::install(std::move(previousOpener));
 
