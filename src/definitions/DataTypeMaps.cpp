@@ -365,4 +365,9 @@ int declaredScale(const QString &adoDataType, int storedScale)
     return storedScale;
 }
 
+int declaredPrecision(const QString &adoDataType, int storedPrecision, int declaredScale)
+{
+    return adoDataType == QLatin1String("dbCurrency") ? storedPrecision + declaredScale : storedPrecision;
+}
+
 } // namespace kestrova::modDatabaseMaintenance

@@ -83,5 +83,8 @@ constexpr int NoDeclaredScale = -1;
 //! (single or double precision, whose stored scale of 0 only says its driver gave none), four for
 //! a currency column read through DAO (whose map stores no scale), else the stored scale.
 int declaredScale(const QString &adoDataType, int storedScale);
+//! The precision that a value of such a column is checked against: a currency read through DAO
+//! stores only the digits before its point, so its declared decimals are added.
+int declaredPrecision(const QString &adoDataType, int storedPrecision, int declaredScale);
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -1,5 +1,6 @@
 #include "generation/RunState.h"
 
+#include "definitions/DataTypeMaps.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "shell/modKestrova.h"
@@ -262,8 +263,13 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRu
         rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
         rule.dataType = dataTypeOf(rule.dataTypeName);
         rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
-        rule.numericPrecision = int(c.number(u"Kestrova Numeric Precision"_s));
-        rule.numericScale = int(c.number(u"Kestrova Numeric Scale"_s));
+        // The digits the column declares, as the rule editor checks a constant against them: a
+        // floating column has no scale to round to.
+        const QString adoDataType = c.text(u"ADO Data Type"_s);
+        rule.numericScale =
+            modDatabaseMaintenance::declaredScale(adoDataType, int(c.number(u"Kestrova Numeric Scale"_s)));
+        rule.numericPrecision = modDatabaseMaintenance::declaredPrecision(
+            adoDataType, int(c.number(u"Kestrova Numeric Precision"_s)), rule.numericScale);
         rules.push_back(std::move(rule));
     }
     return rules;

@@ -8,6 +8,7 @@
 #include "shell/modConsistencyCheck.h"
 #include "shell/modKestrova.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -63,7 +64,9 @@ bool appendGeneratedValue(const RunState &run, const ColumnRule &rule, long n, Q
         if (rule.name.size() <= room) {
             out += rule.name;
         } else if (room > 0) {
-            out += QStringView(rule.name).left(room);
+            // Never half of a character beyond the basic plane.
+            const bool split = rule.name.at(room - 1).isHighSurrogate() && rule.name.at(room).isLowSurrogate();
+            out += QStringView(rule.name).left(split ? room - 1 : room);
         }
         digits.appendTo(out);
         return false;
@@ -221,7 +224,8 @@ QString fFillTheColumn(const RunState &run, const QString &value)
         count = room <= FillLimit ? room : FillLimit - long(value.size());
     } else {
         fill = run.options.fillDigit.isEmpty() ? QChar(u' ') : run.options.fillDigit.front();
-        count = long(rule.numericPrecision) - rule.numericScale - long(value.size());
+        // A floating column declares no scale: its digits before the point are the precision's.
+        count = long(rule.numericPrecision) - std::max(0, rule.numericScale) - long(value.size());
     }
     if (count <= 0) {
         return value;

@@ -5,6 +5,7 @@
 #include "generation/modOtherDatabaseValueSource.h"
 #include "generation/modSQLWriters.h"
 #include "generation/modStagingDatabase.h"
+#include "generation/modValueChecks.h"
 #include "generation/modValueSources.h"
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
@@ -104,7 +105,7 @@ bool runCanStart(const RunWindow &window)
                     MsgIcon::Exclamation);
         return false;
     }
-    return true;
+    return modValueChecks::requiredColumnsCanBeFilled();
 }
 
 void copyOptions(RunOptions &options, const optionsRecord::StoredOptions &o)

@@ -2,6 +2,7 @@
 
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
+#include "platform/UiService.h"
 #include "shell/modCommonHelpers.h"
 #include "shell/modConsistencyCheck.h"
 #include "shell/modEditPatterns.h"
@@ -194,7 +195,7 @@ bool inputValuesQuoted(const RunState &run, const ValueSourceSettings &settings)
     return false;
 }
 
-void ConvertInputValue(const RunState &run, const ValueSourceSettings &settings, QString &value)
+bool ConvertInputValue(const RunState &run, const ValueSourceSettings &settings, QString &value)
 {
     if (inputValuesQuoted(run, settings)) {
         value = modCommonHelpers::fStripOuterCharacters(value);
@@ -210,34 +211,41 @@ void ConvertInputValue(const RunState &run, const ValueSourceSettings &settings,
         // A value list holds its dates and times in its own forms, whatever layout the options
         // give the files that values are read from.
         QString canonical = !ownPattern && settings.type == u"V" ? listDateTime(kind, value) : QString();
-        const int pivot = options.yy2000Pivot;
+        if (canonical.isEmpty()) {
+            const QString parserKind = kind == ValueKind::Date ? u"D"_s : kind == ValueKind::Time ? u"T"_s : u"S"_s;
+            QString rest = value;
+            const std::optional<QString> read = readInputEditPattern(parserKind, rest, pattern, options.yy2000Pivot);
+            if (!read) {
+                // A value put in place of one that cannot be read would be stored without a word.
+                QString form;
+                modEditPatterns::EditPatternToDisplay(pattern, form);
+                ui().msgBox(u"Data type "_s + run.columnRule->dataTypeName + u" must be written as "_s + form + u"."_s +
+                                u"\r\r"_s + u"Table: "_s + modKestrova::gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s +
+                                run.columnRule->name + u"\r\r"_s + u"Value: "_s + value,
+                            MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+                return false;
+            }
+            canonical = *read;
+        }
         if (kind == ValueKind::Date) {
-            canonical = canonical.isEmpty() ? fParseInputEditPattern(u"D"_s, value, pattern, pivot) : canonical;
             value = modSQLWriters::fOutputDate(run, canonical);
         } else if (kind == ValueKind::Time) {
-            canonical = canonical.isEmpty() ? fParseInputEditPattern(u"T"_s, value, pattern, pivot) : canonical;
             value = modSQLWriters::fOutputTime(run, canonical);
         } else {
-            canonical = canonical.isEmpty() ? fParseInputEditPattern(u"S"_s, value, pattern, pivot) : canonical;
             value = modSQLWriters::fOutputTimestamp(run, canonical);
         }
     }
     if (settings.conversionCodeId > 0) {
         value = conversionCodeValue(settings.conversionCodeId, value);
     }
+    return true;
 }
 
-QString fParseInputEditPattern(const QString &kind, QString &value, const QString &pattern, int yy2000Pivot)
+std::optional<QString> readInputEditPattern(const QString &kind, QString &value, const QString &pattern,
+                                            int yy2000Pivot)
 {
-    QString defaultText;
-    if (kind == u"D") {
-        defaultText = u"2000-01-01"_s;
-    } else if (kind == u"T") {
-        defaultText = u"00:00:00"_s;
-    } else if (kind == u"S") {
-        defaultText = u"2000-01-01 00:00:00.000000"_s;
-    } else {
-        return {};
+    if (kind != u"D" && kind != u"T" && kind != u"S") {
+        return QString();
     }
     QString year = u"2000"_s;
     QString month = u"01"_s;
@@ -307,7 +315,7 @@ QString fParseInputEditPattern(const QString &kind, QString &value, const QStrin
             break;
         }
         if (!ok) {
-            return defaultText;
+            return std::nullopt;
         }
     }
 
@@ -323,7 +331,18 @@ QString fParseInputEditPattern(const QString &kind, QString &value, const QStrin
         text = year + u'-' + month + u'-' + day + u' ' + hour + u':' + minute + u':' + second + u'.' + fraction;
         accepted = modConsistencyCheck::fValidTimestamp(text, false);
     }
-    return accepted ? text : defaultText;
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+QString fParseInputEditPattern(const QString &kind, QString &value, const QString &pattern, int yy2000Pivot)
+{
+    if (std::optional<QString> text = readInputEditPattern(kind, value, pattern, yy2000Pivot)) {
+        return *text;
+    }
+    return kind == u"D" ? u"2000-01-01"_s : kind == u"T" ? u"00:00:00"_s : u"2000-01-01 00:00:00.000000"_s;
 }
 
 QString conversionCodeValue(long conversionCodeId, const QString &code)

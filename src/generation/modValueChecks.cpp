@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 namespace kestrova::modValueChecks
@@ -36,11 +37,116 @@ bool fail(bool messages, const QString &text)
 
 //! The digits a number may have before its decimal point: the scale's decimals take their share
 //! of the precision, so that a value such as 10 does not overflow a column of scale 4 and
-//! precision 5. A floating column declares no scale. At least one, so that a cut never leaves
-//! no digit at all.
+//! precision 5. A floating column declares no scale. None at all for a column whose scale takes
+//! the whole precision (numeric(2,2) holds 0.99 at most).
 int digitsBeforePoint(int precision, int scale)
 {
-    return std::max(1, precision - std::max(0, scale));
+    return std::max(0, precision - std::max(0, scale));
+}
+
+//! The decimal point of number texts, unless it could be taken for a character of the number
+//! itself: then a number has no point, as the number check reads it.
+QChar numberPoint()
+{
+    const QString &point = modKestrova::gDecimalPoint;
+    if (point.isEmpty() || point.front() == u'-' || (point.front() >= u'0' && point.front() <= u'9')) {
+        return {};
+    }
+    return point.front();
+}
+
+//! A number text that the number check took, seen in its parts. Leading zeros are no digits:
+//! 0.5 has none before its point.
+struct NumberView {
+    bool negative = false;
+    QStringView whole;
+    QStringView fraction;
+
+    static NumberView of(QStringView text, QChar point)
+    {
+        NumberView parts;
+        if (text.startsWith(u'-')) {
+            parts.negative = true;
+            text = text.sliced(1);
+        }
+        const qsizetype at = point.isNull() ? -1 : text.indexOf(point);
+        parts.whole = at < 0 ? text : text.left(at);
+        while (!parts.whole.isEmpty() && parts.whole.front() == u'0') {
+            parts.whole = parts.whole.sliced(1);
+        }
+        parts.fraction = at < 0 ? QStringView() : text.sliced(at + 1);
+        return parts;
+    }
+};
+
+//! The digits of a number that is rounded or cut: made only for a value that has to change.
+struct NumberDigits {
+    explicit NumberDigits(const NumberView &view)
+        : negative(view.negative), whole(view.whole.toString()), fraction(view.fraction.toString())
+    {
+    }
+
+    //! Rounds half away from zero to the scale, as the servers round what they store.
+    void roundTo(int scale)
+    {
+        const bool up = fraction.at(scale) >= u'5';
+        fraction.truncate(scale);
+        if (!up) {
+            return;
+        }
+        QString digits = whole + fraction;
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == u'9'; --i) {
+            digits[i] = u'0';
+        }
+        if (i < 0) {
+            digits.prepend(u'1');
+        } else {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        }
+        whole = digits.left(digits.size() - fraction.size());
+        fraction = digits.right(fraction.size());
+    }
+
+    QString text(QChar point) const
+    {
+        QString result = negative ? u"-"_s : QString();
+        result += whole.isEmpty() ? u"0"_s : whole;
+        if (!fraction.isEmpty()) {
+            result += point;
+            result += fraction;
+        }
+        return result;
+    }
+
+    bool negative;
+    QString whole;
+    QString fraction;
+};
+
+//! The first count characters, one fewer where the last would be the first half of a pair.
+QString leftWhole(const QString &text, qsizetype count)
+{
+    if (count < 0 || count >= text.size()) {
+        return text;
+    }
+    if (count > 0 && text.at(count - 1).isHighSurrogate() && text.at(count).isLowSurrogate()) {
+        --count;
+    }
+    return text.left(count);
+}
+
+//! The last count characters, one fewer where the first would be the second half of a pair.
+QString rightWhole(const QString &text, qsizetype count)
+{
+    if (count < 0 || count >= text.size()) {
+        return text;
+    }
+    qsizetype from = text.size() - count;
+    if (text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate()) {
+        ++from;
+    }
+    return text.sliced(from);
 }
 
 bool isNumericType(DataType type)
@@ -64,8 +170,9 @@ constexpr std::array<NumericBounds, 7> Bounds{{
     {DataType::Single, -3.402823E+38, 3.402823E+38, u"-3.402823E+38", u"3.402823E+38", true},
     {DataType::Double, -1.79769313486232E+307, 1.79769313486232E+307, u"-1.79769313486232E+307",
      u"1.79769313486232E+307", false},
-    {DataType::BigInteger, -9.22337203685478E+18, 9.22337203685478E+18, u"-9.22337203685478E+18",
-     u"9.22337203685478E+18", false},
+    // The largest big integers themselves: the fifteen digits of a double round them up beyond the range.
+    {DataType::BigInteger, -9223372036854775808.0, 9223372036854775807.0, u"-9223372036854775808",
+     u"9223372036854775807", false},
     {DataType::TinyInteger, 0.0, 255.0, u"0", u"255", false},
 }};
 
@@ -111,6 +218,29 @@ double leadingNumber(const QString &text)
         return 0.0;
     }
     return std::strtod(number.c_str(), nullptr);
+}
+
+//! For a whole number (blanks around it, an optional sign): -1 below the big integers, 1 above
+//! them, 0 within; nothing for any other text.
+std::optional<int> beyondBigInteger(QStringView text)
+{
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+')) {
+        text = text.sliced(1);
+    }
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return std::nullopt;
+    }
+    while (text.size() > 1 && text.front() == u'0') {
+        text = text.sliced(1);
+    }
+    const QStringView limit = negative ? u"9223372036854775808" : u"9223372036854775807";
+    const bool beyond = text.size() != limit.size() ? text.size() > limit.size() : text.compare(limit) > 0;
+    if (!beyond) {
+        return 0;
+    }
+    return negative ? -1 : 1;
 }
 
 //! Adds YYYY-MM-DD; nothing for an invalid date. A date past the last year that dates hold is an overflow.
@@ -200,11 +330,11 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
             return fail(true, u"Maximimum valid length is "_s + QString::number(maximumLength) + u" characters."_s);
         }
         if (code == u'B') {
-            value = value.left(maximumLength);
+            value = leftWhole(value, maximumLength);
         } else if (code == u'E') {
-            value = value.right(maximumLength);
+            value = rightWhole(value, maximumLength);
         } else if (code == u'D') {
-            value = run.options.tooLargeString.left(maximumLength);
+            value = leftWhole(run.options.tooLargeString, maximumLength);
         }
         return true;
     }
@@ -215,35 +345,55 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
                 return fail(true, u"Data type "_s + dataType + u" must be numeric with no digit grouping symbols."_s);
             }
             value = u"0"_s;
+            trimmed = value;
         }
-        if (numericPrecision > 0 || numericScale > 0) {
-            int before = 0;
-            int after = 0;
-            modConsistencyCheck::GetNumberLengths(value, before, after);
+        if ((numericPrecision > 0 || numericScale > 0) && !trimmed.isEmpty()) {
+            const QChar point = numberPoint();
+            const NumberView number = NumberView::of(trimmed, point);
             const int room = digitsBeforePoint(numericPrecision, numericScale);
-            if (before > room) {
-                if (messages) {
+            // A column that declares no scale (a floating one) takes any number of decimals.
+            const bool scaled = numericScale >= 0;
+            const bool rounds = scaled && number.fraction.size() > numericScale;
+            if (messages) {
+                if (number.whole.size() > room) {
                     return fail(true, u"Maximimum valid length of number before decimal place is "_s +
                                           QString::number(room) + u" digits."_s);
                 }
-                if (code == u'B') {
-                    value = value.left(room);
-                } else if (code == u'E') {
-                    value = value.right(room);
-                } else if (code == u'D') {
-                    value = QString::number(run.options.tooLargeNumber).left(room);
+                if (rounds) {
+                    return fail(true, u"Maximimum valid length of number after decimal place is "_s +
+                                          QString::number(numericScale) + u" digits."_s);
                 }
-            }
-            // A column that declares no scale (a floating one) takes any number of decimals.
-            if (numericScale >= 0 && after > numericScale && messages) {
-                return fail(true, u"Maximimum valid length of number after decimal place is "_s +
-                                      QString::number(numericScale) + u" digits."_s);
+            } else if (rounds || number.whole.size() > room) {
+                // Rounded first, as the server would round it, so that the digits counted are
+                // those it would store: 99.999 is 100.00 in a column of scale 2.
+                NumberDigits digits(number);
+                if (rounds) {
+                    digits.roundTo(numericScale);
+                }
+                const bool tooLarge = digits.whole.size() > room;
+                if (tooLarge && code == u'D') {
+                    value = QString::number(run.options.tooLargeNumber).left(room);
+                } else {
+                    // A cut keeps the sign and the decimals: only the digits before the point
+                    // are too many.
+                    bool cut = false;
+                    if (tooLarge && code == u'B') {
+                        digits.whole.truncate(room);
+                        cut = true;
+                    } else if (tooLarge && code == u'E') {
+                        digits.whole = digits.whole.right(room);
+                        cut = true;
+                    }
+                    if (rounds || cut) {
+                        value = digits.text(point);
+                    }
+                }
             }
         }
         return fCheckNumericRange(value, type, messages);
     }
     if (type == DataType::Blob && value.size() > maximumLength) {
-        value = value.left(maximumLength);
+        value = leftWhole(value, maximumLength);
     }
     return true;
 }
@@ -349,6 +499,34 @@ bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, 
     return true;
 }
 
+bool requiredColumnsCanBeFilled()
+{
+    using modKestrova::gDBSId;
+    using modKestrova::gTSOId;
+    modKestrova::RepositoryScope repository;
+    const db::Recordset columns = repository.db().openRecordset(
+        u"select t.[Name], c.[Name] from [TSO Insert Column Rule] r"
+        " join [TSO Insert Table Rule] tr on tr.[FK DBS Id] = r.[FK DBS Id] and tr.[FK TSO Id] = r.[FK TSO Id]"
+        " and tr.[Id] = r.[FK TTR Id]"
+        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
+        " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
+        " where r.[FK DBS Id] = ? and r.[FK TSO Id] = ? and tr.[Flag Use Generated Data] <> 0"
+        " and r.[Flag Exclude] <> 0 and (c.[Flag Optional] = 0 or c.[Flag Optional] is null)"
+        " and c.[Kestrova Data Type] = 'Blob' order by tr.[Sort Order], r.[Sort Order]"_s,
+        {db::idValue(gDBSId), db::idValue(gTSOId)});
+    if (columns.eof()) {
+        return true;
+    }
+    QString named;
+    for (db::Recordset rs = columns; !rs.eof(); rs.moveNext()) {
+        named += u"\rTable: "_s + rs.value(0).toString() + u"\rColumn: "_s + rs.value(1).toString();
+    }
+    return ui().msgBox(u"These columns take no null, and no value is made for their data type:\r"_s + named +
+                           u"\r\rThe database refuses every row unless it fills them itself. "
+                           "Generate the data anyway?"_s,
+                       MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes;
+}
+
 bool fCheckNumericRange(QString &value, const QString &dataType, bool messages)
 {
     return fCheckNumericRange(value, dataTypeOf(dataType), messages);
@@ -370,8 +548,16 @@ bool fCheckNumericRange(QString &value, DataType type, bool messages)
         return true;
     }
     const double number = leadingNumber(value);
-    const bool below = bounds->singlePrecision ? float(number) < float(bounds->lower) : number < bounds->lower;
-    const bool above = bounds->singlePrecision ? float(number) > float(bounds->upper) : number > bounds->upper;
+    bool below = bounds->singlePrecision ? float(number) < float(bounds->lower) : number < bounds->lower;
+    bool above = bounds->singlePrecision ? float(number) > float(bounds->upper) : number > bounds->upper;
+    if (type == DataType::BigInteger) {
+        // A double cannot tell the largest big integer from the next: whole numbers are compared
+        // digit by digit.
+        if (const std::optional<int> side = beyondBigInteger(value)) {
+            below = *side < 0;
+            above = *side > 0;
+        }
+    }
     if (below || above) {
         if (messages) {
             ui().msgBox(u"Please enter a number within the valid range:"_s + u'\r' + QStringView(bounds->lowerText) +

@@ -161,8 +161,7 @@ bool fGetValueSourceValue(RunState &run, QString &value)
             value = source->lastValue;
             ++source->holdCounter;
             source->changed = true;
-            modInputConversion::ConvertInputValue(run, settings, value);
-            return true;
+            return modInputConversion::ConvertInputValue(run, settings, value);
         }
         source->holdCounter = 0;
         source->changed = true;
@@ -180,8 +179,7 @@ bool fGetValueSourceValue(RunState &run, QString &value)
     }
     const bool read = readValue(settings.type, value);
     if (read) {
-        modInputConversion::ConvertInputValue(run, settings, value);
-        return true;
+        return modInputConversion::ConvertInputValue(run, settings, value);
     }
     const QStringView text = modKestrova::gEndOfValues == u"EOF" ? kind->endText : kind->errorText;
     ui().msgBox(text + u"\r\r"_s + u"Table: "_s + modKestrova::gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s +

@@ -100,6 +100,7 @@ void tst_ColumnValues::generatedByDataType_data()
 
     QTest::newRow("name cut before the number") << u"CUSTOMER_NAME"_s << u"Character"_s << 10 << u"CUSTOMER42"_s;
     QTest::newRow("whole name") << u"CITY"_s << u"Character"_s << 30 << u"CITY42"_s;
+    QTest::newRow("name cut between whole characters") << u"A\U0001F600B"_s << u"Character"_s << 4 << u"A42"_s;
     QTest::newRow("digits alone, cut by the check") << u"CITY"_s << u"Character"_s << 1 << u"4"_s;
     QTest::newRow("integer") << u"QTY"_s << u"Integer"_s << 0 << u"42"_s;
     QTest::newRow("variant") << u"ANY"_s << u"Variant"_s << 0 << u"42"_s;
@@ -297,8 +298,18 @@ void tst_ColumnValues::checkNumericRange_data()
                                   << u"-1.79769313486232E+307 to 1.79769313486232E+307"_s;
     QTest::newRow("single above") << u"Single"_s << u"1E39"_s << u"3.402823E+38"_s
                                   << u"-3.402823E+38 to 3.402823E+38"_s;
-    QTest::newRow("big integer above") << u"Big Integer"_s << u"1E19"_s << u"9.22337203685478E+18"_s
-                                       << u"-9.22337203685478E+18 to 9.22337203685478E+18"_s;
+    QTest::newRow("big integer above") << u"Big Integer"_s << u"1E19"_s << u"9223372036854775807"_s
+                                       << u"-9223372036854775808 to 9223372036854775807"_s;
+    QTest::newRow("the largest big integer")
+        << u"Big Integer"_s << u"9223372036854775807"_s << u"9223372036854775807"_s << QString();
+    QTest::newRow("the smallest big integer")
+        << u"Big Integer"_s << u"-9223372036854775808"_s << u"-9223372036854775808"_s << QString();
+    QTest::newRow("one above the largest big integer")
+        << u"Big Integer"_s << u"9223372036854775808"_s << u"9223372036854775807"_s
+        << u"-9223372036854775808 to 9223372036854775807"_s;
+    QTest::newRow("one below the smallest big integer")
+        << u"Big Integer"_s << u"-9223372036854775809"_s << u"-9223372036854775808"_s
+        << u"-9223372036854775808 to 9223372036854775807"_s;
     QTest::newRow("currency in range") << u"Currency"_s << u"922337203685477"_s << u"922337203685477"_s << QString();
     QTest::newRow("empty is 0") << u"Integer"_s << QString() << u"0"_s << QString();
     QTest::newRow("leading number only") << u"Tiny Integer"_s << u"12abc"_s << u"12abc"_s << QString();

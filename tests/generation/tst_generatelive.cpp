@@ -112,6 +112,10 @@ private slots:
     void everyColumnTypeOfAReadDefinition();
     void everyColumnTypeOfAnEmbeddedDefinition_data();
     void everyColumnTypeOfAnEmbeddedDefinition();
+    void everyValueFitsItsDeclaredType_data();
+    void everyValueFitsItsDeclaredType();
+    void aColumnThatCannotBeFilledIsNamedBeforeTheRun_data();
+    void aColumnThatCannotBeFilledIsNamedBeforeTheRun();
 };
 
 void tst_GenerateLive::cleanup()
@@ -808,6 +812,266 @@ void tst_GenerateLive::everyColumnTypeOfAnEmbeddedDefinition()
     QEXPECT_FAIL("decimal(5,4)", "a decimal read from an embedded file has no declared scale", Continue);
     QVERIFY2(misfits.isEmpty(), qPrintable(u"stored: "_s + misfits.join(u", "_s)));
     modKestrova::gDAODatabase.reset();
+}
+
+void tst_GenerateLive::everyValueFitsItsDeclaredType_data()
+{
+    // The type of column v, read back from the server into a definition.
+    QTest::addColumn<QString>("type");
+    // How v gets its values: "generated" by the default rule, a "constant" (the first value) or
+    // a value "list" read in turn.
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("tooLarge");
+    // The input edit pattern of the value list, for dates.
+    QTest::addColumn<QString>("pattern");
+    // What the server holds afterwards, row by row, as its own text of v (money as a number).
+    QTest::addColumn<QStringList>("stored");
+    // Empty: the run ends well. Else the end of the one message that stops it.
+    QTest::addColumn<QString>("message");
+    const auto add = [](const char *name, const QString &type, const QString &source, const QStringList &values,
+                        const QString &tooLarge, const QStringList &stored, const QString &message = {},
+                        const QString &pattern = {}) {
+        QTest::newRow(name) << type << source << values << tooLarge << pattern << stored << message;
+    };
+    const QString generated = u"generated"_s;
+    const QString constant = u"constant"_s;
+    const QString list = u"list"_s;
+    add("numeric(2,2) by the default rule", u"numeric(2,2)"_s, generated, {}, u"B"_s,
+        {u"0.00"_s, u"0.00"_s, u"0.00"_s});
+    add("numeric(2,2) at its limits", u"numeric(2,2)"_s, list, {u"0.5"_s, u"-0.99"_s, u"0.995"_s, u"-0.994"_s}, u"B"_s,
+        {u"0.50"_s, u"-0.99"_s, u"0.00"_s, u"-0.99"_s});
+    add("numeric(4,2) with 99.999, keep beginning", u"numeric(4,2)"_s, list,
+        {u"99.999"_s, u"99.99"_s, u"-99.99"_s, u"12.345"_s}, u"B"_s, {u"10.00"_s, u"99.99"_s, u"-99.99"_s, u"12.35"_s});
+    add("numeric(4,2) with 99.999, keep end", u"numeric(4,2)"_s, list, {u"99.999"_s, u"-123.456"_s}, u"E"_s,
+        {u"0.00"_s, u"-23.46"_s});
+    add("numeric(4,2) with 99.999, oversize number", u"numeric(4,2)"_s, list, {u"99.999"_s}, u"D"_s, {u"98.00"_s});
+    add("numeric(4,2) with a constant 99.999", u"numeric(4,2)"_s, constant, {u"99.999"_s}, u"B"_s,
+        {u"10.00"_s, u"10.00"_s, u"10.00"_s});
+    add("numeric(5,4) with 9.99999", u"numeric(5,4)"_s, list, {u"9.99999"_s, u"9.9999"_s, u"-9.99999"_s, u"0.00005"_s},
+        u"B"_s, {u"1.0000"_s, u"9.9999"_s, u"-1.0000"_s, u"0.0001"_s});
+    add("numeric(5,4) with a constant 9.99999", u"numeric(5,4)"_s, constant, {u"9.99999"_s}, u"B"_s,
+        {u"1.0000"_s, u"1.0000"_s, u"1.0000"_s});
+    add("numeric(5,2) keeps the digits it holds", u"numeric(5,2)"_s, list, {u"12345.67"_s}, u"E"_s, {u"345.67"_s});
+    add("numeric(3,0) rounds to whole numbers", u"numeric(3,0)"_s, list, {u"998.5"_s, u"999.5"_s, u"-999.4"_s}, u"B"_s,
+        {u"999"_s, u"100"_s, u"-999"_s});
+    add("money with three decimals", u"money"_s, list,
+        {u"1.005"_s, u"-2.345"_s, u"12345.678"_s, u"999999999999999.994"_s}, u"B"_s,
+        {u"1.01"_s, u"-2.35"_s, u"12345.68"_s, u"999999999999999.99"_s});
+    add("money by the default rule", u"money"_s, generated, {}, u"B"_s, {u"1.00"_s, u"2.00"_s, u"3.00"_s});
+    // Columns that declare no scale keep every decimal they are given.
+    add("numeric without a precision", u"numeric"_s, list, {u"3.14159"_s, u"-123456789012.5"_s}, u"B"_s,
+        {u"3.14159"_s, u"-123456789012.5"_s});
+    add("double precision", u"double precision"_s, list, {u"3.14159265358979"_s, u"-0.001"_s}, u"B"_s,
+        {u"3.14159265358979"_s, u"-0.001"_s});
+    add("smallint at its limits", u"smallint"_s, list, {u"32767"_s, u"-32768"_s, u"32768"_s, u"-40000"_s}, u"B"_s,
+        {u"32767"_s, u"-32768"_s, u"32767"_s, u"-32768"_s});
+    add("integer at its limits", u"integer"_s, list,
+        {u"2147483647"_s, u"-2147483648"_s, u"2147483648"_s, u"-2147483649"_s}, u"B"_s,
+        {u"2147483647"_s, u"-2147483648"_s, u"2147483647"_s, u"-2147483648"_s});
+    add("bigint at its limits", u"bigint"_s, list,
+        {u"9223372036854775807"_s, u"-9223372036854775808"_s, u"9223372036854775808"_s, u"-9223372036854775809"_s},
+        u"B"_s,
+        {u"9223372036854775807"_s, u"-9223372036854775808"_s, u"9223372036854775807"_s, u"-9223372036854775808"_s});
+    add("varchar(3) cut between whole characters", u"varchar(3)"_s, list,
+        {u"ab\U0001F600"_s, u"\U0001F600\U0001F601"_s, u"abcd"_s}, u"B"_s, {u"ab"_s, u"\U0001F600"_s, u"abc"_s});
+    add("varchar(3) cut to its end", u"varchar(3)"_s, list, {u"\U0001F600ab"_s, u"abcd"_s}, u"E"_s,
+        {u"ab"_s, u"bcd"_s});
+    add("a date by its edit pattern", u"date"_s, list, {u"31/12/1999"_s, u"29/02/2000"_s}, u"B"_s,
+        {u"1999-12-31"_s, u"2000-02-29"_s}, {}, u"D001C001M001C001Y001"_s);
+    add("a date that cannot be read", u"date"_s, list, {u"31/12/1999"_s, u"31/02/1999"_s}, u"B"_s, {u"1999-12-31"_s},
+        u"\r\rValue: 31/02/1999"_s, u"D001C001M001C001Y001"_s);
+}
+
+void tst_GenerateLive::everyValueFitsItsDeclaredType()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, type);
+    QFETCH(QString, source);
+    QFETCH(QStringList, values);
+    QFETCH(QString, tooLarge);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, message);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Value Too Large Number"_s, 987);
+    const qlonglong quantity = source == u"list"_s ? values.size() : 3;
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen58live cascade"_s);
+    server->execute(u"create schema gen58live"_s);
+    server->execute(u"create table gen58live.t (id integer primary key, v "_s + type + u")"_s);
+
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = u"gen58live"_s;
+    modKestrova::OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
+    QString name = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(name, false);
+    modKestrova::gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    GenerationFixture::execute(
+        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
+        {quantity, quantity});
+    const db::Recordset rule = modKestrova::gRepository->openRecordset(
+        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
+        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
+        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = 'v'"_s,
+        {qlonglong(modKestrova::gTSOId)});
+    QVERIFY(!rule.eof());
+    const QVariantList ruleKey{rule.value(0), qlonglong(modKestrova::gTSOId)};
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [Generated Value Too Large] = ?"
+                               " where [Id] = ? and [FK TSO Id] = ?"_s,
+                               QVariantList{tooLarge} + ruleKey);
+    if (source == u"constant"_s) {
+        GenerationFixture::execute(
+            u"update [TSO Insert Column Rule] set [Constant Value] = ? where [Id] = ? and [FK TSO Id] = ?"_s,
+            QVariantList{values.first()} + ruleKey);
+    } else if (source == u"list"_s) {
+        ValueSourceFixture::addCategory(1, values);
+        ValueSourceFixture::addValueSource(rule.value(1).toLongLong(), rule.value(2).toLongLong(),
+                                           rule.value(3).toLongLong(), u"V"_s,
+                                           {{u"FK CAT Id"_s, 1},
+                                            {u"FK TCR Id"_s, rule.value(0)},
+                                            {u"FK TSO Id"_s, qlonglong(modKestrova::gTSOId)},
+                                            {u"Code Input Datetime Edit Pattern"_s, pattern}});
+    }
+
+    // What a run ends with and what the table then holds.
+    const auto outcome = [&](bool ok, QStringList said, const QStringList &expectedRows) {
+        const QString shown = type == u"money"_s ? u"v::numeric"_s : u"v"_s;
+        QStringList held;
+        for (const QStringList &row : rowsAsText(*server, u"gen58live.t"_s, {u"id"_s, shown})) {
+            held << row.value(1);
+        }
+        server->execute(u"truncate gen58live.t"_s);
+        for (const auto &shownMessage : f.ui().messages) {
+            said << shownMessage.text;
+        }
+        f.ui().messages.clear();
+        // Beside the message a script run also says that it wrote nothing.
+        const bool expected =
+            message.isEmpty()
+                ? ok && said.isEmpty()
+                : !ok && std::any_of(said.cbegin(), said.cend(), [&](const QString &s) { return s.endsWith(message); });
+        return expected && held == expectedRows
+                   ? QString()
+                   : u"ok %1, stored %2, said: %3"_s.arg(ok).arg(held.join(u", "_s), said.join(u" | "_s));
+    };
+
+    QStringList faults;
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ok = modGenerateData::TestDataGenerateAll(window);
+    QString fault = outcome(ok, window.runErrors, stored);
+    if (!fault.isEmpty()) {
+        faults << u"bound: "_s + fault;
+    }
+    modKestrova::gADOConnection.reset();
+
+    // The same values as a script that psql runs.
+    QString script;
+    HeadlessRunWindow fileWindow;
+    const bool written = f.runToFile(u"DB2 Universal Database"_s, u"fit.sql"_s, &script, &fileWindow);
+    QString errors;
+    if (written) {
+        QFile file(fileWindow.path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(psqlStatements(script, u";"_s).toUtf8());
+        file.close();
+    }
+    const int exit = written ? runPsql(fileWindow.path, &errors) : 0;
+    QStringList said = fileWindow.runErrors;
+    if (!errors.isEmpty()) {
+        said << errors;
+    }
+    // A run that stops keeps no script: the rows before the stop stay only where they were sent.
+    fault = outcome(written && exit == 0, said, message.isEmpty() ? stored : QStringList());
+    if (!fault.isEmpty()) {
+        faults << u"script: "_s + fault;
+    }
+    server->execute(u"drop schema gen58live cascade"_s);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun_data()
+{
+    QTest::addColumn<QString>("columns");
+    // The columns the question names, "table.column" each; none: no question.
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<bool>("goOn");
+    // Rows the server holds afterwards.
+    QTest::addColumn<qlonglong>("stored");
+    const auto add = [](const char *name, const QString &columns, const QStringList &named, bool goOn,
+                        qlonglong stored) { QTest::newRow(name) << columns << named << goOn << stored; };
+    add("bytea not null, stopped", u"v bytea not null"_s, {u"t.v"_s}, false, 0);
+    add("uuid and bytea not null, stopped", u"u uuid not null, v bytea not null"_s, {u"t.u"_s, u"t.v"_s}, false, 0);
+    add("uuid not null that the server fills", u"u uuid not null default gen_random_uuid()"_s, {u"t.u"_s}, true, 5);
+    add("nullable bytea and uuid", u"u uuid, v bytea"_s, {}, false, 5);
+    add("not null with a value", u"v varchar(10) not null"_s, {}, false, 5);
+}
+
+void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, columns);
+    QFETCH(QStringList, named);
+    QFETCH(bool, goOn);
+    QFETCH(qlonglong, stored);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen58fill cascade"_s);
+    server->execute(u"create schema gen58fill"_s);
+    server->execute(u"create table gen58fill.t (id integer primary key, "_s + columns + u")"_s);
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = u"gen58fill"_s;
+    modKestrova::OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
+    QString name = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(name, false);
+    modKestrova::gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    GenerationFixture::execute(
+        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = 5, [Quantity] = 5"_s);
+
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    if (!named.isEmpty()) {
+        f.ui().answer(goOn ? MsgAnswer::Yes : MsgAnswer::No);
+    }
+    const bool ok = modGenerateData::TestDataGenerateAll(window);
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    const qlonglong held = server->scalar(u"select count(*) from gen58fill.t"_s).toLongLong();
+    server->execute(u"drop schema gen58fill cascade"_s);
+    modKestrova::gADOConnection.reset();
+
+    QCOMPARE(held, stored);
+    QCOMPARE(ok, stored > 0);
+    if (named.isEmpty()) {
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+        return;
+    }
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().buttons, MsgButtons::YesNo);
+    QCOMPARE(f.ui().lastMessage().title, u"Kestrova"_s);
+    QString list;
+    for (const QString &column : named) {
+        list += u"\rTable: "_s + column.section(u'.', 0, 0) + u"\rColumn: "_s + column.section(u'.', 1);
+    }
+    QCOMPARE(said.first(), u"These columns take no null, and no value is made for their data type:\r"_s + list +
+                               u"\r\rThe database refuses every row unless it fills them itself. "
+                               "Generate the data anyway?"_s);
 }
 
 QTEST_MAIN(tst_GenerateLive)

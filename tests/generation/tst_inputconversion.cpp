@@ -48,6 +48,8 @@ private slots:
     void datesTimesAndTimestampsTakeThePatternOfTheirKind();
     void conversionCodes_data();
     void conversionCodes();
+    void aValueThatCannotBeReadIsNamed_data();
+    void aValueThatCannotBeReadIsNamed();
 };
 
 void tst_InputConversion::editPatternParsing_data()
@@ -143,7 +145,6 @@ void tst_InputConversion::datesTimesAndTimestampsTakeThePatternOfTheirKind_data(
     QTest::newRow("the options' time pattern") << u"Time"_s << QString() << u"'1435'"_s << u"14:35:00"_s;
     QTest::newRow("the options' timestamp pattern")
         << u"TimeStamp"_s << QString() << u"'199912312359'"_s << u"1999-12-31 23:59:00.000000"_s;
-    QTest::newRow("unparsable text") << u"Date"_s << u"D001C001M001C001Y001"_s << u"'soon'"_s << u"2000-01-01"_s;
 }
 
 void tst_InputConversion::datesTimesAndTimestampsTakeThePatternOfTheirKind()
@@ -204,6 +205,50 @@ void tst_InputConversion::conversionCodes()
             {modSQLWriters::fOutputDate(f.run(), u"1999-12-31"_s), u"New Year's Eve"_s}});
     ValueSourceFixture::addConversionCode(4, {{u"Z"_s, u"from another code"_s}});
     QCOMPARE(converted(f, dataType, raw, {{u"FK CNV Id"_s, 3}, {u"Code Input Value In Quotes"_s, quotes}}), expected);
+}
+
+void tst_InputConversion::aValueThatCannotBeReadIsNamed_data()
+{
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("sourcePattern");
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("message");
+
+    const QString where = u"\r\rTable: ITEM\rColumn: COL\r\rValue: "_s;
+    QTest::newRow("text for a date") << u"Date"_s << u"D001C001M001C001Y001"_s << u"soon"_s
+                                     << u"Data type Date must be written as DD/MM/YYYY."_s + where + u"soon"_s;
+    QTest::newRow("a day the month has not")
+        << u"Date"_s << u"D001C001M001C001Y001"_s << u"31/02/1999"_s
+        << u"Data type Date must be written as DD/MM/YYYY."_s + where + u"31/02/1999"_s;
+    QTest::newRow("too short for the options' pattern")
+        << u"Date"_s << QString() << u"1231"_s << u"Data type Date must be written as MMDDYYYY."_s + where + u"1231"_s;
+    QTest::newRow("an empty value") << u"Date"_s << QString() << QString()
+                                    << u"Data type Date must be written as MMDDYYYY."_s + where;
+    QTest::newRow("an hour past the day")
+        << u"Time"_s << QString() << u"2500"_s << u"Data type Time must be written as HHMI."_s + where + u"2500"_s;
+    QTest::newRow("a timestamp of a month 13")
+        << u"TimeStamp"_s << QString() << u"199913312359"_s
+        << u"Data type TimeStamp must be written as YYYYMMDDHHMI."_s + where + u"199913312359"_s;
+}
+
+void tst_InputConversion::aValueThatCannotBeReadIsNamed()
+{
+    QFETCH(QString, dataType);
+    QFETCH(QString, sourcePattern);
+    QFETCH(QString, raw);
+    QFETCH(QString, message);
+    Fixture f;
+    QVERIFY(f.isValid());
+    f.run().options.inDatePattern = u"M001D001Y001"_s;
+    f.run().options.inTimePattern = u"H001I001"_s;
+    f.run().options.inTimestampPattern = u"Y001M001D001H001I001"_s;
+    const QVariantMap fields{{u"Code Input Value In Quotes"_s, u"N"_s},
+                             {u"Code Input Datetime Edit Pattern"_s, sourcePattern}};
+    QCOMPARE(converted(f, dataType, raw, fields), u"<false>"_s);
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text, message);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    QCOMPARE(f.ui().lastMessage().title, u"Kestrova"_s);
 }
 
 QTEST_MAIN(tst_InputConversion)

@@ -101,8 +101,8 @@ void tst_ValueChecks::validateColumnValue_data()
         << u"999.25"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << true << u"999.25"_s << QString();
     QTest::newRow("no digit check without precision and scale")
         << u"123456"_s << 0 << 0 << 0 << u"Long Integer"_s << u"B"_s << true << true << u"123456"_s << QString();
-    QTest::newRow("too many decimals are left in generation")
-        << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << false << true << u"1.2345"_s << QString();
+    QTest::newRow("too many decimals are rounded in generation")
+        << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << false << true << u"1.23"_s << QString();
     QTest::newRow("too many decimals, with messages")
         << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << false << u"1.2345"_s
         << u"Maximimum valid length of number after decimal place is 2 digits."_s;
@@ -128,10 +128,65 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::newRow("currency with two points, with messages")
         << u"1.2.3"_s << 0 << 19 << 4 << u"Currency"_s << u"B"_s << true << false << u"1.2.3"_s
         << u"Data type Currency must be numeric with no digit grouping symbols."_s;
+    // A decimal is rounded to the column's scale before its digits are counted, and a column whose
+    // scale takes the whole precision holds no digit before the point.
+    QTest::newRow("a whole number has no room in numeric(2,2)")
+        << u"1"_s << 0 << 2 << 2 << u"Double"_s << u"B"_s << false << true << u"0"_s << QString();
+    QTest::newRow("a whole number in numeric(2,2), with messages")
+        << u"1"_s << 0 << 2 << 2 << u"Double"_s << u"B"_s << true << false << u"1"_s
+        << u"Maximimum valid length of number before decimal place is 0 digits."_s;
+    QTest::newRow("a fraction fits numeric(2,2), with messages")
+        << u"0.25"_s << 0 << 2 << 2 << u"Double"_s << u"B"_s << true << true << u"0.25"_s << QString();
+    QTest::newRow("a fraction rounded into numeric(2,2)")
+        << u"-0.125"_s << 0 << 2 << 2 << u"Double"_s << u"B"_s << false << true << u"-0.13"_s << QString();
+    QTest::newRow("a fraction that rounds up to 1 overflows numeric(2,2)")
+        << u"0.996"_s << 0 << 2 << 2 << u"Double"_s << u"B"_s << false << true << u"0.00"_s << QString();
+    QTest::newRow("99.994 rounds down into numeric(4,2)")
+        << u"99.994"_s << 0 << 4 << 2 << u"Double"_s << u"B"_s << false << true << u"99.99"_s << QString();
+    QTest::newRow("99.999 rounds over numeric(4,2), keep beginning")
+        << u"99.999"_s << 0 << 4 << 2 << u"Double"_s << u"B"_s << false << true << u"10.00"_s << QString();
+    QTest::newRow("99.999 rounds over numeric(4,2), keep end")
+        << u"99.999"_s << 0 << 4 << 2 << u"Double"_s << u"E"_s << false << true << u"00.00"_s << QString();
+    QTest::newRow("99.999 rounds over numeric(4,2), oversize number")
+        << u"99.999"_s << 0 << 4 << 2 << u"Double"_s << u"D"_s << false << true << u"98"_s << QString();
+    QTest::newRow("99.999 rounds over numeric(4,2), other code")
+        << u"99.999"_s << 0 << 4 << 2 << u"Double"_s << u"X"_s << false << true << u"100.00"_s << QString();
+    QTest::newRow("9.99999 rounds over numeric(5,4), keep beginning")
+        << u"9.99999"_s << 0 << 5 << 4 << u"Double"_s << u"B"_s << false << true << u"1.0000"_s << QString();
+    QTest::newRow("-9.99995 rounds over numeric(5,4), keep end")
+        << u"-9.99995"_s << 0 << 5 << 4 << u"Double"_s << u"E"_s << false << true << u"-0.0000"_s << QString();
+    QTest::newRow("the limit of numeric(5,4) stays")
+        << u"-9.9999"_s << 0 << 5 << 4 << u"Double"_s << u"B"_s << false << true << u"-9.9999"_s << QString();
+    QTest::newRow("a decimal keeps the digits before its point, keep end")
+        << u"12345.67"_s << 0 << 5 << 2 << u"Double"_s << u"E"_s << false << true << u"345.67"_s << QString();
+    QTest::newRow("a decimal keeps the digits before its point, keep beginning")
+        << u"-12345.67"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << false << true << u"-123.67"_s << QString();
+    QTest::newRow("a scale of 0 rounds to a whole number")
+        << u"998.5"_s << 0 << 3 << 0 << u"Double"_s << u"B"_s << false << true << u"999"_s << QString();
+    QTest::newRow("a scale of 0 rounds over its digits")
+        << u"999.5"_s << 0 << 3 << 0 << u"Double"_s << u"B"_s << false << true << u"100"_s << QString();
+    QTest::newRow("currency rounded to four decimals")
+        << u"1.23456"_s << 0 << 19 << 4 << u"Currency"_s << u"B"_s << false << true << u"1.2346"_s << QString();
+    QTest::newRow("money rounded to two decimals")
+        << u"1.005"_s << 0 << 17 << 2 << u"Double"_s << u"B"_s << false << true << u"1.01"_s << QString();
+    QTest::newRow("a floating column is not rounded")
+        << u"3.14159"_s << 0 << 15 << -1 << u"Double"_s << u"B"_s << false << true << u"3.14159"_s << QString();
+    QTest::newRow("leading zeros are no digits")
+        << u"007"_s << 0 << 1 << 0 << u"Double"_s << u"B"_s << true << true << u"007"_s << QString();
     QTest::newRow("range moved to bound")
         << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << false << true << u"255"_s << QString();
     QTest::newRow("range with messages") << u"300"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << true << false
                                          << u"300"_s << u"Please enter a number within the valid range:\r0 to 255"_s;
+    // A character beyond the basic plane is two halves that are never cut apart.
+    QTest::newRow("a cut keeps the beginning without half a character")
+        << u"ab\U0001F600cd"_s << 3 << 0 << 0 << u"Character"_s << u"B"_s << false << true << u"ab"_s << QString();
+    QTest::newRow("a cut keeps the end without half a character")
+        << u"ab\U0001F600cd"_s << 3 << 0 << 0 << u"Character"_s << u"E"_s << false << true << u"cd"_s << QString();
+    QTest::newRow("a cut keeps whole characters beyond the basic plane")
+        << u"\U0001F600\U0001F601"_s << 2 << 0 << 0 << u"Character"_s << u"B"_s << false << true << u"\U0001F600"_s
+        << QString();
+    QTest::newRow("a blob cut keeps whole characters")
+        << u"a\U0001F600"_s << 2 << 0 << 0 << u"Blob"_s << u"B"_s << false << true << u"a"_s << QString();
     QTest::newRow("blob is always cut to its beginning")
         << twelve << 5 << 0 << 0 << u"Blob"_s << u"E"_s << true << true << u"ABCDE"_s << QString();
     QTest::newRow("boolean passes unchecked")
@@ -309,7 +364,8 @@ void tst_ValueChecks::aWholeNumberFitsOnlyWhenTheCheckKeepsIt()
     const QList<DataType> types{DataType::Integer,   DataType::LongInteger, DataType::Currency,    DataType::Single,
                                 DataType::Double,    DataType::BigInteger,  DataType::TinyInteger, DataType::Variant,
                                 DataType::Character, DataType::Date};
-    const QList<std::pair<int, int>> sizes{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {5, 2}, {10, 0}, {18, 0}, {0, 2}};
+    const QList<std::pair<int, int>> sizes{{0, 0},  {1, 0},  {2, 0}, {3, 0}, {5, 2},
+                                           {10, 0}, {18, 0}, {0, 2}, {2, 2}, {5, 4}};
     int fitting = 0;
     for (const QString &point : {u"."_s, u","_s, u"5"_s}) {
         modKestrova::gDecimalPoint = point;

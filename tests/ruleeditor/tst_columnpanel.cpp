@@ -435,6 +435,11 @@ void tst_ColumnPanel::numberConstantsKeepToTheDigitsBeforeThePoint_data()
     const QString three = u"Maximimum valid length of number before decimal place is 3 digits."_s;
     QTest::newRow("a decimal's scale takes its share") << u"adNumeric"_s << 5 << 2 << u"1234.5"_s << three;
     QTest::newRow("a decimal's room is taken") << u"adNumeric"_s << 5 << 2 << u"999.25"_s << QString();
+    // A scale that takes the whole precision leaves no digit before the point.
+    QTest::newRow("no room before the point")
+        << u"adNumeric"_s << 2 << 2 << u"1"_s
+        << u"Maximimum valid length of number before decimal place is 0 digits."_s;
+    QTest::newRow("a fraction without room before the point") << u"adNumeric"_s << 2 << 2 << u"0.99"_s << QString();
     // A currency read through DAO stores the fifteen digits before its point as its precision.
     QTest::newRow("a DAO currency's fifteen digits")
         << u"dbCurrency"_s << 15 << 0 << u"123456789012345.5"_s << QString();
@@ -622,6 +627,8 @@ void tst_ColumnPanel::aRunGivesWhatThePanelsPromised()
         QTest::mouseClick(control<QPushButton>(run, u"cmdGenerateData"_s), Qt::LeftButton);
         return int(QDialog::Accepted);
     });
+    // The excluded blob takes no null: the run asks before it starts.
+    m_fx->ui().answer(MsgAnswer::Yes);
     QTest::mouseClick(control<QPushButton>(*form, u"cmdGenerate"_s), Qt::LeftButton);
     DocumentOpener::install(std::move(previousOpener));
 
