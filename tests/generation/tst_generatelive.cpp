@@ -72,6 +72,47 @@ QString psqlStatements(QString script, const QString &statementEnd)
     return script.replace(u"\n)\n"_s + statementEnd + u"\n"_s, u"\n)\n;\n"_s);
 }
 
+//! A literal of a script in PostgreSQL's spelling: outside its quoted runs, "+" becomes "||" and
+//! a character function chr; the runs and the way the pieces are grouped stay as written.
+QString inPostgresSpelling(const QString &literal)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        const QChar c = literal[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'+') {
+            result += u"||"_s;
+            continue;
+        } else if (!quoted && literal.mid(i, 5).compare(u"CHAR("_s, Qt::CaseInsensitive) == 0) {
+            result += u"chr("_s;
+            i += 4;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
+//! Runs the statements through the sqlite3 tool on a new database file: its exit code, stderr in errors.
+int runSqlite3(const QString &database, const QString &statements, QString *errors)
+{
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s, {u"-bail"_s, database});
+    if (!sqlite.waitForStarted()) {
+        *errors = u"sqlite3 did not start"_s;
+        return -1;
+    }
+    sqlite.write(statements.toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(120000)) {
+        return -1;
+    }
+    *errors = QString::fromUtf8(sqlite.readAllStandardError());
+    return sqlite.exitStatus() == QProcess::NormalExit ? sqlite.exitCode() : -1;
+}
+
 //! Every row of a table ordered by its first column, each field as the server's text (null kept apart).
 QList<QStringList> rowsAsText(db::Database &server, const QString &table, const QStringList &columns)
 {
@@ -112,6 +153,8 @@ private slots:
     void everyColumnTypeOfAReadDefinition();
     void everyColumnTypeOfAnEmbeddedDefinition_data();
     void everyColumnTypeOfAnEmbeddedDefinition();
+    void aTextOfAThousandLineBreaksIsStoredWhole_data();
+    void aTextOfAThousandLineBreaksIsStoredWhole();
 };
 
 void tst_GenerateLive::cleanup()
@@ -808,6 +851,80 @@ void tst_GenerateLive::everyColumnTypeOfAnEmbeddedDefinition()
     QEXPECT_FAIL("decimal(5,4)", "a decimal read from an embedded file has no declared scale", Continue);
     QVERIFY2(misfits.isEmpty(), qPrintable(u"stored: "_s + misfits.join(u", "_s)));
     modKestrova::gDAODatabase.reset();
+}
+
+void tst_GenerateLive::aTextOfAThousandLineBreaksIsStoredWhole_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("engine"); // the engine whose tool runs the literal
+    // SQLite knows char() in either case and ||; PostgreSQL chr() and ||, and runs the literals of
+    // the formats that join with + and spell CHAR in its own words, grouped as they were written.
+    QTest::newRow("Jet") << u"Jet"_s << u"sqlite3"_s;
+    QTest::newRow("NonStop SQL") << u"NonStop SQL"_s << u"sqlite3"_s;
+    QTest::newRow("NonStop SQL (with define)") << u"NonStop SQL (with define)"_s << u"sqlite3"_s;
+    QTest::newRow("DB2 Universal Database") << u"DB2 Universal Database"_s << u"psql"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"psql"_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"psql"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"psql"_s;
+}
+
+void tst_GenerateLive::aTextOfAThousandLineBreaksIsStoredWhole()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, engine);
+    if (engine == u"psql"_s) {
+        KESTROVA_REQUIRE_PG();
+    }
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    QString value;
+    for (int line = 1; line <= 1000; ++line) {
+        value += u"line "_s + QString::number(line) + (line % 3 == 0 ? u" it's"_s : QString()) +
+                 (line % 2 == 0 ? u"\r\n"_s : u"\n"_s);
+    }
+    value += u"end"_s;
+    const long table = f.addTable(u"ITEM"_s);
+    const long note = f.addColumn(table, u"NOTE"_s, u"Character"_s, 20000);
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    f.setColumnRule(rule, note, u"Constant Value"_s, value);
+    f.setOption(u"Commit Point"_s, 0);
+    QString script;
+    QVERIFY(f.runToFile(format, u"breaks.sql"_s, &script));
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    const QStringList lines = script.split(u'\n');
+    const qsizetype values = lines.indexOf(u"values ("_s);
+    QVERIFY(values > 0 && values + 2 < lines.size());
+    QCOMPARE(lines[values + 2], u")"_s);
+    QString literal = lines[values + 1];
+
+    QString errors;
+    QString stored;
+    if (engine == u"sqlite3"_s) {
+        const QString database = QDir(f.folder()).filePath(u"breaks.db"_s);
+        QCOMPARE(runSqlite3(database,
+                            u"create table item (note text);\ninsert into item (note) values ("_s + literal + u");\n"_s,
+                            &errors),
+                 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.left(2000)));
+        stored = db::Database::openFile(database)->scalar(u"select note from item"_s).toString();
+    } else {
+        auto server = openServer();
+        server->execute(u"drop schema if exists gen58breaks cascade"_s);
+        server->execute(u"create schema gen58breaks"_s);
+        server->execute(u"create table gen58breaks.item (note text)"_s);
+        QFile file(QDir(f.folder()).filePath(u"breaks.psql"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            (u"insert into gen58breaks.item (note) values ("_s + inPostgresSpelling(literal) + u");\n"_s).toUtf8());
+        file.close();
+        const int exit = runPsql(file.fileName(), &errors, true);
+        stored = server->scalar(u"select note from gen58breaks.item"_s).toString();
+        server->execute(u"drop schema gen58breaks cascade"_s);
+        QCOMPARE(exit, 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.left(2000)));
+    }
+    QCOMPARE(stored.size(), value.size());
+    QCOMPARE(stored, value);
 }
 
 QTEST_MAIN(tst_GenerateLive)
