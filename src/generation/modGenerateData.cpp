@@ -398,6 +398,9 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
         while (run.stagingRowId < quantity) {
             for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
                 ++run.stagingRowId;
+                if (!run.rulesEndedEarly.empty() && !modStagingDatabase::fParentRowsWritten(run)) {
+                    return RuleEnd::Stop;
+                }
                 if (!rules.empty()) {
                     const RuleEnd row = outputRow(pass, rules, firstRow);
                     if (row != RuleEnd::Done) {
@@ -464,6 +467,19 @@ bool outputPass(RunState &run, bool &openedFile)
         modValueSources::writeSourcePositions(run);
         if (end == RuleEnd::Stop) {
             return false;
+        }
+        // The row under way when the values ran out was dropped.
+        const long written = end == RuleEnd::EndOfValues ? run.stagingRowId - 1 : run.stagingRowId;
+        run.rulesWritten[run.tableRuleId] = written;
+        if (end == RuleEnd::EndOfValues) {
+            run.rulesEndedEarly[run.tableRuleId] = written;
+            window.ruleEndedEarly(gRS2.text(u"Name"_s), written,
+                                  fRowsOfTableRule(long(rules.number(u"Start Range"_s)),
+                                                   long(rules.number(u"End Range"_s)),
+                                                   long(rules.number(u"Quantity"_s))));
+            if (!modStagingDatabase::fWrittenChildrenHaveParents(run, run.tableRuleId)) {
+                return false;
+            }
         }
     }
     return true;
