@@ -1,5 +1,6 @@
 #include "generation/modDeleteData.h"
 
+#include "definitions/DatabaseConnections.h"
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -86,6 +87,9 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
                 showMessage(u"Error no: "_s + QString::number(e.number()) + u" "_s + e.description(),
                             MsgIcon::Critical);
                 window.deletesStay(ran);
+                if (modDatabaseMaintenance::fTargetConnectionLost(e)) {
+                    modDatabaseMaintenance::TargetConnectionLost();
+                }
                 return false;
             }
         } else {

@@ -1,5 +1,6 @@
 #include "generation/modGenerateData.h"
 
+#include "definitions/DatabaseConnections.h"
 #include "generation/RowBinding.h"
 #include "generation/modColumnValues.h"
 #include "generation/modOtherDatabaseValueSource.h"
@@ -645,6 +646,10 @@ bool TestDataGenerateAll(RunWindow &window)
         window.showRunError(e, run);
         abandonRun(run, openedFile);
         result = false;
+        if (window.optDatabase() && modDatabaseMaintenance::fTargetConnectionLost(e)) {
+            // Every later statement would fail the same way until the user connects again.
+            modDatabaseMaintenance::TargetConnectionLost();
+        }
     }
     if (!result) {
         // Only a run that finished may be taken for one that met the end of its values.

@@ -5,14 +5,18 @@
 #include "ValueSourceFixture.h"
 
 #include "definitions/ConnectionStrings.h"
+#include "definitions/DatabaseConnections.h"
 #include "definitions/SchemaReaders.h"
 #include "generation/frmGenerateData.h"
+#include "generation/modDeleteData.h"
 #include "platform/Process.h"
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -155,6 +159,8 @@ private slots:
     void everyColumnTypeOfAnEmbeddedDefinition();
     void aTextOfAThousandLineBreaksIsStoredWhole_data();
     void aTextOfAThousandLineBreaksIsStoredWhole();
+    void aLostConnectionIsShownDisconnectedAndSaysToReconnect_data();
+    void aLostConnectionIsShownDisconnectedAndSaysToReconnect();
 };
 
 void tst_GenerateLive::cleanup()
@@ -925,6 +931,66 @@ void tst_GenerateLive::aTextOfAThousandLineBreaksIsStoredWhole()
     }
     QCOMPARE(stored.size(), value.size());
     QCOMPARE(stored, value);
+}
+
+void tst_GenerateLive::aLostConnectionIsShownDisconnectedAndSaysToReconnect_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("an insert run") << false;
+    QTest::newRow("a delete run") << true;
+}
+
+void tst_GenerateLive::aLostConnectionIsShownDisconnectedAndSaysToReconnect()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(bool, deleting);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    frmMain::load();
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen58lost cascade"_s);
+    server->execute(u"create schema gen58lost"_s);
+    server->execute(u"create table gen58lost.item (id integer)"_s);
+    modKestrova::gCodeDatabaseOwner = u"Y"_s;
+    const long table = f.addTable(u"item"_s, u"gen58lost"_s);
+    f.addColumn(table, u"id"_s, u"Integer"_s);
+    if (deleting) {
+        modKestrova::gTSOType = u"D"_s;
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id],"
+                  " [Where Clause], [Status]) values (1, 1, 1, ?, 1, '', '')"_s,
+                  {qlonglong(table)});
+    } else {
+        f.addTableRule(table, 1, 3, 3);
+    }
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetState = u"C"_s;
+    modDatabaseMaintenance::ShowTargetConnectionState();
+    QLabel *panel = frmMain::instance()->sbStatusBarPanel(1);
+    QCOMPARE(panel->text(), u"Target Database: Connected"_s);
+
+    // The server ends the session of the target connection.
+    const QVariant pid = modKestrova::gADOConnection->scalar(u"select pg_backend_pid()"_s);
+    QVERIFY(server->scalar(u"select pg_terminate_backend(?)"_s, {pid}).toBool());
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool finished =
+        deleting ? modDeleteData::fGenerateDeleteSQL({}, window) : modGenerateData::TestDataGenerateAll(window);
+    server->execute(u"drop schema gen58lost cascade"_s);
+
+    QVERIFY(!finished);
+    // The run's own error comes first, as the driver gave it; the server's first word is its own
+    // (an administrator's command), not yet "connection lost".
+    const QString error = deleting ? f.ui().messages.value(0).text : window.runErrors.value(0);
+    QVERIFY2(error.contains(u"terminating connection"_s), qPrintable(error));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().lastMessage().text, u"The connection to the target database was lost.\r\r"
+                                        "Please connect to the target database again."_s);
+    QCOMPARE(modKestrova::gTargetState, u"D"_s);
+    QCOMPARE(panel->text(), u"Target Database: Disconnected"_s);
+    QVERIFY(frmMain::instance()->tool(u"ID_DBSConnect"_s)->isEnabled());
+    QVERIFY(!modKestrova::gADOConnection || !modKestrova::gADOConnection->isOpen());
 }
 
 QTEST_MAIN(tst_GenerateLive)
