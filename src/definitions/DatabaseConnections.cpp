@@ -3,9 +3,12 @@
 #include "definitions/ConnectionStrings.h"
 #include "platform/DatabaseSupport.h"
 #include "platform/Errors.h"
+#include "platform/OdbcDatabase.h"
 #include "platform/UiService.h"
 #include "shell/WindowEvents.h"
 #include "shell/modCommonHelpers.h"
+
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -233,6 +236,36 @@ void closeSharedConnection()
     if (gTargetState == u"C"_s) {
         setTargetState(u"D"_s);
     }
+}
+
+bool fTargetConnectionLost(const std::exception &e)
+{
+    // The ODBC layer ends each diagnostic record of its error with the record's SQLSTATE in
+    // parentheses, one record a line.
+    static const QRegularExpression lostState(u"\\(08[0-9A-Z]{3}\\)$"_s, QRegularExpression::MultilineOption);
+    const auto *error = dynamic_cast<const DbError *>(&e);
+    if (error == nullptr) {
+        return false;
+    }
+    if (lostState.match(error->description()).hasMatch()) {
+        return true;
+    }
+    // A server that ended the session is first reported with its own state (an administrator's
+    // command, a shutdown); the driver knows by then that the connection is gone.
+    for (const DatabasePtr *connection : {&gADOConnection, &gDAODatabase}) {
+        const auto *odbc = dynamic_cast<const db::OdbcDatabase *>(connection->get());
+        if (odbc != nullptr && odbc->connectionDead()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TargetConnectionLost()
+{
+    closeSharedConnection();
+    exclaim(u"The connection to the target database was lost."_s + u"\r\r"_s +
+            u"Please connect to the target database again."_s);
 }
 
 QString connectionHolder()

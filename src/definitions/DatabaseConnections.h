@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 //! The connect routine and the [Database Connection] rows behind the connection dialog.
@@ -64,6 +65,12 @@ void closeConnection(modKestrova::DatabasePtr &connection);
 //! Closes whatever the shared variables gADOConnection and gDAODatabase hold; a connected state
 //! becomes "D" and is shown.
 void closeSharedConnection();
+//! The error came with the loss of the shared connection to the server: one of its driver's
+//! diagnostic records has a SQLSTATE of class 08, or the driver now reports the connection dead.
+bool fTargetConnectionLost(const std::exception &e);
+//! The driver of the shared connection reported it lost: it is closed and shown disconnected,
+//! and the user is told to connect again.
+void TargetConnectionLost();
 //! The caller word that opened the connection in the shared variables; "" when none is open.
 QString connectionHolder();
 

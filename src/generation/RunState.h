@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 //! What an insert run shares between its passes, value producers, readers and writers: the
@@ -51,6 +53,17 @@ public:
     //! A database run stopped before its end after sending this many rows, which stay in the
     //! target.
     virtual void runStoppedAfter(long rowsSent) { (void)rowsSent; }
+    //! A table rule of the table named ended when its values ran out, after writing that many of
+    //! the rows it was to make.
+    virtual void ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned)
+    {
+        (void)tableName;
+        (void)rowsWritten;
+        (void)rowsPlanned;
+    }
+    //! A delete run stopped at a statement that failed; these statements ran before it, each with
+    //! the rows it deleted, which stay deleted.
+    virtual void deletesStay(const QStringList &statements) { (void)statements; }
 };
 
 //! A row's text while it is put together: every append stays inline and the buffer is kept from
@@ -312,6 +325,10 @@ struct RunState {
     long rowsSinceCommit = 0;
     //! Rows the target database took.
     long rowsSent = 0;
+    //! The table rules the output pass has finished, by Id, with the rows each wrote; those that
+    //! ended when their values ran out are kept apart, for the rows that name theirs.
+    std::unordered_map<long, long> rulesWritten;
+    std::unordered_map<long, long> rulesEndedEarly;
 
     std::unique_ptr<db::Database> stagingDB;
     std::unique_ptr<RunPart> staging;

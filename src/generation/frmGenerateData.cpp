@@ -400,6 +400,18 @@ void frmGenerateData::runStoppedAfter(long rowsSent)
     mRowsLeft = rowsSent;
 }
 
+void frmGenerateData::ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned)
+{
+    mEndedEarly << tableName + u" ended after "_s + QLocale().toString(qlonglong(rowsWritten)) + u" of "_s +
+                       QLocale().toString(qlonglong(rowsPlanned)) + (rowsPlanned == 1 ? u" row"_s : u" rows"_s) +
+                       u" when its values ran out"_s;
+}
+
+void frmGenerateData::deletesStay(const QStringList &statements)
+{
+    mDeletesStay = statements;
+}
+
 bool frmGenerateData::exportFileDefinition() const
 {
     return gDBSSource == u"T" || (gDBSSource == u"R" && mReportStyle == u"GUI Report");
@@ -426,8 +438,13 @@ void frmGenerateData::resetAfterRun(const QString &outcome, bool finished)
     mRunEvents.reset();
     kestrova::ui().setBusy(false);
     ui->sbr->showMessage(outcome);
-    // A full bar and the rows made say that the run came to its end; a stopped run leaves none.
-    ui->ProgressBar1->setValue(finished ? 100 : 0);
+    // A full bar and the rows made say that the run came to its end; a stopped run leaves none,
+    // and one whose rules ended early the share of the rows that they made.
+    int bar = finished ? 100 : 0;
+    if (finished && !mEndedEarly.isEmpty()) {
+        bar = int(std::min<qint64>(99, qint64(mQtyNumber) * 100 / std::max(mTotalRows, 1L)));
+    }
+    ui->ProgressBar1->setValue(bar);
     showQtyNumber();
     ui->picGen->setVisible(false);
 }
@@ -438,11 +455,16 @@ QString frmGenerateData::runOutcome(bool toDatabase, const QString &path) const
     const long count = insert ? mQtyNumber : mRowsDone;
     const QString what = insert ? (count == 1 ? u" row"_s : u" rows"_s)
                                 : (count == 1 ? u" delete statement"_s : u" delete statements"_s);
+    QString outcome = QLocale().toString(qlonglong(count)) + what;
     if (toDatabase) {
-        return QLocale().toString(qlonglong(count)) + what +
-               (insert ? u" inserted into the target database"_s : u" run on the target database"_s);
+        outcome += insert ? u" inserted into the target database"_s : u" run on the target database"_s;
+    } else {
+        outcome += u" written to "_s + path;
     }
-    return QLocale().toString(qlonglong(count)) + what + u" written to "_s + path;
+    for (const QString &rule : mEndedEarly) {
+        outcome += u"; "_s + rule;
+    }
+    return outcome;
 }
 
 void frmGenerateData::cmdGenerateData_Click()
@@ -487,6 +509,8 @@ void frmGenerateData::cmdGenerateData_Click()
     bool finished = false;
     auto rest = qScopeGuard([this, &outcome, &finished] { resetAfterRun(outcome, finished); });
     const QList<QWidget *> changing{ui->ProgressBar1, ui->lblQtyNumber, ui->sbr};
+    mEndedEarly.clear();
+    mDeletesStay.clear();
     if (gTSOType == u"D") {
         fInitProgressDeleteSQL();
         repaint();
@@ -499,7 +523,19 @@ void frmGenerateData::cmdGenerateData_Click()
                 toDatabase ? u"Cannot continue deleting data"_s : u"Cannot continue writing Delete data text file"_s;
         }
         if (!finished) {
-            kestrova::ui().msgBox(outcome, MsgButtons::OK, MsgIcon::Critical, u"Kestrova"_s);
+            QString text = outcome;
+            if (toDatabase && !mDeletesStay.isEmpty()) {
+                // The target took each statement on its own: what ran before the failure stays done.
+                const qsizetype ran = mDeletesStay.size();
+                outcome += u": "_s + QLocale().toString(qlonglong(ran)) +
+                           (ran == 1 ? u" delete statement ran before it, and its rows stay deleted."_s
+                                     : u" delete statements ran before it, and their rows stay deleted."_s);
+                text += u"\r\r"_s +
+                        (ran == 1 ? u"This statement ran before it, and the rows it deleted stay deleted:"_s
+                                  : u"These statements ran before it, and the rows they deleted stay deleted:"_s) +
+                        u"\r"_s + mDeletesStay.join(u"\r"_s);
+            }
+            kestrova::ui().msgBox(text, MsgButtons::OK, MsgIcon::Critical, u"Kestrova"_s);
         } else if (!toDatabase) {
             openWithEditor(path);
         }

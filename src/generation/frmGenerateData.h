@@ -49,6 +49,8 @@ public:
     void keepAlive() override;
     void showRunError(const std::exception &error, const modGenerateData::RunState &run) override;
     void runStoppedAfter(long rowsSent) override;
+    void ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned) override;
+    void deletesStay(const QStringList &statements) override;
 
     //! Form_Unload: the window forgets the current table rule.
     void done(int result) override;
@@ -106,6 +108,10 @@ private:
     long mRowsLeft = -1;
     //! The error that ended the last run, as its question box showed it; empty when none did.
     QString mRunError;
+    //! The table rules of the run that ended when their values ran out, as the status names them.
+    QStringList mEndedEarly;
+    //! The statements a stopped delete run ran before it stopped, with their rows.
+    QStringList mDeletesStay;
     //! The window's events while a run works (none at rest).
     std::unique_ptr<RunWindowEvents> mRunEvents;
 };

@@ -1,5 +1,6 @@
 #include "generation/modDeleteData.h"
 
+#include "definitions/DatabaseConnections.h"
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -54,6 +55,8 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
                         "them."_s,
                     MsgIcon::Information);
     }
+    // Each statement the target took, with its rows: they stay deleted when a later one fails.
+    QStringList ran;
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
         const db::Recordset table =
             repository.db().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
@@ -76,11 +79,17 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
             db::Database *target = targetDatabase();
             try {
                 if (target != nullptr) {
-                    target->execute(statement);
+                    const qint64 rows = target->execute(statement);
+                    ran << statement + u" ("_s + QString::number(rows) +
+                               (rows == 1 ? u" row deleted)"_s : u" rows deleted)"_s);
                 }
             } catch (const Error &e) {
                 showMessage(u"Error no: "_s + QString::number(e.number()) + u" "_s + e.description(),
                             MsgIcon::Critical);
+                window.deletesStay(ran);
+                if (modDatabaseMaintenance::fTargetConnectionLost(e)) {
+                    modDatabaseMaintenance::TargetConnectionLost();
+                }
                 return false;
             }
         } else {

@@ -1,5 +1,6 @@
 #include "generation/modGenerateData.h"
 
+#include "definitions/DatabaseConnections.h"
 #include "generation/RowBinding.h"
 #include "generation/modColumnValues.h"
 #include "generation/modOtherDatabaseValueSource.h"
@@ -407,6 +408,9 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
         while (run.stagingRowId < quantity) {
             for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
                 ++run.stagingRowId;
+                if (!run.rulesEndedEarly.empty() && !modStagingDatabase::fParentRowsWritten(run)) {
+                    return RuleEnd::Stop;
+                }
                 if (!rules.empty()) {
                     const RuleEnd row = outputRow(pass, rules, firstRow);
                     if (row != RuleEnd::Done) {
@@ -473,6 +477,19 @@ bool outputPass(RunState &run, bool &openedFile)
         modValueSources::writeSourcePositions(run);
         if (end == RuleEnd::Stop) {
             return false;
+        }
+        // The row under way when the values ran out was dropped.
+        const long written = end == RuleEnd::EndOfValues ? run.stagingRowId - 1 : run.stagingRowId;
+        run.rulesWritten[run.tableRuleId] = written;
+        if (end == RuleEnd::EndOfValues) {
+            run.rulesEndedEarly[run.tableRuleId] = written;
+            window.ruleEndedEarly(gRS2.text(u"Name"_s), written,
+                                  fRowsOfTableRule(long(rules.number(u"Start Range"_s)),
+                                                   long(rules.number(u"End Range"_s)),
+                                                   long(rules.number(u"Quantity"_s))));
+            if (!modStagingDatabase::fWrittenChildrenHaveParents(run, run.tableRuleId)) {
+                return false;
+            }
         }
     }
     return true;
@@ -638,6 +655,10 @@ bool TestDataGenerateAll(RunWindow &window)
         window.showRunError(e, run);
         abandonRun(run, openedFile);
         result = false;
+        if (window.optDatabase() && modDatabaseMaintenance::fTargetConnectionLost(e)) {
+            // Every later statement would fail the same way until the user connects again.
+            modDatabaseMaintenance::TargetConnectionLost();
+        }
     }
     if (!result) {
         // Only a run that finished may be taken for one that met the end of its values.

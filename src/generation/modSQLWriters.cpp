@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -391,18 +392,46 @@ void refuseValue(const RunState &run, int code, const QString &target)
                 MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 
-//! The rest of a text literal from its first character that is spelled out: quoted runs and
-//! character functions joined by the dialect's operator, so that no line of the script lies
-//! inside the literal. The literal's apostrophe is open; `empty` says nothing followed it yet.
-void appendSpelled(RowText &out, QStringView rest, const Dialect &spelling, bool empty)
+//! A chain of pieces joined by the dialect's operator is as deep, for an engine's parser, as it
+//! is long: longer chains are grouped in parentheses, chains of groups likewise, so that a value's
+//! depth grows with the logarithm of its pieces instead of their number.
+constexpr qsizetype PiecesPerChain = 16;
+
+//! The pieces of a literal whose characters are spelled out: each run of other characters
+//! quoted, apostrophes doubled, and each spelled character its own function call.
+qsizetype spelledPieceCount(QStringView value, const Dialect &spelling)
+{
+    qsizetype pieces = 0;
+    bool inRun = false;
+    for (const QChar c : value) {
+        if (spelledOut(spelling, c.unicode())) {
+            ++pieces;
+            inRun = false;
+        } else if (!inRun) {
+            ++pieces;
+            inRun = true;
+        }
+    }
+    return pieces;
+}
+
+template <typename Text> void appendCharacterFunction(Text &out, const Dialect &spelling, char16_t c)
+{
+    ShortText code;
+    code.add(QStringView(spelling.characterFunction));
+    code.add(u'(');
+    code.addNumber(c);
+    code.add(u')');
+    out += code.view();
+}
+
+//! The pieces of the value in one chain.
+template <typename Text> void appendSpelledChain(Text &out, QStringView value, const Dialect &spelling)
 {
     const QStringView join(spelling.literalJoin);
-    bool open = !empty;
-    if (empty) {
-        out.chop(1);
-    }
-    bool written = !empty;
-    for (const QChar c : rest) {
+    bool open = false;
+    bool written = false;
+    for (const QChar c : value) {
         if (spelledOut(spelling, c.unicode())) {
             if (open) {
                 out += u'\'';
@@ -411,12 +440,7 @@ void appendSpelled(RowText &out, QStringView rest, const Dialect &spelling, bool
             if (written) {
                 out += join;
             }
-            ShortText code;
-            code.add(QStringView(spelling.characterFunction));
-            code.add(u'(');
-            code.addNumber(c.unicode());
-            code.add(u')');
-            out += code.view();
+            appendCharacterFunction(out, spelling, c.unicode());
         } else {
             if (!open) {
                 if (written) {
@@ -437,17 +461,58 @@ void appendSpelled(RowText &out, QStringView rest, const Dialect &spelling, bool
     }
 }
 
+//! A text literal whose value holds characters that are spelled out: quoted runs and character
+//! functions joined by the dialect's operator, so that no line of the script lies inside the
+//! literal.
+void appendSpelled(RowText &out, QStringView value, const Dialect &spelling)
+{
+    if (spelledPieceCount(value, spelling) <= PiecesPerChain) {
+        appendSpelledChain(out, value, spelling);
+        return;
+    }
+    // Only a value with many line breaks comes here: its pieces are put together apart.
+    QStringList level;
+    qsizetype runStart = -1;
+    for (qsizetype i = 0; i <= value.size(); ++i) {
+        const bool spelled = i < value.size() && spelledOut(spelling, value[i].unicode());
+        if ((spelled || i == value.size()) && runStart >= 0) {
+            QString piece;
+            appendSpelledChain(piece, value.sliced(runStart, i - runStart), spelling);
+            level << piece;
+            runStart = -1;
+        }
+        if (spelled) {
+            QString piece;
+            appendCharacterFunction(piece, spelling, value[i].unicode());
+            level << piece;
+        } else if (i < value.size() && runStart < 0) {
+            runStart = i;
+        }
+    }
+    const QString join = QString::fromUtf16(spelling.literalJoin);
+    while (level.size() > PiecesPerChain) {
+        QStringList groups;
+        for (qsizetype first = 0; first < level.size(); first += PiecesPerChain) {
+            const QStringList chain = level.mid(first, PiecesPerChain);
+            groups << (chain.size() == 1 ? chain.front() : u'(' + chain.join(join) + u')');
+        }
+        level = std::move(groups);
+    }
+    out += level.join(join);
+}
+
 //! Appends a text literal: the value between apostrophes, apostrophes doubled. Written in place,
 //! since it runs for most values of a run. With a spelling dialect (a script's), characters its
 //! tool would read as script are spelled out.
 void appendQuoted(RowText &out, QStringView value, const Dialect *spelling)
 {
+    const qsizetype start = out.size();
     out += u'\'';
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
+    for (const QChar c : value) {
         // Every character spelled out sorts before the apostrophe: one test for most characters.
         if (c.unicode() < u'\'' && spelling != nullptr && spelledOut(*spelling, c.unicode())) {
-            appendSpelled(out, value.sliced(i), *spelling, i == 0);
+            out.chop(out.size() - start);
+            appendSpelled(out, value, *spelling);
             return;
         }
         out += c;

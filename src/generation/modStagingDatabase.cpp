@@ -83,7 +83,9 @@ struct CurrentRow {
 //! applies it to every row of the child rule.
 struct KeyLink {
     int childField = -1;
+    long childRule = 0;
     long childTable = 0;
+    long childColumn = 0;
     long parentRule = 0;
     long parentTable = 0;
     long parentColumn = 0;
@@ -392,6 +394,48 @@ bool linkedValue(RunState &run, KeyLink &link, QString &value)
     link.cachedValue = rs.eof() ? QString() : rs.value(0).toString();
     value = link.cachedValue;
     return true;
+}
+
+//! The staged text of a parent row's key column; empty when the parent rule did not stage it.
+QString stagedParentValue(RunState &run, const KeyLink &link, long parentRow)
+{
+    Store &store = storeOf(run);
+    const StagedRule *parent = store.rule(link.parentRule);
+    if (parent == nullptr || parentRow < 1 || parentRow > parent->rows) {
+        return {};
+    }
+    const StagingTable &table = store.tables[size_t(parent->table)];
+    const auto field = table.fieldOfColumn.find(link.parentColumn);
+    if (field == table.fieldOfColumn.end() || !parent->filled[size_t(field->second)]) {
+        return {};
+    }
+    db::Database &staging = *run.stagingDB;
+    const db::Recordset rs =
+        staging.openRecordset(u"select "_s + staging.quoteIdentifier(table.fields[field->second]) + u" from "_s +
+                                  staging.quoteIdentifier(table.name) + u" where rowid = ?"_s,
+                              {QVariant(qlonglong(parent->base + parentRow))});
+    return rs.eof() ? QString() : rs.value(0).toString();
+}
+
+//! A row of a child rule names a parent row that its rule, ended at the end of its values, never
+//! wrote: the child, the parent and the key, and where the parent rule ended.
+void parentRowNotWritten(RunState &run, const KeyLink &link, long childRow, long parentRow, long parentRows)
+{
+    const QString parent = tableName(link.parentTable);
+    showMessage(u"Row "_s + QString::number(childRow) + u" of table "_s + tableName(link.childTable) +
+                    u" would name row "_s + QString::number(parentRow) + u" of table "_s + parent + u" ("_s +
+                    columnName(link.childTable, link.childColumn) + u" = "_s + stagedParentValue(run, link, parentRow) +
+                    u"), which was not written."_s + u"\r\r"_s + u"The rule of table "_s + parent + u" ended after "_s +
+                    QString::number(parentRows) + (parentRows == 1 ? u" row"_s : u" rows"_s) +
+                    u" when its values ran out."_s,
+                MsgIcon::Exclamation);
+}
+
+//! The parent row of a child row through a key link.
+long parentRowOf(const KeyLink &link, long childRow)
+{
+    long end = link.end;
+    return fParentRowNumber(link.start, end, link.quantity, childRow, link.increment, link.parentQuantity);
 }
 
 //! The message of a unique key that repeats because its columns take their values from the
@@ -828,7 +872,9 @@ bool ResolveForeignKeys(RunState &run)
             {idValue(gDBSId), idValue(gTSOId), idValue(dep.parentRule)});
         KeyLink link;
         link.childField = childField->second;
+        link.childRule = dep.childRule;
         link.childTable = dep.childTable;
+        link.childColumn = dep.childColumn;
         link.parentRule = dep.parentRule;
         link.parentTable = dep.parentTable;
         link.parentColumn = dep.parentColumn;
@@ -903,6 +949,58 @@ bool GetValueFromStaging(RunState &run)
     const auto at = std::find(rule->written.cbegin(), rule->written.cend(), field->second);
     store.chunk.move(int(row - store.chunkFirst));
     run.value = store.chunk.value(int(at - rule->written.cbegin())).toString();
+    return true;
+}
+
+bool fParentRowsWritten(RunState &run)
+{
+    if (run.rulesEndedEarly.empty() || !run.staging) {
+        return true;
+    }
+    Store &store = storeOf(run);
+    const auto links = store.links.find(run.tableRuleId);
+    if (links == store.links.end()) {
+        return true;
+    }
+    for (const KeyLink &link : links->second) {
+        const auto ended = run.rulesEndedEarly.find(link.parentRule);
+        if (ended == run.rulesEndedEarly.end()) {
+            continue;
+        }
+        const long p = parentRowOf(link, run.stagingRowId);
+        if (p > ended->second) {
+            parentRowNotWritten(run, link, run.stagingRowId, p, ended->second);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fWrittenChildrenHaveParents(RunState &run, long ruleId)
+{
+    const auto ended = run.rulesEndedEarly.find(ruleId);
+    if (ended == run.rulesEndedEarly.end() || !run.staging) {
+        return true;
+    }
+    const long parentRows = ended->second;
+    for (const auto &[childRule, links] : storeOf(run).links) {
+        const auto written = run.rulesWritten.find(childRule);
+        if (written == run.rulesWritten.end()) {
+            continue;
+        }
+        for (const KeyLink &link : links) {
+            if (link.parentRule != ruleId) {
+                continue;
+            }
+            // Each parent takes `increment` children in turn, so the first child past the rows
+            // written is the first of parent parentRows + 1.
+            const long first = parentRows * std::max(link.increment, 1L) + 1;
+            if (first <= written->second && parentRowOf(link, first) > parentRows) {
+                parentRowNotWritten(run, link, first, parentRowOf(link, first), parentRows);
+                return false;
+            }
+        }
+    }
     return true;
 }
 

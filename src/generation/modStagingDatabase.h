@@ -56,6 +56,14 @@ long fParentRowNumber(long start, long &end, long quantity, long childRow, long 
 //! stored no such row (it ended the rule early).
 bool GetValueFromStaging(RunState &run);
 
+//! In the output pass, before the current row of the current table rule: false, after the
+//! message that names the child, the parent and the key, when the row would name through a
+//! resolved key a parent row that a table rule which ended at the end of its values never wrote.
+bool fParentRowsWritten(RunState &run);
+//! In the output pass, after the table rule ruleId ended at the end of its values: false, after
+//! the same message, when a row that a finished child rule wrote names a row that it never wrote.
+bool fWrittenChildrenHaveParents(RunState &run, long ruleId);
+
 //! Forgets the staged rows of the last run.
 void EndStaging(RunState &run);
 //! Removes the staging files of a run that stopped; its database must be closed.

@@ -106,6 +106,16 @@ bool OdbcDatabase::isOpen() const
     return m_handles && m_handles->connected;
 }
 
+bool OdbcDatabase::connectionDead() const
+{
+    if (!isOpen()) {
+        return true;
+    }
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc = SQLGetConnectAttr(m_handles->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void OdbcDatabase::close()
 {
     if (!m_handles) {

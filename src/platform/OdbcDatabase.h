@@ -42,6 +42,10 @@ public:
     QVector<IndexInfo> indexes(const QString &owner, const QString &table) override;
     QVector<ForeignKeyInfo> foreignKeys(const QString &owner, const QString &table) override;
 
+    //! The driver reports the connection to the server dead (or it is closed): every statement
+    //! would fail until it is opened again.
+    bool connectionDead() const;
+
     QString identifierQuote() const override { return m_quote; }
     QString dbmsName() const override { return m_dbms; }
 

@@ -29,6 +29,9 @@ public:
     long progressCalls = 0;
     QStringList runErrors; //!< "Error: " lines of the question box
     std::function<void(const modGenerateData::RunState &)> onRunError;
+    long rowsLeft = -1;             //!< rows a stopped database run left in the target; -1: none stopped
+    QStringList endedEarly;         //!< "TABLE written of planned", a rule that ended when its values ran out
+    QStringList statementsThatStay; //!< what a stopped delete run ran before it stopped
 
     bool optTextFile() const override { return textFile; }
     bool optDatabase() const override { return !textFile; }
@@ -36,6 +39,13 @@ public:
     void setStatusText(const QString &text) override { statusTexts << text; }
     void addOneToQtyNumber() override { ++qtyNumber; }
     void fProgress_Increment() override { ++progressCalls; }
+    void runStoppedAfter(long rowsSent) override { rowsLeft = rowsSent; }
+    void ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned) override
+    {
+        endedEarly << tableName + u' ' + QString::number(rowsWritten) + QStringLiteral(" of ") +
+                          QString::number(rowsPlanned);
+    }
+    void deletesStay(const QStringList &statements) override { statementsThatStay = statements; }
     void showRunError(const std::exception &error, const modGenerateData::RunState &run) override
     {
         runErrors << errorLine(error);

@@ -67,6 +67,8 @@ private slots:
     void aTableNameAScriptCannotHoldStopsTheScript();
     void databaseOutputStopsAtTheFirstFailure();
     void theWindowAsksBeforeDeletingFromTheDatabase();
+    void aRunStoppedByAForeignKeySaysWhatStaysDeleted_data();
+    void aRunStoppedByAForeignKeySaysWhatStaysDeleted();
     void liveParentAndChildInsertedThenDeletedChildFirst();
 };
 
@@ -243,6 +245,74 @@ void tst_DeleteRun::theWindowAsksBeforeDeletingFromTheDatabase()
     QTest::mouseClick(generate, Qt::LeftButton);
     QCOMPARE(f.ui().lastMessage().text, u"Cannot continue deleting data"_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+}
+
+void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("embedded target") << false;
+    QTest::newRow("PostgreSQL") << true;
+}
+
+void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted()
+{
+    QFETCH(bool, live);
+    if (live) {
+        KESTROVA_REQUIRE_PG();
+    }
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTSOType = u"D"_s;
+    modKestrova::gTargetState = u"C"_s;
+    const QString owner = live ? u"stage58del"_s : QString();
+    // The window reads the owner mode from the options.
+    GenerationFixture::setOption(u"Code DataBase Owner"_s, live ? u"Y"_s : u"N"_s);
+    std::unique_ptr<db::Database> server;
+    db::Database *target = nullptr;
+    if (live) {
+        server = db::Database::openOdbc(*pgConnectionString());
+        server->execute(u"drop schema if exists stage58del cascade"_s);
+        server->execute(u"create schema stage58del"_s);
+        modKestrova::gADOConnection = db::Database::openOdbc(*pgConnectionString());
+        modKestrova::gDataAccess = u"A"_s;
+        target = server.get();
+    } else {
+        modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+        modKestrova::gDAODatabase->execute(u"PRAGMA foreign_keys = ON"_s);
+        modKestrova::gDataAccess = u"D"_s;
+        target = modKestrova::gDAODatabase.get();
+    }
+    const QString prefix = live ? owner + u'.' : QString();
+    target->execute(u"create table "_s + prefix + u"customer (cust_id integer primary key)"_s);
+    target->execute(u"create table "_s + prefix +
+                    u"orders (order_id integer primary key,"
+                    " cust_id integer references "_s +
+                    prefix + u"customer (cust_id))"_s);
+    target->execute(u"insert into "_s + prefix + u"customer values (1), (2)"_s);
+    target->execute(u"insert into "_s + prefix + u"orders values (1, 1), (2, 1), (3, 2)"_s);
+    // The orders of customer 2 go first; the customers then are refused, as customer 1 has orders.
+    addDeleteRule(1, 1, f.addTable(u"orders"_s, owner), u"where cust_id = 2"_s);
+    addDeleteRule(2, 2, f.addTable(u"customer"_s, owner), {});
+
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(live ? u"DB2 Universal Database"_s : u"Jet"_s);
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+
+    const QString first =
+        live ? u"delete from stage58del.orders where cust_id = 2"_s : u"delete from [orders] where cust_id = 2"_s;
+    QCOMPARE(f.ui().lastMessage().text, u"Cannot continue deleting data\r\rThis statement ran before it, and the "
+                                        "rows it deleted stay deleted:\r"_s +
+                                            first + u" (1 row deleted)"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+    QCOMPARE(target->scalar(u"select count(*) from "_s + prefix + u"orders"_s).toInt(), 2);
+    QCOMPARE(target->scalar(u"select count(*) from "_s + prefix + u"customer"_s).toInt(), 2);
+    if (live) {
+        modKestrova::gADOConnection.reset();
+        server->execute(u"drop schema stage58del cascade"_s);
+    }
 }
 
 void tst_DeleteRun::liveParentAndChildInsertedThenDeletedChildFirst()

@@ -358,6 +358,10 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
     QTest::newRow("failed after rows reached the target")
         << u"failed later"_s
         << u"The run stopped before its end: 3 rows were sent to the target database and stay there."_s << 0 << u"4"_s;
+    // A rule whose values ran out is named with the rows it wrote; the bar shows the share made.
+    QTest::newRow("a rule ended early") << u"ended early"_s
+                                        << u"2 rows written to %1; T ended after 2 of 4 rows when its values ran out"_s
+                                        << 50 << u"2"_s;
     QTest::newRow("no table rules") << u"no rules"_s
                                     << u"Not run: no tables were selected in this scenario for data generation"_s << 0
                                     << u"0"_s;
@@ -365,6 +369,10 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
         << u"delete well"_s << u"1 delete statement written to %1"_s << 100 << QString();
     QTest::newRow("a delete run failed on the target")
         << u"delete failed"_s << u"Cannot continue deleting data"_s << 0 << QString();
+    QTest::newRow("a delete run failed at its second statement")
+        << u"delete failed later"_s
+        << u"Cannot continue deleting data: 1 delete statement ran before it, and its rows stay deleted."_s << 0
+        << QString();
 }
 
 void tst_GenerateData::theWindowSaysHowTheRunEnded()
@@ -388,8 +396,16 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
         f.addColumn(taken, u"ID"_s, u"Integer"_s);
         f.addTableRule(taken, 1, 3, 3);
     }
+    if (ending == u"delete failed later"_s) {
+        modKestrova::gDAODatabase->execute(u"CREATE TABLE T (ID integer)"_s);
+        modKestrova::gDAODatabase->execute(u"INSERT INTO T VALUES (1), (2)"_s);
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id],"
+                  " [Where Clause], [Status]) values (2, 0, 1, ?, 1, '', '')"_s,
+                  {qlonglong(f.addTable(u"T"_s))});
+    }
     const long table = f.addTable(toDatabase ? u"ABSENT"_s : u"T"_s);
     f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long name = ending == u"ended early"_s ? f.addColumn(table, u"NAME"_s, u"Character"_s, 20) : 0;
     if (ending == u"no rules"_s) {
         // Nothing to generate: the window says so before it asks about the file, and keeps it.
         f.execute(u"insert into [resolver Test Scenario Table] ([FK DBS Id], [FK TSO Id], [FK TAB Id]) "
@@ -402,7 +418,11 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
                   {qlonglong(table)});
     } else {
         // A range that ends before it starts is refused before anything is written.
-        f.addTableRule(table, ending == u"refused"_s ? 5 : 1, 4, 4);
+        const long rule = f.addTableRule(table, ending == u"refused"_s ? 5 : 1, 4, 4);
+        if (ending == u"ended early"_s) {
+            ValueSourceFixture::addCategory(1, {u"Ann"_s, u"Bob"_s});
+            ValueSourceFixture::addValueSource(rule, table, name, u"V"_s, {{u"FK CAT Id"_s, 1}});
+        }
     }
     OpenerScope opener;
     frmGenerateData form;
@@ -420,6 +440,14 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     if (ending == u"failed later"_s) {
         QCOMPARE(modKestrova::gDAODatabase->scalar(u"SELECT COUNT(*) FROM T"_s).toLongLong(), 3);
+    }
+    if (ending == u"delete failed later"_s) {
+        // The statement that ran is named, and its rows stay deleted.
+        QCOMPARE(modKestrova::gDAODatabase->scalar(u"SELECT COUNT(*) FROM T"_s).toLongLong(), 0);
+        QCOMPARE(f.ui().lastMessage().text,
+                 u"Cannot continue deleting data\r\rThis statement ran before it, and the rows it deleted stay "
+                 "deleted:\rdelete from [T] (2 rows deleted)"_s);
+        QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
     }
     modKestrova::gDAODatabase.reset();
     if (ending == u"no rules"_s) {

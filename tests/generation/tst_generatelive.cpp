@@ -5,14 +5,18 @@
 #include "ValueSourceFixture.h"
 
 #include "definitions/ConnectionStrings.h"
+#include "definitions/DatabaseConnections.h"
 #include "definitions/SchemaReaders.h"
 #include "generation/frmGenerateData.h"
+#include "generation/modDeleteData.h"
 #include "platform/Process.h"
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -72,6 +76,47 @@ QString psqlStatements(QString script, const QString &statementEnd)
     return script.replace(u"\n)\n"_s + statementEnd + u"\n"_s, u"\n)\n;\n"_s);
 }
 
+//! A literal of a script in PostgreSQL's spelling: outside its quoted runs, "+" becomes "||" and
+//! a character function chr; the runs and the way the pieces are grouped stay as written.
+QString inPostgresSpelling(const QString &literal)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        const QChar c = literal[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (!quoted && c == u'+') {
+            result += u"||"_s;
+            continue;
+        } else if (!quoted && literal.mid(i, 5).compare(u"CHAR("_s, Qt::CaseInsensitive) == 0) {
+            result += u"chr("_s;
+            i += 4;
+            continue;
+        }
+        result += c;
+    }
+    return result;
+}
+
+//! Runs the statements through the sqlite3 tool on a new database file: its exit code, stderr in errors.
+int runSqlite3(const QString &database, const QString &statements, QString *errors)
+{
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s, {u"-bail"_s, database});
+    if (!sqlite.waitForStarted()) {
+        *errors = u"sqlite3 did not start"_s;
+        return -1;
+    }
+    sqlite.write(statements.toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(120000)) {
+        return -1;
+    }
+    *errors = QString::fromUtf8(sqlite.readAllStandardError());
+    return sqlite.exitStatus() == QProcess::NormalExit ? sqlite.exitCode() : -1;
+}
+
 //! Every row of a table ordered by its first column, each field as the server's text (null kept apart).
 QList<QStringList> rowsAsText(db::Database &server, const QString &table, const QStringList &columns)
 {
@@ -116,6 +161,10 @@ private slots:
     void everyValueFitsItsDeclaredType();
     void aColumnThatCannotBeFilledIsNamedBeforeTheRun_data();
     void aColumnThatCannotBeFilledIsNamedBeforeTheRun();
+    void aTextOfAThousandLineBreaksIsStoredWhole_data();
+    void aTextOfAThousandLineBreaksIsStoredWhole();
+    void aLostConnectionIsShownDisconnectedAndSaysToReconnect_data();
+    void aLostConnectionIsShownDisconnectedAndSaysToReconnect();
 };
 
 void tst_GenerateLive::cleanup()
@@ -1072,6 +1121,138 @@ void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun()
     QCOMPARE(said.first(), u"These columns take no null, and no value is made for their data type:\r"_s + list +
                                u"\r\rThe database refuses every row unless it fills them itself. "
                                "Generate the data anyway?"_s);
+void tst_GenerateLive::aTextOfAThousandLineBreaksIsStoredWhole_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("engine"); // the engine whose tool runs the literal
+    // SQLite knows char() in either case and ||; PostgreSQL chr() and ||, and runs the literals of
+    // the formats that join with + and spell CHAR in its own words, grouped as they were written.
+    QTest::newRow("Jet") << u"Jet"_s << u"sqlite3"_s;
+    QTest::newRow("NonStop SQL") << u"NonStop SQL"_s << u"sqlite3"_s;
+    QTest::newRow("NonStop SQL (with define)") << u"NonStop SQL (with define)"_s << u"sqlite3"_s;
+    QTest::newRow("DB2 Universal Database") << u"DB2 Universal Database"_s << u"psql"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"psql"_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"psql"_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"psql"_s;
+}
+
+void tst_GenerateLive::aTextOfAThousandLineBreaksIsStoredWhole()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, engine);
+    if (engine == u"psql"_s) {
+        KESTROVA_REQUIRE_PG();
+    }
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    QString value;
+    for (int line = 1; line <= 1000; ++line) {
+        value += u"line "_s + QString::number(line) + (line % 3 == 0 ? u" it's"_s : QString()) +
+                 (line % 2 == 0 ? u"\r\n"_s : u"\n"_s);
+    }
+    value += u"end"_s;
+    const long table = f.addTable(u"ITEM"_s);
+    const long note = f.addColumn(table, u"NOTE"_s, u"Character"_s, 20000);
+    const long rule = f.addTableRule(table, 1, 0, 1);
+    f.setColumnRule(rule, note, u"Constant Value"_s, value);
+    f.setOption(u"Commit Point"_s, 0);
+    QString script;
+    QVERIFY(f.runToFile(format, u"breaks.sql"_s, &script));
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    const QStringList lines = script.split(u'\n');
+    const qsizetype values = lines.indexOf(u"values ("_s);
+    QVERIFY(values > 0 && values + 2 < lines.size());
+    QCOMPARE(lines[values + 2], u")"_s);
+    QString literal = lines[values + 1];
+
+    QString errors;
+    QString stored;
+    if (engine == u"sqlite3"_s) {
+        const QString database = QDir(f.folder()).filePath(u"breaks.db"_s);
+        QCOMPARE(runSqlite3(database,
+                            u"create table item (note text);\ninsert into item (note) values ("_s + literal + u");\n"_s,
+                            &errors),
+                 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.left(2000)));
+        stored = db::Database::openFile(database)->scalar(u"select note from item"_s).toString();
+    } else {
+        auto server = openServer();
+        server->execute(u"drop schema if exists gen58breaks cascade"_s);
+        server->execute(u"create schema gen58breaks"_s);
+        server->execute(u"create table gen58breaks.item (note text)"_s);
+        QFile file(QDir(f.folder()).filePath(u"breaks.psql"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            (u"insert into gen58breaks.item (note) values ("_s + inPostgresSpelling(literal) + u");\n"_s).toUtf8());
+        file.close();
+        const int exit = runPsql(file.fileName(), &errors, true);
+        stored = server->scalar(u"select note from gen58breaks.item"_s).toString();
+        server->execute(u"drop schema gen58breaks cascade"_s);
+        QCOMPARE(exit, 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.left(2000)));
+    }
+    QCOMPARE(stored.size(), value.size());
+    QCOMPARE(stored, value);
+}
+
+void tst_GenerateLive::aLostConnectionIsShownDisconnectedAndSaysToReconnect_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("an insert run") << false;
+    QTest::newRow("a delete run") << true;
+}
+
+void tst_GenerateLive::aLostConnectionIsShownDisconnectedAndSaysToReconnect()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(bool, deleting);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    frmMain::load();
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen58lost cascade"_s);
+    server->execute(u"create schema gen58lost"_s);
+    server->execute(u"create table gen58lost.item (id integer)"_s);
+    modKestrova::gCodeDatabaseOwner = u"Y"_s;
+    const long table = f.addTable(u"item"_s, u"gen58lost"_s);
+    f.addColumn(table, u"id"_s, u"Integer"_s);
+    if (deleting) {
+        modKestrova::gTSOType = u"D"_s;
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id],"
+                  " [Where Clause], [Status]) values (1, 1, 1, ?, 1, '', '')"_s,
+                  {qlonglong(table)});
+    } else {
+        f.addTableRule(table, 1, 3, 3);
+    }
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetState = u"C"_s;
+    modDatabaseMaintenance::ShowTargetConnectionState();
+    QLabel *panel = frmMain::instance()->sbStatusBarPanel(1);
+    QCOMPARE(panel->text(), u"Target Database: Connected"_s);
+
+    // The server ends the session of the target connection.
+    const QVariant pid = modKestrova::gADOConnection->scalar(u"select pg_backend_pid()"_s);
+    QVERIFY(server->scalar(u"select pg_terminate_backend(?)"_s, {pid}).toBool());
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool finished =
+        deleting ? modDeleteData::fGenerateDeleteSQL({}, window) : modGenerateData::TestDataGenerateAll(window);
+    server->execute(u"drop schema gen58lost cascade"_s);
+
+    QVERIFY(!finished);
+    // The run's own error comes first, as the driver gave it; the server's first word is its own
+    // (an administrator's command), not yet "connection lost".
+    const QString error = deleting ? f.ui().messages.value(0).text : window.runErrors.value(0);
+    QVERIFY2(error.contains(u"terminating connection"_s), qPrintable(error));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().lastMessage().text, u"The connection to the target database was lost.\r\r"
+                                        "Please connect to the target database again."_s);
+    QCOMPARE(modKestrova::gTargetState, u"D"_s);
+    QCOMPARE(panel->text(), u"Target Database: Disconnected"_s);
+    QVERIFY(frmMain::instance()->tool(u"ID_DBSConnect"_s)->isEnabled());
+    QVERIFY(!modKestrova::gADOConnection || !modKestrova::gADOConnection->isOpen());
 }
 
 QTEST_MAIN(tst_GenerateLive)

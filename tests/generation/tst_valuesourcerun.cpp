@@ -1,8 +1,11 @@
 #include "Golden.h"
 #include "ValueSourceFixture.h"
 
+#include "platform/Database.h"
 #include "shell/modKestrova.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using namespace kestrova;
@@ -22,6 +25,17 @@ int statements(const QString &script, const QString &table)
     return int(script.count(u"insert into "_s + table + u'\n'));
 }
 
+void addDependency(long childRule, long childTable, long childColumn, long parentRule, long parentTable,
+                   long parentColumn, long increment)
+{
+    GenerationFixture::execute(
+        u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], [FK Child TAB Id],"
+        " [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], [Increment parent count],"
+        " [Quantity children per parent]) values (1, 1, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
+        {qlonglong(childRule), qlonglong(childTable), qlonglong(childColumn), qlonglong(parentRule),
+         qlonglong(parentTable), qlonglong(parentColumn), qlonglong(increment)});
+}
+
 } // namespace
 
 class tst_ValueSourceRun : public QObject
@@ -39,6 +53,8 @@ private slots:
     void listDatesAndTimesReachTheOutput();
     void aCurrencyKeepsItsDecimals_data();
     void aCurrencyKeepsItsDecimals();
+    void noRowNamesARowThatARuleEndedBeforeWriting_data();
+    void noRowNamesARowThatARuleEndedBeforeWriting();
 };
 
 void tst_ValueSourceRun::aRunReadsACategoryADelimitedAndAPositionalFile()
@@ -304,6 +320,109 @@ void tst_ValueSourceRun::aCurrencyKeepsItsDecimals()
         QVERIFY(ran);
         QVERIFY(f.ui().messages.isEmpty());
         QVERIFY2(text.split(u'\n').contains(written), qPrintable(text));
+    }
+}
+
+void tst_ValueSourceRun::noRowNamesARowThatARuleEndedBeforeWriting_data()
+{
+    QTest::addColumn<int>("childRows"); // 0: no child rule
+    QTest::addColumn<int>("increment");
+    QTest::addColumn<bool>("childrenFirst");
+    QTest::addColumn<bool>("toDatabase");
+    QTest::addColumn<int>("orphanRow"); // the child row the message names; 0: the run ends well
+    QTest::addColumn<int>("ordersWritten");
+    // CUSTOMER's names run out after 3 of its 5 rows; ORDERS takes its keys, `increment` a customer.
+    QTest::newRow("no child") << 0 << 1 << false << false << 0 << 0;
+    QTest::newRow("children that name written rows only") << 6 << 2 << false << false << 0 << 6;
+    QTest::newRow("children that name rows never written") << 10 << 2 << false << false << 7 << 0;
+    QTest::newRow("the same into a database") << 10 << 2 << false << true << 7 << 6;
+    QTest::newRow("children written before their parents ended") << 10 << 2 << true << false << 7 << 0;
+}
+
+void tst_ValueSourceRun::noRowNamesARowThatARuleEndedBeforeWriting()
+{
+    QFETCH(int, childRows);
+    QFETCH(int, increment);
+    QFETCH(bool, childrenFirst);
+    QFETCH(bool, toDatabase);
+    QFETCH(int, orphanRow);
+    QFETCH(int, ordersWritten);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long customer = f.addTable(u"CUSTOMER"_s);
+    const long custId = f.addColumn(customer, u"CUST_ID"_s, u"Integer"_s);
+    const long name = f.addColumn(customer, u"NAME"_s, u"Character"_s, 20);
+    const long parentRule = f.addTableRule(customer, 1, 5, 5);
+    ValueSourceFixture::addCategory(1, {u"Ann"_s, u"Bob"_s, u"Cy"_s});
+    ValueSourceFixture::addValueSource(parentRule, customer, name, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    if (childRows > 0) {
+        const long orders = f.addTable(u"ORDERS"_s);
+        f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
+        const long orderCust = f.addColumn(orders, u"CUST_ID"_s, u"Integer"_s);
+        const long childRule = f.addTableRule(orders, 1, childRows, childRows);
+        addDependency(childRule, orders, orderCust, parentRule, customer, custId, increment);
+        if (childrenFirst) {
+            GenerationFixture::setTableRule(childRule, u"Sort Order"_s, 0);
+        }
+    }
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+
+    HeadlessRunWindow window;
+    bool finished = false;
+    QString script;
+    const QByteArray earlier = "-- the user's earlier script\n";
+    const QString path = QDir(f.folder()).filePath(u"orders.sql"_s);
+    if (toDatabase) {
+        modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+        modKestrova::gDataAccess = u"D"_s;
+        modKestrova::gDAODatabase->execute(u"create table CUSTOMER (CUST_ID integer, NAME text)"_s);
+        modKestrova::gDAODatabase->execute(u"create table ORDERS (ORDER_ID integer, CUST_ID integer)"_s);
+        modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+        window.textFile = false;
+        finished = modGenerateData::TestDataGenerateAll(window);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        finished = f.runToFile(u"DB2 Universal Database"_s, u"orders.sql"_s, &script, &window);
+    }
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QStringList texts;
+    for (const auto &message : f.ui().messages) {
+        texts << message.text;
+    }
+
+    if (orphanRow == 0) {
+        QVERIFY(finished);
+        // The status names the rule that ended and after how many rows.
+        QCOMPARE(window.endedEarly, QStringList{u"CUSTOMER 3 of 5"_s});
+        QCOMPARE(statements(script, u"CUSTOMER"_s), 3);
+        QCOMPARE(statements(script, u"ORDERS"_s), ordersWritten);
+        return;
+    }
+    QVERIFY(!finished);
+    const long parentRow = (orphanRow - 1) / increment + 1;
+    const QString orphan = u"Row "_s + QString::number(orphanRow) + u" of table ORDERS would name row "_s +
+                           QString::number(parentRow) + u" of table CUSTOMER (CUST_ID = "_s +
+                           QString::number(parentRow) +
+                           u"), which was not written.\r\rThe rule of table CUSTOMER ended after 3 rows when its "
+                           "values ran out."_s;
+    QVERIFY2(texts.contains(orphan), qPrintable(texts.join(u"\n--\n"_s)));
+    if (toDatabase) {
+        // What the target took before the stop stays there, and the run says so.
+        db::Database &target = *modKestrova::gDAODatabase;
+        QCOMPARE(target.scalar(u"select count(*) from CUSTOMER"_s).toInt(), 3);
+        QCOMPARE(target.scalar(u"select count(*) from ORDERS"_s).toInt(), ordersWritten);
+        QCOMPARE(
+            target.scalar(u"select count(*) from ORDERS where CUST_ID not in (select CUST_ID from CUSTOMER)"_s).toInt(),
+            0);
+        QCOMPARE(window.rowsLeft, 3L + ordersWritten);
+        modKestrova::gDAODatabase.reset();
+    } else {
+        // A stopped run leaves the earlier file as it was.
+        QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
+        QVERIFY(texts.last().startsWith(u"Nothing was written to "_s));
     }
 }
 
