@@ -110,6 +110,8 @@ private slots:
     void everyReaderGivesTheSameValues();
     void aFileThatChangesDuringARandomRunStopsIt_data();
     void aFileThatChangesDuringARandomRunStopsIt();
+    void aLoneSurrogateIsWrittenAsTheReplacementCharacter_data();
+    void aLoneSurrogateIsWrittenAsTheReplacementCharacter();
     void aLoadOfAFileThatShrinksCommitsNothing();
     void aReadErrorStopsTheReadWithItsReason();
 };
@@ -263,6 +265,33 @@ void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt()
     }
     QVERIFY2(!stop.isEmpty(), "the run went on");
     QVERIFY2(stop.contains(QFileInfo(path).canonicalFilePath() + u" changed"_s), qPrintable(stop));
+}
+
+void tst_TextFileReaders::aLoneSurrogateIsWrittenAsTheReplacementCharacter_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("delimited file") << u"Text File - Delimited"_s;
+    QTest::newRow("Jet script") << u"Jet"_s;
+}
+
+void tst_TextFileReaders::aLoneSurrogateIsWrittenAsTheReplacementCharacter()
+{
+    // A character no encoding can hold is changed once, where the file is read, and reaches
+    // every output as the same character.
+    QFETCH(QString, format);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long column = f.addColumn(f.table(), u"TEXT"_s, u"Character"_s, 50);
+    const long rule = f.addTableRule(f.table(), 1, 0, 1);
+    ValueSourceFixture::addValueSource(rule, f.table(), column, u"P"_s,
+                                       {{u"Name and Path"_s, f.writeFile(u"values.txt"_s, utf16(false, u"a\xd800"
+                                                                                                       u"b\n"))},
+                                        {u"Start from Column"_s, 1},
+                                        {u"End at Column"_s, 50},
+                                        {u"Code Input Value In Quotes"_s, u"N"_s}});
+    QString text;
+    QVERIFY(f.runToFile(format, u"out.txt"_s, &text));
+    QVERIFY2(text.contains(u"a\ufffdb"_s) && !text.contains(u"a?b"_s), qPrintable(text));
 }
 
 void tst_TextFileReaders::aLoadOfAFileThatShrinksCommitsNothing()
