@@ -3,6 +3,7 @@
 
 #include "generation/modSpreadsheetValueSource.h"
 #include "options/OptionsRecord.h"
+#include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "platform/Workbook.h"
 #include "shell/FormToolkit.h"
@@ -452,12 +453,8 @@ void frmValueSource::cmdBrowseNamePath_Click()
     if (!ui->txtNamePath->text().isEmpty()) {
         folder = QFileInfo(ui->txtNamePath->text()).absolutePath();
     } else {
-        try {
-            const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
-            folder = excel ? options.dirInputExcelFiles : options.dirInputTextFiles;
-        } catch (const std::exception &) {
-            // Without the options the chooser starts where it likes.
-        }
+        const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
+        folder = excel ? options.dirInputExcelFiles : options.dirInputTextFiles;
     }
     const QString path =
         excel ? kestrova::ui().openFileName(u"Select input Excel file"_s, folder,
@@ -523,8 +520,8 @@ void frmValueSource::OpenExcel()
     std::unique_ptr<Workbook> workbook;
     try {
         workbook = Workbook::open(path);
-    } catch (const std::exception &) {
-        kestrova::ui().exclaim(u"Cannot open the Input Value Excel Spreadsheet: "_s + path);
+    } catch (const Error &e) {
+        kestrova::ui().exclaim(modSpreadsheetValueSource::CannotOpenMessage(path, e));
         return;
     }
     const int sheet = modSpreadsheetValueSource::fSheetToRead(*workbook, ui->txtExcel->text());
