@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -115,6 +118,8 @@ private slots:
     void textColumnsKeepLeadingZeros();
     void engineErrorsMapToJetNumbers();
     void embeddedFileAndSqliteOdbcShareTheProcess();
+    void aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted_data();
+    void aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted();
 
 private:
     static void addBackends();
@@ -877,25 +882,64 @@ void TestDatabase::engineErrorsMapToJetNumbers()
     QCOMPARE(numberOf(QStringLiteral("SELECT ?")), 3061L);
 }
 
-void TestDatabase::embeddedFileAndSqliteOdbcShareTheProcess(){DB_TRY({
-    // The statically linked engine and the driver's own SQLite library live side by side.
-    auto secret = Database::createFile(path(QStringLiteral("repo.mdb")), QStringLiteral("key"));
-    secret->execute(QStringLiteral("CREATE TABLE [R] ([Id] INTEGER)"));
-    const QString plainFile = path(QStringLiteral("plain.mdb"));
-    auto plain = Database::createFile(plainFile);
-    plain->execute(QStringLiteral("CREATE TABLE [P] ([Name] TEXT(20), [When] DATETIME)"));
-    plain->execute(QStringLiteral("INSERT INTO [P] VALUES (?, ?)"),
-                   {QStringLiteral("Zoë"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))});
-    plain->close();
+void TestDatabase::embeddedFileAndSqliteOdbcShareTheProcess()
+{
+    DB_TRY({
+        // The statically linked engine and the driver's own SQLite library live side by side.
+        auto secret = Database::createFile(path(QStringLiteral("repo.mdb")), QStringLiteral("key"));
+        secret->execute(QStringLiteral("CREATE TABLE [R] ([Id] INTEGER)"));
+        const QString plainFile = path(QStringLiteral("plain.mdb"));
+        auto plain = Database::createFile(plainFile);
+        plain->execute(QStringLiteral("CREATE TABLE [P] ([Name] TEXT(20), [When] DATETIME)"));
+        plain->execute(QStringLiteral("INSERT INTO [P] VALUES (?, ?)"),
+                       {QStringLiteral("Zoë"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))});
+        plain->close();
 
-    auto odbc = Database::openOdbc(QStringLiteral("Driver=SQLite3;Database=%1;").arg(plainFile));
-    const Recordset rs = odbc->openRecordset(QStringLiteral("SELECT * FROM [P]"));
-    QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("Zoë"));
-    QCOMPARE(rs.value(QStringLiteral("When")).toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
-    secret->execute(QStringLiteral("INSERT INTO [R] VALUES (?)"), {1});
-    QCOMPARE(secret->scalar(QStringLiteral("SELECT count(*) FROM [R]")).toInt(), 1);
-    QCOMPARE(odbc->dbmsName(), QStringLiteral("SQLite"));
-})}
+        auto odbc = Database::openOdbc(QStringLiteral("Driver=SQLite3;Database=%1;").arg(plainFile));
+        const Recordset rs = odbc->openRecordset(QStringLiteral("SELECT * FROM [P]"));
+        QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("Zoë"));
+        QCOMPARE(rs.value(QStringLiteral("When")).toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+        secret->execute(QStringLiteral("INSERT INTO [R] VALUES (?)"), {1});
+        QCOMPARE(secret->scalar(QStringLiteral("SELECT count(*) FROM [R]")).toInt(), 1);
+        QCOMPARE(odbc->dbmsName(), QStringLiteral("SQLite"));
+    })
+}
+
+void TestDatabase::aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("run by hand") << false << QStringLiteral("SKIP") << 0;
+    QTest::newRow("the test script started one") << true << QStringLiteral("FAIL!") << 1;
+}
+
+void TestDatabase::aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted()
+{
+    QFETCH(bool, started);
+    QFETCH(QString, outcome);
+    QFETCH(int, exitCode);
+    // A live row run again in a process of its own, with the server's address taken away.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"KESTROVA_PG_DSN", "KESTROVA_PG_HOST", "KESTROVA_PG_REQUIRED"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    if (started) {
+        environment.insert(QStringLiteral("KESTROVA_PG_REQUIRED"), QStringLiteral("1"));
+    }
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("boundValuesReadBackEqual:postgresql")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == exitCode, qPrintable(output));
+    const QRegularExpression row(QRegularExpression::escape(outcome) +
+                                     QStringLiteral(R"(\s+: TestDatabase::boundValuesReadBackEqual\(postgresql\))"),
+                                 QRegularExpression::MultilineOption);
+    QVERIFY2(row.match(output).hasMatch(), qPrintable(output));
+}
 
 QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"
