@@ -882,29 +882,6 @@ void TestDatabase::engineErrorsMapToJetNumbers()
     QCOMPARE(numberOf(QStringLiteral("SELECT ?")), 3061L);
 }
 
-void TestDatabase::embeddedFileAndSqliteOdbcShareTheProcess()
-{
-    DB_TRY({
-        // The statically linked engine and the driver's own SQLite library live side by side.
-        auto secret = Database::createFile(path(QStringLiteral("repo.mdb")), QStringLiteral("key"));
-        secret->execute(QStringLiteral("CREATE TABLE [R] ([Id] INTEGER)"));
-        const QString plainFile = path(QStringLiteral("plain.mdb"));
-        auto plain = Database::createFile(plainFile);
-        plain->execute(QStringLiteral("CREATE TABLE [P] ([Name] TEXT(20), [When] DATETIME)"));
-        plain->execute(QStringLiteral("INSERT INTO [P] VALUES (?, ?)"),
-                       {QStringLiteral("Zoë"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))});
-        plain->close();
-
-        auto odbc = Database::openOdbc(QStringLiteral("Driver=SQLite3;Database=%1;").arg(plainFile));
-        const Recordset rs = odbc->openRecordset(QStringLiteral("SELECT * FROM [P]"));
-        QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("Zoë"));
-        QCOMPARE(rs.value(QStringLiteral("When")).toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
-        secret->execute(QStringLiteral("INSERT INTO [R] VALUES (?)"), {1});
-        QCOMPARE(secret->scalar(QStringLiteral("SELECT count(*) FROM [R]")).toInt(), 1);
-        QCOMPARE(odbc->dbmsName(), QStringLiteral("SQLite"));
-    })
-}
-
 void TestDatabase::aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted_data()
 {
     QTest::addColumn<bool>("started");
@@ -940,6 +917,26 @@ void TestDatabase::aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted()
                                  QRegularExpression::MultilineOption);
     QVERIFY2(row.match(output).hasMatch(), qPrintable(output));
 }
+
+void TestDatabase::embeddedFileAndSqliteOdbcShareTheProcess(){DB_TRY({
+    // The statically linked engine and the driver's own SQLite library live side by side.
+    auto secret = Database::createFile(path(QStringLiteral("repo.mdb")), QStringLiteral("key"));
+    secret->execute(QStringLiteral("CREATE TABLE [R] ([Id] INTEGER)"));
+    const QString plainFile = path(QStringLiteral("plain.mdb"));
+    auto plain = Database::createFile(plainFile);
+    plain->execute(QStringLiteral("CREATE TABLE [P] ([Name] TEXT(20), [When] DATETIME)"));
+    plain->execute(QStringLiteral("INSERT INTO [P] VALUES (?, ?)"),
+                   {QStringLiteral("Zoë"), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5))});
+    plain->close();
+
+    auto odbc = Database::openOdbc(QStringLiteral("Driver=SQLite3;Database=%1;").arg(plainFile));
+    const Recordset rs = odbc->openRecordset(QStringLiteral("SELECT * FROM [P]"));
+    QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("Zoë"));
+    QCOMPARE(rs.value(QStringLiteral("When")).toDateTime(), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    secret->execute(QStringLiteral("INSERT INTO [R] VALUES (?)"), {1});
+    QCOMPARE(secret->scalar(QStringLiteral("SELECT count(*) FROM [R]")).toInt(), 1);
+    QCOMPARE(odbc->dbmsName(), QStringLiteral("SQLite"));
+})}
 
 QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"
