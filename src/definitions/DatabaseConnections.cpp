@@ -185,16 +185,18 @@ bool fOpenDatabaseConnection(QString &protocol, bool recordOnly)
 
 DatabasePtr fOpenOwnConnection(QString &protocol)
 {
+    // Only the database's refusal is a failure to connect: an error in reading the details is the
+    // caller's to show as what it is.
+    const std::optional<Details> details = readDetails(gConnectCaller);
+    if (!details) {
+        return nullptr;
+    }
+    protocol = details->protocol;
+    const bool odbc = protocol != u"A"_s && details->odbc;
     try {
-        const std::optional<Details> details = readDetails(gConnectCaller);
-        if (!details) {
-            return nullptr;
-        }
-        protocol = details->protocol;
-        const bool odbc = protocol != u"A"_s && details->odbc;
         return odbc ? openOdbcDataSource(details->dsn, details->connectString)
                     : openConnectionString(details->connectString);
-    } catch (const std::exception &e) {
+    } catch (const DbError &e) {
         // The string may hold a password: the message names the database by nothing but its failure.
         reportUnexpected(u"Unexpected error occurred connecting to database."_s, e);
         return nullptr;

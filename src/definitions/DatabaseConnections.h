@@ -22,8 +22,9 @@ namespace kestrova::modDatabaseMaintenance
 bool fOpenDatabaseConnection(QString &protocol, bool recordOnly);
 //! Opens the connection that gConnectCaller names ("Target", "Value" or "frmDatabaseConnection")
 //! into a connection of the caller's own, for a tool that works beside the target: the shared
-//! variables and gTargetState stay as they are. Null after a refusal or failure, which has been
-//! reported; protocol is set once the details are read.
+//! variables and gTargetState stay as they are. Null after a refusal of the details or of the
+//! database, which has been reported; any other error in reading the details is thrown. protocol
+//! is set once the details are read.
 modKestrova::DatabasePtr fOpenOwnConnection(QString &protocol);
 //! Opens the connection string into gADOConnection (gValueADOConnection for "Get_Value"),
 //! releasing what it held; reports its own failure.

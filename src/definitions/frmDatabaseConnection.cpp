@@ -731,12 +731,8 @@ void frmDatabaseConnection::cmdBrowseMDB_Click()
         QString fileName;
         modSequentialFileServices::fSplitPath(ui->txtMDB->text(), folder, fileName);
     }
-    QString chosen;
-    try {
-        chosen = kestrova::ui().openFileName(u"Select source database"_s, folder, u"Mdb (*.mdb);;All files (*)"_s);
-    } catch (const std::exception &) {
-        return; // a failing file dialog leaves the box as it was, and says nothing
-    }
+    const QString chosen =
+        kestrova::ui().openFileName(u"Select source database"_s, folder, u"Mdb (*.mdb);;All files (*)"_s);
     if (!chosen.isEmpty()) {
         ui->txtMDB->setText(chosen);
     }

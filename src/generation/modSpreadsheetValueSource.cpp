@@ -48,8 +48,7 @@ std::unique_ptr<SheetData> openSheet(const ValueSourceSettings &settings)
         }
         data->sheet = &data->book->sheet(fSheetToRead(*data->book, settings.sheet));
     } catch (const Error &e) {
-        showSourceMessage(e.number() == ErrorNumber::FileNotFound ? cannotOpen
-                                                                  : cannotOpen + u"\r\r"_s + e.description());
+        showSourceMessage(CannotOpenMessage(settings.nameAndPath, e));
         return nullptr;
     }
     return data;
@@ -73,6 +72,12 @@ long countToMarker(const Workbook::Sheet &sheet, long start, long last, const QS
 }
 
 } // namespace
+
+QString CannotOpenMessage(const QString &path, const Error &e)
+{
+    const QString cannotOpen = u"Cannot open the Input Value Excel Spreadsheet: "_s + path;
+    return e.number() == ErrorNumber::FileNotFound ? cannotOpen : cannotOpen + u"\r\r"_s + e.description();
+}
 
 int fSheetToRead(const Workbook &book, const QString &sheet)
 {

@@ -4,8 +4,9 @@
 
 namespace kestrova
 {
+class Error;
 class Workbook;
-}
+} // namespace kestrova
 
 //! Spreadsheet value sources (kind "X"): a block of cells of one worksheet of a workbook.
 namespace kestrova::modSpreadsheetValueSource
@@ -20,5 +21,9 @@ bool fGetSpreadsheetValue(QString &value);
 //! The position (from 0) of the sheet that a source naming this sheet reads: the first whose name
 //! is the same ignoring case, else the first sheet. The value-source editor shows the same sheet.
 int fSheetToRead(const Workbook &book, const QString &sheet);
+
+//! "Cannot open the Input Value Excel Spreadsheet: " and the path, followed by the reader's reason
+//! why the file is no workbook it can read; a file that is not there needs none.
+QString CannotOpenMessage(const QString &path, const Error &e);
 
 } // namespace kestrova::modSpreadsheetValueSource

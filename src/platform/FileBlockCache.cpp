@@ -15,8 +15,9 @@ namespace
 
 //! The most blocks one call reads: a read of a few lines rarely spans more than two.
 constexpr qint64 MaxRun = 16;
-//! What a cache may always hold, the shared budget spent or not: a read's blocks twice over.
-constexpr qsizetype MinSlots = 2 * MaxRun;
+//! Twice a read's blocks, so that the clock never hands one call's blocks the same slot.
+constexpr qsizetype MinSlots = qsizetype(FileBlockCache::LeastBytes / FileBlockCache::BlockSize);
+static_assert(MinSlots == 2 * MaxRun);
 
 std::atomic<qint64> sharedHeld{0};
 

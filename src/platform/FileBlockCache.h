@@ -11,13 +11,16 @@ namespace kestrova
 //! The blocks of a file read lately, kept so that reading them again costs no call to the system:
 //! a file read at random, a line here and a line there, otherwise pays one call per line, and on
 //! a virtual machine that call costs several times what the line itself does. Every cache of the
-//! process together holds at most SharedBudget, whatever the files' sizes; a cache that finds it
-//! spent reuses its own oldest blocks.
+//! process together holds at most SharedBudget, whatever the files' sizes, but for LeastBytes of
+//! each cache that finds it spent: a cache always holds that much, and once it is spent reuses its
+//! own oldest blocks. So n caches hold at most SharedBudget + (n - 1) * LeastBytes.
 class FileBlockCache
 {
 public:
     static constexpr qint64 BlockSize = qint64(4) << 10;
     static constexpr qint64 SharedBudget = qint64(64) << 20;
+    //! What a cache may always hold, the shared budget spent or not: one read's blocks twice over.
+    static constexpr qint64 LeastBytes = qint64(32) * BlockSize;
 
     //! For the open file behind handle, which stays the caller's; budget caps this cache alone.
     explicit FileBlockCache(int handle, qint64 budget = SharedBudget);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 namespace kestrova
 {
 
@@ -14,6 +16,10 @@ public:
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+protected:
+    //! What the last resort does with an error that escaped receiver's handler: shows it.
+    virtual void errorEscaped(QObject *receiver, const std::exception &e);
 };
 
 } // namespace kestrova

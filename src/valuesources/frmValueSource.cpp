@@ -453,12 +453,8 @@ void frmValueSource::cmdBrowseNamePath_Click()
     if (!ui->txtNamePath->text().isEmpty()) {
         folder = QFileInfo(ui->txtNamePath->text()).absolutePath();
     } else {
-        try {
-            const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
-            folder = excel ? options.dirInputExcelFiles : options.dirInputTextFiles;
-        } catch (const std::exception &) {
-            // Without the options the chooser starts where it likes.
-        }
+        const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
+        folder = excel ? options.dirInputExcelFiles : options.dirInputTextFiles;
     }
     const QString path =
         excel ? kestrova::ui().openFileName(u"Select input Excel file"_s, folder,
@@ -525,12 +521,7 @@ void frmValueSource::OpenExcel()
     try {
         workbook = Workbook::open(path);
     } catch (const Error &e) {
-        // A path that names no workbook says what it names instead.
-        kestrova::ui().exclaim(u"Cannot open the Input Value Excel Spreadsheet: "_s + path +
-                               (e.number() == ErrorNumber::FileNotFound ? QString() : u"\r\r"_s + e.description()));
-        return;
-    } catch (const std::exception &) {
-        kestrova::ui().exclaim(u"Cannot open the Input Value Excel Spreadsheet: "_s + path);
+        kestrova::ui().exclaim(modSpreadsheetValueSource::CannotOpenMessage(path, e));
         return;
     }
     const int sheet = modSpreadsheetValueSource::fSheetToRead(*workbook, ui->txtExcel->text());

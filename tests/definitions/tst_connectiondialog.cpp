@@ -146,6 +146,7 @@ private slots:
 
     void browseDsnKeepsTheTextOnCancel();
     void browseMdbTakesTheChosenFile();
+    void aFileChooserThatFailsIsNamedAndTheBoxKeepsItsPath();
     void dataLinkButtonPromptsOnTheCurrentText();
     void boxesSelectTheirTextOnFocus();
     void passwordIsMasked();
@@ -816,6 +817,36 @@ void tst_ConnectionDialog::browseMdbTakesTheChosenFile()
     QTest::mouseClick(control(dialog, u"cmdBrowseMDB"_s), Qt::LeftButton);
     QCOMPARE(box(dialog, u"txtMDB"_s)->text(), u"/data/picked.mdb"_s);
     QVERIFY(record().messages.isEmpty());
+}
+
+namespace
+{
+
+//! A file chooser that fails where the program's own never does: the failure must show.
+class FailingChooser : public ScriptedUi
+{
+public:
+    QString openFileName(const QString &, const QString &, const QString &) override
+    {
+        throw Error(ErrorNumber::DeviceUnavailable, u"Device unavailable"_s);
+    }
+};
+
+} // namespace
+
+void tst_ConnectionDialog::aFileChooserThatFailsIsNamedAndTheBoxKeepsItsPath()
+{
+    frmDatabaseConnection dialog;
+    dialog.show();
+    box(dialog, u"txtMDB"_s)->setText(u"/data/kept.mdb"_s);
+    std::unique_ptr<UiService> scripted = UiService::install(std::make_unique<FailingChooser>());
+    const auto restore = qScopeGuard([&scripted] { UiService::install(std::move(scripted)); });
+    auto &failing = static_cast<FailingChooser &>(ui());
+    QTest::mouseClick(control(dialog, u"cmdBrowseMDB"_s), Qt::LeftButton);
+    QCOMPARE(failing.messages.size(), 1);
+    const QString text = failing.lastMessage().text;
+    QVERIFY2(text.endsWith(u"(cmdBrowseMDB).\r\r\rError: 68 Device unavailable"_s), qPrintable(text));
+    QCOMPARE(box(dialog, u"txtMDB"_s)->text(), u"/data/kept.mdb"_s);
 }
 
 void tst_ConnectionDialog::dataLinkButtonPromptsOnTheCurrentText()

@@ -105,6 +105,8 @@ private slots:
     void savedTargetConnectsAtOnce();
     void closingTwiceIsHarmless();
     void unknownCallerIsAnUnexpectedError();
+    void anOwnConnectionFailsToConnectOnlyWhenTheDatabaseRefuses_data();
+    void anOwnConnectionFailsToConnectOnlyWhenTheDatabaseRefuses();
 
     void livePostgresThroughTheDataSource_data();
     void livePostgresThroughTheDataSource();
@@ -437,6 +439,49 @@ void tst_ConnectRoutine::unknownCallerIsAnUnexpectedError()
              u"Sideways"_s);
     QCOMPARE(gTargetState, u"D"_s);
     QCOMPARE(panel(), Disconnected);
+}
+
+void tst_ConnectRoutine::anOwnConnectionFailsToConnectOnlyWhenTheDatabaseRefuses_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("message"); //!< shown: the failure to connect
+    QTest::addColumn<QString>("thrown");  //!< the error line of what goes to the caller instead
+    QTest::newRow("the database refuses")
+        << u"Target"_s
+        << u"Unexpected error occurred connecting to database.\r\r\rError: 3024 Could not find file "
+           u"'/nowhere/missing.mdb'."_s
+        << QString();
+    QTest::newRow("an unknown caller") << u"Sideways"_s << QString()
+                                       << u"Error: 5 Unknown connection caller: Sideways"_s;
+    QTest::newRow("the dialog it reads is not open")
+        << u"frmDatabaseConnection"_s << QString() << u"Error: 91 The Database Connection dialog is not open."_s;
+}
+
+void tst_ConnectRoutine::anOwnConnectionFailsToConnectOnlyWhenTheDatabaseRefuses()
+{
+    QFETCH(QString, caller);
+    QFETCH(QString, message);
+    QFETCH(QString, thrown);
+    addDefinition(1, 1);
+    addConnection(1, {u"Sales (Target) - DBMS: 'Jet'"_s, u"Jet"_s, u"D"_s, u"D"_s, u"/nowhere/missing.mdb"_s, {}});
+    gTargetState = u"D"_s;
+    gConnectCaller = caller;
+    QString protocol;
+    DatabasePtr opened;
+    QString error;
+    try {
+        opened = fOpenOwnConnection(protocol);
+    } catch (const Error &e) {
+        error = e.errorLine();
+    }
+    QVERIFY(!opened);
+    QCOMPARE(error, thrown);
+    QStringList shown;
+    for (const ScriptedUi::Message &m : std::as_const(record().messages)) {
+        shown << m.text;
+    }
+    QCOMPARE(shown, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(gTargetState, u"D"_s);
 }
 
 // ---- The test PostgreSQL server ------------------------------------------------------------------

@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -115,6 +118,8 @@ private slots:
     void textColumnsKeepLeadingZeros();
     void engineErrorsMapToJetNumbers();
     void embeddedFileAndSqliteOdbcShareTheProcess();
+    void aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted_data();
+    void aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted();
 
 private:
     static void addBackends();
@@ -875,6 +880,42 @@ void TestDatabase::engineErrorsMapToJetNumbers()
     QCOMPARE(numberOf(QStringLiteral("ALTER TABLE [T] ADD COLUMN [code] TEXT(5)")), 3191L);
     QCOMPARE(numberOf(QStringLiteral("DELETE FROM [Gone]")), 3078L);
     QCOMPARE(numberOf(QStringLiteral("SELECT ?")), 3061L);
+}
+
+void TestDatabase::aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("run by hand") << false << QStringLiteral("SKIP") << 0;
+    QTest::newRow("the test script started one") << true << QStringLiteral("FAIL!") << 1;
+}
+
+void TestDatabase::aLiveRowWithoutItsServerSkipsOnlyWhenNoServerWasStarted()
+{
+    QFETCH(bool, started);
+    QFETCH(QString, outcome);
+    QFETCH(int, exitCode);
+    // A live row run again in a process of its own, with the server's address taken away.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"KESTROVA_PG_DSN", "KESTROVA_PG_HOST", "KESTROVA_PG_REQUIRED"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    if (started) {
+        environment.insert(QStringLiteral("KESTROVA_PG_REQUIRED"), QStringLiteral("1"));
+    }
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("boundValuesReadBackEqual:postgresql")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAll());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == exitCode, qPrintable(output));
+    const QRegularExpression row(QRegularExpression::escape(outcome) +
+                                     QStringLiteral(R"(\s+: TestDatabase::boundValuesReadBackEqual\(postgresql\))"),
+                                 QRegularExpression::MultilineOption);
+    QVERIFY2(row.match(output).hasMatch(), qPrintable(output));
 }
 
 void TestDatabase::embeddedFileAndSqliteOdbcShareTheProcess(){DB_TRY({

@@ -23,8 +23,11 @@ private slots:
     void aReadGivesTheFilesBytes();
     void manyReadsThroughASmallCacheGiveTheFilesBytes();
     void aBlockHeldCostsNoCallToTheSystem();
+    void theCachesTogetherKeepToTheBudget_data();
     void theCachesTogetherKeepToTheBudget();
     void jumpsThroughAFileLandOnTheirLines();
+    void aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept_data();
+    void aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept();
 
 private:
     QTemporaryDir m_folder;
@@ -130,17 +133,32 @@ void tst_FileBlockCache::aBlockHeldCostsNoCallToTheSystem()
     QCOMPARE(cache.systemReads(), 3);
 }
 
+void tst_FileBlockCache::theCachesTogetherKeepToTheBudget_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("secondHolds"); //!< what the second cache holds once each file is read whole
+    const qint64 budget = FileBlockCache::SharedBudget;
+    const qint64 least = FileBlockCache::LeastBytes;
+    // The second cache gets what the first left.
+    QTest::newRow("two files of three quarters") << 2 << budget / 4 * 3 << budget / 4;
+    QTest::newRow("three files of three quarters") << 3 << budget / 4 * 3 << budget / 4;
+    // The first takes it all: each one after holds no more than its least.
+    QTest::newRow("three files of the whole budget") << 3 << budget << least;
+}
+
 void tst_FileBlockCache::theCachesTogetherKeepToTheBudget()
 {
-    // Two files of three quarters of the budget each, read whole: the second cache gets what the
-    // first left, and the budget is whole again once both are gone.
+    QFETCH(int, count);
+    QFETCH(qint64, size);
+    QFETCH(qint64, secondHolds);
+    // Files read whole, one after the other: the budget is whole again once every cache is gone.
     const qint64 start = FileBlockCache::sharedHeldBytes();
     QCOMPARE(start, 0);
-    const qint64 size = FileBlockCache::SharedBudget / 4 * 3;
     std::vector<std::unique_ptr<QFile>> files;
     std::vector<std::unique_ptr<FileBlockCache>> caches;
     QByteArray chunk(16 * Block, '?');
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto &file = files.emplace_back(std::make_unique<QFile>(m_folder.filePath(u"big%1.bin"_s.arg(i))));
         QVERIFY(file->open(QIODevice::ReadWrite | QIODevice::Truncate));
         QVERIFY(file->resize(size)); // sparse: read as zeros
@@ -150,11 +168,17 @@ void tst_FileBlockCache::theCachesTogetherKeepToTheBudget()
         }
     }
     QCOMPARE(caches[0]->heldBytes(), size);
-    QVERIFY2(caches[1]->heldBytes() < size / 2, qPrintable(QString::number(caches[1]->heldBytes())));
-    QVERIFY(FileBlockCache::sharedHeldBytes() <= FileBlockCache::SharedBudget + 32 * Block);
-    // The second cache still reads right from the blocks it reuses.
+    QCOMPARE(caches[1]->heldBytes(), secondHolds);
+    for (const auto &cache : caches) {
+        QVERIFY(cache->heldBytes() >= FileBlockCache::LeastBytes);
+    }
+    // Beyond the budget only the least of each cache that came once it was spent.
+    const qint64 bound = FileBlockCache::SharedBudget + (count - 1) * FileBlockCache::LeastBytes;
+    QVERIFY2(FileBlockCache::sharedHeldBytes() <= bound,
+             qPrintable(u"%1 bytes held, more than %2"_s.arg(FileBlockCache::sharedHeldBytes()).arg(bound)));
+    // The last cache still reads right from the blocks it reuses.
     QByteArray read(100, '?');
-    QCOMPARE(caches[1]->read(read.data(), read.size(), size - 50), 50);
+    QCOMPARE(caches.back()->read(read.data(), read.size(), size - 50), 50);
     QCOMPARE(read.left(50), QByteArray(50, '\0'));
     caches.clear();
     QCOMPARE(FileBlockCache::sharedHeldBytes(), start);
@@ -188,6 +212,45 @@ void tst_FileBlockCache::jumpsThroughAFileLandOnTheirLines()
         const QString expected = u"line %1 %2"_s.arg(line).arg(QString(int(line % 97), QChar(u'a' + int(line % 26))));
         QCOMPARE(text, expected);
     }
+}
+
+void tst_FileBlockCache::aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("expected");
+    // Lines of eleven bytes: a block holds lines 1 to 372 and a little of 373.
+    QTest::newRow("the line read before") << 10 << u"line 00010"_s;
+    QTest::newRow("another line of its block") << 300 << u"line 00300"_s;
+    QTest::newRow("a line of a block never read") << 1900 << u"LINE 01900"_s;
+}
+
+void tst_FileBlockCache::aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept()
+{
+    QFETCH(int, line);
+    QFETCH(QString, expected);
+    QByteArray content;
+    for (int i = 1; i <= 2000; ++i) {
+        content += "line " + QByteArray::number(i).rightJustified(5, '0') + "\n";
+    }
+    constexpr qint64 LineBytes = 11;
+    QFile file(m_folder.filePath(u"jumps.txt"_s));
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+    QVERIFY(file.flush());
+    TextLineReader reader(file, TextEncoding::Utf8);
+    const auto jump = [&reader, LineBytes](int to) {
+        reader.seek((to - 1) * LineBytes, to, LineBytes);
+        QString text;
+        return reader.next(&text) == TextLineReader::Read::Line ? text : u"<no line>"_s;
+    };
+    QCOMPARE(jump(10), u"line 00010"_s);
+    // Behind the reader's back the file changes: what a jump reads from a block kept is the file
+    // as it was when the block was read, and what it reads from the file is the file as it is.
+    QFile other(file.fileName());
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    QCOMPARE(other.write(QByteArray(content).replace("line", "LINE")), content.size());
+    other.close();
+    QCOMPARE(jump(line), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_FileBlockCache)

@@ -14,3 +14,12 @@ kestrova_add_form_test(shell tst_dsnlist)
 kestrova_add_form_test(shell tst_formtoolkit)
 kestrova_add_form_test(shell tst_dialoglayout)
 kestrova_add_test(shell tst_pathopeners)
+# A test whose slot throws, built as every test that shows forms is, but run only by tst_lastresort.
+add_executable(shell_throwingslot ${CMAKE_CURRENT_SOURCE_DIR}/shell/throwingslot.cpp)
+target_link_libraries(shell_throwingslot PRIVATE kestrova_core kestrova_testsupport Qt6::Test)
+kestrova_form_test_target(shell_throwingslot)
+kestrova_set_warnings(shell_throwingslot)
+kestrova_add_test(shell tst_lastresort)
+add_dependencies(shell_tst_lastresort shell_throwingslot)
+set_property(TEST shell_tst_lastresort APPEND PROPERTY ENVIRONMENT
+    "KESTROVA_THROWING_SLOT=$<TARGET_FILE:shell_throwingslot>")

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
 #include "shell/RepositorySetup.h"
 #include "shell/modKestrova.h"
 #include "shell/modOptionsMaintenance.h"
@@ -46,6 +47,8 @@ private slots:
     void commandLineWords();
     void iniLookup_data();
     void iniLookup();
+    void anIniLineOfTheLongestLengthIsReadAndOneByteMoreIsRefused_data();
+    void anIniLineOfTheLongestLengthIsReadAndOneByteMoreIsRefused();
     void iniFoldersLoseOneTrailingSeparator();
     void versionText();
     void firstStartWritesBookkeepingAndOptions();
@@ -174,6 +177,40 @@ void tst_Startup::iniLookup()
     const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
     writeFile(ini, content);
     QCOMPARE(fGetIniValue(ini, key), expected);
+}
+
+void tst_Startup::anIniLineOfTheLongestLengthIsReadAndOneByteMoreIsRefused_data()
+{
+    QTest::addColumn<int>("bytes"); // of the REPOSITORY line, without its end
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("32,768 bytes") << 32768 << QByteArray("\n") << true;
+    QTest::newRow("32,768 bytes, CR LF") << 32768 << QByteArray("\r\n") << true;
+    QTest::newRow("32,768 bytes, the file's last") << 32768 << QByteArray() << true;
+    QTest::newRow("32,769 bytes") << 32769 << QByteArray("\n") << false;
+    QTest::newRow("32,769 bytes, CR LF") << 32769 << QByteArray("\r\n") << false;
+    QTest::newRow("32,769 bytes, the file's last") << 32769 << QByteArray() << false;
+}
+
+void tst_Startup::anIniLineOfTheLongestLengthIsReadAndOneByteMoreIsRefused()
+{
+    QFETCH(int, bytes);
+    QFETCH(QByteArray, end);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
+    const QByteArray key = "REPOSITORY=";
+    const QByteArray value = QByteArray(bytes - key.size(), 'r');
+    writeFile(ini, "VALUES=/v\n" + key + value + end);
+    QString found;
+    QString refusal;
+    try {
+        found = fGetIniValue(ini, QStringLiteral("REPOSITORY"));
+    } catch (const Error &e) {
+        refusal = e.description();
+    }
+    QCOMPARE(found, read ? QString::fromLatin1(value) : QString());
+    QCOMPARE(refusal, read ? QString() : QStringLiteral("Line 2 of the INI file is longer than 32768 bytes"));
 }
 
 void tst_Startup::iniFoldersLoseOneTrailingSeparator()

@@ -9,8 +9,10 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedUi.h"
 #include "platform/WidgetUiService.h"
+#include "shell/FormToolkit.h"
 #include "shell/WindowEventsUi.h"
 #include "shell/frmMain.h"
+#include "shell/modKestrova.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +34,19 @@ namespace
 
 namespace kestrova::test
 {
+
+void FormTestApplication::errorEscaped(QObject *receiver, const std::exception &e)
+{
+    Application::errorEscaped(receiver, e);
+    const QString text =
+        QStringLiteral("an error escaped to the program's last resort: ") +
+        modKestrova::UnexpectedErrorText(escapedErrorLine(receiver), e).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (QTest::currentTestFunction() != nullptr) {
+        QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+    } else {
+        qCritical("%s", qPrintable(text));
+    }
+}
 
 QStringList itemTexts(const QTreeWidget *list)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/KestrovaApplication.h"
+
 #include <QStringList>
 
 class QTreeWidget;
@@ -11,6 +13,18 @@ class ScriptedUi;
 
 namespace kestrova::test
 {
+
+//! The application object of every test that shows forms: the program's own, whose last resort
+//! shows an error that escapes a slot and lets the window go on; the test that was running then
+//! fails with the text shown.
+class FormTestApplication : public Application
+{
+public:
+    using Application::Application;
+
+protected:
+    void errorEscaped(QObject *receiver, const std::exception &e) override;
+};
 
 //! The texts of a list's top-level items, in their order.
 QStringList itemTexts(const QTreeWidget *list);

@@ -19,4 +19,9 @@ QString pgDataSourceName()
     return qEnvironmentVariable("KESTROVA_PG_DSN");
 }
 
+bool pgRequired()
+{
+    return qEnvironmentVariableIntValue("KESTROVA_PG_REQUIRED") != 0;
+}
+
 } // namespace kestrova::test

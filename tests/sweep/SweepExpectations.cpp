@@ -8,7 +8,35 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString ConnectFailed = u"Unexpected error occurred connecting to database"_s;
+//! The first lines of the connect routines' messages: a connection of the caller's own, and the
+//! shared one with the connection string it was given (its password masked).
+const QString OwnConnection = u"Unexpected error occurred connecting to database."_s;
+QString sharedConnection(const QString &connectString)
+{
+    return u"Unexpected error occurred connecting to database: "_s + connectString;
+}
+
+//! The refusals of the drivers the sweep's connections reach: a data source that the machine does
+//! not have, the PostgreSQL driver at the closed port, and the embedded engine without a file.
+const QString NoDataSource =
+    u"Error: 3146 [unixODBC][Driver Manager]Data source name not found and no default driver specified (IM002)"_s;
+const QString PortClosed = u"Error: 101 connection to server at \"127.0.0.1\", port <port> failed: Connection refused\n"
+                           "\tIs the server running on that host and accepting TCP/IP connections? (08001)"_s;
+const QString NoFileNamed = u"Error: 3024 Could not find file ''."_s;
+
+QString refused(const QString &firstLine, const QString &refusal)
+{
+    return firstLine + u"\r\r\r"_s + refusal;
+}
+
+//! The connection strings the sweep connects with: the fixture's target and value source (ShopDSN,
+//! which the machine does not have), the sweep's own data source and the fields as the connection
+//! dialog builds them, and an Access file not yet named.
+const QString ShopTarget = u"DSN=ShopDSN;UID=tester;PWD=****;DATABASE=shop"_s;
+const QString ShopSource = u"DSN=ShopDSN;UID=tester;PWD=****"_s;
+const QString SweepSource = u"DSN=KestrovaSweep;UID=tester;PWD=****;DATABASE=shop"_s;
+const QString NoSourceNamed = u"DSN=;UID=tester;PWD=****;DATABASE="_s;
+const QString NoAccessFile = u"driver={Microsoft Access Driver (*.mdb)};UID=;PWD=;DBQ="_s;
 
 } // namespace
 
@@ -16,20 +44,26 @@ const QList<ExpectedError> &expectedErrors()
 {
     static const QList<ExpectedError> all = {
         // View Data connects with the details typed in the connection dialog.
-        {{}, u"frmDatabaseConnection/cmdViewData"_s, ConnectFailed},
+        {{}, u"frmDatabaseConnection/cmdViewData"_s, refused(OwnConnection, NoDataSource)},
+        {{}, u"frmDatabaseConnection/cmdViewData"_s, refused(OwnConnection, PortClosed)},
         // OK of the target connection connects to what the dialog holds.
-        {{}, u"frmDatabaseConnection/cmdOK"_s, ConnectFailed},
+        {{}, u"frmDatabaseConnection/cmdOK"_s, refused(sharedConnection(ShopTarget), NoDataSource)},
+        {{}, u"frmDatabaseConnection/cmdOK"_s, refused(sharedConnection(SweepSource), PortClosed)},
+        {{}, u"frmDatabaseConnection/cmdOK"_s, refused(sharedConnection(NoSourceNamed), PortClosed)},
         // The table list of a value source's connection.
-        {{}, u"frmDatabaseConnection/cmdRefresh"_s, ConnectFailed},
+        {{}, u"frmDatabaseConnection/cmdRefresh"_s, refused(sharedConnection(ShopTarget), NoDataSource)},
+        {{}, u"frmDatabaseConnection/cmdRefresh"_s, refused(sharedConnection(NoAccessFile), NoFileNamed)},
         // Connecting the target, at once or on opening a definition.
-        {{}, u"frmMain/ID_DBSConnect"_s, ConnectFailed},
-        {{}, u"frmDatabaseOpen/cmdOK"_s, ConnectFailed},
+        {{}, u"frmMain/ID_DBSConnect"_s, refused(sharedConnection(ShopTarget), NoDataSource)},
+        {{}, u"frmMain/ID_DBSConnect"_s, refused(sharedConnection(SweepSource), PortClosed)},
+        {{}, u"frmDatabaseOpen/cmdOK"_s, refused(sharedConnection(ShopSource), NoDataSource)},
+        {{}, u"frmDatabaseOpen/cmdOK"_s, refused(sharedConnection(NoSourceNamed), PortClosed)},
         // A run on the target database connects it first.
-        {{}, u"frmGenerateData/cmdGenerateData"_s, ConnectFailed},
-        {{}, u"frmGenerateData/picDB"_s, ConnectFailed},
+        {{}, u"frmGenerateData/cmdGenerateData"_s, refused(sharedConnection(ShopSource), NoDataSource)},
+        {{}, u"frmGenerateData/picDB"_s, refused(sharedConnection(ShopSource), NoDataSource)},
         // The table list and the rows of a value source that reads another database.
-        {{}, u"frmValueSource/cmdBrowseDB"_s, ConnectFailed},
-        {{}, u"frmValueSource/cmdView"_s, ConnectFailed},
+        {{}, u"frmValueSource/cmdBrowseDB"_s, refused(sharedConnection(ShopSource), NoDataSource)},
+        {{}, u"frmValueSource/cmdView"_s, refused(OwnConnection, NoDataSource)},
     };
     return all;
 }

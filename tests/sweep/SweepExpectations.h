@@ -11,8 +11,9 @@
 namespace kestrova::test
 {
 
-//! An unexpected error a state may show: window/control of the press and the message's beginning,
-//! for the states whose name begins with the first text, every state when it is empty.
+//! An unexpected error a state may show: window/control of the press and the whole message, in
+//! which <port> stands for the closed port the sweep's connections lead to; for the states whose
+//! name begins with the first text, every state when it is empty.
 struct ExpectedError {
     QString state;
     QString where;

@@ -964,7 +964,7 @@ QStringList testDatabaseFaults(bool replaced)
 
 void fail(const QString &line)
 {
-    std::fprintf(stderr, "sweep: FAIL %s\n", qPrintable(QString(line).replace(u'\r', u' ')));
+    std::fprintf(stderr, "sweep: FAIL %s\n", qPrintable(QString(line).replace(u'\r', u' ').replace(u'\n', u' ')));
 }
 
 //! The child: one state swept, then checked. 0 when all went well.
@@ -1112,13 +1112,16 @@ int sweepState(const State &state)
             faults << u"the file was not replaced: "_s + oldFile;
         }
     }
+    const QString port = QString::number(closed.port());
     for (const Sweeper::Error &error : sweeper.unexpectedErrors()) {
         const bool expected =
             std::any_of(expectedErrors().cbegin(), expectedErrors().cend(), [&](const ExpectedError &e) {
-                return appliesTo(e.state, state) && e.where == error.where && error.text.startsWith(e.text);
+                return appliesTo(e.state, state) && e.where == error.where &&
+                       error.text == QString(e.text).replace(u"<port>"_s, port);
             });
         std::fprintf(stderr, "sweep: %s error at %s: %s\n", expected ? "expected" : "unexpected",
-                     qPrintable(error.where), qPrintable(QString(error.text).replace(u'\r', u' ')));
+                     qPrintable(error.where),
+                     qPrintable(QString(error.text).replace(u'\r', u' ').replace(u'\n', u' ')));
         if (!expected) {
             faults << u"an unexpected error at "_s + error.where + u": "_s + error.text;
         }
@@ -1217,6 +1220,9 @@ void tst_Sweep::everyControlLeavesTheProgramRunning()
     QStringList summary;
     QStringList faults;
     QString lastStep;
+    // What the child writes once the sweep is over and once it has checked the databases: a child
+    // that ends quietly before either, whatever its exit code, did not live through the sweep.
+    QStringList closing = {u"sweep: windows "_s, u"sweep: integrity "_s};
     for (const QString &line : lines) {
         if (line.startsWith(u"sweep: press"_s) || line.startsWith(u"sweep: window "_s)) {
             lastStep = line;
@@ -1226,6 +1232,7 @@ void tst_Sweep::everyControlLeavesTheProgramRunning()
                    !line.startsWith(u"sweep: close"_s)) {
             summary << line;
         }
+        closing.removeIf([&line](const QString &start) { return line.startsWith(start); });
     }
     for (const QString &line : std::as_const(summary)) {
         qInfo().noquote() << line;
@@ -1236,10 +1243,11 @@ void tst_Sweep::everyControlLeavesTheProgramRunning()
     if (!faults.isEmpty()) {
         QFAIL(qPrintable(u"The sweep found:\n"_s + faults.join(u'\n')));
     }
-    const bool alive = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    const bool alive = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && closing.isEmpty();
     if (!alive) {
-        QFAIL(qPrintable(u"The program did not live through the sweep (exit status %1, code %2). Last step: %3"_s.arg(
-            QString::number(int(child.exitStatus())), QString::number(child.exitCode()), lastStep)));
+        const QString unwritten = closing.isEmpty() ? QString() : u", without its closing lines"_s;
+        QFAIL(qPrintable(u"The program did not live through the sweep (exit status %1, code %2%3). Last step: %4"_s.arg(
+            QString::number(int(child.exitStatus())), QString::number(child.exitCode()), unwritten, lastStep)));
     }
 }
 

@@ -157,6 +157,9 @@ private slots:
     void viewOfATextFileThatIsNotNamedSaysSo();
     void theFileChooserStartsWhereTheSourceIs_data();
     void theFileChooserStartsWhereTheSourceIs();
+    void optionsThatCannotBeReadAreNamedAndNoChooserShows();
+    void aWorkbookThatCannotBeOpenedIsNamedWithTheReason_data();
+    void aWorkbookThatCannotBeOpenedIsNamedWithTheReason();
     void aValueTypedIsStoredAndOkAgainChangesNothing_data();
     void aValueTypedIsStoredAndOkAgainChangesNothing();
 
@@ -658,6 +661,65 @@ void tst_ValueSource::theFileChooserStartsWhereTheSourceIs()
     QCOMPARE(f.ui().fileDialogs.at(0).title, title);
     QCOMPARE(f.ui().fileDialogs.at(0).folder, folder);
     QCOMPARE(box(form, u"txtNamePath"_s)->text(), result);
+}
+
+void tst_ValueSource::optionsThatCannotBeReadAreNamedAndNoChooserShows()
+{
+    EditorFixture f;
+    QVERIFY(f.isValid());
+    f.current(f.word, u"WORD"_s, u"Character"_s);
+    frmValueSource form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optExcel"_s)->click();
+    GenerationFixture::execute(u"DROP TABLE [Options]"_s);
+    click(form, u"cmdBrowseNamePath"_s);
+    QCOMPARE(f.ui().messages.size(), 1);
+    const QString text = f.ui().lastMessage().text;
+    QVERIFY2(text.contains(u"(cmdBrowseNamePath).\r\r\rError: "_s) && text.contains(u"Options"_s), qPrintable(text));
+    QVERIFY(f.ui().fileDialogs.isEmpty());
+    QCOMPARE(box(form, u"txtNamePath"_s)->text(), QString());
+}
+
+void tst_ValueSource::aWorkbookThatCannotBeOpenedIsNamedWithTheReason_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content"); // none: the file is not there
+    QTest::addColumn<QString>("reason");     // why the reader refuses it; none for a file that is not there
+    QTest::newRow("not there") << u"none.xlsx"_s << QByteArray() << QString();
+    QTest::newRow("text, no workbook") << u"notes.xlsx"_s << QByteArray("just text\n")
+                                       << u"it is no .xlsx, .ods or .xls workbook"_s;
+    QFile damaged(fixture(u"workbooks/damaged-xls"_s, u"stack-overflow.xls"_s));
+    QTest::newRow("a damaged .xls") << u"damaged.xls"_s
+                                    << (damaged.open(QIODevice::ReadOnly) ? damaged.readAll() : QByteArray())
+                                    << u"the file is damaged"_s;
+}
+
+void tst_ValueSource::aWorkbookThatCannotBeOpenedIsNamedWithTheReason()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    EditorFixture f;
+    QVERIFY(f.isValid());
+    f.current(f.word, u"WORD"_s, u"Character"_s);
+    const QString path = f.folder() + u"/"_s + file;
+    if (!content.isEmpty()) {
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::WriteOnly));
+        QCOMPARE(written.write(content), content.size());
+    }
+    frmValueSource form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optExcel"_s)->click();
+    box(form, u"txtNamePath"_s)->setText(path);
+    click(form, u"cmdView"_s);
+    QCOMPARE(f.ui().messages.size(), 1);
+    const QString cannotOpen = u"Cannot open the Input Value Excel Spreadsheet: "_s + path;
+    QCOMPARE(f.ui().lastMessage().text,
+             reason.isEmpty() ? cannotOpen
+                              : cannotOpen + u"\r\rThe file "_s + path + u" cannot be read as a workbook: "_s + reason);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    QVERIFY(!f.ui().dialogsShown.contains(u"frmViewSheet"_s));
 }
 
 QTEST_MAIN(tst_ValueSource)
