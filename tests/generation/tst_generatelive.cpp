@@ -1121,6 +1121,8 @@ void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun()
     QCOMPARE(said.first(), u"These columns take no null, and no value is made for their data type:\r"_s + list +
                                u"\r\rThe database refuses every row unless it fills them itself. "
                                "Generate the data anyway?"_s);
+}
+
 void tst_GenerateLive::aTextOfAThousandLineBreaksIsStoredWhole_data()
 {
     QTest::addColumn<QString>("format");
