@@ -99,12 +99,13 @@ bool runCanStart(const RunWindow &window)
                     MsgIcon::Exclamation);
         return false;
     }
-    // A key that repeats would be refused by the target, or written twice into a file.
-    const std::vector<keyRanges::NarrowKey> narrow = keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId);
-    if (!narrow.empty()) {
-        showMessage(keyRanges::fNarrowKeyText(narrow.front()) + u"\r\r"_s + u"Edit the scenario and widen the range."_s,
-                    MsgIcon::Exclamation);
-        return false;
+    // An identifier that repeats would be refused by the target, or written twice into a file.
+    for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId)) {
+        if (key.identifier) {
+            showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s + u"Edit the scenario and widen the range."_s,
+                        MsgIcon::Exclamation);
+            return false;
+        }
     }
     return modValueChecks::requiredColumnsCanBeFilled();
 }

@@ -520,7 +520,7 @@ void frmParentChildDiagram::offerWiderKeyRanges()
         if (next == keys.cend()) {
             return;
         }
-        const keyRanges::NarrowKey key = *next;
+        const keyRanges::NarrowKey &key = *next;
         answered << key.columns;
         const QString text = keyRanges::fNarrowKeyText(key);
         if (key.column < 0) {

@@ -128,7 +128,8 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         keys.insert(keys.begin(), compound);
         keys.insert(keys.begin(), identifier);
         QList<QStringList> told;
-        for (const std::vector<KeyPart> &parts : keys) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const std::vector<KeyPart> &parts = keys[k];
             std::vector<KeyColumnSource> sources;
             NarrowKey found;
             for (const KeyPart &part : parts) {
@@ -140,6 +141,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                 continue;
             }
             told << found.columns;
+            found.identifier = k == 0;
             found.rule = ruleId;
             found.table = rule.text(u"Name"_s);
             found.capacity = *capacity;

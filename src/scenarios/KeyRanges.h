@@ -43,6 +43,9 @@ struct NarrowKey {
     //! The column rule whose own range that is; 0 for the table rule's range; -1 when the key
     //! takes several ranges and none alone can be widened.
     long column = 0;
+    //! The table's identifier; otherwise columns flagged unique, which the staging pass already
+    //! refuses to repeat, by name, before a row is written.
+    bool identifier = false;
 };
 
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's

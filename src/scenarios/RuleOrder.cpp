@@ -172,12 +172,14 @@ std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::v
                              const std::vector<ConstantKey> &constants)
 {
     std::vector<long> ids;
+    ids.reserve(rules.size());
     QHash<long, const OrderedRule *> byId;
     for (const OrderedRule &rule : rules) {
         byId.insert(rule.id, &rule);
         ids.push_back(rule.id);
     }
     std::vector<Need> needs;
+    needs.reserve(edges.size());
     for (const DependencyEdge &edge : edges) {
         needs.push_back({edge.childRule, edge.parentRule});
     }

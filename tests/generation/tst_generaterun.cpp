@@ -596,11 +596,13 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
     QTest::newRow("no key") << QStringList{} << u""_s;
     QTest::newRow("an identifier counted from the rows")
         << QStringList{u"ID:key"_s} << u"The rule for table T makes 20 rows, but its key ID"_s + tableRange;
-    QTest::newRow("a column flagged unique") << QStringList{u"CODE:Flag Column Unique=1"_s}
-                                             << u"The rule for table T makes 20 rows, but its key CODE"_s + tableRange;
+    // Columns flagged unique are refused by name in the staging pass, before a row is written.
+    QTest::newRow("a column flagged unique")
+        << QStringList{u"CODE:Flag Column Unique=1"_s}
+        << u"Cannot generate another unique value for \r\rTable: T\rColumn: CODE\r\rLast generated value: CODE1"_s;
     QTest::newRow("two columns flagged unique together")
         << QStringList{u"ID:Flag Compound Column Unique=1"_s, u"CODE:Flag Compound Column Unique=1"_s}
-        << u"The rule for table T makes 20 rows, but its key ID, CODE"_s + tableRange;
+        << u"Cannot generate another set of compound unique values for \r\rTable: T\r"_s;
     QTest::newRow("an identifier of two columns")
         << QStringList{u"ID:key"_s, u"CODE:key"_s}
         << u"The rule for table T makes 20 rows, but its key ID, CODE"_s + tableRange;

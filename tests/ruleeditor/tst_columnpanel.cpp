@@ -591,8 +591,9 @@ void tst_ColumnPanel::aRunGivesWhatThePanelsPromised()
     column(C::Char);
     control<QRadioButton>(*form, u"optFile"_s)->setChecked(true);
     column(C::Int);
+    // C_INT is the table's identifier: its range gives a value for each of the four rows.
     control<QLineEdit>(*form, u"txtColStart"_s)->setText(u"3"_s);
-    control<QLineEdit>(*form, u"txtColEnd"_s)->setText(u"5"_s);
+    control<QLineEdit>(*form, u"txtColEnd"_s)->setText(u"6"_s);
     control<QComboBox>(*form, u"cboOrder"_s)->setCurrentText(u"Sequential"_s);
     column(C::Dbl);
     control<QLineEdit>(*form, u"txtConstVal"_s)->setText(u"2.5"_s);
