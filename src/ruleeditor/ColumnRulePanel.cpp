@@ -339,6 +339,9 @@ void ColumnRulePanel::showColumnCodes(const QVariantMap &rule)
     } else {
         ui->optData->setChecked(true);
     }
+    // A code that none of the options stands for shows as Generated Data and is kept while it does.
+    mUnshownGenerateCode =
+        generate.isEmpty() || generate == u"D"_s || generate == u"V"_s || generate == u"N"_s ? QString() : generate;
     ui->cmdValue->setEnabled(ui->optFile->isChecked());
     ui->picValue->setEnabled(ui->optFile->isChecked());
 
@@ -390,6 +393,9 @@ modRulePanels::ColumnRuleEdit ColumnRulePanel::columnRuleEdit() const
                         : ui->optFile->isChecked() ? u"V"_s
                         : ui->optNull->isChecked() ? u"N"_s
                                                    : QString();
+    if (!mUnshownGenerateCode.isEmpty() && ui->optData->isChecked()) {
+        edit.codeGenerate = mUnshownGenerateCode;
+    }
     edit.mustBe = ui->optExcluded->isChecked()     ? u"X"_s
                   : ui->optUnique->isChecked()     ? u"U"_s
                   : ui->optCompUnique->isChecked() ? u"C"_s
