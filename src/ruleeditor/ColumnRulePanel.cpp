@@ -74,7 +74,7 @@ QString constantFormat(const QString &dataType)
 //! both (a fraction of a second, a date alone, a time without seconds); invalid when none reads.
 QDateTime pickerValue(const QString &constant, const QString &dataType)
 {
-    const QDateTime exact = QDateTime::fromString(constant, constantFormat(dataType));
+    QDateTime exact = QDateTime::fromString(constant, constantFormat(dataType));
     if (exact.isValid()) {
         return exact;
     }
@@ -83,7 +83,7 @@ QDateTime pickerValue(const QString &constant, const QString &dataType)
         const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
         return time.isValid() ? QDateTime(QDate::currentDate(), time) : QDateTime();
     }
-    const QDateTime both = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+    QDateTime both = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
     if (both.isValid()) {
         return both;
     }
