@@ -74,7 +74,7 @@ QString constantFormat(const QString &dataType)
 //! both (a fraction of a second, a date alone, a time without seconds); invalid when none reads.
 QDateTime pickerValue(const QString &constant, const QString &dataType)
 {
-    const QDateTime exact = QDateTime::fromString(constant, constantFormat(dataType));
+    QDateTime exact = QDateTime::fromString(constant, constantFormat(dataType));
     if (exact.isValid()) {
         return exact;
     }
@@ -83,7 +83,7 @@ QDateTime pickerValue(const QString &constant, const QString &dataType)
         const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
         return time.isValid() ? QDateTime(QDate::currentDate(), time) : QDateTime();
     }
-    const QDateTime both = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
+    QDateTime both = QDateTime::fromString(QString(text).replace(u' ', u'T'), Qt::ISODateWithMs);
     if (both.isValid()) {
         return both;
     }
@@ -339,6 +339,9 @@ void ColumnRulePanel::showColumnCodes(const QVariantMap &rule)
     } else {
         ui->optData->setChecked(true);
     }
+    // A code that none of the options stands for shows as Generated Data and is kept while it does.
+    mUnshownGenerateCode =
+        generate.isEmpty() || generate == u"D"_s || generate == u"V"_s || generate == u"N"_s ? QString() : generate;
     ui->cmdValue->setEnabled(ui->optFile->isChecked());
     ui->picValue->setEnabled(ui->optFile->isChecked());
 
@@ -390,6 +393,9 @@ modRulePanels::ColumnRuleEdit ColumnRulePanel::columnRuleEdit() const
                         : ui->optFile->isChecked() ? u"V"_s
                         : ui->optNull->isChecked() ? u"N"_s
                                                    : QString();
+    if (!mUnshownGenerateCode.isEmpty() && ui->optData->isChecked()) {
+        edit.codeGenerate = mUnshownGenerateCode;
+    }
     edit.mustBe = ui->optExcluded->isChecked()     ? u"X"_s
                   : ui->optUnique->isChecked()     ? u"U"_s
                   : ui->optCompUnique->isChecked() ? u"C"_s

@@ -75,6 +75,7 @@ private:
         QString code;
     };
     QHash<const QComboBox *, UnshownCode> mUnshownCodes;
+    QString mUnshownGenerateCode;
 };
 
 } // namespace kestrova

@@ -10,6 +10,7 @@
 #include <QTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrova::loadValues
@@ -87,6 +88,11 @@ WholeRange wholeRange(DaoType type)
     default:
         return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
     }
+}
+
+qsizetype characterCount(const QString &text)
+{
+    return text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 //! A decimal number as written: its sign, the digits before the point without leading zeros and
@@ -417,7 +423,7 @@ QVariant FieldReader::operator()(const QString &text, const db::FieldInfo &field
     case DaoType::Text:
     case DaoType::Char:
         // A field's size counts characters, also those that take two UTF-16 units.
-        if (field.size > 0 && text.toUcs4().size() > field.size) {
+        if (field.size > 0 && text.size() > field.size && characterCount(text) > field.size) {
             throw DbError(ErrorNumber::FieldTooSmall,
                           u"The field is too small to accept the amount of data you attempted to add."_s,
                           u"line %1, field %2"_s.arg(lineNo).arg(field.name));

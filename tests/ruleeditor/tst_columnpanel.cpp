@@ -188,6 +188,7 @@ void tst_ColumnPanel::showingAndApplyingKeepsTheRule_data()
     row(C::Char, u"Code Output Textfile In Quotes"_s, u"X"_s);
     row(C::Int, u"Range order"_s, u"X"_s);
     row(C::Date, u"Date Time Increment"_s, u"S"_s);
+    row(C::Char, u"Code Generate Data Type"_s, u"X"_s);
 }
 
 void tst_ColumnPanel::showingAndApplyingKeepsTheRule()
