@@ -48,7 +48,7 @@ QString kindOfOpened(int fd, const QString &path)
     if (::fstat(fd, &info) != 0) {
         return QStringLiteral("no regular file");
     }
-    const QString kind = kindOf(info.st_mode);
+    QString kind = kindOf(info.st_mode);
     struct stat link {
     };
     if (!kind.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -98,7 +98,7 @@ QString notAFileKind(const QString &path)
     if (path.isEmpty() || ::stat(name.constData(), &info) != 0) {
         return {};
     }
-    const QString kind = kindOf(info.st_mode);
+    QString kind = kindOf(info.st_mode);
     struct stat link {
     };
     if (!kind.isEmpty() && ::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {

@@ -718,7 +718,12 @@ void tst_Options::theEditorPickerShowsAllFilesFirst()
 void tst_Options::editFileOpensTheHeaderInTheStoredEditor()
 {
     store(u"Editor Exe"_s, u"/usr/bin/stored-editor"_s);
-    store(u"SQL Header File"_s, u"/data/header.sql"_s);
+    // The editor is given only a file that is there.
+    const QString header = m_fixture->folder() + u"/header.sql"_s;
+    QFile file(header);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    store(u"SQL Header File"_s, header);
     auto runner = std::make_unique<RecordingProcessRunner>();
     RecordingProcessRunner *recorder = runner.get();
     auto previous = ProcessRunner::install(std::move(runner));
@@ -734,7 +739,7 @@ void tst_Options::editFileOpensTheHeaderInTheStoredEditor()
     ProcessRunner::install(std::move(previous));
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().program, u"/usr/bin/stored-editor"_s);
-    QCOMPARE(calls.first().arguments, QStringList{u"/data/header.sql"_s});
+    QCOMPARE(calls.first().arguments, QStringList{header});
     QVERIFY(!calls.first().waited);
 }
 

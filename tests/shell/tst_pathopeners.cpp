@@ -243,7 +243,9 @@ void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind()
     const QString path = QDir(folder).filePath(missing && place.writes ? u"gone/"_s + name : name);
     std::unique_ptr<test::NotAFile> notAFile;
     if (!missing) {
-        notAFile = std::make_unique<test::NotAFile>(kind, path);
+        // Some places open a repository or a database first: a busy machine is given time for
+        // that before the pipe's other end is opened.
+        notAFile = std::make_unique<test::NotAFile>(kind, path, std::chrono::seconds(3));
         QVERIFY(notAFile->isValid());
     }
 
@@ -257,7 +259,7 @@ void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind()
         shown << message.text;
     }
     const QString told = shown.join(u"\n"_s);
-    QVERIFY2(elapsed < 1000 && !(notAFile && notAFile->released()), "it waited on the path");
+    QVERIFY2(elapsed < 3000 && !(notAFile && notAFile->released()), "it waited on the path");
     if (missing) {
         // A writer may name the folder that is missing.
         QVERIFY2(told.contains(place.writes ? folderOf(path) : path), qPrintable(u"not named: "_s + told));

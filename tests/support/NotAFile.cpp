@@ -20,7 +20,8 @@
 namespace kestrova::test
 {
 
-NotAFile::NotAFile(const QString &kind, const QString &path) : m_path(path), m_kind(kind)
+NotAFile::NotAFile(const QString &kind, const QString &path, std::chrono::milliseconds releaseAfter)
+    : m_path(path), m_kind(kind), m_releaseAfter(releaseAfter)
 {
     const QByteArray name = QFile::encodeName(path);
     if (kind == QLatin1String("folder")) {
@@ -86,7 +87,7 @@ void NotAFile::run()
 {
     using namespace std::chrono_literals;
     std::unique_lock lock(m_mutex);
-    if (m_wake.wait_for(lock, 1s, [this] { return m_stop; })) {
+    if (m_wake.wait_for(lock, m_releaseAfter, [this] { return m_stop; })) {
         return;
     }
     const QByteArray path = QFile::encodeName(m_path);

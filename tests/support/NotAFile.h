@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,12 +17,15 @@ namespace kestrova::test
 //! device" (a link to a null device of its own beside the path, so that a writer that replaces
 //! the device harms no device of the system). A reader that opens a named pipe waits until some
 //! process writes to it, a writer until some process reads it; so, while the object lives, once
-//! a second has passed it opens and closes the pipe every 100 ms, which lets such a reader go on
+//! a second (or releaseAfter) has passed it opens and closes the pipe every 100 ms, which lets such a reader go on
 //! to the end of an empty file: a test of a reader that waits fails instead of hanging.
 class NotAFile
 {
 public:
-    NotAFile(const QString &kind, const QString &path);
+    //! releaseAfter: how long the pipe is left alone before it is opened; longer for a test whose
+    //! work takes a while before it comes to the path.
+    NotAFile(const QString &kind, const QString &path,
+             std::chrono::milliseconds releaseAfter = std::chrono::milliseconds(1000));
     ~NotAFile();
     NotAFile(const NotAFile &) = delete;
     NotAFile &operator=(const NotAFile &) = delete;
@@ -39,6 +43,7 @@ private:
     QString m_kind;
     QString m_device;
     int m_socket = -1;
+    std::chrono::milliseconds m_releaseAfter;
     bool m_valid = false;
     std::atomic<bool> m_released{false};
     std::mutex m_mutex;

@@ -407,12 +407,13 @@ void tst_SQLBuilder::openAndSaveSqlFiles()
     QCOMPARE(saved.readAll(), QByteArray("SELECT *\nFROM ITEMS"));
     saved.close();
 
-    // A folder in place of the file cannot be written.
+    // A folder in place of the file cannot be written, and is said to be one.
     const QString blocked = m_fixture->folder() + u"/blocked.sql"_s;
     QVERIFY(QDir().mkpath(blocked + u"/inside"_s));
     m_fixture->ui().file(blocked);
     control<QPushButton>(builder, u"cmdSave"_s)->click();
-    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot write the file: "_s + blocked);
+    QCOMPARE(m_fixture->ui().lastMessage().text,
+             u"Cannot write the file: "_s + blocked + u"\r\r'"_s + blocked + u"' is a folder, not a file."_s);
 
     m_fixture->ui().file(path);
     control<QPushButton>(builder, u"cmdLoad"_s)->click();
