@@ -232,6 +232,7 @@ bool LineSplitter::fill()
             refuseRead(QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (fromDisk) {
+            ++m_diskReads;
             // The bytes just read, and the end of the file, are those of the file counted only
             // when it is still that file; a write that raced the read shows here too.
             checkUnchanged(false);

@@ -74,6 +74,8 @@ public:
     qint64 lineStart() const { return m_lineStart; }
     //! How the line of the last piece ended, once it has.
     LineEnd lineEnd() const { return m_lineEnd; }
+    //! How many of its reads went to the disk rather than to the blocks kept; for tests.
+    qint64 diskReads() const { return m_diskReads; }
 
 private:
     bool fill();
@@ -92,6 +94,7 @@ private:
     int m_handle = -1; // a file's own handle, read at m_readAt without moving the device
     QByteArray m_path; // its path, as the system takes it
     std::optional<FileStamp> m_stamp;
+    qint64 m_diskReads = 0;
     qint64 m_lastLook = -1; // when the path was last looked at, in coarse milliseconds
     qint64 m_readAt = 0;
     qsizetype m_unit;
@@ -150,6 +153,7 @@ public:
 
     qsizetype lineNumber() const { return m_lines.lineNumber(); }
     LineEnd lineEnd() const { return m_lines.lineEnd(); }
+    qint64 diskReads() const { return m_lines.diskReads(); }
     qsizetype maxLength() const { return m_maxLength; }
 
 private:

@@ -217,17 +217,17 @@ void tst_FileBlockCache::jumpsThroughAFileLandOnTheirLines()
 void tst_FileBlockCache::aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept_data()
 {
     QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("fromDisk");
     // Lines of eleven bytes: a block holds lines 1 to 372 and a little of 373.
-    QTest::newRow("the line read before") << 10 << u"line 00010"_s;
-    QTest::newRow("another line of its block") << 300 << u"line 00300"_s;
-    QTest::newRow("a line of a block never read") << 1900 << u"LINE 01900"_s;
+    QTest::newRow("the line read before") << 10 << false;
+    QTest::newRow("another line of its block") << 300 << false;
+    QTest::newRow("a line of a block never read") << 1900 << true;
 }
 
 void tst_FileBlockCache::aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept()
 {
     QFETCH(int, line);
-    QFETCH(QString, expected);
+    QFETCH(bool, fromDisk);
     QByteArray content;
     for (int i = 1; i <= 2000; ++i) {
         content += "line " + QByteArray::number(i).rightJustified(5, '0') + "\n";
@@ -244,13 +244,10 @@ void tst_FileBlockCache::aJumpIntoABlockReadBeforeIsServedFromTheBlocksKept()
         return reader.next(&text) == TextLineReader::Read::Line ? text : u"<no line>"_s;
     };
     QCOMPARE(jump(10), u"line 00010"_s);
-    // Behind the reader's back the file changes: what a jump reads from a block kept is the file
-    // as it was when the block was read, and what it reads from the file is the file as it is.
-    QFile other(file.fileName());
-    QVERIFY(other.open(QIODevice::ReadWrite));
-    QCOMPARE(other.write(QByteArray(content).replace("line", "LINE")), content.size());
-    other.close();
-    QCOMPARE(jump(line), expected);
+    // A jump into a block read before costs the disk nothing; one into another block reads it.
+    const qint64 before = reader.diskReads();
+    QCOMPARE(jump(line), u"line "_s + QString::number(line).rightJustified(5, u'0'));
+    QCOMPARE(reader.diskReads() != before, fromDisk);
 }
 
 QTEST_GUILESS_MAIN(tst_FileBlockCache)
