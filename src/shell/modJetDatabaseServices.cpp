@@ -255,7 +255,7 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     } else {
         const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
         bool skipping = false;
-        const QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = decodeText(in.readAll()).split(QLatin1Char('\n'));
         for (QString line : lines) {
             if (line.endsWith(QLatin1Char('\r'))) {
                 line.chop(1);

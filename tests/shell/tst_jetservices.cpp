@@ -15,6 +15,7 @@
 
 using namespace kestrova;
 using namespace kestrova::modJetDatabaseServices;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -80,6 +81,8 @@ private slots:
     void schemaIniColLines();
     void loadDelimitedFile();
     void loadKeepsOtherSchemaIniSectionsAndUserTempTable();
+    void aSchemaIniInAnyEncodingKeepsItsOtherSections_data();
+    void aSchemaIniInAnyEncodingKeepsItsOtherSections();
     void failedLoadChangesNothingAndSaysSo();
     void loadReadsEncodingsQuotesAndLineEnds_data();
     void loadReadsEncodingsQuotesAndLineEnds();
@@ -333,6 +336,38 @@ void tst_JetServices::loadKeepsOtherSchemaIniSectionsAndUserTempTable()
     auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
     QCOMPARE(database->scalar(QStringLiteral("SELECT [Mine] FROM [TempTable]")).toString(), QStringLiteral("keep"));
     QCOMPARE(database->scalar(QStringLiteral("SELECT SUM([A]) FROM [T]")).toInt(), 11);
+}
+
+void tst_JetServices::aSchemaIniInAnyEncodingKeepsItsOtherSections_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString ini = u"[caf\u00e9.csv]\r\nColNameHeader = True\r\n"_s;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" + ini.toUtf8());
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : ini) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    QTest::newRow("UTF-16LE with its mark") << utf16;
+}
+
+void tst_JetServices::aSchemaIniInAnyEncodingKeepsItsOtherSections()
+{
+    QFETCH(QByteArray, bytes);
+    m_db->execute(QStringLiteral("CREATE TABLE [T] ([A] INTEGER)"));
+    m_db.reset();
+    {
+        QFile f(path(QStringLiteral("schema.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    writeText(path(QStringLiteral("t.txt")), QStringLiteral("5\n"));
+    QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("T"), m_dir->path(),
+                                    QStringLiteral("t.txt"), QStringLiteral(",")),
+             qPrintable(lastText()));
+    const QString ini = readText(path(QStringLiteral("schema.ini")));
+    QVERIFY2(ini.startsWith(u"[caf\u00e9.csv]\nColNameHeader = True\n"_s), qPrintable(ini));
+    QVERIFY(!ini.contains(QChar(0)));
 }
 
 void tst_JetServices::failedLoadChangesNothingAndSaysSo()
