@@ -865,9 +865,10 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
         {u"25:00:00"_s}, true);
     row("embedded NUMERIC", false, u"NUMERIC"_s, false, {u"2.5"_s}, {u"2.5"_s}, u"7.25"_s, u"7.25"_s, {u"abc"_s}, true);
     row("embedded NUMERIC(12,6)", false, u"NUMERIC(12,6)"_s, false, {u"0.000001"_s, u"3"_s},
-        {u"0.000001"_s, u"3.000000"_s}, u"1.000009"_s, u"1.000009"_s, {u"abc"_s, u"1.0000001"_s}, true);
+        {u"0.000001"_s, u"3.000000"_s}, u"1.000009"_s, u"1.000009"_s,
+        {u"abc"_s, u"1.0000001"_s, u"1234567"_s, u"-1234567.5"_s, u"1e6"_s}, true);
     row("embedded NUMERIC(8,0)", false, u"NUMERIC(8,0)"_s, false, {u"12345678"_s}, {u"12345678"_s}, u"-3"_s, u"-3"_s,
-        {u"8.4"_s}, true);
+        {u"8.4"_s, u"123456789"_s}, true);
     row("embedded BOOLEAN", false, u"BOOLEAN"_s, false, {u"1"_s}, {u"1"_s}, u"0"_s, u"0"_s, {u"2"_s}, true);
     // The engine keeps a double here, shown at the currency's four decimals, or in as many digits
     // as give it back when it holds more.
