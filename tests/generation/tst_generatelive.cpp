@@ -118,6 +118,20 @@ int runSqlite3(const QString &database, const QString &statements, QString *erro
 }
 
 //! Every row of a table ordered by its first column, each field as the server's text (null kept apart).
+//! The definition of the server's schema owner, read as the user reads it, with the insert scenario
+//! "Run" made current and given the default rules.
+void readIntoRunScenario(db::Database &server, const QString &owner)
+{
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = owner;
+    modKestrova::OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(server, *modKestrova::gRepository, 1, options);
+    QString name = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(name, false);
+    modKestrova::gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+}
+
 QList<QStringList> rowsAsText(db::Database &server, const QString &table, const QStringList &columns)
 {
     QStringList fields;
@@ -699,14 +713,7 @@ void tst_GenerateLive::everyColumnTypeOfAReadDefinition()
     const QString ddl = columns.contains(u"primary key"_s) ? columns : u"id integer primary key, "_s + columns;
     server->execute(u"create table gen60live.t ("_s + ddl + u")"_s);
 
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = u"gen60live"_s;
-    modKestrova::OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    readIntoRunScenario(*server, u"gen60live"_s);
     GenerationFixture::execute(
         u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
         {quantity, quantity});
@@ -951,14 +958,7 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType()
     server->execute(u"create schema gen58live"_s);
     server->execute(u"create table gen58live.t (id integer primary key, v "_s + type + u")"_s);
 
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = u"gen58live"_s;
-    modKestrova::OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    readIntoRunScenario(*server, u"gen58live"_s);
     GenerationFixture::execute(
         u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
         {quantity, quantity});
@@ -1076,14 +1076,7 @@ void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun()
     server->execute(u"drop schema if exists gen58fill cascade"_s);
     server->execute(u"create schema gen58fill"_s);
     server->execute(u"create table gen58fill.t (id integer primary key, "_s + columns + u")"_s);
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = u"gen58fill"_s;
-    modKestrova::OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    readIntoRunScenario(*server, u"gen58fill"_s);
     GenerationFixture::execute(
         u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = 5, [Quantity] = 5"_s);
 
