@@ -150,7 +150,8 @@ QVariant shown(const OptionField &field, const QVariant &stored, const QString &
         if (!field.whenZero.isNull() && number == 0) {
             return field.whenZero;
         }
-        return numberText(number);
+        // A text that is more than its number is shown as it is stored, not as the number read from it.
+        return stored.typeId() == QMetaType::QString ? text : numberText(number);
     }
     case Kind::Owner:
         if (text == u"N"_s) {
@@ -430,9 +431,20 @@ void StoreOptionValues(const OptionValues &values)
     } else {
         rs.addNew();
     }
+    const QString programFolder = ProgramFolder();
     for (const OptionField &field : fields()) {
         const QString column = QLatin1String(field.column);
-        const QVariant given = values.value(QLatin1String(field.control));
+        QVariant given = values.value(QLatin1String(field.control));
+        if (!values.contains(QLatin1String(field.control))) {
+            // A box left as it was loaded: a stored value it showed stays exactly as stored; a
+            // fallback it showed for a missing value is stored as any typed value is.
+            const QVariant stored = existing ? rs.value(column) : QVariant();
+            const QVariant asShown = shown(field, stored, programFolder);
+            if (!stored.isNull() && asShown.toString() == stored.toString()) {
+                continue;
+            }
+            given = asShown;
+        }
         QVariant value = isPicker(field.kind) && given.isNull() ? QVariant() : storedValue(field, given);
         // The run quotes only for "Q": "None" keeps any other stored code, which means the same.
         if (field.kind == Kind::Quoting && given.toString() != u"Quotes"_s && existing) {

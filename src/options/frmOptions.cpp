@@ -168,6 +168,7 @@ void frmOptions::showValues(const optionsRecord::OptionValues &values)
             findChild<QLineEdit *>(u"txt"_s + name.chopped(4))->setText(display);
         } else if (auto *box = findChild<QLineEdit *>(name)) {
             FormToolkit::showWhole(box, value.toString());
+            m_boxesAsLoaded.insert(name, box->text());
         } else if (auto *list = findChild<QComboBox *>(name)) {
             // A stored value that is none of the items is shown as it is, with none chosen.
             const int item = list->findText(value.toString());
@@ -218,6 +219,12 @@ optionsRecord::OptionValues frmOptions::valuesToStore() const
         // Left as loaded: the stored value stays, also a part of it that the picker cannot show.
         if (findChild<QDateTimeEdit *>(it.key())->dateTime() == it.value()) {
             toStore.insert(it.key(), QVariant());
+        }
+    }
+    for (auto it = m_boxesAsLoaded.cbegin(); it != m_boxesAsLoaded.cend(); ++it) {
+        // Left as loaded: the store keeps the stored value as it is, not as the box would write it.
+        if (findChild<QLineEdit *>(it.key())->text() == it.value()) {
+            toStore.remove(it.key());
         }
     }
     return toStore;

@@ -68,6 +68,7 @@ private:
     QStringList m_loadedNames;
     //! What each date picker showed once loaded, so that Close tells a change from none.
     QMap<QString, QDateTime> m_pickersAsLoaded;
+    QMap<QString, QString> m_boxesAsLoaded;
     int m_page = 0;
     //! The folder the file dialog last opened in; the editor button starts there when its box is empty.
     QString m_fileDialogFolder;

@@ -242,7 +242,7 @@ bool ColumnRulePanel::fDisplayTCRDetails_Main(long ruleSetTSOId)
     ui->txtForeignTable->setText(foreignKey ? details.foreignTable : QString());
     ui->txtForeignColumn->setText(foreignKey ? details.foreignColumn : QString());
 
-    ui->txtConstVal->setText(rule.value(u"Constant Value"_s).toString());
+    FormToolkit::showWhole(ui->txtConstVal, rule.value(u"Constant Value"_s).toString());
     ui->cboConstVal->setPlaceholderText(QString());
     const bool optional = column.value(u"Flag Optional"_s).toBool();
     ui->chkOptionality->setChecked(!optional);

@@ -62,7 +62,7 @@ void frmCreateLoadFile::Form_Load()
         // The caller's repository is not open: the dialog reads its table with its own.
         RepositoryScope repository;
         const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
-        ui->txtDelimiter->setText(options.outputFileDelimiter);
+        FormToolkit::showWhole(ui->txtDelimiter, options.outputFileDelimiter);
         mOutputFolder = options.dirOutputTextFiles;
         {
             const QSignalBlocker blocker(ui->cboDatabase);

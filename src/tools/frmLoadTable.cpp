@@ -67,7 +67,7 @@ void frmLoadTable::Form_Load(const std::optional<QString> &runFile)
         ui->txtDatabase->setText(fields.database);
         ui->txtTable->setText(fields.table);
         ui->txtFile->setText(fields.file);
-        ui->txtDelimiter->setText(fields.delimiter);
+        FormToolkit::showWhole(ui->txtDelimiter, fields.delimiter);
     });
 }
 

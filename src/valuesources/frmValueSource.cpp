@@ -174,7 +174,8 @@ void frmValueSource::loadRow(const db::Recordset &row)
         }
         const QString stored = text(field);
         if (!stored.isEmpty()) {
-            box->setText(stored);
+            // The box's length limits typing only: a longer stored value is shown, and kept, whole.
+            FormToolkit::showWhole(box, stored);
         } else if (!keepWhenEmpty) {
             box->setText(whenEmpty);
         }
@@ -197,11 +198,11 @@ void frmValueSource::loadRow(const db::Recordset &row)
     show(ui->txtDelFNum, u"Delimited Field Number"_s, u"1"_s, false);
     show(ui->txtDelimiter, u"Delimiter"_s, {}, true);
     if (!text(u"File Read Interval"_s).isEmpty()) {
-        ui->txtReadInt->setText(text(u"File Read Interval"_s));
+        FormToolkit::showWhole(ui->txtReadInt, text(u"File Read Interval"_s));
     }
     selectCode(ui->cboReadFOrd, ReadOrders, text(u"Read File Order"_s));
     if (!text(u"File Read Hold Frequency"_s).isEmpty()) {
-        ui->txtHoldFr->setText(text(u"File Read Hold Frequency"_s));
+        FormToolkit::showWhole(ui->txtHoldFr, text(u"File Read Hold Frequency"_s));
     }
     selectCode(ui->cboInpQuotes, Quotings, text(u"Code Input Value In Quotes"_s));
     selectCode(ui->cboEOF, EndActions, text(u"If End of File"_s));

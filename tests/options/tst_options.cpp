@@ -934,6 +934,14 @@ void tst_Options::aStoredValueItsControlCannotTakeIsShownAndKept_data()
     QTest::newRow("a start timestamp with a fraction")
         << u"Default Start Timestamp"_s << QVariant(QDateTime(QDate(2024, 1, 1), QTime(10, 0, 0, 500)))
         << u"dtpDefTStamp"_s << u"2024-01-01 10:00:00"_s;
+    QTest::newRow("a folder without a final separator")
+        << u"Dir SQL"_s << QVariant(u"/tmp/scripts"_s) << u"txtGenSQL"_s << u"/tmp/scripts"_s;
+    QTest::newRow("a folder with a final backslash")
+        << u"Dir Report"_s << QVariant(u"C:\\Reports\\"_s) << u"txtReportFiles"_s << u"C:\\Reports\\"_s;
+    QTest::newRow("a number with letters after it")
+        << u"Value Too Large Number"_s << QVariant(u"12abc"_s) << u"txtGeneratedNumLarge"_s << u"12abc"_s;
+    QTest::newRow("a number with a fraction")
+        << u"Value Too Large Number"_s << QVariant(u"7.5"_s) << u"txtGeneratedNumLarge"_s << u"7.5"_s;
 }
 
 void tst_Options::aStoredValueItsControlCannotTakeIsShownAndKept()

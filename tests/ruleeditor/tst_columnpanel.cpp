@@ -36,6 +36,7 @@ private slots:
 
     void showingAndApplyingKeepsTheRule_data();
     void showingAndApplyingKeepsTheRule();
+    void aConstantLongerThanATypedOneIsShownWholeAndKept();
     void panelFollowsTheDataType_data();
     void panelFollowsTheDataType();
     void aStoredConstantShowsInThePicker_data();
@@ -207,6 +208,22 @@ void tst_ColumnPanel::showingAndApplyingKeepsTheRule()
     QVERIFY(form->applyOK());
     QCOMPARE(m_fx->ruleRow(column), stored);
     QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_ColumnPanel::aConstantLongerThanATypedOneIsShownWholeAndKept()
+{
+    // A text column of any length may hold a constant longer than a box lets anyone type.
+    m_fx->execute(u"UPDATE [Column] SET [Kestrova Character Maximum Length] = 100000 WHERE [Id] = ?"_s,
+                  {qlonglong(ColumnPanelFixture::Char)});
+    const QString constant = QString(40000, u'x') + u"end"_s;
+    m_fx->setRule(ColumnPanelFixture::Char, u"Constant Value"_s, constant);
+    const QString stored = m_fx->ruleRow(ColumnPanelFixture::Char);
+    auto form = openOn(ColumnPanelFixture::Char);
+    QCOMPARE(control<QLineEdit>(*form, u"txtConstVal"_s)->text(), constant);
+    apply(*form);
+    QVERIFY(form->applyOK());
+    QVERIFY2(m_fx->ui().messages.isEmpty(), qPrintable(m_fx->ui().messages.value(0).text));
+    QCOMPARE(m_fx->ruleRow(ColumnPanelFixture::Char), stored);
 }
 
 void tst_ColumnPanel::panelFollowsTheDataType_data()

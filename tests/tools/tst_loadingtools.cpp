@@ -69,6 +69,7 @@ private slots:
     void aFailedCommandIsShownAndTheWindowGoesOn_data();
     void aFailedCommandIsShownAndTheWindowGoesOn();
     void commandsOpenTheLoadingTools();
+    void aStoredDelimiterLongerThanItsBoxIsShownWhole();
 
 private:
     //! An embedded database with the table [Sales] (Id, Name, Amount, Sold) in the temporary folder.
@@ -139,6 +140,31 @@ void tst_LoadingTools::loaderStartsFromTheDefinition()
                             text(form, u"txtDelimiter"_s)};
     QCOMPARE(shown, fields);
     QVERIFY(m_fx->ui().messages.isEmpty());
+}
+
+void tst_LoadingTools::aStoredDelimiterLongerThanItsBoxIsShownWhole()
+{
+    // The options keep a delimiter of two; both tools show it as it is and say why they cannot use it.
+    m_fx->execute(u"update [Options] set [Output File Delimiter] = '||'"_s);
+    gTTRId = 2;
+    frmCreateLoadFile builder;
+    builder.show();
+    QCOMPARE(text(builder, u"txtDelimiter"_s), u"||"_s);
+
+    frmLoadTable loader(nullptr, u"/runs/DataFile1.txt"_s);
+    loader.show();
+    QCOMPARE(text(loader, u"txtDelimiter"_s), u"||"_s);
+    fill(loader, u"txtDatabase"_s, makeTargetDatabase());
+    fill(loader, u"txtTable"_s, u"Sales"_s);
+    const QString data = m_dir->filePath(u"sales.txt"_s);
+    QFile file(data);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("1||Ann||2.5||2024-01-01\n");
+    file.close();
+    fill(loader, u"txtFile"_s, data);
+    QTest::mouseClick(control<QPushButton>(loader, u"cmdLoad"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().lastMessage().text, u"The delimiter must be one printable character that is not a quote"_s);
+    QCOMPARE(text(loader, u"txtDelimiter"_s), u"||"_s);
 }
 
 void tst_LoadingTools::loaderReportsTheFirstUnusableField_data()

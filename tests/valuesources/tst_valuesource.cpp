@@ -162,6 +162,8 @@ private slots:
     void aWorkbookThatCannotBeOpenedIsNamedWithTheReason();
     void aValueTypedIsStoredAndOkAgainChangesNothing_data();
     void aValueTypedIsStoredAndOkAgainChangesNothing();
+    void aStoredValueLongerThanItsBoxIsShownWholeAndKept_data();
+    void aStoredValueLongerThanItsBoxIsShownWholeAndKept();
 
 private:
     std::unique_ptr<EditorFixture> m_fx;
@@ -803,6 +805,79 @@ void tst_ValueSource::aValueTypedIsStoredAndOkAgainChangesNothing()
     click(again, u"cmdOK"_s);
     QVERIFY(f.ui().messages.isEmpty());
     QCOMPARE(EditorFixture::row(f.rule, f.name), stored);
+}
+
+void tst_ValueSource::aStoredValueLongerThanItsBoxIsShownWholeAndKept_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("refusal"); // what OK says instead of storing, if anything
+
+    QTest::newRow("a read interval of three digits")
+        << u"D"_s << u"File Read Interval"_s << QVariant(100) << u"txtReadInt"_s << u"100"_s << QString();
+    QTest::newRow("a hold frequency of three digits")
+        << u"D"_s << u"File Read Hold Frequency"_s << QVariant(250) << u"txtHoldFr"_s << u"250"_s << QString();
+    QTest::newRow("an end row of ten digits")
+        << u"D"_s << u"End at Row"_s << QVariant(1234567890) << u"txtEndRow"_s << u"1234567890"_s << QString();
+    QTest::newRow("a start row of ten digits")
+        << u"D"_s << u"Start from Row"_s << QVariant(1000000000) << u"txtStartRow"_s << u"1000000000"_s << QString();
+    QTest::newRow("a field number of ten digits") << u"D"_s << u"Delimited Field Number"_s << QVariant(1234567890)
+                                                  << u"txtDelFNum"_s << u"1234567890"_s << QString();
+    QTest::newRow("a delimiter of two characters") << u"D"_s << u"Delimiter"_s << QVariant(u";;"_s) << u"txtDelimiter"_s
+                                                   << u";;"_s << u"Please enter a delimiter of one character"_s;
+    QTest::newRow("an end column of ten digits")
+        << u"P"_s << u"End at Column"_s << QVariant(1234567890) << u"txtEndCol"_s << u"1234567890"_s << QString();
+}
+
+void tst_ValueSource::aStoredValueLongerThanItsBoxIsShownWholeAndKept()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, box);
+    QFETCH(QString, expected);
+    QFETCH(QString, refusal);
+    EditorFixture f;
+    QVERIFY(f.isValid());
+    f.current(f.name, u"NAME"_s, u"Character"_s);
+    const QString path = f.writeFile(u"values.txt"_s, "red\n");
+    {
+        // The row as the editor stores it, then the one field made longer than its box.
+        frmValueSource form;
+        form.show();
+        form.findChild<QRadioButton *>(type == u"P"_s ? u"optTxtPosF"_s : u"optTxtDelF"_s)->click();
+        ::box(form, u"txtNamePath"_s)->setText(path);
+        if (type == u"D"_s) {
+            ::box(form, u"txtDelimiter"_s)->setText(u","_s);
+        }
+        choose(form, u"cboReadFOrd"_s, u"Sequential"_s);
+        click(form, u"cmdOK"_s);
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    }
+    if (field == u"Start from Row"_s) {
+        f.execute(u"UPDATE [Value Source] SET [End at Row] = 2000000000"_s);
+    }
+    f.execute(u"UPDATE [Value Source] SET ["_s + field + u"] = ?"_s, {value});
+    const QVariantMap before = EditorFixture::row(f.rule, f.name);
+
+    frmValueSource form;
+    form.show();
+    QCOMPARE(::box(form, box)->text(), expected);
+    click(form, u"cmdOK"_s);
+    if (refusal.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    } else {
+        // A value the dialog cannot take is shown as it is and named, not cut to fit.
+        QCOMPARE(f.ui().lastMessage().text, refusal);
+    }
+    const QVariantMap after = EditorFixture::row(f.rule, f.name);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + u": "_s + after.value(it.key()).toString() +
+                                                                 u" instead of "_s + it.value().toString()));
+    }
 }
 
 #include "tst_valuesource.moc"
