@@ -525,9 +525,10 @@ bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, 
 
 void RefuseColumnValue(const RunState &run, const QString &reason, const QString &value)
 {
-    ui().msgBox(reason + u"\r\r"_s + u"Table: "_s + modKestrova::gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s +
-                    (run.columnRule != nullptr ? run.columnRule->name : QString()) + u"\r"_s + u"Row: "_s +
-                    QString::number(run.stagingRowId) + u"\r\r"_s + u"Value: "_s + value,
+    const db::Recordset &table = modKestrova::gRS2;
+    ui().msgBox(reason + u"\r\r"_s + u"Table: "_s + (table.eof() ? QString() : table.text(u"Name"_s)) + u"\r"_s +
+                    u"Column: "_s + (run.columnRule != nullptr ? run.columnRule->name : QString()) + u"\r"_s +
+                    u"Row: "_s + QString::number(run.stagingRowId) + u"\r\r"_s + u"Value: "_s + value,
                 MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 
