@@ -2,8 +2,11 @@
 
 #include "generation/modInputConversion.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
@@ -247,6 +250,24 @@ SourceData *sourceData()
 void setSourceData(std::unique_ptr<SourceData> data)
 {
     current().data = std::move(data);
+}
+
+std::optional<QString> sourceNumberText(double value, const QString &digits)
+{
+    // The point the run's number check reads; one it could take for a digit or a sign gives way
+    // to the machine's own, as the source's text would have had.
+    const QString &option = modKestrova::gDecimalPoint;
+    const bool usable =
+        option.size() == 1 && !option.front().isDigit() && option.front() != u'-' && !option.front().isSpace();
+    const QChar point = usable ? option.front() : QLocale().decimalPoint().front();
+    if (digits.isEmpty()) {
+        return fDoubleDigits(value, point);
+    }
+    std::optional<QString> text = fWrittenOutNumber(digits, u'.');
+    if (text && point != u'.') {
+        text->replace(u'.', point);
+    }
+    return text;
 }
 
 void showSourceMessage(const QString &text)

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 //! What every value-source reader shares while it reads the source of the current column: the
 //! source's settings, the read order, the sequential positions, the hold and the end of values.
@@ -70,6 +71,12 @@ void setSourceData(std::unique_ptr<SourceData> data);
 bool inputValuesQuoted();
 //! The options' Input File Delimiter, for a delimited source that names none.
 QString inputFileDelimiterOption();
+
+//! The text of a number a source holds as a number (a cell, a field of another database): its
+//! digits written out, with the options' decimal point, so that no digit is lost and the column
+//! takes it as the same number. digits are the number's own, when the source has more than the
+//! double keeps. Nothing for an infinity or not a number.
+std::optional<QString> sourceNumberText(double value, const QString &digits = {});
 
 //! Shows a value-source message as the readers do: exclamation icon, title "Kestrova".
 void showSourceMessage(const QString &text);

@@ -1,8 +1,8 @@
 #include "generation/modInputConversion.h"
 
 #include "generation/modSQLWriters.h"
+#include "generation/modValueChecks.h"
 #include "platform/Errors.h"
-#include "platform/UiService.h"
 #include "shell/modCommonHelpers.h"
 #include "shell/modConsistencyCheck.h"
 #include "shell/modEditPatterns.h"
@@ -200,6 +200,10 @@ bool ConvertInputValue(const RunState &run, const ValueSourceSettings &settings,
     if (inputValuesQuoted(run, settings)) {
         value = modCommonHelpers::fStripOuterCharacters(value);
     }
+    // A code stands for the value itself: a date it stands for is read and checked as any other.
+    if (settings.conversionCodeId > 0) {
+        value = conversionCodeValue(settings.conversionCodeId, value);
+    }
     const ValueKind kind = currentKind(run);
     const modGenerateData::RunOptions &options = run.options;
     if (kind == ValueKind::Date || kind == ValueKind::Time || kind == ValueKind::TimeStamp) {
@@ -219,10 +223,9 @@ bool ConvertInputValue(const RunState &run, const ValueSourceSettings &settings,
                 // A value put in place of one that cannot be read would be stored without a word.
                 QString form;
                 modEditPatterns::EditPatternToDisplay(pattern, form);
-                ui().msgBox(u"Data type "_s + run.columnRule->dataTypeName + u" must be written as "_s + form + u"."_s +
-                                u"\r\r"_s + u"Table: "_s + modKestrova::gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s +
-                                run.columnRule->name + u"\r\r"_s + u"Value: "_s + value,
-                            MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+                modValueChecks::RefuseColumnValue(
+                    run, u"Data type "_s + run.columnRule->dataTypeName + u" must be written as "_s + form + u"."_s,
+                    value);
                 return false;
             }
             canonical = *read;
@@ -234,9 +237,6 @@ bool ConvertInputValue(const RunState &run, const ValueSourceSettings &settings,
         } else {
             value = modSQLWriters::fOutputTimestamp(run, canonical);
         }
-    }
-    if (settings.conversionCodeId > 0) {
-        value = conversionCodeValue(settings.conversionCodeId, value);
     }
     return true;
 }

@@ -34,6 +34,10 @@ public:
         if (value.isNull()) {
             m_nulls.resize(m_ends.size() + 1);
             m_nulls.back() = true;
+        } else if (const std::optional<QString> digits =
+                       value.typeId() == QMetaType::Double ? sourceNumberText(value.toDouble()) : std::nullopt) {
+            // Every digit the field holds: its regional text would give only fifteen of them.
+            m_texts += *digits;
         } else {
             m_texts += regionalText(value);
         }

@@ -32,6 +32,12 @@ QString cellText(const Workbook::Sheet &sheet, long row, long column)
         // An error value has no text form.
         throw GenerationError(ErrorNumber::TypeMismatch, u"Type mismatch"_s);
     }
+    // A number cell keeps all its digits: its regional text would give only fifteen of them.
+    if (cell.value.typeId() == QMetaType::Double) {
+        if (std::optional<QString> digits = sourceNumberText(cell.value.toDouble(), cell.digits)) {
+            return *digits;
+        }
+    }
     return regionalText(cell.value);
 }
 

@@ -3,6 +3,7 @@
 #include "generation/ShortText.h"
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/UiService.h"
 #include "shell/modConsistencyCheck.h"
 #include "shell/modKestrova.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -92,6 +94,10 @@ struct NumberDigits {
         const bool up = fraction.at(scale) >= u'5';
         fraction.truncate(scale);
         if (!up) {
+            // Rounded to nothing, a negative number is zero, which has no sign.
+            const auto zero = [](QChar c) { return c == u'0'; };
+            negative = negative && !(std::all_of(whole.cbegin(), whole.cend(), zero) &&
+                                     std::all_of(fraction.cbegin(), fraction.cend(), zero));
             return;
         }
         QString digits = whole + fraction;
@@ -152,6 +158,12 @@ QString rightWhole(const QString &text, qsizetype count)
 bool isNumericType(DataType type)
 {
     return kindOf(type) == ValueKind::Number;
+}
+
+bool isWholeNumberType(DataType type)
+{
+    return type == DataType::TinyInteger || type == DataType::Integer || type == DataType::LongInteger ||
+           type == DataType::BigInteger;
 }
 
 struct NumericBounds {
@@ -344,16 +356,28 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
             if (messages) {
                 return fail(true, u"Data type "_s + dataType + u" must be numeric with no digit grouping symbols."_s);
             }
-            value = u"0"_s;
+            // The same number in other words (an exponent, a plus sign, a fraction for a whole
+            // number) is written out in the digits the check reads; a text that is no number is
+            // the caller's to refuse.
+            const std::optional<QString> digits = fWrittenOutNumber(trimmed, numberPoint());
+            if (!digits) {
+                return false;
+            }
+            value = *digits;
             trimmed = value;
         }
-        if ((numericPrecision > 0 || numericScale > 0) && !trimmed.isEmpty()) {
+        // A whole-number type keeps no decimals whatever its column declares.
+        const bool whole = isWholeNumberType(type);
+        const bool counted = numericPrecision > 0 || numericScale > 0;
+        if ((counted || whole) && !trimmed.isEmpty()) {
             const QChar point = numberPoint();
             const NumberView number = NumberView::of(trimmed, point);
-            const int room = digitsBeforePoint(numericPrecision, numericScale);
+            const int room =
+                counted ? digitsBeforePoint(numericPrecision, numericScale) : std::numeric_limits<int>::max();
             // A column that declares no scale (a floating one) takes any number of decimals.
-            const bool scaled = numericScale >= 0;
-            const bool rounds = scaled && number.fraction.size() > numericScale;
+            const int scale = whole ? 0 : numericScale;
+            const bool scaled = scale >= 0;
+            const bool rounds = scaled && number.fraction.size() > scale;
             if (messages) {
                 if (number.whole.size() > room) {
                     return fail(true, u"Maximimum valid length of number before decimal place is "_s +
@@ -361,14 +385,14 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
                 }
                 if (rounds) {
                     return fail(true, u"Maximimum valid length of number after decimal place is "_s +
-                                          QString::number(numericScale) + u" digits."_s);
+                                          QString::number(scale) + u" digits."_s);
                 }
             } else if (rounds || number.whole.size() > room) {
                 // Rounded first, as the server would round it, so that the digits counted are
                 // those it would store: 99.999 is 100.00 in a column of scale 2.
                 NumberDigits digits(number);
                 if (rounds) {
-                    digits.roundTo(numericScale);
+                    digits.roundTo(scale);
                 }
                 const bool tooLarge = digits.whole.size() > room;
                 if (tooLarge && code == u'D') {
@@ -497,6 +521,15 @@ bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, 
         }
     }
     return true;
+}
+
+void RefuseColumnValue(const RunState &run, const QString &reason, const QString &value)
+{
+    const db::Recordset &table = modKestrova::gRS2;
+    ui().msgBox(reason + u"\r\r"_s + u"Table: "_s + (table.eof() ? QString() : table.text(u"Name"_s)) + u"\r"_s +
+                    u"Column: "_s + (run.columnRule != nullptr ? run.columnRule->name : QString()) + u"\r"_s +
+                    u"Row: "_s + QString::number(run.stagingRowId) + u"\r\r"_s + u"Value: "_s + value,
+                MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 
 bool requiredColumnsCanBeFilled()

@@ -10,7 +10,9 @@ namespace kestrova::modValueChecks
 {
 
 //! Checks the value for a column. With messages it shows the first fault and leaves the value;
-//! without, it repairs the value (cut, oversize value, "0", nearest bound) and gives true. A
+//! without, it repairs the value (cut, oversize value, rounding, nearest bound) and gives true,
+//! a number in exponent form written out in digits and a fraction for a whole-number type
+//! rounded; false, with the value left, only for a number column's text that is no number. A
 //! negative scale is a column that declares none: its decimals are not counted.
 bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
                           int numericPrecision, int numericScale, const QString &dataType, const QString &tooLargeCode,
@@ -37,6 +39,10 @@ QString fGenerateTimestampValue(const modGenerateData::RunState &run, const QStr
 void appendGeneratedDate(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
 void appendGeneratedTime(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
 void appendGeneratedTimestamp(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
+
+//! Stops the run at a value the column cannot hold: a message names the reason, the table, the
+//! column, the row and the value.
+void RefuseColumnValue(const modGenerateData::RunState &run, const QString &reason, const QString &value);
 
 //! Before a run: a column that takes no null but whose rule is left out because no value is made
 //! for its data type (an object column) is named with its table, and the user is asked whether

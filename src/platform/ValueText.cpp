@@ -41,14 +41,12 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         kind.form = Form::Text;
         kind.check = check;
     };
-    if (type.contains(u"money"_s)) {
+    if (server && type.contains(u"money"_s)) {
         // The server knows its currency's form, and rounds an amount to the cents of its
-        // currency, which the caller learns from the server; the embedded engine keeps what it
-        // is given.
-        asText(server ? Check::Money : Check::Number);
-        if (server) {
-            kind.scale = -1;
-        }
+        // currency, which the caller learns from the server. The embedded engine keeps a money
+        // column as it keeps a currency.
+        asText(Check::Money);
+        kind.scale = -1;
         return kind;
     }
     if (server && type == u"bool"_s) {

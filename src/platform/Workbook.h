@@ -84,6 +84,9 @@ public:
     //! with error set.
     struct Cell {
         QVariant value;
+        //! A number cell's own digits as the file writes them, kept only when they are more than
+        //! the double gives back.
+        QString digits;
         bool error = false;
         bool isEmpty() const { return !value.isValid(); }
     };

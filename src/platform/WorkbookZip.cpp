@@ -1,4 +1,5 @@
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/WorkbookReaders.h"
 
 #include <QFile>
@@ -542,6 +543,10 @@ std::unique_ptr<Workbook::Sheet> XlsxReader::readSheet(int index, const QString 
                 cell.value = dateFromSerial(number, m_mode1904 ? DateSystem::Excel1904 : DateSystem::Excel1900);
             } else {
                 cell.value = number;
+                if (fHasMoreDigitsThanADouble(text)) {
+                    m_budget.addText(text.size());
+                    cell.digits = text.trimmed();
+                }
             }
         }
         SheetBuilder::put(*sheet, row, column, cell);
@@ -753,9 +758,14 @@ void OdsReader::start(QXmlStreamReader &x)
             m_cell.value = QString(); // the text follows in the paragraphs
         } else if (type == u"float"_s || type == u"percentage"_s || type == u"currency"_s) {
             bool numOk = false;
-            const double v = a.value(OdfOffice, u"value"_s).toDouble(&numOk);
+            const QStringView digits = a.value(OdfOffice, u"value"_s);
+            const double v = digits.toDouble(&numOk);
             if (numOk) {
                 m_cell.value = v;
+                if (fHasMoreDigitsThanADouble(digits)) {
+                    m_budget.addText(digits.size());
+                    m_cell.digits = digits.trimmed().toString();
+                }
             }
         } else if (type == u"date"_s) {
             m_cell.value = odfDateValue(a.value(OdfOffice, u"date-value"_s).toString());

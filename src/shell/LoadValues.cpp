@@ -2,6 +2,7 @@
 
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "shell/modEditPatterns.h"
 
 #include <QDate>
@@ -159,6 +160,40 @@ std::optional<DecimalText> readDecimal(const QString &text, const QString &decim
 }
 
 } // namespace
+
+DecimalFieldValue fDecimalFieldValue(const QString &text, const db::FieldInfo &field, const QString &decimalPoint)
+{
+    std::optional<DecimalText> v = readDecimal(text, decimalPoint);
+    if (!v) {
+        // The same number with an exponent, its digits moved and none computed.
+        const QChar point = decimalPoint.isEmpty() ? u'.' : decimalPoint.front();
+        if (const std::optional<QString> digits = fWrittenOutNumber(text, point)) {
+            v = readDecimal(*digits, decimalPoint);
+        }
+    }
+    if (!v) {
+        return {};
+    }
+    // A currency keeps four decimals; a decimal the precision and scale it declares, or any
+    // number when it declares none.
+    const bool declared = field.daoType == DaoType::Currency || field.typeName.contains(u'(');
+    const int scale = field.daoType == DaoType::Currency ? 4 : field.scale;
+    if (declared && v->decimals.size() > scale) {
+        return {{}, u"has more decimals than the column keeps (%1)"_s.arg(scale)};
+    }
+    const int before = field.daoType == DaoType::Currency ? CurrencyDigits : field.precision - scale;
+    if (declared && v->whole.size() > before) {
+        return {{}, u"has more digits than the column keeps (%1 before the point)"_s.arg(before)};
+    }
+    // Such a column is read back as a double: more digits would come back as another number.
+    if (v->significantDigits() > DoubleDigits) {
+        return {{}, u"has more digits than the column keeps (%1)"_s.arg(DoubleDigits)};
+    }
+    if (v->decimals.isEmpty()) {
+        return {(v->negative ? u"-"_s + v->whole : v->whole).toLongLong(), {}};
+    }
+    return {v->number(), {}};
+}
 
 WrittenForms FormsFromOptions()
 {
@@ -362,29 +397,14 @@ QVariant FieldReader::operator()(const QString &text, const db::FieldInfo &field
     case DaoType::Currency:
     case DaoType::Numeric:
     case DaoType::Decimal: {
-        const std::optional<DecimalText> v = readDecimal(text, m_forms.decimalPoint);
-        if (!v) {
+        const DecimalFieldValue v = fDecimalFieldValue(text, field, m_forms.decimalPoint);
+        if (!v.refusal.isEmpty()) {
+            throw refusal(v.refusal);
+        }
+        if (!v.value.isValid()) {
             throw mismatch();
         }
-        // A currency keeps four decimals; a decimal the precision and scale it declares, or any
-        // number when it declares none.
-        const bool declared = field.daoType == DaoType::Currency || field.typeName.contains(u'(');
-        const int scale = field.daoType == DaoType::Currency ? 4 : field.scale;
-        if (declared && v->decimals.size() > scale) {
-            throw refusal(u"has more decimals than the column keeps (%1)"_s.arg(scale));
-        }
-        const int before = field.daoType == DaoType::Currency ? CurrencyDigits : field.precision - scale;
-        if (declared && v->whole.size() > before) {
-            throw refusal(u"has more digits than the column keeps (%1 before the point)"_s.arg(before));
-        }
-        // Such a column is read back as a double: more digits would come back as another number.
-        if (v->significantDigits() > DoubleDigits) {
-            throw refusal(u"has more digits than the column keeps (%1)"_s.arg(DoubleDigits));
-        }
-        if (v->decimals.isEmpty()) {
-            return (v->negative ? u"-"_s + v->whole : v->whole).toLongLong();
-        }
-        return v->number();
+        return v.value;
     }
     case DaoType::Single:
     case DaoType::Double:

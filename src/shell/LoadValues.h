@@ -30,6 +30,17 @@ WrittenForms FormsFromOptions();
 //! exactly the pattern's form of a valid value.
 std::optional<QString> fReadByEditPattern(QChar kind, const QString &text, const QString &pattern, int yy2000Pivot);
 
+//! A number for a currency, numeric or decimal field of an embedded file as the engine keeps it
+//! (a whole number, else a double), read digit by digit with the decimal point given, an exponent
+//! written out first; or why the field cannot keep it, in the words the loader and the data
+//! viewer both use ("has more decimals than the column keeps (4)"). Neither for a text that is no
+//! number.
+struct DecimalFieldValue {
+    QVariant value;
+    QString refusal;
+};
+DecimalFieldValue fDecimalFieldValue(const QString &text, const db::FieldInfo &field, const QString &decimalPoint);
+
 //! Turns one field of the file into the value for a field of the target table. A value that
 //! cannot be read throws a conversion error that names the line and the field.
 class FieldReader

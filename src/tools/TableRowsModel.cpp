@@ -1,5 +1,6 @@
 #include "tools/TableRowsModel.h"
 
+#include "shell/LoadValues.h"
 #include "shell/modConsistencyCheck.h"
 
 #include <QLocale>
@@ -37,26 +38,6 @@ int decimalsOf(const QString &typed)
     }
     const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
     return std::max(int(digits.size()) - exponent, 0);
-}
-
-//! The digits a typed number needs before its point, its exponent counted and leading zeros not;
-//! call only on a number decimalsOf takes.
-int wholeDigitsOf(const QString &typed)
-{
-    static const QRegularExpression number(u"^[+-]?(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"_s);
-    const QRegularExpressionMatch m = number.match(typed);
-    const QString whole = m.captured(1);
-    const QString fraction = m.captured(2);
-    const int exponent = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-    const QString digits = whole + fraction;
-    qsizetype first = 0;
-    while (first < digits.size() && digits.at(first) == u'0') {
-        ++first;
-    }
-    if (first == digits.size()) {
-        return 0;
-    }
-    return std::max(int(whole.size() + exponent - first), 0);
 }
 
 [[noreturn]] void refuse(long number, const QString &text, const QString &why)
@@ -451,6 +432,21 @@ QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
         refuse(ErrorNumber::Overflow, text,
                u"has more decimals than the column keeps ("_s + QString::number(scale) + u')');
     };
+    // An embedded file keeps such a number in a double: what the table loader would not store,
+    // the grid does not either, refused in the loader's words.
+    const bool embeddedDecimal = m_database->backend() == db::Backend::EmbeddedFile &&
+                                 (field.daoType == db::DaoType::Currency || field.daoType == db::DaoType::Numeric ||
+                                  field.daoType == db::DaoType::Decimal);
+    if (embeddedDecimal) {
+        const loadValues::DecimalFieldValue number = loadValues::fDecimalFieldValue(text, field, u"."_s);
+        if (!number.refusal.isEmpty()) {
+            refuse(ErrorNumber::Overflow, text, number.refusal);
+        }
+        if (!number.value.isValid()) {
+            refuse(ErrorNumber::TypeMismatch, text, u"is not a number"_s);
+        }
+        return number.value;
+    }
     switch (kind.check) {
     case Check::None: {
         // The embedded engine would keep a longer text whole, where its own type keeps no more.
@@ -515,14 +511,6 @@ QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
         // The server would round a fraction longer than the column keeps; the user is told instead.
         if (kind.check == Check::Decimal && kind.scaleDeclared && decimals > kind.scale) {
             tooManyDecimals(kind.scale);
-        }
-        // The embedded engine keeps any number, where the column's precision keeps fewer digits
-        // before the point; a server refuses such a number itself.
-        if (kind.check == Check::Decimal && kind.scaleDeclared && field.precision > 0 &&
-            m_database->backend() == db::Backend::EmbeddedFile && wholeDigitsOf(text) > field.precision - kind.scale) {
-            refuse(ErrorNumber::Overflow, text,
-                   u"has more digits before the point than the column keeps ("_s +
-                       QString::number(field.precision - kind.scale) + u')');
         }
         // The database converts the text itself, so what the user typed is what it stores.
         return text;

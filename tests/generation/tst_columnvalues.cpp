@@ -187,9 +187,12 @@ void tst_ColumnValues::aConstantDateIsWrittenInTheFormatsForm()
     QVERIFY(fGenerateColumnValue(*m_run));
     QCOMPARE(m_run->value, u"2000-01-0200.00.00"_s);
 
+    // A constant that is no date would reach the target as typed: the run stops, naming it.
     rule.constantValue = u"someday"_s;
-    QVERIFY(fGenerateColumnValue(*m_run));
-    QCOMPARE(m_run->value, u"someday"_s);
+    QVERIFY(!fGenerateColumnValue(*m_run));
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->lastMessage().text,
+             u"Data type Date must be written as YYYY-MM-DD.\r\rTable: \rColumn: BORN\rRow: 1\r\rValue: someday"_s);
 }
 
 void tst_ColumnValues::concatenationAndFill_data()
@@ -214,6 +217,11 @@ void tst_ColumnValues::concatenationAndFill_data()
         << u"Character"_s << 6 << 0 << 0 << u"ab"_s << u"N"_s << u"B"_s << u"####ab"_s;
     QTest::newRow("numeric fill") << u"Double"_s << 0 << 5 << 2 << u"42"_s << u"N"_s << u"B"_s << u"042"_s;
     QTest::newRow("numeric fill with no room") << u"Double"_s << 0 << 4 << 2 << u"42"_s << u"N"_s << u"B"_s << u"42"_s;
+    // A date offers neither: joined or filled it would be another date, or none.
+    QTest::newRow("a date constant takes no number")
+        << u"Date"_s << 0 << 0 << 0 << u"2024-01-01"_s << u"E"_s << u"N"_s << u"2024-01-0100.00.00"_s;
+    QTest::newRow("a date constant takes no fill")
+        << u"Date"_s << 0 << 20 << 0 << u"2024-01-01"_s << u"N"_s << u"B"_s << u"2024-01-0100.00.00"_s;
 }
 
 void tst_ColumnValues::concatenationAndFill()

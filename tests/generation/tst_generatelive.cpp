@@ -272,7 +272,7 @@ void tst_GenerateLive::sourceBooleansAndDecimalCommasIntoPostgreSQL()
     QVERIFY(!bad);
     QCOMPARE(f.ui().messages.size(), 1);
     QCOMPARE(f.ui().lastMessage().text,
-             u"Data type Boolean must be True or False.\r\rTable: items\rColumn: flag\r\rValue: 0, 99) --"_s);
+             u"Data type Boolean must be True or False.\r\rTable: items\rColumn: flag\rRow: 1\r\rValue: 0, 99) --"_s);
     const db::Recordset rs = server->openRecordset(u"select flag, amount from gen18live.items"_s);
     QCOMPARE(rs.recordCount(), 1);
     QCOMPARE(rs.value(0).toBool(), true);

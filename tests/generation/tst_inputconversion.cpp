@@ -183,7 +183,10 @@ void tst_InputConversion::conversionCodes_data()
     QTest::newRow("a code holding a double quote") << u"Character"_s << n << u"say \"hi\""_s << u"Greeting"_s;
     QTest::newRow("a code holding an apostrophe") << u"Character"_s << n << u"O'Brien"_s << u"Irish"_s;
     QTest::newRow("letters beyond ASCII") << u"Character"_s << n << u"ÄRGER"_s << u"Trouble"_s;
-    QTest::newRow("a date, as written for the target") << u"Date"_s << u"Q"_s << u"'12311999'"_s << u"New Year's Eve"_s;
+    // A code stands for the date itself, which is then read and written as any date is.
+    QTest::newRow("a code for a date") << u"Date"_s << u"Q"_s << u"'NYE'"_s << u"1999-12-31"_s;
+    QTest::newRow("a date written for the target is no code")
+        << u"Date"_s << u"Q"_s << u"'12311999'"_s << u"1999-12-31"_s;
 }
 
 void tst_InputConversion::conversionCodes()
@@ -195,14 +198,15 @@ void tst_InputConversion::conversionCodes()
     Fixture f;
     QVERIFY(f.isValid());
     f.run().options.inDatePattern = u"M001D001Y001"_s;
-    ValueSourceFixture::addConversionCode(
-        3, {{u"A"_s, u"Alpha"_s},
-            {u"B"_s, u"Beta"_s},
-            {u"b"_s, u"second b"_s},
-            {u"say \"hi\""_s, u"Greeting"_s},
-            {u"O'Brien"_s, u"Irish"_s},
-            {u"ärger"_s, u"Trouble"_s},
-            {modSQLWriters::fOutputDate(f.run(), u"1999-12-31"_s), u"New Year's Eve"_s}});
+    ValueSourceFixture::addConversionCode(3,
+                                          {{u"A"_s, u"Alpha"_s},
+                                           {u"B"_s, u"Beta"_s},
+                                           {u"b"_s, u"second b"_s},
+                                           {u"say \"hi\""_s, u"Greeting"_s},
+                                           {u"O'Brien"_s, u"Irish"_s},
+                                           {u"ärger"_s, u"Trouble"_s},
+                                           {modSQLWriters::fOutputDate(f.run(), u"1999-12-31"_s), u"New Year's Eve"_s},
+                                           {u"NYE"_s, u"12311999"_s}});
     ValueSourceFixture::addConversionCode(4, {{u"Z"_s, u"from another code"_s}});
     QCOMPARE(converted(f, dataType, raw, {{u"FK CNV Id"_s, 3}, {u"Code Input Value In Quotes"_s, quotes}}), expected);
 }
@@ -214,7 +218,7 @@ void tst_InputConversion::aValueThatCannotBeReadIsNamed_data()
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("message");
 
-    const QString where = u"\r\rTable: ITEM\rColumn: COL\r\rValue: "_s;
+    const QString where = u"\r\rTable: ITEM\rColumn: COL\rRow: 1\r\rValue: "_s;
     QTest::newRow("text for a date") << u"Date"_s << u"D001C001M001C001Y001"_s << u"soon"_s
                                      << u"Data type Date must be written as DD/MM/YYYY."_s + where + u"soon"_s;
     QTest::newRow("a day the month has not")
@@ -229,6 +233,9 @@ void tst_InputConversion::aValueThatCannotBeReadIsNamed_data()
     QTest::newRow("a timestamp of a month 13")
         << u"TimeStamp"_s << QString() << u"199913312359"_s
         << u"Data type TimeStamp must be written as YYYYMMDDHHMI."_s + where + u"199913312359"_s;
+    QTest::newRow("a code whose date does not exist")
+        << u"Date"_s << QString() << u"LEAP"_s
+        << u"Data type Date must be written as MMDDYYYY."_s + where + u"02291999"_s;
 }
 
 void tst_InputConversion::aValueThatCannotBeReadIsNamed()
@@ -242,8 +249,10 @@ void tst_InputConversion::aValueThatCannotBeReadIsNamed()
     f.run().options.inDatePattern = u"M001D001Y001"_s;
     f.run().options.inTimePattern = u"H001I001"_s;
     f.run().options.inTimestampPattern = u"Y001M001D001H001I001"_s;
+    ValueSourceFixture::addConversionCode(3, {{u"LEAP"_s, u"02291999"_s}});
     const QVariantMap fields{{u"Code Input Value In Quotes"_s, u"N"_s},
-                             {u"Code Input Datetime Edit Pattern"_s, sourcePattern}};
+                             {u"Code Input Datetime Edit Pattern"_s, sourcePattern},
+                             {u"FK CNV Id"_s, 3}};
     QCOMPARE(converted(f, dataType, raw, fields), u"<false>"_s);
     QCOMPARE(f.ui().messages.size(), 1);
     QCOMPARE(f.ui().lastMessage().text, message);

@@ -417,9 +417,12 @@ void tst_ScriptLiterals::aNonStopDateOrTimeRefusesWhatALiteralSpellsOut()
     QString script;
     QVERIFY(!f.runToFile(format, u"values.sql"_s, &script));
     QVERIFY(!f.ui().messages.isEmpty());
-    QCOMPARE(f.ui().messages.first().text, u"The value holds the character of code "_s + QString::number(code) +
-                                               u", which "_s + format +
-                                               u" cannot store.\r\rTable: ITEM\rColumn: STAMP\rRow: 1"_s);
+    // Such a constant is no date, time or timestamp: the run stops at it before any literal is written.
+    QVERIFY(value.contains(QChar(code)));
+    const QString said = f.ui().messages.first().text;
+    QVERIFY2(said.startsWith(u"Data type "_s + dataType + u" must be written as "_s) &&
+                 said.endsWith(u"\rTable: ITEM\rColumn: STAMP\rRow: 1\r\rValue: "_s + value),
+             qPrintable(said));
     QVERIFY(script.isEmpty());
 }
 

@@ -77,8 +77,43 @@ void tst_ValueChecks::validateColumnValue_data()
                                              << twelve << u"Maximimum valid length is 10 characters."_s;
     QTest::newRow("exactly the length") << u"ABCDEFGHIJ"_s << 10 << 0 << 0 << u"Character"_s << u"B"_s << true << true
                                         << u"ABCDEFGHIJ"_s << QString();
-    QTest::newRow("not numeric, repaired")
-        << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true << u"0"_s << QString();
+    // A text that is no number is not made 0: the run refuses it, naming it.
+    QTest::newRow("not numeric, left for the run to refuse")
+        << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << false << u"12a"_s << QString();
+    QTest::newRow("digit grouping, left for the run to refuse")
+        << u"1,000"_s << 0 << 15 << 2 << u"Double"_s << u"B"_s << false << false << u"1,000"_s << QString();
+    QTest::newRow("an exponent without digits, left for the run to refuse")
+        << u"1e"_s << 0 << 0 << 0 << u"Double"_s << u"B"_s << false << false << u"1e"_s << QString();
+    // The same number in other words reaches the column in digits.
+    QTest::newRow("an exponent written out")
+        << u"1.5e3"_s << 0 << 0 << 0 << u"Double"_s << u"B"_s << false << true << u"1500"_s << QString();
+    QTest::newRow("a negative exponent written out")
+        << u"2E-3"_s << 0 << 15 << 3 << u"Double"_s << u"B"_s << false << true << u"0.002"_s << QString();
+    QTest::newRow("an exponent then rounded to the scale")
+        << u"1.23456E2"_s << 0 << 10 << 2 << u"Double"_s << u"B"_s << false << true << u"123.46"_s << QString();
+    QTest::newRow("a single's largest exponent written out")
+        << u"3.4e38"_s << 0 << 0 << 0 << u"Single"_s << u"B"_s << false << true
+        << u"340000000000000000000000000000000000000"_s << QString();
+    QTest::newRow("more digits than a double keeps")
+        << u"1.2345678901234567890e19"_s << 0 << 0 << 0 << u"Double"_s << u"B"_s << false << true
+        << u"12345678901234567890"_s << QString();
+    QTest::newRow("a plus sign") << u"+7"_s << 0 << 0 << 0 << u"Long Integer"_s << u"B"_s << false << true << u"7"_s
+                                 << QString();
+    QTest::newRow("an exponent for a big integer")
+        << u"1e3"_s << 0 << 19 << 0 << u"Big Integer"_s << u"B"_s << false << true << u"1000"_s << QString();
+    // A whole-number type rounds a fraction as a scale rounds decimals, half away from zero.
+    QTest::newRow("a fraction into an integer")
+        << u"2.7"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true << u"3"_s << QString();
+    QTest::newRow("a negative half into a long integer")
+        << u"-2.5"_s << 0 << 10 << 0 << u"Long Integer"_s << u"B"_s << false << true << u"-3"_s << QString();
+    QTest::newRow("a fraction below a half")
+        << u"-0.4"_s << 0 << 0 << 0 << u"Tiny Integer"_s << u"B"_s << false << true << u"0"_s << QString();
+    QTest::newRow("a fraction that rounds to more digits than the precision")
+        << u"99.5"_s << 0 << 2 << 0 << u"Integer"_s << u"B"_s << false << true << u"10"_s << QString();
+    QTest::newRow("a fraction with an exponent into an integer")
+        << u"2.75e1"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true << u"28"_s << QString();
+    QTest::newRow("a fraction for a variant is kept")
+        << u"2.7"_s << 0 << 0 << 0 << u"Variant"_s << u"B"_s << false << true << u"2.7"_s << QString();
     QTest::newRow("not numeric, with messages")
         << u"12a"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << true << false << u"12a"_s
         << u"Data type Integer must be numeric with no digit grouping symbols."_s;

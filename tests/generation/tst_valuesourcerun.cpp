@@ -180,7 +180,7 @@ void tst_ValueSourceRun::sourceBooleansAreCheckedAndWrittenAsTheFormatsLiterals(
     // The refusal, then that the file was not written.
     QCOMPARE(f.ui().messages.size(), 2);
     QCOMPARE(f.ui().messages.first().text,
-             u"Data type Boolean must be True or False.\r\rTable: ITEM\rColumn: FLAG\r\rValue: 0, 99) --"_s);
+             u"Data type Boolean must be True or False.\r\rTable: ITEM\rColumn: FLAG\rRow: 1\r\rValue: 0, 99) --"_s);
     QCOMPARE(f.ui().messages.first().icon, MsgIcon::Exclamation);
     QVERIFY(f.ui().lastMessage().text.startsWith(u"Nothing was written to "_s));
     QVERIFY2(!text.contains(u"99"_s), qPrintable(text));
@@ -292,7 +292,8 @@ void tst_ValueSourceRun::aCurrencyKeepsItsDecimals_data()
     QTest::newRow("four decimals") << u"."_s << u"-0.1234"_s << u"-0.1234"_s;
     QTest::newRow("decimal comma") << u","_s << u"19,99"_s << u"19.99"_s;
     QTest::newRow("whole") << u"."_s << u"20"_s << u"20"_s;
-    QTest::newRow("two points are no number") << u"."_s << u"1.2.3"_s << u"0"_s;
+    // Written "": no number, so the run stops naming it.
+    QTest::newRow("two points are no number") << u"."_s << u"1.2.3"_s << QString();
 }
 
 void tst_ValueSourceRun::aCurrencyKeepsItsDecimals()
@@ -317,6 +318,15 @@ void tst_ValueSourceRun::aCurrencyKeepsItsDecimals()
         QString text;
         const bool ran = f.runToFile(u"DB2 Universal Database"_s, u"prices.sql"_s, &text);
         modKestrova::gDecimalPoint = kept;
+        if (written.isEmpty()) {
+            QVERIFY(!ran);
+            QVERIFY(!f.ui().messages.isEmpty());
+            QCOMPARE(f.ui().messages.first().text,
+                     u"Data type Currency must be numeric with no digit grouping symbols.\r\rTable: ITEM\rColumn: "
+                     "PRICE\rRow: 1\r\rValue: "_s +
+                         value);
+            continue;
+        }
         QVERIFY(ran);
         QVERIFY(f.ui().messages.isEmpty());
         QVERIFY2(text.split(u'\n').contains(written), qPrintable(text));

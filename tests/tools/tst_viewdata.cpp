@@ -6,6 +6,7 @@
 #include "generation/frmGenerateData.h"
 #include "platform/Database.h"
 #include "shell/frmMain.h"
+#include "shell/modJetDatabaseServices.h"
 #include "shell/modKestrova.h"
 #include "tools/TableRowsModel.h"
 #include "tools/frmViewData.h"
@@ -137,6 +138,8 @@ private slots:
     void liveServerTablesAreViewedAndEdited();
     void aTimestampKeyEditsAndDeletesExactlyTheChosenRow_data();
     void aTimestampKeyEditsAndDeletesExactlyTheChosenRow();
+    void aNumberTheLoaderRefusesIsRefusedInItsWords_data();
+    void aNumberTheLoaderRefusesIsRefusedInItsWords();
     void everyDigitShowsAndAnOpenedCellWritesNothing_data();
     void everyDigitShowsAndAnOpenedCellWritesNothing();
     void everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data();
@@ -601,6 +604,75 @@ void tst_ViewData::aTimestampKeyEditsAndDeletesExactlyTheChosenRow()
     if (live) {
         server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
     }
+}
+
+void tst_ViewData::aNumberTheLoaderRefusesIsRefusedInItsWords_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    // A currency or decimal column of an embedded file keeps a double: fifteen digits in all.
+    QTest::newRow("CURRENCY with nineteen digits")
+        << u"CURRENCY"_s << u"123456789012345.1234"_s << u"has more digits than the column keeps (15)"_s;
+    QTest::newRow("NUMERIC(20,2) with nineteen digits")
+        << u"NUMERIC(20,2)"_s << u"12345678901234567.89"_s << u"has more digits than the column keeps (15)"_s;
+    QTest::newRow("MONEY with five decimals")
+        << u"MONEY"_s << u"12.34567"_s << u"has more decimals than the column keeps (4)"_s;
+    QTest::newRow("CURRENCY with five decimals")
+        << u"CURRENCY"_s << u"12.34567"_s << u"has more decimals than the column keeps (4)"_s;
+    QTest::newRow("NUMERIC(5,2) with four digits before the point")
+        << u"NUMERIC(5,2)"_s << u"1234.5"_s << u"has more digits than the column keeps (3 before the point)"_s;
+}
+
+void tst_ViewData::aNumberTheLoaderRefusesIsRefusedInItsWords()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    QString table;
+    const std::unique_ptr<db::Database> target = typesTable(false, m_file, type, false, {u"1"_s}, &table);
+    const auto snapshot = [&] {
+        QStringList seen;
+        for (db::Recordset rows = target->openRecordset(u"SELECT typeof(v) || ':' || quote(v) FROM types ORDER BY k"_s);
+             !rows.eof(); rows.moveNext()) {
+            seen << rows.value(0).toString();
+        }
+        return seen;
+    };
+    const QStringList before = snapshot();
+
+    // The table loader refuses the number, and says why.
+    const QString folder = QFileInfo(m_file).absolutePath();
+    QFile text(folder + u"/load.txt"_s);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(QString(u"2,"_s + typed + u'\n').toUtf8());
+    text.close();
+    QString refusal;
+    QVERIFY(!modJetDatabaseServices::fLoadTextFileIntoTable(folder, QFileInfo(m_file).fileName(), u"types"_s, folder,
+                                                            u"load.txt"_s, u","_s, &refusal));
+    QVERIFY2(refusal.contains(typed + u' ' + reason), qPrintable(refusal));
+    QCOMPARE(snapshot(), before);
+
+    // The grid refuses it in the same words, and writes nothing.
+    frmViewData viewer;
+    viewer.show();
+    auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+    tables->setCurrentIndex(tables->findText(table));
+    control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
+    QTableView *grid = viewer.grid();
+    const QModelIndex first = grid->model()->index(0, 1);
+    grid->setCurrentIndex(first);
+    grid->edit(first);
+    QLineEdit *editor = openEditor(grid);
+    QVERIFY(editor != nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    const QString said = m_fixture->ui().lastMessage().text;
+    QVERIFY2(said.contains(u"The value "_s + typed + u' ' + reason + u": nothing was changed."_s), qPrintable(said));
+    QCOMPARE(snapshot(), before);
 }
 
 void tst_ViewData::everyDigitShowsAndAnOpenedCellWritesNothing_data()
