@@ -562,7 +562,12 @@ void CopySQLHeaderFile(RunState &run)
         refuse(refusal);
         return;
     }
-    const QString text = decodeText(header.readAll());
+    const QByteArray bytes = header.readAll();
+    if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {
+        refuse(refusal);
+        return;
+    }
+    const QString text = decodeText(bytes);
     if (const QString refusal = scriptTextRefusal(path, text); !refusal.isEmpty()) {
         refuse(refusal);
         return;

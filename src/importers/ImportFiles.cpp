@@ -106,8 +106,15 @@ std::optional<QStringList> readLines(const QString &path, QString *refusal)
     if (!openRegularFile(file, refusal)) {
         return std::nullopt;
     }
-    QString text = decodeText(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
+    if (QString why = textFileRefusal(path, bytes); !why.isEmpty()) {
+        if (refusal != nullptr) {
+            *refusal = why;
+        }
+        return std::nullopt;
+    }
+    QString text = decodeText(bytes);
     QStringList lines = text.split(u'\n');
     // A final line end closes the last line rather than opening an empty one.
     if (!lines.isEmpty() && lines.last().isEmpty()) {

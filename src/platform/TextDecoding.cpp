@@ -1,16 +1,10 @@
 #include "platform/TextDecoding.h"
 
-#include <QIODevice>
+#include <algorithm>
+#include <cstring>
 
 namespace kestrova
 {
-
-namespace
-{
-
-constexpr qint64 PieceSize = qint64(1) << 20;
-
-} // namespace
 
 ByteOrderMark byteOrderMark(QByteArrayView start)
 {
@@ -51,59 +45,165 @@ void replaceLoneSurrogates(QString &text)
     }
 }
 
-QString decodeText(const QByteArray &bytes)
+QString decodePiece(QStringDecoder &decoder, TextEncoding encoding, QByteArrayView bytes)
 {
-    if (const ByteOrderMark mark = byteOrderMark(bytes); mark.size > 0) {
-        QString text = textDecoder(mark.encoding, PieceByPiece)(QByteArrayView(bytes).sliced(mark.size));
-        if (textUnitSize(mark.encoding) == 2) {
-            replaceLoneSurrogates(text);
-        }
-        return text;
+    if (textUnitSize(encoding) == 1) {
+        return decoder(bytes);
     }
-    // A sequence cut off by the end of the file is no UTF-8 either.
-    QStringDecoder utf8(QStringDecoder::Utf8, PieceByPiece);
-    QString text = utf8(bytes);
-    if (!utf8.hasError()) {
-        return text;
+    const bool odd = bytes.size() % 2 != 0;
+    QString text = decoder(bytes.first(bytes.size() - (odd ? 1 : 0)));
+    if (odd) {
+        text += QChar::ReplacementCharacter;
     }
-    QStringDecoder ansi("windows-1252");
-    if (ansi.isValid()) {
-        text = ansi(bytes);
-        if (!ansi.hasError()) {
-            return text;
-        }
-    }
-    return QString::fromLatin1(bytes);
+    replaceLoneSurrogates(text);
+    return text;
 }
 
-TextEncoding detectTextEncoding(QIODevice &device)
+QString decodeText(const QByteArray &bytes)
 {
-    // Whether every byte decodes, piece by piece, from the start.
-    const auto fits = [&device](QStringDecoder decoder) {
-        device.seek(0);
-        for (QByteArray piece = device.read(PieceSize); !piece.isEmpty(); piece = device.read(PieceSize)) {
-            // The decoder decodes only when its result is taken.
-            const QString text = decoder(piece);
-            if (decoder.hasError()) {
-                return false;
+    const ByteOrderMark mark = byteOrderMark(bytes);
+    TextEncoding encoding = mark.encoding;
+    if (mark.size == 0) {
+        EncodingDetector detector;
+        detector.add(bytes);
+        encoding = detector.encoding();
+    }
+    QStringDecoder decoder = textDecoder(encoding, PieceByPiece);
+    return decodePiece(decoder, encoding, QByteArrayView(bytes).sliced(mark.size));
+}
+
+QString nulBytesRefusal(const QString &path)
+{
+    return QLatin1Char('\'') + path +
+           QStringLiteral("' holds NUL bytes, so it is no text file that can be read; if it is UTF-16, save it with a "
+                          "byte order mark.");
+}
+
+QString textFileRefusal(const QString &path, QByteArrayView bytes)
+{
+    if (textUnitSize(byteOrderMark(bytes).encoding) == 2 || !bytes.contains('\0')) {
+        return {};
+    }
+    return nulBytesRefusal(path);
+}
+
+qsizetype EncodingDetector::step(const uchar *bytes, qsizetype size)
+{
+    const uchar lead = bytes[0];
+    qsizetype length = 0;
+    // The range of the byte after the lead, which rules out overlong forms, surrogates and what
+    // lies past U+10FFFF.
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    qsizetype taken = 1;
+    for (; taken < length; ++taken) {
+        if (taken == size) {
+            return 0;
+        }
+        const uchar next = bytes[taken];
+        if (next < low || next > high) {
+            break;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    for (qsizetype i = 0; i < taken; ++i) {
+        m_high[(bytes[i] >> 6) & 1] |= quint64(1) << (bytes[i] & 63);
+    }
+    if (taken == length) {
+        ++m_sequences;
+    } else {
+        // What began a sequence and broke off is one damaged place, as the decoder shows it.
+        ++m_strays;
+    }
+    return taken;
+}
+
+void EncodingDetector::add(QByteArrayView piece)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(piece.data());
+    const qsizetype size = piece.size();
+    qsizetype at = 0;
+    if (m_carried > 0) {
+        // The sequence that the last piece ended inside, with what this one adds to it; what was
+        // carried was a valid start, so the step ends past it or not at all.
+        uchar joined[6] = {};
+        std::memcpy(joined, m_carry, size_t(m_carried));
+        const qsizetype added = std::min<qsizetype>(size, 3);
+        std::memcpy(joined + m_carried, bytes, size_t(added));
+        const qsizetype taken = step(joined, m_carried + added);
+        if (taken == 0) {
+            std::memcpy(m_carry + m_carried, bytes, size_t(added));
+            m_carried += added;
+            return;
+        }
+        at = std::max<qsizetype>(taken - m_carried, 0);
+        m_carried = 0;
+    }
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    constexpr quint64 Tops = 0x8080808080808080ULL;
+    while (at < size) {
+        // Eight bytes at a time while they are below 128; a NUL among them shows in the mask.
+        for (; at + 8 <= size; at += 8) {
+            quint64 word = 0;
+            std::memcpy(&word, bytes + at, 8);
+            if ((word & Tops) != 0) {
+                break;
+            }
+            if (((word - Ones) & ~word & Tops) != 0) {
+                m_nul = true;
             }
         }
-        // A sequence cut off by the end of the file: a line end after it does not fit.
-        const QString end = decoder("\n");
-        return !decoder.hasError();
-    };
-    device.seek(0);
-    if (const ByteOrderMark mark = byteOrderMark(device.peek(3)); mark.size > 0) {
-        return mark.encoding;
+        if (at == size) {
+            break;
+        }
+        if (bytes[at] < 0x80) {
+            m_nul = m_nul || bytes[at] == 0;
+            ++at;
+            continue;
+        }
+        const qsizetype taken = step(bytes + at, size - at);
+        if (taken == 0) {
+            m_carried = size - at;
+            std::memcpy(m_carry, bytes + at, size_t(m_carried));
+            return;
+        }
+        at += taken;
     }
-    TextEncoding encoding = TextEncoding::Latin1;
-    if (fits(QStringDecoder(QStringDecoder::Utf8))) {
-        encoding = TextEncoding::Utf8;
-    } else if (QStringDecoder ansi("windows-1252"); ansi.isValid() && fits(std::move(ansi))) {
-        encoding = TextEncoding::Windows1252;
+}
+
+TextEncoding EncodingDetector::encoding() const
+{
+    const qint64 strays = m_strays + (m_carried > 0 ? 1 : 0);
+    if (strays <= m_sequences) {
+        return TextEncoding::Utf8;
     }
-    device.seek(0);
-    return encoding;
+    // A code page of one byte per character decodes each byte alone: the bytes seen tell whether
+    // it holds them all.
+    QByteArray seen;
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        if (((m_high[(byte >> 6) & 1] >> (byte & 63)) & 1) != 0) {
+            seen += char(byte);
+        }
+    }
+    if (QStringDecoder ansi("windows-1252"); ansi.isValid()) {
+        const QString text = ansi(seen);
+        if (!ansi.hasError()) {
+            return TextEncoding::Windows1252;
+        }
+    }
+    return TextEncoding::Latin1;
 }
 
 QString decodeUtf8(QByteArrayView bytes)

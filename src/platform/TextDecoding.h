@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringDecoder>
 
-class QIODevice;
-
 namespace kestrova
 {
 
@@ -15,11 +13,20 @@ constexpr qsizetype MaxTextLineLength = qsizetype(1) << 20;
 
 //! The text of a file that a person wrote. A byte order mark of UTF-8, UTF-16LE or UTF-16BE
 //! chooses the decoding, as the tools that export UTF-16 expect, and is dropped. Without one:
-//! UTF-8 when the bytes are valid UTF-8, else the Windows code page such files were written in
-//! (Windows-1252). Whatever stands for no character (a sequence that does not decode, a unit cut
-//! off by the end, a lone surrogate) becomes U+FFFD, and a U+FEFF after the mark stays, as
-//! decodeLine does for one line.
+//! UTF-8 when the bytes hold at least as many valid UTF-8 sequences of more than one byte as bytes
+//! that are no UTF-8 (a stray byte in a UTF-8 file damages its own place alone), else the Windows
+//! code page such files were written in (Windows-1252). Whatever stands for no character (a
+//! sequence that does not decode, a unit cut off by the end, a lone surrogate) becomes U+FFFD,
+//! and a U+FEFF after the mark stays, as TextLineReader does for one line.
 QString decodeText(const QByteArray &bytes);
+
+//! Why the text file at path is not read: NUL bytes, which no text in an 8-bit encoding holds and
+//! every line of a UTF-16 file saved without its mark does. The one wording of every reader.
+QString nulBytesRefusal(const QString &path);
+
+//! nulBytesRefusal when the bytes of the file at path, read whole, are read in an 8-bit encoding
+//! and hold a NUL byte; empty when they can be read.
+QString textFileRefusal(const QString &path, QByteArrayView bytes);
 
 //! How a file that a person wrote is decoded, chosen by the rule of decodeText.
 enum class TextEncoding { Utf8, Windows1252, Latin1, Utf16LE, Utf16BE };
@@ -37,9 +44,29 @@ inline qsizetype textUnitSize(TextEncoding encoding)
     return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE ? 2 : 1;
 }
 
-//! Reads the device once, in pieces, to choose its encoding by the rule of decodeText; the device
-//! is put back at its start.
-TextEncoding detectTextEncoding(QIODevice &device);
+//! Chooses the encoding of bytes without a byte order mark by the rule of decodeText, from the
+//! bytes given piece by piece in their order, so that a file is judged in the one pass that
+//! reads it; and tells whether they hold a NUL byte.
+class EncodingDetector
+{
+public:
+    void add(QByteArrayView bytes);
+    //! The encoding of all the bytes given; a sequence cut off by their end is no UTF-8.
+    TextEncoding encoding() const;
+    bool holdsNul() const { return m_nul; }
+
+private:
+    //! The bytes that one step takes from the start: a character or one byte that is no UTF-8;
+    //! 0 when the bytes end inside a sequence.
+    qsizetype step(const uchar *bytes, qsizetype size);
+
+    qint64 m_sequences = 0; // valid UTF-8 sequences of more than one byte
+    qint64 m_strays = 0;    // places where the bytes are no UTF-8
+    quint64 m_high[2] = {}; // which bytes above 127 were seen, for the code page's own check
+    uchar m_carry[3] = {};  // a sequence that the last piece ended inside
+    qsizetype m_carried = 0;
+    bool m_nul = false;
+};
 
 //! A decoder of that encoding, kept across pieces of one file.
 QStringDecoder textDecoder(TextEncoding encoding, QStringConverter::Flags flags = QStringConverter::Flag::Default);
@@ -49,6 +76,11 @@ QStringDecoder textDecoder(TextEncoding encoding, QStringConverter::Flags flags 
 //! and a U+FEFF that starts a piece is kept as the character it is.
 constexpr QStringConverter::Flags PieceByPiece =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+//! The bytes in that encoding, decoded on their own by a PieceByPiece decoder of it: for UTF-16
+//! an odd last byte is U+FFFD (the decoder would keep a byte given alone for the next call) and
+//! every lone surrogate is too.
+QString decodePiece(QStringDecoder &decoder, TextEncoding encoding, QByteArrayView bytes);
 
 //! Puts U+FFFD in place of every surrogate that is not one half of a pair: no encoding that the
 //! program writes can hold one, and each writer would otherwise put something else in its place.

@@ -158,6 +158,11 @@ void LineSplitter::checkUnchanged(bool byPath)
     }
 }
 
+QString LineSplitter::path() const
+{
+    return QFile::decodeName(m_path);
+}
+
 void LineSplitter::refuseRead(const QString &reason) const
 {
     const QString path = QFile::decodeName(m_path);
@@ -362,10 +367,11 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
     if (stamp) {
         lines.expect(*stamp);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    bool isUtf8 = !marked;
-    // While the file still reads as UTF-8 a line is measured both ways: should it turn out not to
-    // be, its bytes are its characters. A line too long as UTF-8 is too long either way.
+    // The bytes of a file of one byte per unit: what tells UTF-8 from the code page, and a NUL,
+    // which none of its encodings holds.
+    EncodingDetector detector;
+    // Until the whole file is read a line is measured both ways: should it turn out not to be
+    // UTF-8, its bytes are its characters. A line too long as UTF-8 is too long either way.
     qsizetype longestInBytes = 0;
     qsizetype longestLine = 0;
     qsizetype characters = 0;
@@ -384,27 +390,22 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
         bytesOfLine += piece.size();
         if (unit == 2) {
             characters = (bytesOfLine + 1) / 2;
-        } else if (marked) {
-            characters += utf8Characters(piece);
         } else {
-            if (isUtf8) {
-                characters += utf8Characters(piece);
-                // The decoder checks only what it is asked to decode; the text itself is not wanted.
-                const QString text = utf8(piece);
-                isUtf8 = !utf8.hasError();
-            }
-            if (!isUtf8) {
-                characters = bytesOfLine;
-            }
+            characters += utf8Characters(piece);
+            detector.add(piece);
         }
         if (characters > maxLength) {
             scan.tooLongLine = scan.lines;
             break;
         }
-        if (ends && isUtf8) {
-            // A line end after the first byte of a sequence is no UTF-8 either.
-            const QString text = utf8(lineEndBytes(lines.lineEnd()));
-            isUtf8 = !utf8.hasError();
+        if (ends && unit == 1) {
+            // Refused once its line is read, so that a line too long says so first.
+            if (detector.holdsNul()) {
+                throw FileError(ErrorNumber::Generic, QStringLiteral("Invalid procedure call or argument"),
+                                nulBytesRefusal(lines.path()));
+            }
+            // A line end after the first byte of a sequence cuts it off.
+            detector.add(lineEndBytes(lines.lineEnd()));
             if (bytesOfLine > longestInBytes) {
                 longestInBytes = bytesOfLine;
                 longestLine = scan.lines;
@@ -412,20 +413,9 @@ TextScan scanTextLines(QIODevice &device, qsizetype maxLength,
         }
     }
     scan.stamp = lines.stamp();
-    if (isUtf8 && !marked && scan.tooLongLine == 0) {
-        // A sequence cut off by the end of the file: a line end after it does not fit.
-        const QString text = utf8("\n");
-        isUtf8 = !utf8.hasError();
-    }
-    if (marked) {
-        scan.encoding = mark.encoding;
-    } else if (isUtf8) {
-        scan.encoding = TextEncoding::Utf8;
-    } else {
-        if (scan.tooLongLine == 0 && longestInBytes > maxLength) {
-            scan.tooLongLine = longestLine;
-        }
-        scan.encoding = scan.tooLongLine == 0 ? detectTextEncoding(device) : TextEncoding::Windows1252;
+    scan.encoding = marked ? mark.encoding : detector.encoding();
+    if (scan.encoding != TextEncoding::Utf8 && unit == 1 && scan.tooLongLine == 0 && longestInBytes > maxLength) {
+        scan.tooLongLine = longestLine;
     }
     device.seek(0);
     return scan;
@@ -481,10 +471,7 @@ TextLineReader::Read TextLineReader::next(QString *line)
             m_lines.lineNumber() == 1 && mark.size > 0 && mark.encoding == m_encoding) {
             m_bytes.remove(0, mark.size);
         }
-        *line = m_decoder(m_bytes);
-        if (unit == 2) {
-            replaceLoneSurrogates(*line);
-        }
+        *line = decodePiece(m_decoder, m_encoding, m_bytes);
     }
     return Read::Line;
 }

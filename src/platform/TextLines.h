@@ -69,6 +69,9 @@ public:
     //! The state of the file the device reads now; none for a device that is no file.
     static std::optional<FileStamp> fileStamp(const QIODevice &device);
 
+    //! The path of the file read through its own handle; empty for a device that is no file.
+    QString path() const;
+
     //! The number (from 1) and the byte offset of the line the last piece belongs to.
     qsizetype lineNumber() const { return m_lineNumber; }
     qint64 lineStart() const { return m_lineStart; }

@@ -255,7 +255,11 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     } else {
         const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
         bool skipping = false;
-        const QStringList lines = decodeText(in.readAll()).split(QLatin1Char('\n'));
+        const QByteArray bytes = in.readAll();
+        if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {
+            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), refusal);
+        }
+        const QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
         for (QString line : lines) {
             if (line.endsWith(QLatin1Char('\r'))) {
                 line.chop(1);

@@ -243,8 +243,9 @@ QString withoutTrailingSeparator(const QString &folder)
 constexpr qint64 MaxIniLineBytes = 32768;
 
 //! The first KEY=value line of the file for the key; nothing when the file cannot be read.
-//! Throws Error for a line longer than MaxIniLineBytes. The file is read as every text file is
-//! (decodeText), line by line, so that its lines after the key are not read.
+//! Throws Error for a line longer than MaxIniLineBytes and for NUL bytes. The file is read as
+//! every text file is (decodeText), line by line, so that its lines after the key are not read
+//! unless the value holds a character whose encoding they may decide.
 std::optional<QString> readIniKey(const QString &iniPath, const QString &key)
 {
     QFile file(iniPath);
@@ -253,25 +254,23 @@ std::optional<QString> readIniKey(const QString &iniPath, const QString &key)
     }
     const ByteOrderMark mark = byteOrderMark(file.peek(3));
     LineSplitter lines(file, mark.encoding);
-    // Without a mark the file is UTF-8 while every byte read so far is.
-    QStringDecoder utf8(QStringDecoder::Utf8, PieceByPiece);
-    bool isUtf8 = true;
-    const auto decoded = [&](QByteArrayView bytes) -> QString {
-        if (mark.size > 0) {
-            QString text = textDecoder(mark.encoding, PieceByPiece)(bytes);
-            if (textUnitSize(mark.encoding) == 2) {
-                replaceLoneSurrogates(text);
-            }
-            return text;
+    // The bytes read so far choose between UTF-8 and the code page by the rule of decodeText; a
+    // NUL among them is refused as every reader of a text file refuses it, once its line is read
+    // (a line too long says so first).
+    EncodingDetector detector;
+    const auto take = [&](QByteArrayView bytes) {
+        if (textUnitSize(mark.encoding) == 1) {
+            detector.add(bytes);
         }
-        if (isUtf8) {
-            QString text = utf8(bytes);
-            isUtf8 = !utf8.hasError();
-            if (isUtf8) {
-                return text;
-            }
+    };
+    const auto refuseNul = [&] {
+        if (detector.holdsNul()) {
+            throw Error(ErrorNumber::Generic, nulBytesRefusal(iniPath));
         }
-        return textDecoder(TextEncoding::Windows1252, PieceByPiece)(bytes);
+    };
+    const auto decoded = [](QByteArrayView bytes, TextEncoding encoding) {
+        QStringDecoder decoder = textDecoder(encoding, PieceByPiece);
+        return decodePiece(decoder, encoding, bytes);
     };
     QByteArray bytes;
     QByteArrayView piece;
@@ -283,30 +282,32 @@ std::optional<QString> readIniKey(const QString &iniPath, const QString &key)
                                                   .arg(lines.lineNumber())
                                                   .arg(MaxIniLineBytes));
         }
+        take(piece);
         if (!ends) {
             continue;
         }
+        // Every line end cuts off a sequence alike.
+        take("\n");
+        refuseNul();
         if (lines.lineNumber() == 1 && mark.size > 0) {
             bytes.remove(0, mark.size);
         }
-        const QString line = decoded(bytes);
+        // A key is ASCII, which reads the same in UTF-8 and the code page.
+        const QString line = decoded(bytes, mark.size > 0 ? mark.encoding : TextEncoding::Utf8);
         const qsizetype p = line.indexOf(QLatin1Char('='));
         if (p >= 1 && line.contains(key) && line.left(p) == key) {
             QString value = line.mid(p + 1);
             const bool ascii = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; });
             if (mark.size == 0 && !ascii) {
-                // A byte further on that is no UTF-8 makes the whole file Windows-1252.
-                QStringDecoder rest(QStringDecoder::Utf8);
-                while (isUtf8 && lines.nextPiece(piece, ends)) {
-                    QString text = rest(piece);
+                // The rest of the file has its say in the encoding of the value.
+                while (lines.nextPiece(piece, ends)) {
+                    take(piece);
                     if (ends) {
-                        text = rest("\n"); // a sequence cut off by its line end
+                        take("\n");
                     }
-                    isUtf8 = !rest.hasError();
                 }
-                if (!isUtf8) {
-                    value = decoded(bytes).mid(p + 1);
-                }
+                refuseNul();
+                value = decoded(bytes, detector.encoding()).mid(p + 1);
             }
             return value;
         }

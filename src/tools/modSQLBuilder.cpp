@@ -162,11 +162,16 @@ bool LoadSqlFile(const QString &path, QString &text)
         exclaim(u"Cannot open the file: "_s + path + (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
         return false;
     }
-    QString read = decodeText(file.readAll());
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         exclaim(u"Cannot open the file: "_s + path);
         return false;
     }
+    if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {
+        exclaim(u"Cannot open the file: "_s + path + u"\r\r"_s + refusal);
+        return false;
+    }
+    QString read = decodeText(bytes);
     if (const QString refusal = scriptTextRefusal(path, read); !refusal.isEmpty()) {
         exclaim(u"Cannot open the file: "_s + path + u"\r\r"_s + refusal);
         return false;

@@ -467,6 +467,7 @@ void tst_GenerateRun::theSqlHeaderFileIsReadInItsEncoding()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, lines);
+    QFETCH(QString, refusal);
     GenerationFixture f;
     QVERIFY(f.isValid());
     const long table = f.addTable(u"T"_s);
@@ -485,9 +486,8 @@ void tst_GenerateRun::theSqlHeaderFileIsReadInItsEncoding()
     QCOMPARE(::lines(text).mid(2, lines.size() + 1), QStringList(lines) << u"insert into T"_s);
     if (lines.isEmpty()) {
         QCOMPARE(f.ui().messages.size(), 1);
-        QCOMPARE(f.ui().lastMessage().text, u"Cannot open the SQL Header File: "_s + header + u"\r\r'"_s + header +
-                                                u"' holds a NUL character, which no script may hold."_s +
-                                                u"\r\rPlease check the settings in Options."_s);
+        QCOMPARE(f.ui().lastMessage().text, u"Cannot open the SQL Header File: "_s + header + u"\r\r"_s +
+                                                refusal.arg(header) + u"\r\rPlease check the settings in Options."_s);
     } else {
         QVERIFY(f.ui().messages.isEmpty());
     }

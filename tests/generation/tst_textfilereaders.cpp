@@ -8,6 +8,7 @@
 #include "platform/TextLines.h"
 #include "shell/DelimitedRecords.h"
 #include "shell/modJetDatabaseServices.h"
+#include "tools/modSQLBuilder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -108,8 +109,8 @@ class tst_TextFileReaders : public QObject
 private slots:
     void everyReaderGivesTheSameValues_data();
     void everyReaderGivesTheSameValues();
-    void aFileThatChangesDuringARandomRunStopsIt_data();
-    void aFileThatChangesDuringARandomRunStopsIt();
+    void aFileThatChangesDuringARunStopsIt_data();
+    void aFileThatChangesDuringARunStopsIt();
     void aLoneSurrogateIsWrittenAsTheReplacementCharacter_data();
     void aLoneSurrogateIsWrittenAsTheReplacementCharacter();
     void aLoadOfAFileThatShrinksCommitsNothing();
@@ -118,97 +119,207 @@ private slots:
 
 void tst_TextFileReaders::everyReaderGivesTheSameValues_data()
 {
+    QTest::addColumn<QString>("reader");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("lines"); // none when the file is refused for its NUL bytes
 
-    QTest::newRow("clean UTF-8") << QByteArray("caf\xc3\xa9\nxy\nzz\n") << QStringList{u"café"_s, u"xy"_s, u"zz"_s};
-    QTest::newRow("UTF-8 with a mark and a cut sequence at a line end") << QByteArray("\xef\xbb\xbf"
-                                                                                      "ab\xc3\nxy\nzz\n")
-                                                                        << QStringList{u"ab\ufffd"_s, u"xy"_s, u"zz"_s};
-    QTest::newRow("UTF-8 with a mark and a cut sequence at the end of the file")
-        << QByteArray("\xef\xbb\xbf"
-                      "ab\nxy\nzz\xc3")
-        << QStringList{u"ab"_s, u"xy"_s, u"zz\ufffd"_s};
-    QTest::newRow("UTF-16LE with a mark and an odd last byte")
-        << utf16(false, u"ab\ncd\nef") + 'x' << QStringList{u"ab"_s, u"cd"_s, u"ef\ufffd"_s};
-    QTest::newRow("UTF-16BE with a mark and an odd last byte")
-        << utf16(true, u"ab\ncd\nef") + 'x' << QStringList{u"ab"_s, u"cd"_s, u"ef\ufffd"_s};
-    QTest::newRow("UTF-16LE with lone surrogates") << utf16(false, u"a\xd800"
-                                                                   u"b\nc\xdc00\n\xd83d\xde00ok\n")
-                                                   << QStringList{u"a\ufffdb"_s, u"c\ufffd"_s, u"\U0001F600ok"_s};
-    QTest::newRow("UTF-16BE with a lone high surrogate at a line end")
-        << utf16(true, u"a\xd800\nb\n") << QStringList{u"a\ufffd"_s, u"b"_s};
-    QTest::newRow("values that start with U+FEFF, after a mark") << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
-                                                                               "x\n\xef\xbb\xbfy\n")
-                                                                 << QStringList{u"\ufeffx"_s, u"\ufeffy"_s};
-    QTest::newRow("a value that starts with U+FEFF, no mark") << QByteArray("a\n\xef\xbb\xbf"
-                                                                            "b\n")
-                                                              << QStringList{u"a"_s, u"\ufeffb"_s};
-    QTest::newRow("UTF-16LE values that start with U+FEFF")
-        << utf16(false, u"\xfeffx\n\xfeffy") << QStringList{u"\ufeffx"_s, u"\ufeffy"_s};
+    struct File {
+        const char *name;
+        QByteArray content;
+        QStringList lines;
+    };
+    // A two-byte sequence cut by the first read of a scan, which is 4,096 bytes long.
+    QByteArray acrossReads;
+    QStringList acrossReadsLines;
+    for (int i = 0; i < 83; ++i) {
+        const QByteArray line = QByteArray::number(i).rightJustified(48, '.');
+        acrossReads += line + '\n';
+        acrossReadsLines << QString::fromLatin1(line);
+    }
+    acrossReads += QByteArray(28, 'y') + "\xc3\xa9\nab\xe9\n";
+    acrossReadsLines << QString(28, u'y') + u"é"_s << u"ab\ufffd"_s;
+    const File files[] = {
+        {"clean UTF-8", QByteArray("caf\xc3\xa9\nxy\nzz\n"), {u"café"_s, u"xy"_s, u"zz"_s}},
+        {"UTF-8 with a mark and a cut sequence at a line end",
+         QByteArray("\xef\xbb\xbf"
+                    "ab\xc3\nxy\nzz\n"),
+         {u"ab\ufffd"_s, u"xy"_s, u"zz"_s}},
+        {"UTF-8 with a mark and a cut sequence at the end of the file",
+         QByteArray("\xef\xbb\xbf"
+                    "ab\nxy\nzz\xc3"),
+         {u"ab"_s, u"xy"_s, u"zz\ufffd"_s}},
+        {"UTF-8 with a mark and a line of one cut byte",
+         QByteArray("\xef\xbb\xbf"
+                    "ab\n\xc3\ncd\n"),
+         {u"ab"_s, u"\ufffd"_s, u"cd"_s}},
+        {"UTF-16LE with a mark and an odd last byte",
+         utf16(false, u"ab\ncd\nef") + 'x',
+         {u"ab"_s, u"cd"_s, u"ef\ufffd"_s}},
+        {"UTF-16BE with a mark and an odd last byte",
+         utf16(true, u"ab\ncd\nef") + 'x',
+         {u"ab"_s, u"cd"_s, u"ef\ufffd"_s}},
+        {"UTF-16LE with a mark and a last line of one byte",
+         utf16(false, u"ab\ncd\n") + 'x',
+         {u"ab"_s, u"cd"_s, u"\ufffd"_s}},
+        {"UTF-16BE with a mark and a last line of one byte",
+         utf16(true, u"ab\ncd\n") + 'x',
+         {u"ab"_s, u"cd"_s, u"\ufffd"_s}},
+        {"UTF-16LE with lone surrogates",
+         utf16(false, u"a\xd800"
+                      u"b\nc\xdc00\n\xd83d\xde00ok\n"),
+         {u"a\ufffdb"_s, u"c\ufffd"_s, u"\U0001F600ok"_s}},
+        {"UTF-16BE with a lone high surrogate at a line end", utf16(true, u"a\xd800\nb\n"), {u"a\ufffd"_s, u"b"_s}},
+        {"values that start with U+FEFF, after a mark",
+         QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                    "x\n\xef\xbb\xbfy\n"),
+         {u"\ufeffx"_s, u"\ufeffy"_s}},
+        {"a value that starts with U+FEFF, no mark",
+         QByteArray("a\n\xef\xbb\xbf"
+                    "b\n"),
+         {u"a"_s, u"\ufeffb"_s}},
+        {"UTF-16LE values that start with U+FEFF", utf16(false, u"\xfeffx\n\xfeffy"), {u"\ufeffx"_s, u"\ufeffy"_s}},
+        {"CR LF, and none after the last line", QByteArray("ab\r\ncd\r\nef"), {u"ab"_s, u"cd"_s, u"ef"_s}},
+        {"UTF-16LE without a mark", QByteArray("a\0b\0\n\0c\0d\0\n\0", 12), {}},
+        {"UTF-16BE without a mark", QByteArray("\0a\0b\0\n\0c\0d\0\n", 12), {}},
+        {"a NUL byte in a UTF-8 file", QByteArray("ab\ncd\0e\n", 8), {}},
+        {"a NUL byte after a UTF-8 mark",
+         QByteArray("\xef\xbb\xbf"
+                    "ab\n\0\n",
+                    7),
+         {}},
+        {"UTF-8 without a mark with one stray byte",
+         QByteArray("caf\xc3\xa9\nab\xe9\nna\xc3\xafve\n"),
+         {u"café"_s, u"ab\ufffd"_s, u"naïve"_s}},
+        {"UTF-8 without a mark with a stray byte inside a line and a cut sequence",
+         QByteArray("\xc3\xa9t\xc3\xa9\na\xffz\n\xe2\x82\xac 5\xc3\n"),
+         {u"été"_s, u"a\ufffdz"_s, u"€ 5\ufffd"_s}},
+        {"UTF-8 whose sequence the first read cuts, with one stray byte", acrossReads, acrossReadsLines},
+        {"Windows-1252 with no valid UTF-8 sequence",
+         QByteArray("caf\xe9\nna\xefve\n\x80 5\n"),
+         {u"café"_s, u"naïve"_s, u"€ 5"_s}},
+        {"Windows-1252 with one pair that reads as UTF-8",
+         QByteArray("\xc3\xa9t\xe9\n\xe0 la\n\xe8re\n"),
+         {u"Ã©té"_s, u"à la"_s, u"ère"_s}},
+    };
+    for (const File &file : files) {
+        for (const char *reader : {"value source, sequential", "value source, random", "table loader", "imports",
+                                   "SQL header", "SQL builder"}) {
+            QTest::addRow("%s: %s", file.name, reader) << QString::fromLatin1(reader) << file.content << file.lines;
+        }
+    }
 }
 
 void tst_TextFileReaders::everyReaderGivesTheSameValues()
 {
+    QFETCH(QString, reader);
     QFETCH(QByteArray, content);
     QFETCH(QStringList, lines);
     ValueSourceFixture f;
     QVERIFY(f.isValid());
     const QString path = f.writeFile(u"values.txt"_s, content);
+    const auto shown = [&f] { return f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text; };
 
-    {
+    QStringList values;
+    QString refusal;
+    if (reader == u"value source, sequential"_s) {
         LineRule source(f, path, u"S"_s);
-        QCOMPARE(f.read(int(lines.size()) + 1), QStringList(lines) << u"<EOF>"_s);
-    }
-    {
+        try {
+            values = f.read(int(lines.size()) + 1);
+            QCOMPARE(values.takeLast(), u"<EOF>"_s);
+        } catch (const std::exception &e) {
+            refusal = runMessage(e);
+        }
+    } else if (reader == u"value source, random"_s) {
         // In random order each line follows a different one each time.
         LineRule source(f, path, u"R"_s);
-        QSet<QString> seen;
-        for (int i = 0; i < 60; ++i) {
-            const QString value = f.next();
-            QVERIFY2(lines.contains(value), qPrintable(QString::number(i) + u": "_s + value.toHtmlEscaped()));
-            seen.insert(value);
+        try {
+            QSet<QString> seen;
+            for (qsizetype i = 0; i == 0 || (i < 60 + 20 * lines.size() && seen.size() < lines.size()); ++i) {
+                const QString value = f.next();
+                QVERIFY2(lines.contains(value), qPrintable(QString::number(i) + u": "_s + value.toHtmlEscaped()));
+                seen.insert(value);
+            }
+            values = lines;
+            QCOMPARE(seen.size(), lines.size());
+        } catch (const std::exception &e) {
+            refusal = runMessage(e);
         }
-        QCOMPARE(seen.size(), lines.size());
-    }
-
-    // The table loader, read back from the table it filled.
-    {
+    } else if (reader == u"table loader"_s) {
+        // Read back from the table it filled.
         const QString database = f.folder() + u"/loaded.mdb"_s;
         QVERIFY(modJetDatabaseServices::fCreateJetDatabase(database));
         db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);
-        QVERIFY2(modJetDatabaseServices::fLoadTextFileIntoTable(f.folder(), u"loaded.mdb"_s, u"Loaded"_s, f.folder(),
-                                                                u"values.txt"_s, u"|"_s),
-                 qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
-        auto loaded = db::Database::openFile(database)->openRecordset(u"SELECT [Value] FROM [Loaded] ORDER BY rowid"_s);
-        QStringList values;
-        for (; !loaded.eof(); loaded.moveNext()) {
-            values << loaded.text(u"Value"_s);
+        const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(f.folder(), u"loaded.mdb"_s, u"Loaded"_s,
+                                                                           f.folder(), u"values.txt"_s, u"|"_s);
+        auto rows = db::Database::openFile(database)->openRecordset(u"SELECT [Value] FROM [Loaded] ORDER BY rowid"_s);
+        for (; !rows.eof(); rows.moveNext()) {
+            values << rows.text(u"Value"_s);
         }
-        QCOMPARE(values, lines);
+        if (!loaded) {
+            refusal = shown();
+            QVERIFY2(values.isEmpty(), "a refused file was committed");
+        }
+    } else if (reader == u"imports"_s) {
+        values = importFiles::readLines(path, &refusal).value_or(QStringList());
+    } else if (reader == u"SQL header"_s) {
+        f.addColumn(f.table(), u"ID"_s, u"Integer"_s);
+        f.addTableRule(f.table(), 1, 0, 1);
+        f.setOption(u"SQL Header File"_s, path);
+        QString text;
+        QVERIFY2(f.runToFile(u"DB2 Universal Database"_s, u"h.sql"_s, &text), qPrintable(shown()));
+        // Between the run's two comment lines and its first statement.
+        values = text.split(u'\n').mid(2);
+        const qsizetype statement = values.indexOf(u"insert into ITEM"_s);
+        QVERIFY2(statement >= 0, qPrintable(text));
+        values = values.first(statement);
+        refusal = shown();
+    } else {
+        QString text;
+        if (modSQLBuilder::LoadSqlFile(path, text)) {
+            values = text.split(u'\n');
+            if (text.endsWith(u'\n')) {
+                values.removeLast();
+            }
+        } else {
+            refusal = shown();
+        }
     }
 
-    // The imports.
-    QCOMPARE(importFiles::readLines(path).value_or(QStringList{u"<none>"_s}), lines);
+    if (lines.isEmpty()) {
+        // The one wording of every reader, with the file named.
+        QVERIFY2(refusal.contains(u"/values.txt' holds NUL bytes, so it is no text file that can be read; if it is "
+                                  "UTF-16, save it with a byte order mark."_s),
+                 qPrintable(refusal));
+        QVERIFY2(values.isEmpty(), qPrintable(values.join(u'|')));
+    } else {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        QCOMPARE(values, lines);
+    }
 }
 
-void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt_data()
+void tst_TextFileReaders::aFileThatChangesDuringARunStopsIt_data()
 {
+    QTest::addColumn<QString>("order");
     QTest::addColumn<qint64>("lineCount");
     QTest::addColumn<QString>("change");
 
     // A file the block cache holds whole, and one too large for the cache to be used at all.
     const qint64 small = 2000;
     const qint64 large = 2 * FileBlockCache::SharedBudget / 32 + 4096;
-    for (const auto &[size, count] : {std::pair{"small", small}, std::pair{"large", large}}) {
-        for (const char *change : {"rewritten in place", "shifted", "truncated", "grown"}) {
-            QTest::addRow("%s, %s", size, change) << count << QString::fromLatin1(change);
+    // Random order looks at the path at its jumps, sequential order at the file after its reads.
+    for (const auto &[order, code] : {std::pair{"random", "R"}, std::pair{"sequential", "S"}}) {
+        for (const auto &[size, count] : {std::pair{"small", small}, std::pair{"large", large}}) {
+            for (const char *change : {"rewritten in place", "shifted", "truncated", "grown"}) {
+                QTest::addRow("%s, %s, %s", order, size, change)
+                    << QString::fromLatin1(code) << count << QString::fromLatin1(change);
+            }
         }
     }
 }
 
-void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt()
+void tst_TextFileReaders::aFileThatChangesDuringARunStopsIt()
 {
+    QFETCH(QString, order);
     QFETCH(qint64, lineCount);
     QFETCH(QString, change);
     ValueSourceFixture f;
@@ -223,7 +334,7 @@ void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt()
         const qint64 number = value.mid(4, 10).toLongLong();
         return number >= 1 && number <= lineCount && value.toLatin1() + '\n' == fixedLine("old", number);
     };
-    LineRule source(f, path, u"R"_s);
+    LineRule source(f, path, order);
     for (int i = 0; i < 50; ++i) {
         const QString value = f.next();
         QVERIFY2(isCountedLine(value), qPrintable(value));

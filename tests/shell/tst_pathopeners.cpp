@@ -7,6 +7,7 @@
 #include "importers/modCompanionImport.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/Workbook.h"
 #include "schema/modReports.h"
 #include "schema/modVersionControl.h"
@@ -19,6 +20,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -210,6 +213,8 @@ private slots:
     void aPathThatNamesNoFileIsRefusedAtOnceWithItsKind();
     void theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused_data();
     void theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused();
+    void whatTakesASavesPathBeforeItsCommitIsLeftThere_data();
+    void whatTakesASavesPathBeforeItsCommitIsLeftThere();
 };
 
 void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
@@ -298,6 +303,39 @@ void tst_PathOpeners::theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused()
     QFile ini(QDir(folder).filePath(u"schema.ini"_s));
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QCOMPARE(ini.readAll(), before);
+}
+
+void tst_PathOpeners::whatTakesASavesPathBeforeItsCommitIsLeftThere_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : test::everyNotAFileKind()) {
+        QTest::addRow("a %s", qPrintable(kind)) << kind;
+    }
+}
+
+void tst_PathOpeners::whatTakesASavesPathBeforeItsCommitIsLeftThere()
+{
+    // The path was free when the save opened; something else took it while the file was written.
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"saved.txt"_s);
+    QSaveFile file(path);
+    QString refusal;
+    QVERIFY2(openRegularSaveFile(file, &refusal), qPrintable(refusal));
+    QCOMPARE(file.write("select 1\n"), 9);
+    const test::NotAFile taken(kind, path);
+    QVERIFY(taken.isValid());
+
+    QVERIFY(!commitRegularSaveFile(file, &refusal));
+    QCOMPARE(refusal, u"'"_s + path + u"' is a "_s + kind + u", not a file."_s);
+    QVERIFY2(taken.isIntact(), "the path was changed");
+    // Nor is the temporary file left beside it.
+    const QStringList left =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : left) {
+        QVERIFY2(name == u"saved.txt"_s || name == u"saved.txt.device"_s, qPrintable(name));
+    }
 }
 
 QTEST_MAIN(tst_PathOpeners)

@@ -164,8 +164,16 @@ void tst_Startup::iniLookup_data()
     }
     QTest::newRow("Windows-1252") << QByteArray("VALUES=/v\nREPOSITORY=/caf\xe9\n") << "REPOSITORY"
                                   << "/caf\u00e9";
-    QTest::newRow("Windows-1252 further on") << QByteArray("REPOSITORY=/caf\xc3\xa9\nVALUES=/v\xe9\n") << "REPOSITORY"
-                                             << "/caf\u00c3\u00a9";
+    // The bytes further on choose too: strays that outnumber the UTF-8 sequences make it the code page.
+    QTest::newRow("Windows-1252 further on")
+        << QByteArray("REPOSITORY=/caf\xc3\xa9\nVALUES=/v\xe9\xe8\n") << "REPOSITORY"
+        << "/caf\u00c3\u00a9";
+    QTest::newRow("UTF-8 with one stray byte further on")
+        << QByteArray("REPOSITORY=/caf\xc3\xa9\nVALUES=/v\xe9\n") << "REPOSITORY"
+        << "/caf\u00e9";
+    QTest::newRow("UTF-16 without a mark") << QByteArray("R\0E\0P\0=\0/\0r\0\n\0", 14) << "REPOSITORY"
+                                           << "'<ini>' holds NUL bytes, so it is no text file that can be read; if it "
+                                              "is UTF-16, save it with a byte order mark.";
 }
 
 void tst_Startup::iniLookup()
@@ -176,7 +184,13 @@ void tst_Startup::iniLookup()
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
     writeFile(ini, content);
-    QCOMPARE(fGetIniValue(ini, key), expected);
+    QString found;
+    try {
+        found = fGetIniValue(ini, key);
+    } catch (const Error &e) {
+        found = e.description();
+    }
+    QCOMPARE(found, QString(expected).replace(QStringLiteral("<ini>"), ini));
 }
 
 void tst_Startup::anIniLineOfTheLongestLengthIsReadAndOneByteMoreIsRefused_data()
@@ -347,8 +361,9 @@ void tst_Startup::repositoryThatCannotBeOpenedEndsTheProgram()
         ini = "REPOSITORY=\n" + ini;
     } else if (fault == QLatin1String("bytes")) {
         ini.clear();
+        // Every byte but NUL, which is refused as no text.
         for (int i = 0; i < 512; ++i) {
-            ini += char((i * 37 + 11) % 256);
+            ini += char((i * 37 + 11) % 255 + 1);
         }
     }
     writeFile(fx.iniFile(), ini);

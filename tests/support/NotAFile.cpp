@@ -132,15 +132,23 @@ void addEncodedScriptTexts()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("refusal"); // with %1 for the path
     const QString text = QStringLiteral("-- caf\u00e9\r\nSELECT 1;\n");
     const QStringList lines{QStringLiteral("-- caf\u00e9"), QStringLiteral("SELECT 1;")};
-    QTest::newRow("UTF-8") << text.toUtf8() << lines;
-    QTest::newRow("Windows-1252") << QByteArray("-- caf\xe9\r\nSELECT 1;\n") << lines;
+    QTest::newRow("UTF-8") << text.toUtf8() << lines << QString();
+    QTest::newRow("Windows-1252") << QByteArray("-- caf\xe9\r\nSELECT 1;\n") << lines << QString();
     for (const char *encoding : {"UTF-8", "UTF-16LE", "UTF-16BE"}) {
         QTest::addRow("%s with a byte order mark", encoding)
-            << withByteOrderMark(QString::fromLatin1(encoding), text) << lines;
+            << withByteOrderMark(QString::fromLatin1(encoding), text) << lines << QString();
     }
-    QTest::newRow("a NUL character") << QByteArray("SELECT\0 1;\n", 11) << QStringList();
+    const QString nulBytes = QStringLiteral("'%1' holds NUL bytes, so it is no text file that can be read; if it is "
+                                            "UTF-16, save it with a byte order mark.");
+    QTest::newRow("a NUL byte") << QByteArray("SELECT\0 1;\n", 11) << QStringList() << nulBytes;
+    QTest::newRow("UTF-16 without a mark") << QByteArray("S\0E\0L\0\n\0", 8) << QStringList() << nulBytes;
+    // A character that a file may hold, but no script.
+    QTest::newRow("a NUL character in UTF-16")
+        << withByteOrderMark(QStringLiteral("UTF-16LE"), QStringLiteral("SELECT") + QChar(0) + QStringLiteral(" 1;\n"))
+        << QStringList() << QStringLiteral("'%1' holds a NUL character, which no script may hold.");
 }
 
 } // namespace kestrova::test

@@ -62,9 +62,9 @@ QStringList everyNotAFileKind();
 //! ("UTF-16LE", "UTF-16BE" or "UTF-8").
 QByteArray withByteOrderMark(const QString &encoding, const QString &text);
 
-//! The columns "content" (the bytes of a file) and "lines" (the lines of text it is read as; none
-//! when it is refused for holding a NUL character), with a row for each encoding that a text file
-//! a person wrote may have.
+//! The columns "content" (the bytes of a file), "lines" (the lines of text it is read as; none
+//! when it is refused) and "refusal" (why it is refused, with %1 for its path), with a row for each
+//! encoding that a text file a person wrote may have and for each NUL that no script may hold.
 void addEncodedScriptTexts();
 
 } // namespace kestrova::test

@@ -467,6 +467,7 @@ void tst_SQLBuilder::openReadsAFileInItsEncoding()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, lines);
+    QFETCH(QString, refusal);
     const QString path = m_fixture->folder() + u"/query.sql"_s;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -480,8 +481,8 @@ void tst_SQLBuilder::openReadsAFileInItsEncoding()
     control<QPushButton>(builder, u"cmdLoad"_s)->click();
     if (lines.isEmpty()) {
         QCOMPARE(m_fixture->ui().messages.size(), messages + 1);
-        QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the file: "_s + path + u"\r\r'"_s + path +
-                                                         u"' holds a NUL character, which no script may hold."_s);
+        QCOMPARE(m_fixture->ui().lastMessage().text,
+                 u"Cannot open the file: "_s + path + u"\r\r"_s + refusal.arg(path));
         QCOMPARE(sql->toPlainText(), u"SELECT 2"_s);
     } else {
         QCOMPARE(m_fixture->ui().messages.size(), messages);
