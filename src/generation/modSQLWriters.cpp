@@ -562,7 +562,8 @@ void CopySQLHeaderFile(RunState &run)
         refuse(refusal);
         return;
     }
-    const QString text = decodeText(header.readAll());
+    // A read the system refuses stops the run: the script would otherwise lack its header unseen.
+    const QString text = decodeText(readWholeFile(header, path));
     if (const QString refusal = scriptTextRefusal(path, text); !refusal.isEmpty()) {
         refuse(refusal);
         return;

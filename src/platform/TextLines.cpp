@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileBlockCache.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -160,9 +161,7 @@ void LineSplitter::checkUnchanged(bool byPath)
 
 void LineSplitter::refuseRead(const QString &reason) const
 {
-    const QString path = QFile::decodeName(m_path);
-    throw FileError(ErrorNumber::DeviceIO, QStringLiteral("Device I/O error"),
-                    path.isEmpty() ? reason : path + QStringLiteral(": ") + reason);
+    kestrova::refuseRead(QFile::decodeName(m_path), reason);
 }
 
 LineSplitter::~LineSplitter() = default;

@@ -255,7 +255,9 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     } else {
         const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
         bool skipping = false;
-        const QStringList lines = decodeText(in.readAll()).split(QLatin1Char('\n'));
+        // A read the system refuses throws before anything is written: the sections the file
+        // holds would otherwise be lost with it.
+        const QStringList lines = decodeText(readWholeFile(in, path)).split(QLatin1Char('\n'));
         for (QString line : lines) {
             if (line.endsWith(QLatin1Char('\r'))) {
                 line.chop(1);

@@ -2,12 +2,15 @@
 #include "ValueSourceFixture.h"
 
 #include "importers/ImportFiles.h"
+#include "importers/ImportRequest.h"
+#include "importers/modCompanionImport.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/FileBlockCache.h"
 #include "platform/TextLines.h"
 #include "shell/DelimitedRecords.h"
 #include "shell/modJetDatabaseServices.h"
+#include "tools/modSQLBuilder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 
 using namespace kestrova;
@@ -99,6 +104,59 @@ void writeFixedLines(QFile &file, const char *tag, qint64 from, qint64 to)
     file.write(chunk);
 }
 
+//! A reader that takes a whole file at once: it reads path and tells whether it stopped, adding
+//! what it said that no message box shows.
+using WholeFileReader = std::function<bool(ValueSourceFixture &, const QString &path, QStringList &told)>;
+
+const std::map<QString, WholeFileReader> &wholeFileReaders()
+{
+    static const std::map<QString, WholeFileReader> all{
+        {u"import of a companion file"_s,
+         [](ValueSourceFixture &f, const QString &path, QStringList &) {
+             importers::ImportRequest request;
+             request.kind = u"Probewick"_s;
+             request.name = u"P"_s;
+             request.exportFile = path;
+             modKestrova::gDBSDirectory = f.folder();
+             return !modDatabaseMaintenance::fImportProbewickFile(request);
+         }},
+        {u"SQL header of a run"_s,
+         [](ValueSourceFixture &f, const QString &path, QStringList &told) {
+             f.addColumn(f.table(), u"ID"_s, u"Integer"_s);
+             f.addTableRule(f.table(), 1, 0, 1);
+             GenerationFixture::setOption(u"SQL Header File"_s, path);
+             HeadlessRunWindow window;
+             const bool ran = f.runToFile(u"DB2 Universal Database"_s, u"run.sql"_s, nullptr, &window);
+             told << window.runMessages;
+             return !ran;
+         }},
+        {u"SQL builder's Open"_s,
+         [](ValueSourceFixture &, const QString &path, QStringList &told) {
+             QString text = u"kept"_s;
+             const bool opened = modSQLBuilder::LoadSqlFile(path, text);
+             if (text != u"kept"_s) {
+                 told << u"the SQL text was replaced"_s;
+             }
+             return !opened;
+         }},
+        {u"loader's schema.ini"_s,
+         [](ValueSourceFixture &f, const QString &, QStringList &told) {
+             const QString database = f.folder() + u"/loaded.mdb"_s;
+             modJetDatabaseServices::fCreateJetDatabase(database);
+             db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);
+             f.writeFile(u"rows.txt"_s, "a\nb\n");
+             const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(
+                 f.folder(), u"loaded.mdb"_s, u"Loaded"_s, f.folder(), u"rows.txt"_s, u"|"_s);
+             if (const int rows = db::Database::openFile(database)->scalar(u"SELECT COUNT(*) FROM [Loaded]"_s).toInt();
+                 rows != 0) {
+                 told << QString::number(rows) + u" rows committed"_s;
+             }
+             return !loaded;
+         }},
+    };
+    return all;
+}
+
 } // namespace
 
 class tst_TextFileReaders : public QObject
@@ -114,6 +172,8 @@ private slots:
     void aLoneSurrogateIsWrittenAsTheReplacementCharacter();
     void aLoadOfAFileThatShrinksCommitsNothing();
     void aReadErrorStopsTheReadWithItsReason();
+    void aReadErrorStopsEveryWholeFileReaderWithItsReason_data();
+    void aReadErrorStopsEveryWholeFileReaderWithItsReason();
 };
 
 void tst_TextFileReaders::everyReaderGivesTheSameValues_data()
@@ -358,6 +418,38 @@ void tst_TextFileReaders::aReadErrorStopsTheReadWithItsReason()
         QVERIFY2(runMessage(e).contains(path) && runMessage(e).contains(u"Input/output error"_s),
                  qPrintable(runMessage(e)));
     }
+}
+
+void tst_TextFileReaders::aReadErrorStopsEveryWholeFileReaderWithItsReason_data()
+{
+    QTest::addColumn<QString>("reader");
+    for (const auto &[name, reader] : wholeFileReaders()) {
+        QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+void tst_TextFileReaders::aReadErrorStopsEveryWholeFileReaderWithItsReason()
+{
+    QFETCH(QString, reader);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    // A file at the reader's path whose every read fails: a link to the memory of this process,
+    // whose start no read can reach. The loader reads schema.ini, whatever file it loads.
+    const QString path = f.folder() + (reader == u"loader's schema.ini"_s ? u"/schema.ini"_s : u"/failing.txt"_s);
+    const QString target = u"/proc/%1/mem"_s.arg(QCoreApplication::applicationPid());
+    QVERIFY(QFile::link(target, path));
+
+    QStringList told;
+    const bool stopped = wholeFileReaders().at(reader)(f, path, told);
+    for (const auto &message : f.ui().messages) {
+        told << message.text;
+    }
+    const QString all = told.join(u"\n"_s);
+    QVERIFY2(stopped, qPrintable(u"it went on as if the file were empty: "_s + all));
+    QVERIFY2(all.contains(u"Error: 57 Device I/O error"_s) && all.contains(path + u": Input/output error"_s),
+             qPrintable(all));
+    QVERIFY2(!all.contains(u"committed"_s) && !all.contains(u"replaced"_s), qPrintable(all));
+    QCOMPARE(QFile::symLinkTarget(path), target);
 }
 
 QTEST_MAIN(tst_TextFileReaders)
