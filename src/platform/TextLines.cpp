@@ -93,8 +93,9 @@ QByteArray pathOf(const QFileDevice &file)
 
 FileStamp stampOf(const struct stat &status)
 {
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec),
-            qint64(status.st_mtim.tv_nsec)};
+    return {quint64(status.st_dev),        quint64(status.st_ino),         qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+            qint64(status.st_ctim.tv_nsec)};
 }
 
 } // namespace

@@ -23,14 +23,17 @@ enum class LineEnd { None, Lf, CrLf, Cr };
 //! The characters of a line end, as the file had them.
 QStringView lineEndText(LineEnd end);
 
-//! What tells one state of a file from another: which file it is on its disk, its size and when
-//! it was last written.
+//! What tells one state of a file from another: which file it is on its disk, its size, when it
+//! was last written and when it last changed. A copy that keeps the times (cp -p, rsync -t,
+//! touch -r) puts the first time back; the system sets the second, which nobody can.
 struct FileStamp {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
     bool operator==(const FileStamp &) const = default;
 };
 
