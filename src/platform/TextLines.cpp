@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace kestrova
 {
@@ -160,6 +161,11 @@ void LineSplitter::checkUnchanged(bool byPath)
     }
 }
 
+bool LineSplitter::lookIsDue(qint64 now) const
+{
+    return m_lastLook < 0 || now - m_lastLook >= LookInterval;
+}
+
 void LineSplitter::refuseRead(const QString &reason) const
 {
     kestrova::refuseRead(QFile::decodeName(m_path), reason);
@@ -173,7 +179,7 @@ void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedByte
     // What the blocks kept hold was the file counted when it was read, so a look now and then
     // is enough to stop a run on a changed file: a look at every jump would cost a call to the
     // system for each, as much as the read the blocks save.
-    if (const qint64 now = coarseMilliseconds(); m_lastLook < 0 || now - m_lastLook >= LookInterval) {
+    if (const qint64 now = coarseMilliseconds(); lookIsDue(now)) {
         checkUnchanged(true);
         m_lastLook = now;
     }
@@ -188,6 +194,7 @@ void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedByte
     // second read.
     m_readSize =
         expectedBytes > 0 ? std::clamp(expectedBytes + expectedBytes / 4 + 64, MinReadSize, PieceSize) : FirstReadSize;
+    m_jumpRead = expectedBytes > 0;
     if (m_handle >= 0) {
         m_readAt = offset;
     } else {
@@ -214,6 +221,7 @@ bool LineSplitter::fill()
     m_pos = 0;
     m_nextLf = m_nextCr = -1;
     const qsizetype kept = m_buffer.size();
+    const bool jumpRead = std::exchange(m_jumpRead, false);
     m_buffer.resize(kept + m_readSize);
     qint64 read = 0;
     if (m_handle >= 0) {
@@ -234,8 +242,16 @@ bool LineSplitter::fill()
         if (fromDisk) {
             ++m_diskReads;
             // The bytes just read, and the end of the file, are those of the file counted only
-            // when it is still that file; a write that raced the read shows here too.
-            checkUnchanged(false);
+            // while it is still that file; a write that raced the read shows here too. The read
+            // of a line or two after a jump is looked after as the jump is, once the last look is
+            // a few milliseconds old: a look costs as much as such a read, and a changed file
+            // still stops the run within those milliseconds. Every other read, and one that ends
+            // early (where a file cut short shows), is looked after at once: next to the bytes it
+            // reads, the look costs little.
+            if (const qint64 now = coarseMilliseconds(); !jumpRead || read < m_readSize || lookIsDue(now)) {
+                checkUnchanged(false);
+                m_lastLook = now;
+            }
         }
         m_readAt += read;
     } else {

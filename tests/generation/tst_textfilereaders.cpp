@@ -356,6 +356,9 @@ void tst_TextFileReaders::aFileThatChangesDuringARandomRunStopsIt()
         }
     }
     QVERIFY(stampOf(path) != before);
+    // A jump looks at the file once its last look is a few milliseconds old: from then on not one
+    // value of the changed file is handed over.
+    QTest::qSleep(30);
 
     QString stop;
     QElapsedTimer timer;
