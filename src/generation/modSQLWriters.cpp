@@ -562,7 +562,8 @@ void CopySQLHeaderFile(RunState &run)
         refuse(refusal);
         return;
     }
-    const QByteArray bytes = header.readAll();
+    // A read the system refuses stops the run: the script would otherwise lack its header unseen.
+    const QByteArray bytes = readWholeFile(header, path);
     if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {
         refuse(refusal);
         return;

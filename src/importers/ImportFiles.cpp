@@ -1,5 +1,6 @@
 #include "importers/ImportFiles.h"
 
+#include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 
@@ -106,7 +107,16 @@ std::optional<QStringList> readLines(const QString &path, QString *refusal)
     if (!openRegularFile(file, refusal)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(file, path);
+    } catch (const FileError &e) {
+        // A read the system refuses is no empty file: the import stops with the reason.
+        if (refusal != nullptr) {
+            *refusal = errorLineWithReason(e);
+        }
+        return std::nullopt;
+    }
     file.close();
     if (QString why = textFileRefusal(path, bytes); !why.isEmpty()) {
         if (refusal != nullptr) {

@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/Errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace kestrova
 {
@@ -124,6 +128,33 @@ bool openRegularFile(QFile &file, QString *refusal)
         return false;
     }
     return true;
+}
+
+void refuseRead(const QString &path, const QString &reason)
+{
+    throw FileError(ErrorNumber::DeviceIO, QStringLiteral("Device I/O error"),
+                    path.isEmpty() ? reason : path + QStringLiteral(": ") + reason);
+}
+
+QByteArray readWholeFile(QFile &file, const QString &path)
+{
+    // The size is a hint only: a file may grow while it is read, and one of the system's own
+    // files says 0 whatever it holds.
+    qint64 chunk = std::max<qint64>(file.size() - file.pos() + 1, qint64(64) << 10);
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(chunk));
+        const qint64 read = file.read(bytes.data() + at, chunk);
+        if (read < 0) {
+            refuseRead(path, file.errorString());
+        }
+        bytes.resize(at + qsizetype(read));
+        if (read == 0) {
+            return bytes;
+        }
+        chunk = std::max(chunk, qint64(at));
+    }
 }
 
 bool openRegularFileForWriting(QFile &file, QIODevice::OpenMode mode, QString *refusal)

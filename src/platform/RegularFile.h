@@ -24,6 +24,14 @@ QString notAFileText(const QString &path);
 //! it does not open (missing, no permission).
 bool openRegularFile(QFile &file, QString *refusal = nullptr);
 
+//! Throws what a read the system refuses raises: FileError 57 "Device I/O error", its detail the
+//! path and the system's reason. Such a read is no end of the file: what follows was never seen.
+[[noreturn]] void refuseRead(const QString &path, const QString &reason);
+
+//! The rest of a file opened by openRegularFile, to its end; throws as refuseRead does, naming
+//! path, when the system refuses a read.
+QByteArray readWholeFile(QFile &file, const QString &path);
+
 //! Opens the file (its name set) for writing, made when missing; mode adds Append or Truncate
 //! to WriteOnly. What is there and is no regular file is refused as openRegularFile refuses it,
 //! without waiting for a reader of a named pipe and before anything is changed.

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileBlockCache.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace kestrova
 {
@@ -92,8 +94,9 @@ QByteArray pathOf(const QFileDevice &file)
 
 FileStamp stampOf(const struct stat &status)
 {
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec),
-            qint64(status.st_mtim.tv_nsec)};
+    return {quint64(status.st_dev),        quint64(status.st_ino),         qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec),
+            qint64(status.st_ctim.tv_nsec)};
 }
 
 } // namespace
@@ -163,11 +166,14 @@ QString LineSplitter::path() const
     return QFile::decodeName(m_path);
 }
 
+bool LineSplitter::lookIsDue(qint64 now) const
+{
+    return m_lastLook < 0 || now - m_lastLook >= LookInterval;
+}
+
 void LineSplitter::refuseRead(const QString &reason) const
 {
-    const QString path = QFile::decodeName(m_path);
-    throw FileError(ErrorNumber::DeviceIO, QStringLiteral("Device I/O error"),
-                    path.isEmpty() ? reason : path + QStringLiteral(": ") + reason);
+    kestrova::refuseRead(QFile::decodeName(m_path), reason);
 }
 
 LineSplitter::~LineSplitter() = default;
@@ -178,7 +184,7 @@ void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedByte
     // What the blocks kept hold was the file counted when it was read, so a look now and then
     // is enough to stop a run on a changed file: a look at every jump would cost a call to the
     // system for each, as much as the read the blocks save.
-    if (const qint64 now = coarseMilliseconds(); m_lastLook < 0 || now - m_lastLook >= LookInterval) {
+    if (const qint64 now = coarseMilliseconds(); lookIsDue(now)) {
         checkUnchanged(true);
         m_lastLook = now;
     }
@@ -193,6 +199,7 @@ void LineSplitter::seek(qint64 offset, qsizetype lineNumber, qint64 expectedByte
     // second read.
     m_readSize =
         expectedBytes > 0 ? std::clamp(expectedBytes + expectedBytes / 4 + 64, MinReadSize, PieceSize) : FirstReadSize;
+    m_jumpRead = expectedBytes > 0;
     if (m_handle >= 0) {
         m_readAt = offset;
     } else {
@@ -219,6 +226,7 @@ bool LineSplitter::fill()
     m_pos = 0;
     m_nextLf = m_nextCr = -1;
     const qsizetype kept = m_buffer.size();
+    const bool jumpRead = std::exchange(m_jumpRead, false);
     m_buffer.resize(kept + m_readSize);
     qint64 read = 0;
     if (m_handle >= 0) {
@@ -239,8 +247,16 @@ bool LineSplitter::fill()
         if (fromDisk) {
             ++m_diskReads;
             // The bytes just read, and the end of the file, are those of the file counted only
-            // when it is still that file; a write that raced the read shows here too.
-            checkUnchanged(false);
+            // while it is still that file; a write that raced the read shows here too. The read
+            // of a line or two after a jump is looked after as the jump is, once the last look is
+            // a few milliseconds old: a look costs as much as such a read, and a changed file
+            // still stops the run within those milliseconds. Every other read, and one that ends
+            // early (where a file cut short shows), is looked after at once: next to the bytes it
+            // reads, the look costs little.
+            if (const qint64 now = coarseMilliseconds(); !jumpRead || read < m_readSize || lookIsDue(now)) {
+                checkUnchanged(false);
+                m_lastLook = now;
+            }
         }
         m_readAt += read;
     } else {

@@ -23,14 +23,17 @@ enum class LineEnd { None, Lf, CrLf, Cr };
 //! The characters of a line end, as the file had them.
 QStringView lineEndText(LineEnd end);
 
-//! What tells one state of a file from another: which file it is on its disk, its size and when
-//! it was last written.
+//! What tells one state of a file from another: which file it is on its disk, its size, when it
+//! was last written and when it last changed. A copy that keeps the times (cp -p, rsync -t,
+//! touch -r) puts the first time back; the system sets the second, which nobody can.
 struct FileStamp {
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
+    qint64 changedSeconds = 0;
+    qint64 changedNanoseconds = 0;
     bool operator==(const FileStamp &) const = default;
 };
 
@@ -40,10 +43,12 @@ struct FileStamp {
 //! pieces, so that a caller can stop inside a line that never ends.
 //!
 //! A file read through its own handle is held to the state it had when it was first read (or
-//! the state expect names). It is looked at again after every read from the disk, and at a jump
-//! when the last look is more than a few milliseconds old; a file that is no longer the same
-//! (rewritten, truncated, grown, replaced or removed) throws FileError naming it, as a read the
-//! system refuses does with its reason. Every line handed over is a line of the file in that state.
+//! the state expect names). It is looked at again after every read from the disk, but at a jump
+//! and at the read that follows one only when the last look is more than a few milliseconds old;
+//! a file that is no longer the same (rewritten, truncated, grown, replaced or removed) throws
+//! FileError naming it, as a read the system refuses does with its reason. Read in order, every
+//! line handed over is a line of the file in that state; read by jumps, a file that changes stops
+//! the reader within those milliseconds.
 class LineSplitter
 {
 public:
@@ -85,6 +90,8 @@ private:
     //! Throws when the file is no longer in the state it is held to: the file the path names, or
     //! the one the handle reads.
     void checkUnchanged(bool byPath);
+    //! Whether the last look at the file is old enough for another (now in coarse milliseconds).
+    bool lookIsDue(qint64 now) const;
     [[noreturn]] void refuseRead(const QString &reason) const;
     bool needsMore() const;
     char16_t unitAt(qsizetype at) const;
@@ -94,11 +101,12 @@ private:
     //! The blocks read since the first jump, for a file that gains from keeping them.
     std::unique_ptr<FileBlockCache> m_blocks;
     bool m_jumped = false;
-    int m_handle = -1; // a file's own handle, read at m_readAt without moving the device
-    QByteArray m_path; // its path, as the system takes it
+    bool m_jumpRead = false; // the next read is the first after a jump, of about the lines wanted
+    int m_handle = -1;       // a file's own handle, read at m_readAt without moving the device
+    QByteArray m_path;       // its path, as the system takes it
     std::optional<FileStamp> m_stamp;
     qint64 m_diskReads = 0;
-    qint64 m_lastLook = -1; // when the path was last looked at, in coarse milliseconds
+    qint64 m_lastLook = -1; // when the file was last looked at, in coarse milliseconds
     qint64 m_readAt = 0;
     qsizetype m_unit;
     bool m_bigEndian;

@@ -255,7 +255,9 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     } else {
         const QString header = QLatin1Char('[') + fileName + QLatin1Char(']');
         bool skipping = false;
-        const QByteArray bytes = in.readAll();
+        // A read the system refuses throws before anything is written: the sections the file
+        // holds would otherwise be lost with it.
+        const QByteArray bytes = readWholeFile(in, path);
         if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), refusal);
         }

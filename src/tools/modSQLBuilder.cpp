@@ -2,6 +2,7 @@
 
 #include "generation/modSQLWriters.h"
 #include "options/OptionsRecord.h"
+#include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 #include "platform/UiService.h"
@@ -162,9 +163,11 @@ bool LoadSqlFile(const QString &path, QString &text)
         exclaim(u"Cannot open the file: "_s + path + (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        exclaim(u"Cannot open the file: "_s + path);
+    QByteArray bytes;
+    try {
+        bytes = readWholeFile(file, path);
+    } catch (const FileError &e) {
+        exclaim(u"Cannot open the file: "_s + path + u"\r\r"_s + errorLineWithReason(e));
         return false;
     }
     if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {

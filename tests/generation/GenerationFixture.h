@@ -27,7 +27,8 @@ public:
     QStringList statusTexts;
     long qtyNumber = 0;
     long progressCalls = 0;
-    QStringList runErrors; //!< "Error: " lines of the question box
+    QStringList runErrors;   //!< "Error: " lines of the question box
+    QStringList runMessages; //!< the same with a file's reason, as the run window shows them
     std::function<void(const modGenerateData::RunState &)> onRunError;
     long rowsLeft = -1;             //!< rows a stopped database run left in the target; -1: none stopped
     QStringList endedEarly;         //!< "TABLE written of planned", a rule that ended when its values ran out
@@ -49,6 +50,7 @@ public:
     void showRunError(const std::exception &error, const modGenerateData::RunState &run) override
     {
         runErrors << errorLine(error);
+        runMessages << errorLineWithReason(error);
         if (onRunError) {
             onRunError(run);
         }

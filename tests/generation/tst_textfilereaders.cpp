@@ -2,6 +2,8 @@
 #include "ValueSourceFixture.h"
 
 #include "importers/ImportFiles.h"
+#include "importers/ImportRequest.h"
+#include "importers/modCompanionImport.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/FileBlockCache.h"
@@ -16,11 +18,15 @@
 #include <QSet>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <functional>
+#include <map>
 #include <thread>
 
 using namespace kestrova;
@@ -100,6 +106,100 @@ void writeFixedLines(QFile &file, const char *tag, qint64 from, qint64 to)
     file.write(chunk);
 }
 
+//! Waits until the clock the system stamps files with has passed the file's last change, so that
+//! a change made now shows in its change time.
+void waitPastLastChange(const QString &path)
+{
+    struct stat status {
+    };
+    ::stat(QFile::encodeName(path).constData(), &status);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > status.st_ctim.tv_sec ||
+            (now.tv_sec == status.st_ctim.tv_sec && now.tv_nsec > status.st_ctim.tv_nsec)) {
+            return;
+        }
+        QTest::qSleep(1);
+    }
+}
+
+//! Writes lines from, to the last, again with other text and puts the file's times back, as a
+//! copy that keeps them does (cp -p, rsync -t, touch -r): the size and the modification time
+//! stay those counted. From the first line the file is emptied first, as such a copy does.
+bool rewriteKeepingTimes(const QString &path, qint64 from, qint64 lineCount)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {
+    };
+    if (::stat(name.constData(), &before) != 0) {
+        return false;
+    }
+    {
+        QFile file(path);
+        if (!file.open(from == 1 ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::ReadWrite) ||
+            !file.seek((from - 1) * 32)) {
+            return false;
+        }
+        writeFixedLines(file, "NEW", from, lineCount);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
+
+//! A reader that takes a whole file at once: it reads path and tells whether it stopped, adding
+//! what it said that no message box shows.
+using WholeFileReader = std::function<bool(ValueSourceFixture &, const QString &path, QStringList &told)>;
+
+const std::map<QString, WholeFileReader> &wholeFileReaders()
+{
+    static const std::map<QString, WholeFileReader> all{
+        {u"import of a companion file"_s,
+         [](ValueSourceFixture &f, const QString &path, QStringList &) {
+             importers::ImportRequest request;
+             request.kind = u"Probewick"_s;
+             request.name = u"P"_s;
+             request.exportFile = path;
+             modKestrova::gDBSDirectory = f.folder();
+             return !modDatabaseMaintenance::fImportProbewickFile(request);
+         }},
+        {u"SQL header of a run"_s,
+         [](ValueSourceFixture &f, const QString &path, QStringList &told) {
+             f.addColumn(f.table(), u"ID"_s, u"Integer"_s);
+             f.addTableRule(f.table(), 1, 0, 1);
+             GenerationFixture::setOption(u"SQL Header File"_s, path);
+             HeadlessRunWindow window;
+             const bool ran = f.runToFile(u"DB2 Universal Database"_s, u"run.sql"_s, nullptr, &window);
+             told << window.runMessages;
+             return !ran;
+         }},
+        {u"SQL builder's Open"_s,
+         [](ValueSourceFixture &, const QString &path, QStringList &told) {
+             QString text = u"kept"_s;
+             const bool opened = modSQLBuilder::LoadSqlFile(path, text);
+             if (text != u"kept"_s) {
+                 told << u"the SQL text was replaced"_s;
+             }
+             return !opened;
+         }},
+        {u"loader's schema.ini"_s,
+         [](ValueSourceFixture &f, const QString &, QStringList &told) {
+             const QString database = f.folder() + u"/loaded.mdb"_s;
+             modJetDatabaseServices::fCreateJetDatabase(database);
+             db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);
+             f.writeFile(u"rows.txt"_s, "a\nb\n");
+             const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(
+                 f.folder(), u"loaded.mdb"_s, u"Loaded"_s, f.folder(), u"rows.txt"_s, u"|"_s);
+             if (const int rows = db::Database::openFile(database)->scalar(u"SELECT COUNT(*) FROM [Loaded]"_s).toInt();
+                 rows != 0) {
+                 told << QString::number(rows) + u" rows committed"_s;
+             }
+             return !loaded;
+         }},
+    };
+    return all;
+}
+
 } // namespace
 
 class tst_TextFileReaders : public QObject
@@ -115,6 +215,10 @@ private slots:
     void aLoneSurrogateIsWrittenAsTheReplacementCharacter();
     void aLoadOfAFileThatShrinksCommitsNothing();
     void aReadErrorStopsTheReadWithItsReason();
+    void aReadErrorStopsEveryWholeFileReaderWithItsReason_data();
+    void aReadErrorStopsEveryWholeFileReaderWithItsReason();
+    void aRewriteThatPutsItsTimeBackStopsTheRead_data();
+    void aRewriteThatPutsItsTimeBackStopsTheRead();
 };
 
 void tst_TextFileReaders::everyReaderGivesTheSameValues_data()
@@ -362,6 +466,9 @@ void tst_TextFileReaders::aFileThatChangesDuringARunStopsIt()
         }
     }
     QVERIFY(stampOf(path) != before);
+    // A jump looks at the file once its last look is a few milliseconds old: from then on not one
+    // value of the changed file is handed over.
+    QTest::qSleep(30);
 
     QString stop;
     QElapsedTimer timer;
@@ -469,6 +576,114 @@ void tst_TextFileReaders::aReadErrorStopsTheReadWithItsReason()
         QVERIFY2(runMessage(e).contains(path) && runMessage(e).contains(u"Input/output error"_s),
                  qPrintable(runMessage(e)));
     }
+}
+
+void tst_TextFileReaders::aReadErrorStopsEveryWholeFileReaderWithItsReason_data()
+{
+    QTest::addColumn<QString>("reader");
+    for (const auto &[name, reader] : wholeFileReaders()) {
+        QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+void tst_TextFileReaders::aReadErrorStopsEveryWholeFileReaderWithItsReason()
+{
+    QFETCH(QString, reader);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    // A file at the reader's path whose every read fails: a link to the memory of this process,
+    // whose start no read can reach. The loader reads schema.ini, whatever file it loads.
+    const QString path = f.folder() + (reader == u"loader's schema.ini"_s ? u"/schema.ini"_s : u"/failing.txt"_s);
+    const QString target = u"/proc/%1/mem"_s.arg(QCoreApplication::applicationPid());
+    QVERIFY(QFile::link(target, path));
+
+    QStringList told;
+    const bool stopped = wholeFileReaders().at(reader)(f, path, told);
+    for (const auto &message : f.ui().messages) {
+        told << message.text;
+    }
+    const QString all = told.join(u"\n"_s);
+    QVERIFY2(stopped, qPrintable(u"it went on as if the file were empty: "_s + all));
+    QVERIFY2(all.contains(u"Error: 57 Device I/O error"_s) && all.contains(path + u": Input/output error"_s),
+             qPrintable(all));
+    QVERIFY2(!all.contains(u"committed"_s) && !all.contains(u"replaced"_s), qPrintable(all));
+    QCOMPARE(QFile::symLinkTarget(path), target);
+}
+
+void tst_TextFileReaders::aRewriteThatPutsItsTimeBackStopsTheRead_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("value source, sequential") << u"S"_s;
+    QTest::newRow("value source, random") << u"R"_s;
+    QTest::newRow("table loader") << u"load"_s;
+}
+
+void tst_TextFileReaders::aRewriteThatPutsItsTimeBackStopsTheRead()
+{
+    QFETCH(QString, reader);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const QString path = f.folder() + u"/lines.txt"_s;
+    const qint64 lineCount = reader == u"load"_s ? 200000 : 2000;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        writeFixedLines(file, "old", 1, lineCount);
+    }
+    waitPastLastChange(path);
+    const Stamp before = stampOf(path);
+    const QString changed = QFileInfo(path).canonicalFilePath() + u" changed"_s;
+
+    if (reader == u"load"_s) {
+        const QString database = f.folder() + u"/loaded.mdb"_s;
+        QVERIFY(modJetDatabaseServices::fCreateJetDatabase(database));
+        db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);
+        // As soon as the loader has read from the file, its last line is written again with its
+        // time kept: too quick a change for a look to fall between the write and the time.
+        const int watch = inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_ACCESS) >= 0);
+        bool rewritten = false;
+        std::thread rewrite([&] {
+            pollfd ready{watch, POLLIN, 0};
+            rewritten = ::poll(&ready, 1, 10000) == 1 && rewriteKeepingTimes(path, lineCount, lineCount);
+        });
+        const bool loaded = modJetDatabaseServices::fLoadTextFileIntoTable(f.folder(), u"loaded.mdb"_s, u"Loaded"_s,
+                                                                           f.folder(), u"lines.txt"_s, u"|"_s);
+        rewrite.join();
+        ::close(watch);
+        QVERIFY(rewritten);
+        QCOMPARE(stampOf(path), before);
+        QVERIFY(!loaded);
+        QCOMPARE(db::Database::openFile(database)->scalar(u"SELECT COUNT(*) FROM [Loaded]"_s).toInt(), 0);
+        const QString message = f.ui().lastMessage().text;
+        QVERIFY2(message.contains(changed), qPrintable(message));
+        return;
+    }
+
+    LineRule source(f, path, reader);
+    const auto isCountedLine = [lineCount](const QString &value) {
+        const qint64 number = value.mid(4, 10).toLongLong();
+        return number >= 1 && number <= lineCount && value.toLatin1() + '\n' == fixedLine("old", number);
+    };
+    for (int i = 0; i < 50; ++i) {
+        const QString value = f.next();
+        QVERIFY2(isCountedLine(value), qPrintable(value));
+    }
+    QVERIFY(rewriteKeepingTimes(path, 1, lineCount));
+    QCOMPARE(stampOf(path), before);
+    // A change is seen at the first read a few milliseconds after it.
+    QTest::qSleep(50);
+    QString stop;
+    for (int i = 0; stop.isEmpty() && i < 2 * lineCount; ++i) {
+        try {
+            const QString value = f.next();
+            QVERIFY2(isCountedLine(value), qPrintable(u"value "_s + QString::number(i) + u": "_s + value));
+        } catch (const std::exception &e) {
+            stop = runMessage(e);
+        }
+    }
+    QVERIFY2(stop.contains(changed), qPrintable(u"the run went on: "_s + stop));
 }
 
 QTEST_MAIN(tst_TextFileReaders)
