@@ -93,6 +93,51 @@ void readNamesFromThreeLines(ValueSourceFixture &f, long rule, long table, long 
                                         {u"If End of File"_s, u"S"_s}});
 }
 
+//! The ids of the scenario of CUSTOMER and ORDERS.
+struct Scenario {
+    long customer = 0;
+    long custId = 0;
+    long name = 0;
+    long customerRule = 0; //!< the table's own rule; 0 where the key's parent rule writes the customers
+    long orderRule = 0;
+};
+
+//! CUSTOMER's rule writes rows 1 to 5 whose names run out after 3; ORDERS has childRows rows and
+//! takes its key, in the shape given, a customer every second row.
+Scenario customersAndOrders(ValueSourceFixture &f, KeyShape shape, int childRows, const QString &owner)
+{
+    Scenario s;
+    const bool composite = shape == KeyShape::Composite;
+    s.customer = f.addTable(u"CUSTOMER"_s, owner);
+    const long region = composite ? f.addColumn(s.customer, u"REGION"_s, u"Integer"_s) : 0;
+    s.custId = f.addColumn(s.customer, u"CUST_ID"_s, u"Integer"_s);
+    s.name = f.addColumn(s.customer, u"NAME"_s, u"Character"_s, 20);
+    const long orders = f.addTable(u"ORDERS"_s, owner);
+    f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
+    const long orderRegion = composite ? f.addColumn(orders, u"REGION"_s, u"Integer"_s) : 0;
+    const long orderCust = f.addColumn(orders, u"CUST_ID"_s, u"Integer"_s);
+    makeForeignKey(orders, orderCust, s.customer, s.custId, u"FK_ORDERS_CUSTOMER"_s);
+    if (composite) {
+        makeForeignKey(orders, orderRegion, s.customer, region, u"FK_ORDERS_CUSTOMER"_s);
+    }
+    if (shape != KeyShape::DiagramWithParent) {
+        s.customerRule = f.addTableRule(s.customer, 1, 5, 5);
+        readNamesFromThreeLines(f, s.customerRule, s.customer, s.name);
+    }
+    s.orderRule = f.addTableRule(orders, 1, childRows, childRows);
+    if (shape == KeyShape::UserRule) {
+        addDependency(s.orderRule, orders, orderCust, s.customerRule, s.customer, s.custId, 2);
+    } else {
+        const long parentRule = setForeignKey(s.orderRule, orders, composite ? orderRegion : orderCust, s.customer,
+                                              composite ? region : s.custId, 2, shape == KeyShape::DiagramWithParent);
+        if (shape == KeyShape::DiagramWithParent) {
+            readNamesFromThreeLines(f, parentRule, s.customer, s.name);
+        }
+    }
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+    return s;
+}
+
 std::unique_ptr<db::Database> openServer()
 {
     return db::Database::openOdbc(*pgConnectionString());
@@ -145,6 +190,8 @@ private slots:
     void cleanup();
     void noChildNamesAParentRowThatTheRunDidNotWrite_data();
     void noChildNamesAParentRowThatTheRunDidNotWrite();
+    void theRowsAnEndedParentTableWroteAreKnownHoweverItEnded_data();
+    void theRowsAnEndedParentTableWroteAreKnownHoweverItEnded();
     void aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout_data();
     void aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout();
 };
@@ -192,36 +239,7 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     ValueSourceFixture f;
     QVERIFY(f.isValid());
     const bool composite = shape == KeyShape::Composite;
-    const QString owner = target == Target::Server ? Schema : QString();
-    const long customer = f.addTable(u"CUSTOMER"_s, owner);
-    const long region = composite ? f.addColumn(customer, u"REGION"_s, u"Integer"_s) : 0;
-    const long custId = f.addColumn(customer, u"CUST_ID"_s, u"Integer"_s);
-    const long name = f.addColumn(customer, u"NAME"_s, u"Character"_s, 20);
-    const long orders = f.addTable(u"ORDERS"_s, owner);
-    f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
-    const long orderRegion = composite ? f.addColumn(orders, u"REGION"_s, u"Integer"_s) : 0;
-    const long orderCust = f.addColumn(orders, u"CUST_ID"_s, u"Integer"_s);
-    makeForeignKey(orders, orderCust, customer, custId, u"FK_ORDERS_CUSTOMER"_s);
-    if (composite) {
-        makeForeignKey(orders, orderRegion, customer, region, u"FK_ORDERS_CUSTOMER"_s);
-    }
-    // The table's own rule, whose names run out, except where the parent rule set with the key
-    // writes the customers itself.
-    long customerRule = 0;
-    if (shape != KeyShape::DiagramWithParent) {
-        customerRule = f.addTableRule(customer, 1, 5, 5);
-        readNamesFromThreeLines(f, customerRule, customer, name);
-    }
-    const long orderRule = f.addTableRule(orders, 1, childRows, childRows);
-    if (shape == KeyShape::UserRule) {
-        addDependency(orderRule, orders, orderCust, customerRule, customer, custId, 2);
-    } else {
-        const long parentRule = setForeignKey(orderRule, orders, composite ? orderRegion : orderCust, customer,
-                                              composite ? region : custId, 2, shape == KeyShape::DiagramWithParent);
-        if (shape == KeyShape::DiagramWithParent) {
-            readNamesFromThreeLines(f, parentRule, customer, name);
-        }
-    }
+    customersAndOrders(f, shape, childRows, target == Target::Server ? Schema : QString());
     GenerationFixture::setOption(u"Commit Point"_s, 0);
 
     std::unique_ptr<db::Database> server;
@@ -307,6 +325,56 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     if (server) {
         server->execute(u"drop schema "_s + Schema + u" cascade"_s);
     }
+}
+
+void tst_WrittenParents::theRowsAnEndedParentTableWroteAreKnownHoweverItEnded_data()
+{
+    QTest::addColumn<bool>("childrenFirst");
+    QTest::addColumn<bool>("uniqueNames");
+    QTest::addColumn<long>("ownStart");
+    QTest::addColumn<int>("orphanRow");
+    // The key set in Set Foreign Keys on customers 1 to 5, ORDERS of 10 rows.
+    QTest::newRow("children written before the parent table's rule ended") << true << false << 1L << 7;
+    QTest::newRow("unique names end the staging of the parent table's rule too") << false << true << 1L << 7;
+    // The user was asked and went on: customers 1 to 5 are taken for the target's own.
+    QTest::newRow("own rule on rows 101 to 105, the key's rows kept in the target") << false << false << 101L << 0;
+}
+
+void tst_WrittenParents::theRowsAnEndedParentTableWroteAreKnownHoweverItEnded()
+{
+    QFETCH(bool, childrenFirst);
+    QFETCH(bool, uniqueNames);
+    QFETCH(long, ownStart);
+    QFETCH(int, orphanRow);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const Scenario s = customersAndOrders(f, KeyShape::Diagram, 10, {});
+    if (childrenFirst) {
+        GenerationFixture::setTableRule(s.customerRule, u"Sort Order"_s, 100);
+    }
+    if (uniqueNames) {
+        GenerationFixture::setColumnRule(s.customerRule, s.name, u"Flag Column Unique"_s, true);
+    }
+    GenerationFixture::setTableRule(s.customerRule, u"Start Range"_s, qlonglong(ownStart));
+    GenerationFixture::setTableRule(s.customerRule, u"End Range"_s, qlonglong(ownStart + 4));
+    f.ui().answer(MsgAnswer::Yes);
+
+    HeadlessRunWindow window;
+    const RunResult run = runInto(f, Target::Script, window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    const QStringList texts = messageTexts(f.ui());
+    QCOMPARE(window.endedEarly, QStringList{u"CUSTOMER 3 of 5"_s});
+    const QString orphan = u"Row 7 of table ORDERS would name row 4 of table CUSTOMER (CUST_ID = 4), which was not "
+                           "written.\r\rThe rule of table CUSTOMER ended after 3 rows when its values ran out."_s;
+    if (orphanRow == 0) {
+        QVERIFY2(run.finished, qPrintable(texts.join(u"\n--\n"_s)));
+        QVERIFY2(!texts.contains(orphan), qPrintable(texts.join(u"\n--\n"_s)));
+        QCOMPARE(run.file.count(u"insert into ORDERS\n"_s), 10);
+        return;
+    }
+    QVERIFY(!run.finished);
+    QVERIFY2(texts.contains(orphan), qPrintable(texts.join(u"\n--\n"_s)));
+    QCOMPARE(GenerationFixture::readText(run.path).toUtf8(), EarlierFile);
 }
 
 void tst_WrittenParents::aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout_data()
