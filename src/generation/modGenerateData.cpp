@@ -2,6 +2,7 @@
 
 #include "definitions/DatabaseConnections.h"
 #include "generation/RowBinding.h"
+#include "generation/WrittenParents.h"
 #include "generation/modColumnValues.h"
 #include "generation/modOtherDatabaseValueSource.h"
 #include "generation/modSQLWriters.h"
@@ -106,6 +107,9 @@ bool runCanStart(const RunWindow &window)
                         MsgIcon::Exclamation);
             return false;
         }
+    }
+    if (!writtenParents::fChildrenNameRowsTheRunWrites()) {
+        return false;
     }
     return modValueChecks::requiredColumnsCanBeFilled();
 }
@@ -405,11 +409,13 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
         pass.binding = RowBinding::of(*pass.target, modSQLWriters::dialectOf(pass.format), rules);
     }
 
+    const writtenParents::Orphan orphan = writtenParents::fFirstOrphan(run);
     try {
         while (run.stagingRowId < quantity) {
             for (run.rangeCounter = startRange; run.rangeCounter <= endRange; ++run.rangeCounter) {
                 ++run.stagingRowId;
-                if (!run.rulesEndedEarly.empty() && !modStagingDatabase::fParentRowsWritten(run)) {
+                if (run.stagingRowId == orphan.childRow) {
+                    writtenParents::ShowOrphan(run, orphan);
                     return RuleEnd::Stop;
                 }
                 if (!rules.empty()) {
@@ -488,7 +494,7 @@ bool outputPass(RunState &run, bool &openedFile)
                                   fRowsOfTableRule(long(rules.number(u"Start Range"_s)),
                                                    long(rules.number(u"End Range"_s)),
                                                    long(rules.number(u"Quantity"_s))));
-            if (!modStagingDatabase::fWrittenChildrenHaveParents(run, run.tableRuleId)) {
+            if (!writtenParents::fWrittenChildrenHaveParents(run, run.tableRuleId)) {
                 return false;
             }
         }

@@ -396,48 +396,6 @@ bool linkedValue(RunState &run, KeyLink &link, QString &value)
     return true;
 }
 
-//! The staged text of a parent row's key column; empty when the parent rule did not stage it.
-QString stagedParentValue(RunState &run, const KeyLink &link, long parentRow)
-{
-    Store &store = storeOf(run);
-    const StagedRule *parent = store.rule(link.parentRule);
-    if (parent == nullptr || parentRow < 1 || parentRow > parent->rows) {
-        return {};
-    }
-    const StagingTable &table = store.tables[size_t(parent->table)];
-    const auto field = table.fieldOfColumn.find(link.parentColumn);
-    if (field == table.fieldOfColumn.end() || !parent->filled[size_t(field->second)]) {
-        return {};
-    }
-    db::Database &staging = *run.stagingDB;
-    const db::Recordset rs =
-        staging.openRecordset(u"select "_s + staging.quoteIdentifier(table.fields[field->second]) + u" from "_s +
-                                  staging.quoteIdentifier(table.name) + u" where rowid = ?"_s,
-                              {QVariant(qlonglong(parent->base + parentRow))});
-    return rs.eof() ? QString() : rs.value(0).toString();
-}
-
-//! A row of a child rule names a parent row that its rule, ended at the end of its values, never
-//! wrote: the child, the parent and the key, and where the parent rule ended.
-void parentRowNotWritten(RunState &run, const KeyLink &link, long childRow, long parentRow, long parentRows)
-{
-    const QString parent = tableName(link.parentTable);
-    showMessage(u"Row "_s + QString::number(childRow) + u" of table "_s + tableName(link.childTable) +
-                    u" would name row "_s + QString::number(parentRow) + u" of table "_s + parent + u" ("_s +
-                    columnName(link.childTable, link.childColumn) + u" = "_s + stagedParentValue(run, link, parentRow) +
-                    u"), which was not written."_s + u"\r\r"_s + u"The rule of table "_s + parent + u" ended after "_s +
-                    QString::number(parentRows) + (parentRows == 1 ? u" row"_s : u" rows"_s) +
-                    u" when its values ran out."_s,
-                MsgIcon::Exclamation);
-}
-
-//! The parent row of a child row through a key link.
-long parentRowOf(const KeyLink &link, long childRow)
-{
-    long end = link.end;
-    return fParentRowNumber(link.start, end, link.quantity, childRow, link.increment, link.parentQuantity);
-}
-
 //! The message of a unique key that repeats because its columns take their values from the
 //! parent rows: no retry can change them.
 void keysRepeat(const QStringList &columns, bool compound)
@@ -952,56 +910,56 @@ bool GetValueFromStaging(RunState &run)
     return true;
 }
 
-bool fParentRowsWritten(RunState &run)
+std::vector<StagedRows> fStagedRules(RunState &run)
 {
-    if (run.rulesEndedEarly.empty() || !run.staging) {
-        return true;
+    std::vector<StagedRows> rules;
+    if (!run.staging) {
+        return rules;
     }
     Store &store = storeOf(run);
-    const auto links = store.links.find(run.tableRuleId);
-    if (links == store.links.end()) {
-        return true;
+    rules.reserve(store.rules.size());
+    for (const auto &[id, rule] : store.rules) {
+        const StagingTable &table = store.tables[size_t(rule.table)];
+        rules.push_back({id, table.tableId, table.name, rule.useGeneratedData, rule.base, rule.rows});
     }
-    for (const KeyLink &link : links->second) {
-        const auto ended = run.rulesEndedEarly.find(link.parentRule);
-        if (ended == run.rulesEndedEarly.end()) {
-            continue;
-        }
-        const long p = parentRowOf(link, run.stagingRowId);
-        if (p > ended->second) {
-            parentRowNotWritten(run, link, run.stagingRowId, p, ended->second);
-            return false;
-        }
-    }
-    return true;
+    return rules;
 }
 
-bool fWrittenChildrenHaveParents(RunState &run, long ruleId)
+std::vector<StagedKey> fStagedKeys(RunState &run)
 {
-    const auto ended = run.rulesEndedEarly.find(ruleId);
-    if (ended == run.rulesEndedEarly.end() || !run.staging) {
-        return true;
+    std::vector<StagedKey> keys;
+    if (!run.staging) {
+        return keys;
     }
-    const long parentRows = ended->second;
-    for (const auto &[childRule, links] : storeOf(run).links) {
-        const auto written = run.rulesWritten.find(childRule);
-        if (written == run.rulesWritten.end()) {
-            continue;
-        }
+    Store &store = storeOf(run);
+    for (const auto &[childRule, links] : store.links) {
+        const StagingTable *childTable = store.table(links.empty() ? 0 : links.front().childTable);
         for (const KeyLink &link : links) {
-            if (link.parentRule != ruleId) {
-                continue;
+            StagedKey key;
+            key.childRule = childRule;
+            key.childTable = link.childTable;
+            key.childColumn = link.childColumn;
+            key.parentRule = link.parentRule;
+            key.parentTable = link.parentTable;
+            key.parentColumn = link.parentColumn;
+            key.start = link.start;
+            key.end = link.end;
+            key.quantity = link.quantity;
+            key.increment = link.increment;
+            key.parentQuantity = link.parentQuantity;
+            if (childTable != nullptr) {
+                key.childField = childTable->fields.value(link.childField);
             }
-            // Each parent takes `increment` children in turn, so the first child past the rows
-            // written is the first of parent parentRows + 1.
-            const long first = parentRows * std::max(link.increment, 1L) + 1;
-            if (first <= written->second && parentRowOf(link, first) > parentRows) {
-                parentRowNotWritten(run, link, first, parentRowOf(link, first), parentRows);
-                return false;
+            if (const StagingTable *parentTable = store.table(link.parentTable)) {
+                const auto field = parentTable->fieldOfColumn.find(link.parentColumn);
+                if (field != parentTable->fieldOfColumn.end()) {
+                    key.parentField = parentTable->fields.value(field->second);
+                }
             }
+            keys.push_back(key);
         }
     }
-    return true;
+    return keys;
 }
 
 void EndStaging(RunState &run)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 //! The staging database "TestData.mdb" of an insert run: the values of the tracked columns of
 //! every tracked table rule, generated first so that unique and compound-unique columns can be
 //! tested against the earlier rows and child rows can take the keys of their parent rows; the
@@ -56,13 +58,38 @@ long fParentRowNumber(long start, long &end, long quantity, long childRow, long 
 //! stored no such row (it ended the rule early).
 bool GetValueFromStaging(RunState &run);
 
-//! In the output pass, before the current row of the current table rule: false, after the
-//! message that names the child, the parent and the key, when the row would name through a
-//! resolved key a parent row that a table rule which ended at the end of its values never wrote.
-bool fParentRowsWritten(RunState &run);
-//! In the output pass, after the table rule ruleId ended at the end of its values: false, after
-//! the same message, when a row that a finished child rule wrote names a row that it never wrote.
-bool fWrittenChildrenHaveParents(RunState &run, long ruleId);
+//! The staged rows of a table rule: rows base + 1 to base + rows of its staging table.
+struct StagedRows {
+    long ruleId = 0;
+    long tableId = 0;
+    QString table; //!< the staging table
+    bool useGeneratedData = false;
+    qint64 base = 0;
+    long rows = 0;
+};
+//! Every table rule the staging pass staged.
+std::vector<StagedRows> fStagedRules(RunState &run);
+
+//! A child column that takes its value from a parent row, with the staging fields of both (the
+//! parent's empty when its table stages no such field) and what maps a child row to its parent
+//! row (fParentRowNumber).
+struct StagedKey {
+    long childRule = 0;
+    long childTable = 0;
+    long childColumn = 0;
+    long parentRule = 0;
+    long parentTable = 0;
+    long parentColumn = 0;
+    QString childField;
+    QString parentField;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    long increment = 0;
+    long parentQuantity = 0;
+};
+//! The key columns of every child rule whose keys the run resolved.
+std::vector<StagedKey> fStagedKeys(RunState &run);
 
 //! Forgets the staged rows of the last run.
 void EndStaging(RunState &run);

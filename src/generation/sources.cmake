@@ -15,6 +15,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/generation/modOtherDatabaseValueSource.cpp
     ${KESTROVA_SRC}/generation/StagingTables.cpp
     ${KESTROVA_SRC}/generation/modStagingDatabase.cpp
+    ${KESTROVA_SRC}/generation/WrittenParents.cpp
     ${KESTROVA_SRC}/generation/modDeleteData.cpp
 )
 kestrova_form_sources(
