@@ -147,7 +147,9 @@ void prepareEndedRepository(const QString &folder, long parentRows)
     addColumn(r, 2, 1, u"ID"_s, u"Long Integer"_s, 0);
     addColumn(r, 2, 2, u"PARENT_ID"_s, u"Long Integer"_s, 0);
     const long childRows = (parentRows - 10) * 10;
-    const QList<QVariantList> rules{{1, 1, 1, parentRows, 1}, {2, 3, 2, childRows, 1}, {3, 2, 1, parentRows, 0}};
+    const QVariant parents = qlonglong(parentRows);
+    const QVariant children = qlonglong(childRows);
+    const QList<QVariantList> rules{{1, 1, 1, parents, 1}, {2, 3, 2, children, 1}, {3, 2, 1, parents, 0}};
     for (const QVariantList &rule : rules) {
         r.execute(u"insert into [TSO Insert Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
                   "[Start Range], [End Range], [Flag Use Generated Data], [Quantity], [Retry Count Data Unique]) "
