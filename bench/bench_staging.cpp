@@ -225,39 +225,21 @@ int runKeys(const QString &name, long parentRows, const QString &work)
     return keys ? 0 : 1;
 }
 
-int runStaging(long parentRows, const QString &work)
+//! Runs the scenario into a script, which must hold `rows` rows.
+int runStaging(const QString &name, long rows, const QString &work)
 {
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     BenchWindow window;
     window.path = QDir(work).filePath(u"out.sql"_s);
-    const long rows = parentRows * 11;
     QElapsedTimer timer;
     timer.start();
     const bool ok = modGenerateData::TestDataGenerateAll(window);
     const qint64 elapsed = timer.elapsed();
     if (!ok || window.rows != rows) {
-        std::fprintf(stderr, "staging-script: the run failed after %ld rows\n", window.rows);
+        std::fprintf(stderr, "%s: the run failed after %ld rows\n", qPrintable(name), window.rows);
         return 1;
     }
-    report(u"staging-script"_s, rows, elapsed, peakMegabytes());
-    return 0;
-}
-
-int runEnded(long parentRows, const QString &work)
-{
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    BenchWindow window;
-    window.path = QDir(work).filePath(u"out.sql"_s);
-    const long rows = (parentRows - 10) * 11;
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = modGenerateData::TestDataGenerateAll(window);
-    const qint64 elapsed = timer.elapsed();
-    if (!ok || window.rows != rows) {
-        std::fprintf(stderr, "staging-ended: the run failed after %ld rows\n", window.rows);
-        return 1;
-    }
-    report(u"staging-ended"_s, rows, elapsed, peakMegabytes());
+    report(name, rows, elapsed, peakMegabytes());
     return 0;
 }
 
@@ -299,10 +281,10 @@ int main(int argc, char **argv)
     if (script) {
         const long parentRows = args.at(2).toLong();
         prepareRepository(QDir(work.path()).filePath(u"program"_s), parentRows);
-        status = runStaging(parentRows, work.path());
+        status = runStaging(u"staging-script"_s, parentRows * 11, work.path());
     } else if (ended) {
         prepareEndedRepository(QDir(work.path()).filePath(u"program"_s), 100000);
-        status = runEnded(100000, work.path());
+        status = runStaging(u"staging-ended"_s, (100000 - 10) * 11, work.path());
     } else {
         const long parentRows = args.at(1) == u"staging-10m" ? 100000 : 10000;
         prepareKeyRepository(QDir(work.path()).filePath(u"program"_s), parentRows);
