@@ -226,7 +226,7 @@ bool fWrittenChildrenHaveParents(RunState &run, long endedRule)
     if (ended == nullptr) {
         return true;
     }
-    // In the order the children were written, so that the message names the first of them.
+    // Taken by rule, so that a run that stops names the same child every time.
     std::map<long, long> children(run.rulesWritten.cbegin(), run.rulesWritten.cend());
     for (const auto &[childRule, rows] : children) {
         const Orphan orphan = earliest(run, childRule, ended->tableId, rows);

@@ -169,6 +169,18 @@ public:
                 {value, qlonglong(ruleId), qlonglong(columnId)});
     }
 
+    //! A dependency row of the scenario, one child per parent row, as a rule editor stores it.
+    static void addDependency(long childRule, long childTable, long childColumn, long parentRule, long parentTable,
+                              long parentColumn, long increment)
+    {
+        execute(QStringLiteral(
+                    "insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], "
+                    "[FK Child TAB Id], [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], "
+                    "[Increment parent count], [Quantity children per parent]) values (1, 1, ?, ?, ?, ?, ?, ?, ?, 1)"),
+                {qlonglong(childRule), qlonglong(childTable), qlonglong(childColumn), qlonglong(parentRule),
+                 qlonglong(parentTable), qlonglong(parentColumn), qlonglong(increment)});
+    }
+
     static void setTableRule(long ruleId, const QString &field, const QVariant &value)
     {
         execute(QStringLiteral("update [TSO Insert Table Rule] set [%1] = ? where [Id] = ?").arg(field),

@@ -25,17 +25,6 @@ int statements(const QString &script, const QString &table)
     return int(script.count(u"insert into "_s + table + u'\n'));
 }
 
-void addDependency(long childRule, long childTable, long childColumn, long parentRule, long parentTable,
-                   long parentColumn, long increment)
-{
-    GenerationFixture::execute(
-        u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], [FK Child TAB Id],"
-        " [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], [Increment parent count],"
-        " [Quantity children per parent]) values (1, 1, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
-        {qlonglong(childRule), qlonglong(childTable), qlonglong(childColumn), qlonglong(parentRule),
-         qlonglong(parentTable), qlonglong(parentColumn), qlonglong(increment)});
-}
-
 } // namespace
 
 class tst_ValueSourceRun : public QObject
@@ -370,7 +359,7 @@ void tst_ValueSourceRun::noRowNamesARowThatARuleEndedBeforeWriting()
         f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
         const long orderCust = f.addColumn(orders, u"CUST_ID"_s, u"Integer"_s);
         const long childRule = f.addTableRule(orders, 1, childRows, childRows);
-        addDependency(childRule, orders, orderCust, parentRule, customer, custId, increment);
+        GenerationFixture::addDependency(childRule, orders, orderCust, parentRule, customer, custId, increment);
         if (childrenFirst) {
             GenerationFixture::setTableRule(childRule, u"Sort Order"_s, 0);
         }

@@ -36,17 +36,6 @@ QString targetName(Target target)
     return {};
 }
 
-void addDependency(long childRule, long childTable, long childColumn, long parentRule, long parentTable,
-                   long parentColumn, long increment)
-{
-    GenerationFixture::execute(
-        u"insert into [resolver TTR dependency] ([FK DBS Id], [FK TSO Id], [FK Child TTR Id], [FK Child TAB Id],"
-        " [FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], [Increment parent count],"
-        " [Quantity children per parent]) values (1, 1, ?, ?, ?, ?, ?, ?, ?, 1)"_s,
-        {qlonglong(childRule), qlonglong(childTable), qlonglong(childColumn), qlonglong(parentRule),
-         qlonglong(parentTable), qlonglong(parentColumn), qlonglong(increment)});
-}
-
 //! Marks a column as a column of the foreign key `key` to a parent column, as a schema read does.
 void makeForeignKey(long table, long column, long parentTable, long parentColumn, const QString &key)
 {
@@ -126,7 +115,7 @@ Scenario customersAndOrders(ValueSourceFixture &f, KeyShape shape, int childRows
     }
     s.orderRule = f.addTableRule(orders, 1, childRows, childRows);
     if (shape == KeyShape::UserRule) {
-        addDependency(s.orderRule, orders, orderCust, s.customerRule, s.customer, s.custId, 2);
+        GenerationFixture::addDependency(s.orderRule, orders, orderCust, s.customerRule, s.customer, s.custId, 2);
     } else {
         const long parentRule = setForeignKey(s.orderRule, orders, composite ? orderRegion : orderCust, s.customer,
                                               composite ? region : s.custId, 2, shape == KeyShape::DiagramWithParent);

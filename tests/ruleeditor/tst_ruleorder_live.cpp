@@ -472,13 +472,24 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
     gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
     window.textFile = false;
+    // Keys on the rows seeded in the target name rows that the tables' own rules do not write: the
+    // run asks, and the user goes on.
+    const QString question = u"These keys name rows of their parent tables that this run does not write:"_s;
+    f.ui().observer = [&question](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
+        if (message.text.startsWith(question)) {
+            return MsgAnswer::Yes;
+        }
+        return std::nullopt;
+    };
     const bool generated = modGenerateData::TestDataGenerateAll(window);
+    f.ui().observer = nullptr;
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QStringList shown;
     for (const auto &message : f.ui().messages) {
         shown << message.text;
     }
     QVERIFY2(generated, qPrintable(shown.join(u'\n')));
+    QCOMPARE(!shown.filter(question).isEmpty(), !s.seed.isEmpty());
     QHash<QString, long> rows = s.rows;
     rows.insert(u"customer"_s, 5);
     rows.insert(u"orders"_s, 10);
