@@ -133,6 +133,7 @@ CREATE TABLE [Column] (
     [Size] INTEGER,
     [decimal places] INTEGER,
     [Foreign Key Name] TEXT(255),
+    [Flag Has Default] BIT,
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Id])
 );
 

@@ -12,6 +12,8 @@
 namespace kestrova::modDatabaseMaintenance
 {
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 
@@ -35,7 +37,7 @@ AdoTypeMapping adoRow(const char *constant, const char *kestrovaType, qint64 siz
     return {QString::fromLatin1(constant), QString::fromLatin1(kestrovaType), size, precision};
 }
 
-bool isCharacterOrBinary(int odbcType)
+bool isCharacter(int odbcType)
 {
     switch (odbcType) {
     case SQL_CHAR:
@@ -44,6 +46,18 @@ bool isCharacterOrBinary(int odbcType)
     case SQL_WCHAR:
     case SQL_WVARCHAR:
     case SQL_WLONGVARCHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCharacterOrBinary(int odbcType)
+{
+    if (isCharacter(odbcType)) {
+        return true;
+    }
+    switch (odbcType) {
     case SQL_BINARY:
     case SQL_VARBINARY:
     case SQL_LONGVARBINARY:
@@ -315,9 +329,11 @@ int adoTypeFromOdbc(int odbcType)
     }
 }
 
-db::FieldInfo withTypeNameKnown(db::FieldInfo field)
+namespace
 {
-    const QString name = field.typeName.trimmed().toLower();
+
+db::FieldInfo knownByName(db::FieldInfo field, const QString &name)
+{
     if (name == QLatin1String("bool") || name == QLatin1String("boolean")) {
         field.odbcType = SQL_BIT;
         field.daoType = db::DaoType::Boolean;
@@ -332,6 +348,46 @@ db::FieldInfo withTypeNameKnown(db::FieldInfo field)
         field.scale = CurrencyScale;
     }
     return field;
+}
+
+} // namespace
+
+db::FieldInfo withTypeNameKnown(db::FieldInfo field)
+{
+    const QString name = field.typeName.trimmed().toLower();
+    return knownByName(std::move(field), name);
+}
+
+SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogColumn &catalog, int moneyScale)
+{
+    // The types a run's text fills as the server reads it; "char" is the one-character type.
+    static const QStringList textTypes{u"text"_s, u"varchar"_s, u"bpchar"_s, u"char"_s, u"name"_s, u"citext"_s};
+    const QString name = catalog.typeName.isEmpty() ? field.typeName.trimmed().toLower() : catalog.typeName.toLower();
+    SourceColumn column{knownByName(field, name), false};
+    db::FieldInfo &f = column.field;
+    if (textTypes.contains(name) || name == u"bool"_s) {
+        return column;
+    }
+    if (name == u"money"_s) {
+        // As wide as the server's money, with the decimals of its monetary locale.
+        f.daoType = db::DaoType::Decimal;
+        f.scale = moneyScale;
+    } else if (name == u"numeric"_s) {
+        // The driver gives an unconstrained numeric a precision and scale of its own; the server
+        // keeps every digit.
+        f.precision = catalog.numericPrecision.value_or(0);
+        f.scale = catalog.numericScale.value_or(0);
+    } else if (name == u"timetz"_s) {
+        f.odbcType = SQL_TYPE_TIME;
+        f.daoType = db::DaoType::Time;
+        f.size = 8;
+        f.precision = 0;
+        f.scale = 0;
+    } else if (isCharacter(f.odbcType) || f.odbcType == SQL_BIT) {
+        // The driver reports the types it has no code for as text, and bit(1) as a boolean.
+        column.takesNoGeneratedText = true;
+    }
+    return column;
 }
 
 AdoColumnFacts adoColumnFacts(const db::FieldInfo &field)

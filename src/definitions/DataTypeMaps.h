@@ -72,6 +72,28 @@ int adoTypeFromOdbc(int odbcType);
 //! the driver reports (psqlODBC reports a boolean as VarChar(5) unless told otherwise, and money
 //! as a float without decimals).
 db::FieldInfo withTypeNameKnown(db::FieldInfo field);
+//! What a PostgreSQL server's catalogue says of one column beside its ODBC driver's report.
+struct ServerCatalogColumn {
+    QString typeName;                    //!< the type's own name; a domain's is its base type's
+    std::optional<int> numericPrecision; //!< null for an unconstrained numeric
+    std::optional<int> numericScale;     //!< likewise
+};
+
+//! A source column as the readers take it.
+struct SourceColumn {
+    db::FieldInfo field;
+    //! The server's type reads none of the text a run makes (an interval, a bit string, an enum,
+    //! an array, ...): the column is held as a Blob, whose rule is left out by default and whose
+    //! constant goes to the server as written.
+    bool takesNoGeneratedText = false;
+};
+
+//! A PostgreSQL column as its catalogue describes it, where its driver reports what it does not
+//! know as text or guesses: the digits of a numeric (none for an unconstrained one), money at the
+//! server's scale, a time with time zone as a time, and a type that no generated text fills.
+//! Character types stay as reported.
+SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogColumn &catalog, int moneyScale);
+
 //! What an ADO columns rowset says of a catalog column: the length of character and binary
 //! types, the precision of numeric types, the scale of exact numerics.
 AdoColumnFacts adoColumnFacts(const db::FieldInfo &field);

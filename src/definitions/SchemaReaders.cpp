@@ -3,6 +3,7 @@
 #include "definitions/DataTypeMaps.h"
 #include "definitions/DatabaseConnections.h"
 #include "definitions/ForeignKeyReaders.h"
+#include "definitions/SourceColumns.h"
 #include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
@@ -38,6 +39,8 @@ struct ColumnRow {
     qint64 kestrovaSize = 0;
     bool identifier = false;
     bool optional = true;
+    //! The server fills the column itself when a statement leaves it out.
+    bool hasDefault = false;
     int sortOrder = 0;
     long tableId = 0;
 };
@@ -54,8 +57,8 @@ public:
               "insert into [Column] ([Id], [Name], [COOLGen Attribute Name], [ADO Data Type], "
               "[ADO Character Maximum Length], [ADO Numeric Precision], [ADO Numeric Scale], [Kestrova Data Type], "
               "[Kestrova Character Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], "
-              "[Kestrova Size], [Flag Identifier], [Flag Optional], [Sort Order], [FK TAB Id], [FK DBS Id], [Role]) "
-              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+              "[Kestrova Size], [Flag Identifier], [Flag Optional], [Sort Order], [FK TAB Id], [FK DBS Id], [Role], "
+              "[Flag Has Default]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
     {
     }
 
@@ -71,7 +74,7 @@ public:
                            c.adoPrecision, c.adoScale, c.kestrovaDataType, c.kestrovaLength, c.kestrovaPrecision,
                            c.kestrovaScale, c.kestrovaSize, c.identifier, c.optional, c.sortOrder,
                            QVariant::fromValue(qint64(c.tableId)), QVariant::fromValue(qint64(m_dbsId)),
-                           QStringLiteral("Data")});
+                           QStringLiteral("Data"), c.hasDefault});
     }
 
 private:
@@ -150,6 +153,18 @@ bool runRead(DatabasePtr &source, const std::function<void(db::Database &)> &rea
 
 //! A read that kept a column in one of its two keys says so once it is done: the rows generated
 //! for the other key would break it.
+//! A column whose type reads no generated text is held as an object, under the server's own name
+//! for its type: a run leaves it out unless the user gives it a value, sent as written.
+void holdAsServerTyped(ColumnRow &row, const db::FieldInfo &field)
+{
+    row.adoDataType = field.typeName;
+    row.kestrovaDataType = QStringLiteral("Blob");
+    row.kestrovaLength = 0;
+    row.kestrovaPrecision = 0;
+    row.kestrovaScale = 0;
+    row.kestrovaSize = 0;
+}
+
 void tellDroppedKeyColumns(bool read, const DroppedKeyColumns &dropped)
 {
     if (read && !dropped.isEmpty()) {
@@ -210,6 +225,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
                    DroppedKeyColumns *dropped)
 {
     DefinitionWriter out(repository, dbsId);
+    SourceColumnReader columns(source);
     long tableId = 0;
     for (const db::TableInfo &table : source.tables()) {
         if (fTableExcluded(options.ownerFilter, table.owner, table.name, options.ignoreOwnerPrefix,
@@ -229,8 +245,8 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
         }
 
         long columnId = 0;
-        for (const db::FieldInfo &sourceField : source.columns(table.owner, table.name)) {
-            const db::FieldInfo field = withTypeNameKnown(sourceField);
+        for (const SourceColumn &sourceColumn : columns.columns(table.owner, table.name)) {
+            const db::FieldInfo &field = sourceColumn.field;
             const int code = int(field.daoType);
             const qint64 size = daoFieldSize(field);
             const TypeQuestion question = daoTypeQuestion(code, size, options.db2, options.msSql);
@@ -250,9 +266,19 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             row.kestrovaLength = type.length;
             row.kestrovaPrecision = type.precision;
             row.kestrovaSize = type.size;
+            if (field.daoType == db::DaoType::Numeric || field.daoType == db::DaoType::Decimal) {
+                // The digits the column declares, none where it declares none, so that a value
+                // is rounded as the column rounds it.
+                row.kestrovaPrecision = field.precision;
+                row.kestrovaScale = field.scale;
+            }
+            if (sourceColumn.takesNoGeneratedText) {
+                holdAsServerTyped(row, field);
+            }
             row.identifier = primaryFields.contains(field.name, Qt::CaseSensitive);
             // Neither the embedded engine nor ODBC refuses "" in a text column.
             row.optional = daoFieldOptional(code, !field.nullable, true);
+            row.hasDefault = !field.defaultValue.isEmpty();
             row.sortOrder = field.position;
             row.tableId = tableId;
             out.addColumn(row);
@@ -269,6 +295,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
     gTableList = Array2D(1, 0, 0, 1);
     gTableList = listSourceTables(source, QStringLiteral("A"), options.ownerFilter, {}, {});
     DefinitionWriter out(repository, dbsId);
+    SourceColumnReader columns(source);
     for (int i = 1; i <= gTableList.upperBound(1); ++i) {
         const QString owner = gTableList.get(i, 0).toString();
         const QString table = gTableList.get(i, 1).toString();
@@ -284,8 +311,8 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
         }
 
         long columnId = 0;
-        for (const db::FieldInfo &sourceField : source.columns(owner, table)) {
-            const db::FieldInfo field = withTypeNameKnown(sourceField);
+        for (const SourceColumn &sourceColumn : columns.columns(owner, table)) {
+            const db::FieldInfo &field = sourceColumn.field;
             const AdoColumnFacts facts = adoColumnFacts(field);
             const qint64 length = facts.characterMaximumLength.value_or(0);
             const int precision = facts.numericPrecision.value_or(0);
@@ -304,8 +331,12 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             row.kestrovaPrecision = type.precision;
             row.kestrovaScale = scale;
             row.kestrovaSize = type.size;
+            if (sourceColumn.takesNoGeneratedText) {
+                holdAsServerTyped(row, field);
+            }
             row.identifier = uniqueColumns.contains(field.name);
             row.optional = facts.isNullable;
+            row.hasDefault = !field.defaultValue.isEmpty();
             row.sortOrder = int(row.id);
             row.tableId = i;
             out.addColumn(row);

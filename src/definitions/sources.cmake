@@ -4,6 +4,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/definitions/DataTypeMaps.cpp
     ${KESTROVA_SRC}/definitions/ForeignKeyReaders.cpp
     ${KESTROVA_SRC}/definitions/SchemaReaders.cpp
+    ${KESTROVA_SRC}/definitions/SourceColumns.cpp
     ${KESTROVA_SRC}/definitions/TableFilters.cpp
     ${KESTROVA_SRC}/definitions/DefinitionLifecycle.cpp
     ${KESTROVA_SRC}/definitions/DefinitionCreation.cpp

@@ -416,7 +416,8 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
         }
         return fCheckNumericRange(value, type, messages);
     }
-    if (type == DataType::Blob && value.size() > maximumLength) {
+    // An object column of no declared length takes its value as the server reads it.
+    if (type == DataType::Blob && maximumLength > 0 && value.size() > maximumLength) {
         value = leftWhole(value, maximumLength);
     }
     return true;
@@ -545,6 +546,7 @@ bool requiredColumnsCanBeFilled()
         " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
         " where r.[FK DBS Id] = ? and r.[FK TSO Id] = ? and tr.[Flag Use Generated Data] <> 0"
         " and r.[Flag Exclude] <> 0 and (c.[Flag Optional] = 0 or c.[Flag Optional] is null)"
+        " and (c.[Flag Has Default] = 0 or c.[Flag Has Default] is null)"
         " and c.[Kestrova Data Type] = 'Blob' order by tr.[Sort Order], r.[Sort Order]"_s,
         {db::idValue(gDBSId), db::idValue(gTSOId)});
     if (columns.eof()) {

@@ -45,8 +45,9 @@ void appendGeneratedTimestamp(const modGenerateData::RunState &run, QString &out
 void RefuseColumnValue(const modGenerateData::RunState &run, const QString &reason, const QString &value);
 
 //! Before a run: a column that takes no null but whose rule is left out because no value is made
-//! for its data type (an object column) is named with its table, and the user is asked whether
-//! to run all the same (the database may fill it itself). False when the answer is No.
+//! for its data type (an object column) is named with its table, unless the server fills it with
+//! its default, and the user is asked whether to run all the same (the database may fill it
+//! itself). False when the answer is No.
 bool requiredColumnsCanBeFilled();
 
 //! True when fValidateColumnValue (without messages) leaves the digits of this whole number as

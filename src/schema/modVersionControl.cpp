@@ -295,7 +295,8 @@ const QStringList &copiedColumnFields()
                                       u"Kestrova Numeric Precision"_s,
                                       u"Kestrova Numeric Scale"_s,
                                       u"Kestrova Size"_s,
-                                      u"Foreign Key Name"_s};
+                                      u"Foreign Key Name"_s,
+                                      u"Flag Has Default"_s};
     return names;
 }
 

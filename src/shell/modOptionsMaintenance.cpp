@@ -87,6 +87,9 @@ void CheckRepositoryVersion()
         // any version gets it, empty, so its keys are grouped as before until they are read again.
         addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Foreign Key Name"), QStringLiteral("10"),
                            255);
+        // Whether the server fills a column a statement leaves out came later still; a column read
+        // before has it empty, and counts as one the server does not fill until read again.
+        addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Has Default"), QStringLiteral("1"));
         transaction.commit();
     }
     if (upgrade) {

@@ -70,8 +70,9 @@ const QStringList WestColumns{
     QStringLiteral("3|13|c_text|adLongVarChar|8190|0|0|Character|8190|0|0|8190|N|Y|13|Data|"),
     QStringLiteral("3|14|c_bytea|adLongVarBinary|0|0|0|Blob|0|0|0|4096|N|Y|14|Data|"),
     QStringLiteral("3|15|c_uuid|adGUID|0|0|0|Blob|0|0|0|1024|N|Y|15|Data|"),
-    // psqlODBC reports money as a float without decimals; its type name says it is a currency.
-    QStringLiteral("3|16|c_money|adDecimal|0|19|4|Double|0|19|4|8|N|Y|16|Data|"),
+    // psqlODBC reports money as a float without decimals; its type name says it is money, which
+    // keeps the decimals of the server's monetary locale.
+    QStringLiteral("3|16|c_money|adDecimal|0|19|2|Double|0|19|2|8|N|Y|16|Data|"),
     QStringLiteral("3|17|c_whole|adNumeric|0|8|0|Double|0|8|0|8|N|Y|17|Data|"),
     QStringLiteral("4|1|line_no|adInteger|0|10|0|Long Integer|0|10|0|4|Y|N|1|Data|"),
     QStringLiteral("4|2|region|adChar|4|0|0|Character|4|0|0|4|N|N|2|Foreign Key|3.1"),
@@ -114,6 +115,8 @@ private slots:
     void aColumnOfTwoKeysIsNamedAtTheEndOfTheRead();
     void constantsTakeTheDecimalsTheirColumnDeclares_data();
     void constantsTakeTheDecimalsTheirColumnDeclares();
+    void everyColumnIsReadAsTheServerHoldsIt_data();
+    void everyColumnIsReadAsTheServerHoldsIt();
 
 private:
     db::Database &repo() { return *gRepository; }
@@ -199,7 +202,7 @@ void tst_SchemaReadersLive::daoReadOverOdbc()
                               QStringLiteral("1|3|code|dbText|0|0|0|Character|12|0|0|12|N|N|3|Data|"),
                               QStringLiteral("1|4|c_smallint|dbInteger|0|0|0|Integer|0|5|0|2|N|Y|4|Data|"),
                               QStringLiteral("1|5|c_bigint|dbBigInt|0|0|0|Long Integer|0|10|0|4|N|Y|5|Data|"),
-                              QStringLiteral("1|6|c_numeric|dbNumeric|0|0|0|Double|0|15|0|8|N|Y|6|Data|"),
+                              QStringLiteral("1|6|c_numeric|dbNumeric|0|0|0|Double|0|10|2|8|N|Y|6|Data|"),
                               QStringLiteral("1|7|c_real|dbSingle|0|0|0|Single|0|7|0|4|N|Y|7|Data|"),
                               QStringLiteral("1|8|c_double|dbFloat|0|0|0|Double|0|15|0|8|N|Y|8|Data|"),
                               QStringLiteral("1|9|c_bool|dbBoolean|0|0|0|Boolean|0|0|0|1|N|Y|9|Data|"),
@@ -209,8 +212,8 @@ void tst_SchemaReadersLive::daoReadOverOdbc()
                               QStringLiteral("1|13|c_text|dbMemo|0|0|0|Character|1024|0|0|1024|N|Y|13|Data|"),
                               QStringLiteral("1|14|c_bytea|dbLongBinary|0|0|0|Blob|0|0|0|1024|N|Y|14|Data|"),
                               QStringLiteral("1|15|c_uuid|dbGUID|0|0|0|Blob|0|0|0|16|N|Y|15|Data|"),
-                              QStringLiteral("1|16|c_money|dbCurrency|0|0|0|Double|0|15|0|8|N|Y|16|Data|"),
-                              QStringLiteral("1|17|c_whole|dbNumeric|0|0|0|Double|0|15|0|8|N|Y|17|Data|"),
+                              QStringLiteral("1|16|c_money|dbDecimal|0|0|0|Double|0|19|2|8|N|Y|16|Data|"),
+                              QStringLiteral("1|17|c_whole|dbNumeric|0|0|0|Double|0|8|0|8|N|Y|17|Data|"),
                               QStringLiteral("2|1|line_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|1|Data|"),
                               QStringLiteral("2|2|region|dbChar|0|0|0|Character|4|0|0|4|N|N|2|Data|"),
                               QStringLiteral("2|3|item_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|3|Data|"),
@@ -298,8 +301,8 @@ void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares_data()
         QTest::addRow("%s: double precision", reader) << ado << u"c_double"_s << QString();
         QTest::addRow("%s: money", reader) << ado << u"c_money"_s << QString();
         QTest::addRow("%s: numeric(8,0)", reader) << ado << u"c_whole"_s << noDecimals;
+        QTest::addRow("%s: numeric(10,2)", reader) << ado << u"c_numeric"_s << QString();
     }
-    QTest::newRow("ADO: numeric(10,2)") << true << u"c_numeric"_s << QString();
 }
 
 void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares()
@@ -332,6 +335,95 @@ void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares()
         QCOMPARE(m_fixture->ui().messages.size(), 1);
         QCOMPARE(m_fixture->ui().messages.first().text, message);
     }
+}
+
+void tst_SchemaReadersLive::everyColumnIsReadAsTheServerHoldsIt_data()
+{
+    QTest::addColumn<bool>("ado");
+    // The columns after the key, as columnRows writes them from the Kestrova type on.
+    QTest::addColumn<QStringList>("columns");
+    // The ADO side of each column: its type and the digits as read.
+    const QStringList types{
+        u"c_bit|Blob|0|0|0|0|N|N"_s,
+        u"c_bit1|Blob|0|0|0|0|N|Y"_s,
+        u"c_varbit|Blob|0|0|0|0|N|Y"_s,
+        u"c_interval|Blob|0|0|0|0|N|N"_s,
+        u"c_inet|Blob|0|0|0|0|N|Y"_s,
+        u"c_cidr|Blob|0|0|0|0|N|Y"_s,
+        u"c_macaddr|Blob|0|0|0|0|N|Y"_s,
+        u"c_json|Blob|0|0|0|0|N|Y"_s,
+        u"c_jsonb|Blob|0|0|0|0|N|N"_s,
+        u"c_xml|Blob|0|0|0|0|N|Y"_s,
+        u"c_tsvector|Blob|0|0|0|0|N|Y"_s,
+        u"c_mood|Blob|0|0|0|0|N|N"_s,
+        u"c_intarr|Blob|0|0|0|0|N|Y"_s,
+        u"c_range|Blob|0|0|0|0|N|Y"_s,
+        u"c_point|Blob|0|0|0|0|N|Y"_s,
+        u"c_polygon|Blob|0|0|0|0|N|Y"_s,
+        u"c_span|Blob|0|0|0|0|N|Y"_s,
+        u"c_numeric|Double|0|0|0|8|N|Y"_s,
+        u"c_num102|Double|0|10|2|8|N|Y"_s,
+        u"c_money|Double|0|19|2|8|N|Y"_s,
+        u"c_timetz|Time|0|0|0|8|N|Y"_s,
+        u"c_name|Character|63|0|0|63|N|Y"_s,
+        u"c_citext|Character|255|0|0|255|N|Y"_s,
+    };
+    QTest::newRow("ADO") << true << types;
+    QTest::newRow("DAO") << false << types;
+}
+
+void tst_SchemaReadersLive::everyColumnIsReadAsTheServerHoldsIt()
+{
+    QFETCH(bool, ado);
+    QFETCH(QStringList, columns);
+    auto db = db::Database::openOdbc(m_connect);
+    db->execute(u"CREATE SCHEMA kv_types"_s);
+    const auto dropSchema = qScopeGuard(
+        [this] { db::Database::openOdbc(m_connect)->execute(u"DROP SCHEMA IF EXISTS kv_types CASCADE"_s); });
+    db->execute(u"CREATE EXTENSION IF NOT EXISTS citext"_s);
+    db->execute(u"CREATE TYPE kv_types.mood AS ENUM ('sad', 'ok', 'happy')"_s);
+    db->execute(u"CREATE DOMAIN kv_types.span AS interval"_s);
+    db->execute(u"CREATE TABLE kv_types.t (id integer PRIMARY KEY, c_bit bit(3) NOT NULL, c_bit1 bit, "
+                "c_varbit varbit(8), c_interval interval NOT NULL, c_inet inet, c_cidr cidr, c_macaddr macaddr, "
+                "c_json json, c_jsonb jsonb NOT NULL DEFAULT '{}', c_xml xml, c_tsvector tsvector, "
+                "c_mood kv_types.mood NOT NULL, c_intarr integer[], c_range int4range, c_point point, "
+                "c_polygon polygon, c_span kv_types.span, c_numeric numeric, c_num102 numeric(10,2), c_money money, "
+                "c_timetz timetz, c_name name, c_citext citext)"_s);
+    SchemaReadOptions options;
+    options.ownerFilter = u"kv_types"_s;
+    options.odbc = !ado;
+    if (ado) {
+        readSchemaADO(*db, repo(), DbsId, options);
+    } else {
+        readSchemaDAO(*db, repo(), DbsId, options);
+    }
+    QStringList read;
+    for (const QString &row : test::columnRows(repo(), DbsId).mid(1)) {
+        const QStringList parts = row.split(u'|');
+        // Name, then the Kestrova type, length, precision, scale and size, the identifier and optional flags.
+        read << (QStringList{parts[2]} + parts.mid(7, 7)).join(u'|');
+    }
+    KESTROVA_COMPARE_ROWS(read, columns);
+    // An object column keeps the server's name for its type.
+    const auto adoType = [this](const QString &column) {
+        return repo()
+            .scalar(u"select [ADO Data Type] from [Column] where [FK DBS Id] = ? and [Name] = ?"_s,
+                    {qlonglong(DbsId), column})
+            .toString();
+    };
+    QCOMPARE(adoType(u"c_interval"_s), u"interval"_s);
+    QCOMPARE(adoType(u"c_mood"_s), u"mood"_s);
+    QCOMPARE(adoType(u"c_intarr"_s), u"_int4"_s);
+    QCOMPARE(adoType(u"c_span"_s), u"span"_s);
+    // Of the columns that take no null, the server fills c_jsonb itself.
+    QStringList filled;
+    for (db::Recordset rs = repo().openRecordset(
+             u"select [Name] from [Column] where [FK DBS Id] = ? and [Flag Has Default] <> 0 order by [Id]"_s,
+             {qlonglong(DbsId)});
+         !rs.eof(); rs.moveNext()) {
+        filled << rs.value(0).toString();
+    }
+    QCOMPARE(filled, QStringList{u"c_jsonb"_s});
 }
 
 QTEST_MAIN(tst_SchemaReadersLive)

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <map>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -37,6 +39,8 @@ private slots:
     void typesKnownByTheirName();
     void declaredScales_data();
     void declaredScales();
+    void serverTypesAsTheCatalogSaysThem_data();
+    void serverTypesAsTheCatalogSaysThem();
 };
 
 void tst_TypeMaps::daoMap_data()
@@ -530,6 +534,109 @@ void tst_TypeMaps::declaredScales()
     QFETCH(QString, adoDataType);
     QFETCH(int, storedScale);
     QTEST(declaredScale(adoDataType, storedScale), "scale");
+}
+
+void tst_TypeMaps::serverTypesAsTheCatalogSaysThem_data()
+{
+    // What psqlODBC reports of a column, and what the server's catalogue says of it.
+    QTest::addColumn<QString>("driverName");
+    QTest::addColumn<int>("driverType");
+    QTest::addColumn<int>("driverPrecision");
+    QTest::addColumn<int>("driverScale");
+    QTest::addColumn<QString>("catalogName");
+    QTest::addColumn<QVariant>("catalogPrecision");
+    QTest::addColumn<QVariant>("catalogScale");
+    // The column the readers take.
+    QTest::addColumn<bool>("takesNoText");
+    QTest::addColumn<int>("odbcType");
+    QTest::addColumn<int>("daoType");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    const QVariant none;
+    const auto add = [&](const char *row, const QString &name, int type, int precision, int scale,
+                         const QString &catalog, const QVariant &catalogPrecision, const QVariant &catalogScale,
+                         bool noText, int odbcType, db::DaoType dao, int expectedPrecision, int expectedScale) {
+        QTest::newRow(row) << name << type << precision << scale << catalog << catalogPrecision << catalogScale
+                           << noText << odbcType << int(dao) << expectedPrecision << expectedScale;
+    };
+    using D = db::DaoType;
+    // Text types stay text, whatever length the driver guesses.
+    add("text", u"text"_s, SQL_LONGVARCHAR, 0, 0, u"text"_s, none, none, false, SQL_LONGVARCHAR, D::Memo, 0, 0);
+    add("varchar", u"varchar"_s, SQL_VARCHAR, 0, 0, u"varchar"_s, none, none, false, SQL_VARCHAR, D::Text, 0, 0);
+    add("char", u"bpchar"_s, SQL_CHAR, 0, 0, u"bpchar"_s, none, none, false, SQL_CHAR, D::Text, 0, 0);
+    add("name", u"name"_s, SQL_VARCHAR, 0, 0, u"name"_s, none, none, false, SQL_VARCHAR, D::Text, 0, 0);
+    add("citext", u"citext"_s, SQL_VARCHAR, 0, 0, u"citext"_s, none, none, false, SQL_VARCHAR, D::Text, 0, 0);
+    add("a domain over text", u"email"_s, SQL_LONGVARCHAR, 0, 0, u"text"_s, none, none, false, SQL_LONGVARCHAR, D::Memo,
+        0, 0);
+    // Types the driver reports as text, or bit(1) as a boolean: no generated text fills them.
+    for (const char *type : {"interval", "varbit", "inet",  "cidr",    "macaddr",   "json",      "jsonb", "xml",
+                             "tsvector", "mood",   "_int4", "_text",   "int4range", "tstzrange", "point", "line",
+                             "lseg",     "box",    "path",  "polygon", "circle",    "pg_lsn",    "hstore"}) {
+        add(type, QString::fromLatin1(type), SQL_VARCHAR, 0, 0, QString::fromLatin1(type), none, none, true,
+            SQL_VARCHAR, D::Text, 0, 0);
+    }
+    add("bit(3)", u"bit"_s, SQL_VARCHAR, 0, 0, u"bit"_s, none, none, true, SQL_VARCHAR, D::Text, 0, 0);
+    add("bit(1), reported as a boolean", u"bit"_s, SQL_BIT, 0, 0, u"bit"_s, none, none, true, SQL_BIT, D::Boolean, 0,
+        0);
+    add("xml, reported as a long text", u"xml"_s, SQL_LONGVARCHAR, 0, 0, u"xml"_s, none, none, true, SQL_LONGVARCHAR,
+        D::Memo, 0, 0);
+    add("a domain over interval", u"span"_s, SQL_VARCHAR, 0, 0, u"interval"_s, none, none, true, SQL_VARCHAR, D::Text,
+        0, 0);
+    // Types with codes of their own keep them.
+    add("integer", u"int4"_s, SQL_INTEGER, 10, 0, u"int4"_s, 32, 0, false, SQL_INTEGER, D::Long, 10, 0);
+    add("uuid", u"uuid"_s, SQL_GUID, 0, 0, u"uuid"_s, none, none, false, SQL_GUID, D::Guid, 0, 0);
+    add("bytea", u"bytea"_s, SQL_LONGVARBINARY, 0, 0, u"bytea"_s, none, none, false, SQL_LONGVARBINARY, D::LongBinary,
+        0, 0);
+    add("timestamptz", u"timestamptz"_s, SQL_TYPE_TIMESTAMP, 26, 6, u"timestamptz"_s, none, none, false,
+        SQL_TYPE_TIMESTAMP, D::TimeStamp, 26, 6);
+    // The digits the catalogue gives, none for an unconstrained numeric.
+    add("numeric", u"numeric"_s, SQL_NUMERIC, 28, 6, u"numeric"_s, none, none, false, SQL_NUMERIC, D::Numeric, 0, 0);
+    add("numeric(10,2)", u"numeric"_s, SQL_NUMERIC, 10, 2, u"numeric"_s, 10, 2, false, SQL_NUMERIC, D::Numeric, 10, 2);
+    add("money at the locale's two decimals", u"money"_s, SQL_FLOAT, 10, 0, u"money"_s, none, none, false, SQL_DECIMAL,
+        D::Decimal, 19, 2);
+    add("bool", u"bool"_s, SQL_VARCHAR, 0, 0, u"bool"_s, none, none, false, SQL_BIT, D::Boolean, 0, 0);
+    add("a domain over bool", u"flag"_s, SQL_VARCHAR, 0, 0, u"bool"_s, none, none, false, SQL_BIT, D::Boolean, 0, 0);
+    add("timetz, reported as text", u"timetz"_s, SQL_VARCHAR, 0, 0, u"timetz"_s, none, none, false, SQL_TYPE_TIME,
+        D::Time, 0, 0);
+}
+
+void tst_TypeMaps::serverTypesAsTheCatalogSaysThem()
+{
+    QFETCH(QString, driverName);
+    QFETCH(int, driverType);
+    QFETCH(QString, catalogName);
+    QFETCH(QVariant, catalogPrecision);
+    QFETCH(QVariant, catalogScale);
+    db::FieldInfo f;
+    f.name = u"c"_s;
+    f.typeName = driverName;
+    f.odbcType = driverType;
+    const std::map<int, db::DaoType> dao{{SQL_LONGVARCHAR, db::DaoType::Memo},
+                                         {SQL_VARCHAR, db::DaoType::Text},
+                                         {SQL_CHAR, db::DaoType::Text},
+                                         {SQL_BIT, db::DaoType::Boolean},
+                                         {SQL_INTEGER, db::DaoType::Long},
+                                         {SQL_GUID, db::DaoType::Guid},
+                                         {SQL_LONGVARBINARY, db::DaoType::LongBinary},
+                                         {SQL_TYPE_TIMESTAMP, db::DaoType::TimeStamp},
+                                         {SQL_NUMERIC, db::DaoType::Numeric},
+                                         {SQL_FLOAT, db::DaoType::Float}};
+    f.daoType = dao.at(driverType);
+    QFETCH(int, driverPrecision);
+    QFETCH(int, driverScale);
+    f.precision = driverPrecision;
+    f.scale = driverScale;
+    const std::optional<int> p =
+        catalogPrecision.isValid() ? std::optional<int>(catalogPrecision.toInt()) : std::nullopt;
+    const std::optional<int> s = catalogScale.isValid() ? std::optional<int>(catalogScale.toInt()) : std::nullopt;
+    const SourceColumn column = withServerCatalog(f, {catalogName, p, s}, 2);
+    QTEST(column.takesNoGeneratedText, "takesNoText");
+    QTEST(column.field.odbcType, "odbcType");
+    QTEST(int(column.field.daoType), "daoType");
+    QTEST(column.field.precision, "precision");
+    QTEST(column.field.scale, "scale");
+    // The name the server gives the column's type is kept, a domain's own included.
+    QCOMPARE(column.field.typeName, driverName);
 }
 
 QTEST_GUILESS_MAIN(tst_TypeMaps)

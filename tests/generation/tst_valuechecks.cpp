@@ -224,6 +224,9 @@ void tst_ValueChecks::validateColumnValue_data()
         << u"a\U0001F600"_s << 2 << 0 << 0 << u"Blob"_s << u"B"_s << false << true << u"a"_s << QString();
     QTest::newRow("blob is always cut to its beginning")
         << twelve << 5 << 0 << 0 << u"Blob"_s << u"E"_s << true << true << u"ABCDE"_s << QString();
+    // A column of the server's own type declares no length: the server reads its value whole.
+    QTest::newRow("a blob of no declared length is not cut")
+        << twelve << 0 << 0 << 0 << u"Blob"_s << u"B"_s << false << true << twelve << QString();
     QTest::newRow("boolean passes unchecked")
         << u"whatever"_s << 1 << 0 << 0 << u"Boolean"_s << u"B"_s << true << true << u"whatever"_s << QString();
     QTest::newRow("date passes unchecked")

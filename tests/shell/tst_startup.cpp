@@ -488,6 +488,9 @@ void tst_Startup::aRepositoryWithoutForeignKeyNamesGetsTheirColumn()
         QString ddl = repo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Column'")).toString();
         QVERIFY(ddl.remove(QRegularExpression(QStringLiteral(R"(\s*\[Foreign Key Name\] TEXT\(255\),)"))) !=
                 repo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Column'")).toString());
+        // Nor whether the server fills a column left out.
+        const QString withoutKeyNames = ddl;
+        QVERIFY(ddl.remove(QRegularExpression(QStringLiteral(R"(\s*\[Flag Has Default\] BIT,)"))) != withoutKeyNames);
         repo->execute(QStringLiteral("DROP TABLE [Column]"));
         repo->execute(ddl);
         repo->execute(
@@ -503,10 +506,13 @@ void tst_Startup::aRepositoryWithoutForeignKeyNamesGetsTheirColumn()
     auto repo = openRepositoryFile(fx.folder());
     QCOMPARE(repo->scalar(QStringLiteral("SELECT [Repository Version Number] FROM [Schema]")).toInt(), 2);
     const db::Recordset column = repo->openRecordset(
-        QStringLiteral("SELECT [Name], [Role], [FK COL Id], [Foreign Key Name] FROM [Column] WHERE [Id] = 1"));
+        QStringLiteral("SELECT [Name], [Role], [FK COL Id], [Foreign Key Name], [Flag Has Default] FROM [Column] "
+                       "WHERE [Id] = 1"));
     QCOMPARE(column.text(QStringLiteral("Name")), QStringLiteral("ORDER_ID"));
     QCOMPARE(column.text(QStringLiteral("Role")), QStringLiteral("Foreign Key"));
     QVERIFY(column.value(QStringLiteral("Foreign Key Name")).isNull());
+    // A column read before counts as one the server does not fill, as it did.
+    QVERIFY(column.value(QStringLiteral("Flag Has Default")).isNull());
 }
 
 void tst_Startup::failedUpgradeIsReportedAndRetried()
