@@ -19,6 +19,20 @@ namespace
 
 const QString DialogCaller = u"frmDatabaseConnection"_s;
 
+//! The database that the dialog's fields reach, in a connection of the lists' own: a value source
+//! reads another database than the target, which stays connected (or not) as it was. Null after a
+//! failure, which has been reported.
+DatabasePtr openDialogConnection(QString &protocol)
+{
+    gConnectCaller = DialogCaller;
+    try {
+        return fOpenOwnConnection(protocol);
+    } catch (const std::exception &e) {
+        ShowUnexpectedError(u"Unexpected error occurred connecting to database."_s, e);
+        return nullptr;
+    }
+}
+
 } // namespace
 
 QStringList listTableColumns(db::Database &source, const QString &protocol, const QString &owner, const QString &table)
@@ -68,13 +82,19 @@ int findStoredEntry(const QStringList &entries, const QString &stored, bool tabl
 
 QStringList fSourceTableEntries(const ConnectionFields &dialog)
 {
-    gConnectCaller = DialogCaller;
     QString protocol;
-    if (!fOpenDatabaseConnection(protocol, false)) {
+    DatabasePtr source = openDialogConnection(protocol);
+    if (!source) {
         return {};
     }
+    const auto closing = qScopeGuard([&source] { closeConnection(source); });
     gConnectionDBMS = dialog.dbms;
-    if (!fListSourceTables(protocol, dialog.owner, dialog.ignoreOwnerPrefix, dialog.ignoreTablePrefix)) {
+    try {
+        gTableList =
+            listSourceTables(*source, protocol, dialog.owner, dialog.ignoreOwnerPrefix, dialog.ignoreTablePrefix);
+    } catch (const std::exception &e) {
+        gTableList = Array2D(1, 0, 0, 1);
+        ShowUnexpectedError(u"Unexpected error occurred reading tables from the physical database."_s, e);
         return {};
     }
     QStringList tables;
@@ -91,25 +111,22 @@ QStringList fSourceTableEntries(const ConnectionFields &dialog)
 
 QStringList fTableColumnEntries(int index, const QString &shownTable)
 {
-    gConnectCaller = DialogCaller;
     QString protocol;
-    if (!fOpenDatabaseConnection(protocol, false)) {
+    DatabasePtr source = openDialogConnection(protocol);
+    if (!source) {
         return {};
     }
-    DatabasePtr &connection = protocol == u"A"_s ? gADOConnection : gDAODatabase;
-    const auto closing = qScopeGuard([&connection] { closeConnection(connection); });
+    const auto closing = qScopeGuard([&source] { closeConnection(source); });
     QStringList columns;
     try {
         const int row = index + 1;
-        if (connection && row <= gTableList.upperBound(1)) {
-            columns = listTableColumns(*connection, protocol, gTableList.get(row, 0).toString(),
+        if (row <= gTableList.upperBound(1)) {
+            columns = listTableColumns(*source, protocol, gTableList.get(row, 0).toString(),
                                        gTableList.get(row, 1).toString());
         }
     } catch (const std::exception &e) {
         ShowUnexpectedError(u"Unexpected error occurred reading the columns of table "_s + shownTable, e);
     }
-    // Nothing is connected any more, and the status panel says so.
-    closeSharedConnection();
     return columns;
 }
 

@@ -12,10 +12,11 @@ namespace kestrova::modDatabaseMaintenance
 {
 
 //! The owner-qualified tables of the database the open dialog's fields connect to (their rows
-//! in gTableList). Empty after a failure, which the connect routine or the listing has reported.
+//! in gTableList), read through a connection of its own that is closed again: the target's
+//! connection and state stay as they were. Empty after a failure, which has been reported.
 QStringList fSourceTableEntries(const ConnectionFields &dialog);
 //! The columns of the table at row index + 1 of gTableList (shownTable names it in a message),
-//! through the open dialog's connection, which is closed again. Empty after a failure (reported).
+//! read as the tables are. Empty after a failure (reported).
 QStringList fTableColumnEntries(int index, const QString &shownTable);
 
 //! The columns of a table in field order. Under DAO the table is the first whose owner and

@@ -2,7 +2,9 @@
 
 #include "shell/modKestrova.h"
 
+#include <QDate>
 #include <QStringList>
+#include <QTime>
 
 namespace kestrova::modGenerateData
 {
@@ -95,7 +97,38 @@ bool isServerWithKnownLiterals(const db::Database &target)
     return target.backend() == db::Backend::Odbc && target.dbmsName() == u"PostgreSQL";
 }
 
+//! A timestamp as the run makes it: the date, a blank, the time and a fraction of up to six
+//! digits (or none); invalid when the text is none.
+db::Timestamp timestampOfText(QStringView text)
+{
+    const qsizetype clock = 19;
+    const qsizetype maxFraction = 6;
+    db::Timestamp stamp;
+    if (text.size() < clock || text[10] != u' ' || (text.size() > clock && text[clock] != u'.') ||
+        text.size() > clock + 1 + maxFraction) {
+        return stamp;
+    }
+    const QStringView fraction = text.size() > clock ? text.mid(clock + 1) : QStringView();
+    int microsecond = 0;
+    for (qsizetype i = 0; i < maxFraction; ++i) {
+        const QChar digit = i < fraction.size() ? fraction[i] : QChar(u'0');
+        if (!digit.isDigit() || digit.unicode() > u'9') {
+            return stamp;
+        }
+        microsecond = microsecond * 10 + (digit.unicode() - u'0');
+    }
+    stamp.date = QDate::fromString(text.left(10), Qt::ISODate);
+    stamp.time = QTime::fromString(text.mid(11, 8), u"HH:mm:ss");
+    stamp.microsecond = microsecond;
+    return stamp;
+}
+
 } // namespace
+
+bool RowBinding::bindsDateTimes(const db::Database &target)
+{
+    return isServerWithKnownLiterals(target);
+}
 
 std::optional<RowBinding> RowBinding::of(const db::Database &target, const Dialect &dialect,
                                          const std::vector<ColumnRule> &rules)
@@ -126,6 +159,19 @@ std::optional<RowBinding> RowBinding::of(const db::Database &target, const Diale
             continue;
         }
         const ValueKind kind = kindOf(rule.dataType);
+        if (kind == ValueKind::Date || kind == ValueKind::Time || kind == ValueKind::TimeStamp) {
+            column.slot = kind == ValueKind::Date ? Slot::Date : kind == ValueKind::Time ? Slot::Time : Slot::Timestamp;
+            binding.m_columns.push_back(column);
+            continue;
+        }
+        if (kind == ValueKind::Boolean) {
+            if (dialect.trueLiteral == nullptr) {
+                return std::nullopt;
+            }
+            column.slot = Slot::Boolean;
+            binding.m_columns.push_back(column);
+            continue;
+        }
         const LiteralForm form = kind == ValueKind::None ? LiteralForm::Quoted : dialect.literals[size_t(kind)];
         switch (form) {
         case LiteralForm::Quoted:
@@ -139,18 +185,12 @@ std::optional<RowBinding> RowBinding::of(const db::Database &target, const Diale
             column.slot = Slot::Text;
             column.marker = u"TO_DATE(?, 'YYYY-MM-DDHH24.MI.SS')"_s;
             break;
-        case LiteralForm::AsIs: {
-            // An unquoted literal has its own type, which an untyped value would not have: the
-            // marker gives it that type. A Boolean literal is a word or a number, by the format.
-            const bool word = kind == ValueKind::Boolean && dialect.trueLiteral != nullptr &&
-                              !isNumberLiteral(QStringView(dialect.trueLiteral));
-            column.slot = word ? Slot::Boolean : Slot::Number;
-            column.marker = word ? u"CAST(? AS boolean)"_s : u"CAST(? AS numeric)"_s;
-            if (kind == ValueKind::Boolean && dialect.trueLiteral == nullptr) {
-                return std::nullopt;
-            }
+        case LiteralForm::AsIs:
+            // An unquoted number has its own type, which an untyped value would not have: the
+            // marker gives it that type.
+            column.slot = Slot::Number;
+            column.marker = u"CAST(? AS numeric)"_s;
             break;
-        }
         case LiteralForm::Keyword:
         case LiteralForm::TextField:
             return std::nullopt;
@@ -197,12 +237,38 @@ bool RowBinding::bind(size_t index, const QString &value, std::optional<long lon
         params << std::move(text);
         return true;
     }
-    case Slot::Boolean:
-        if (value != QStringView(m_dialect->trueLiteral) && value != QStringView(m_dialect->falseLiteral)) {
+    case Slot::Boolean: {
+        const bool truth = value == QStringView(m_dialect->trueLiteral);
+        if (!truth && value != QStringView(m_dialect->falseLiteral)) {
             return false;
         }
-        params << value;
+        params << truth;
         return true;
+    }
+    case Slot::Date: {
+        const QDate date = value.size() == 10 ? QDate::fromString(value, Qt::ISODate) : QDate();
+        if (!date.isValid()) {
+            return false;
+        }
+        params << date;
+        return true;
+    }
+    case Slot::Time: {
+        const QTime time = value.size() == 8 ? QTime::fromString(value, u"HH:mm:ss") : QTime();
+        if (!time.isValid()) {
+            return false;
+        }
+        params << time;
+        return true;
+    }
+    case Slot::Timestamp: {
+        const db::Timestamp stamp = timestampOfText(value);
+        if (!stamp.date.isValid() || !stamp.time.isValid()) {
+            return false;
+        }
+        params << QVariant::fromValue(stamp);
+        return true;
+    }
     }
     return false;
 }

@@ -16,10 +16,15 @@ namespace kestrova::modGenerateData
 //! statement text would hold its literal, so that the target stores what the text would have
 //! stored. A target is bound only where its reading of every literal form is known: an embedded
 //! file, and a PostgreSQL server, which reads an untyped value as it reads a quoted literal and
-//! is told the type that an unquoted number or Boolean literal has.
+//! is told the type that an unquoted number literal has. Into the server, dates, times,
+//! timestamps and Booleans are bound as such, so that every format stores the same values.
 class RowBinding
 {
 public:
+    //! The target takes a run's dates, times, timestamps and Booleans bound as such: the run makes
+    //! its dates, times and timestamps in their one form (RunState::dateTimesBound).
+    static bool bindsDateTimes(const db::Database &target);
+
     //! The binding of a rule's columns into the target, or none when its rows go as statement
     //! text: a target of another kind, or a literal form that no marker stands for.
     static std::optional<RowBinding> of(const db::Database &target, const modSQLWriters::Dialect &dialect,
@@ -37,11 +42,14 @@ public:
 private:
     //! How one column's value reaches the target.
     enum class Slot {
-        Embedded, //!< a value of the embedded engine: numbers as numbers, the rest as text
-        Text,     //!< a quoted literal: the value as text
-        Number,   //!< an unquoted number: its text, read as a decimal number
-        Boolean,  //!< an unquoted Boolean word: TRUE or FALSE
-        Null,     //!< the null literal, written into the statement
+        Embedded,  //!< a value of the embedded engine: numbers as numbers, the rest as text
+        Text,      //!< a quoted literal: the value as text
+        Number,    //!< an unquoted number: its text, read as a decimal number
+        Boolean,   //!< the format's Boolean literal, as a Boolean
+        Date,      //!< YYYY-MM-DD, as a date
+        Time,      //!< HH:MI:SS, as a time
+        Timestamp, //!< YYYY-MM-DD HH:MI:SS with up to six digits of fraction, as a timestamp
+        Null,      //!< the null literal, written into the statement
     };
     struct Column {
         Slot slot;

@@ -298,6 +298,10 @@ struct RunState {
     RunWindow *window = nullptr;
     RunOptions options;
     bool useStaging = false;
+    //! The target takes dates, times and timestamps bound as such: the run makes them in their
+    //! one form (YYYY-MM-DD, HH:MI:SS, YYYY-MM-DD HH:MI:SS.nnnnnn), whatever the format, since a
+    //! format's own form may leave out the seconds; a statement's text still writes the format's.
+    bool dateTimesBound = false;
     //! The scenario's table rules in sort order (fLoadTableRuleArray).
     Array2D ttrArray;
 

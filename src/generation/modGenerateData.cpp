@@ -630,6 +630,10 @@ bool TestDataGenerateAll(RunWindow &window)
             closeRunDatabases(run);
             return false;
         }
+        if (db::Database *target = window.optTextFile() ? nullptr : targetDatabase()) {
+            // Before any value is made: the staged values are the same values.
+            run.dateTimesBound = RowBinding::bindsDateTimes(*target);
+        }
         fLoadTableRuleArray(run);
         ClearValueSourceConnections();
         OpenValuesDatabase();

@@ -683,6 +683,29 @@ bool fValueHeld(const RunState &run, QStringView value, const db::Database *data
     return false;
 }
 
+namespace
+{
+
+void appendFormatDate(const RunState &run, QString &out, QStringView value);
+void appendFormatTime(const RunState &run, QString &out, QStringView value);
+void appendFormatTimestamp(const RunState &run, QString &out, QStringView value);
+
+//! A date, time or timestamp that the run made in its one form, as the format writes it.
+QString inFormatForm(const RunState &run, ValueKind kind, const QString &value)
+{
+    QString formed;
+    if (kind == ValueKind::Date) {
+        appendFormatDate(run, formed, value);
+    } else if (kind == ValueKind::Time) {
+        appendFormatTime(run, formed, value);
+    } else {
+        appendFormatTimestamp(run, formed, value);
+    }
+    return formed;
+}
+
+} // namespace
+
 bool InsertValue(RunState &run, const QString &dataType, QString &value, const QString &separator)
 {
     return InsertValue(run, modGenerateData::dataTypeOf(dataType), dataType, value, separator);
@@ -709,10 +732,19 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
     // values as they are.
     const Dialect *spelling = run.outFile.isOpen() && dialect.characterFunction != nullptr ? &dialect : nullptr;
     const ValueKind kind = kindOf(type);
+    // A value bound as a date, time or timestamp is written in the format's form all the same:
+    // the text is the statement that Show SQL shows.
+    QString formed;
+    const bool bound =
+        run.dateTimesBound && (kind == ValueKind::Date || kind == ValueKind::Time || kind == ValueKind::TimeStamp);
+    if (bound) {
+        formed = inFormatForm(run, kind, value);
+    }
+    QString &literal = bound ? formed : value;
     // A Blob has no kind: its value is always text.
     const LiteralForm form = kind == ValueKind::None ? LiteralForm::Quoted : dialect.literals[size_t(kind)];
     if (spelling != nullptr && !isTextLiteral(form)) {
-        const int unwritable = unspelledCharacter(dialect, value);
+        const int unwritable = unspelledCharacter(dialect, literal);
         if (unwritable >= 0) {
             refuseValue(run, unwritable, gTargetDBMS);
             return false;
@@ -721,33 +753,33 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
     switch (form) {
     case LiteralForm::AsIs:
         if (kind == ValueKind::Number) {
-            appendNumber(out, value);
+            appendNumber(out, literal);
         } else {
-            out += value;
+            out += literal;
         }
         break;
     case LiteralForm::Quoted:
-        appendQuoted(out, value, spelling);
+        appendQuoted(out, literal, spelling);
         break;
     case LiteralForm::Keyword:
         out += kind == ValueKind::Date ? u"DATE \""_s : kind == ValueKind::Time ? u"TIME \""_s : u"TIMESTAMP \""_s;
-        out += doubled(value, u'"');
+        out += doubled(literal, u'"');
         out += u'"';
         break;
     case LiteralForm::Parenthesized:
         out += u'(';
-        appendQuoted(out, value, spelling);
+        appendQuoted(out, literal, spelling);
         out += u')';
         break;
     case LiteralForm::ToDate:
         out += u"TO_DATE(";
-        appendQuoted(out, value, spelling);
+        appendQuoted(out, literal, spelling);
         out += u", 'YYYY-MM-DDHH24.MI.SS')";
         break;
     case LiteralForm::TextField:
-        QuoteForTextFile(run.columnRule, value, run.options.outQuoteCode[size_t(kind)],
+        QuoteForTextFile(run.columnRule, literal, run.options.outQuoteCode[size_t(kind)],
                          run.options.outQuoteChar[size_t(kind)], separator);
-        out += value;
+        out += literal;
         break;
     }
     out += separator;
@@ -826,7 +858,10 @@ bool fCommitDue(RunState &run)
     return true;
 }
 
-void appendOutputDate(const RunState &run, QString &out, QStringView value)
+namespace
+{
+
+void appendFormatDate(const RunState &run, QString &out, QStringView value)
 {
     const DateForm form = currentDialect().date;
     if (form == DateForm::EditPattern) {
@@ -864,7 +899,7 @@ void appendOutputDate(const RunState &run, QString &out, QStringView value)
     out += value;
 }
 
-void appendOutputTime(const RunState &run, QString &out, QStringView value)
+void appendFormatTime(const RunState &run, QString &out, QStringView value)
 {
     const TimeForm form = currentDialect().time;
     if (form == TimeForm::EditPattern) {
@@ -902,7 +937,7 @@ void appendOutputTime(const RunState &run, QString &out, QStringView value)
     out += value;
 }
 
-void appendOutputTimestamp(const RunState &run, QString &out, QStringView value)
+void appendFormatTimestamp(const RunState &run, QString &out, QStringView value)
 {
     const TimestampForm form = currentDialect().timestamp;
     if (form == TimestampForm::EditPattern) {
@@ -941,6 +976,35 @@ void appendOutputTimestamp(const RunState &run, QString &out, QStringView value)
         return;
     }
     text.appendTo(out);
+}
+
+} // namespace
+
+void appendOutputDate(const RunState &run, QString &out, QStringView value)
+{
+    if (run.dateTimesBound) {
+        out += value;
+        return;
+    }
+    appendFormatDate(run, out, value);
+}
+
+void appendOutputTime(const RunState &run, QString &out, QStringView value)
+{
+    if (run.dateTimesBound) {
+        out += value;
+        return;
+    }
+    appendFormatTime(run, out, value);
+}
+
+void appendOutputTimestamp(const RunState &run, QString &out, QStringView value)
+{
+    if (run.dateTimesBound) {
+        out += value;
+        return;
+    }
+    appendFormatTimestamp(run, out, value);
 }
 
 QString fOutputDate(const RunState &run, const QString &value)

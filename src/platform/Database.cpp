@@ -263,8 +263,23 @@ BoundKind boundKind(const QVariant &value)
     case QMetaType::QByteArray:
         return BoundKind::Bytes;
     default:
-        return BoundKind::Text;
+        break;
     }
+    if (value.metaType() == QMetaType::fromType<Timestamp>()) {
+        const Timestamp stamp = value.value<Timestamp>();
+        return stamp.date.isValid() && stamp.time.isValid() ? BoundKind::Timestamp : BoundKind::Null;
+    }
+    return BoundKind::Text;
+}
+
+Timestamp timestampOf(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Timestamp>()) {
+        return value.value<Timestamp>();
+    }
+    const QDateTime dateTime = value.toDateTime();
+    const QTime time = dateTime.time();
+    return {dateTime.date(), QTime(time.hour(), time.minute(), time.second()), time.msec() * 1000};
 }
 
 } // namespace kestrova::db

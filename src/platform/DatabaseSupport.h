@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QVariant>
 
 #include <exception>
@@ -12,6 +14,8 @@ namespace kestrova::db
 //! null, as an empty value is.
 enum class BoundKind { Null, Boolean, WholeNumber, RealNumber, Date, Time, Timestamp, Bytes, Text };
 BoundKind boundKind(const QVariant &value);
+//! The parts of a value of kind Timestamp: a QDateTime or a Timestamp.
+Timestamp timestampOf(const QVariant &value);
 
 //! Closes a connection (a unique or shared pointer) and drops it. A close that fails is not
 //! reported: the connection is dropped either way, and that leaves nothing to tell the user.

@@ -200,18 +200,24 @@ void bindParams(SQLHSTMT stmt, const QVariantList &params, ParamBuffers &buffers
             break;
         }
         case BoundKind::Timestamp: {
-            const QDateTime dt = v.toDateTime();
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            const SQL_TIMESTAMP_STRUCT stamp{SQLSMALLINT(d.year()),           SQLUSMALLINT(d.month()),
-                                             SQLUSMALLINT(d.day()),           SQLUSMALLINT(t.hour()),
-                                             SQLUSMALLINT(t.minute()),        SQLUSMALLINT(t.second()),
-                                             SQLUINTEGER(t.msec()) * 1000000U};
+            const Timestamp parts = timestampOf(v);
+            const QDate &d = parts.date;
+            const QTime &t = parts.time;
+            const SQL_TIMESTAMP_STRUCT stamp{SQLSMALLINT(d.year()),
+                                             SQLUSMALLINT(d.month()),
+                                             SQLUSMALLINT(d.day()),
+                                             SQLUSMALLINT(t.hour()),
+                                             SQLUSMALLINT(t.minute()),
+                                             SQLUSMALLINT(t.second()),
+                                             SQLUINTEGER(parts.microsecond) * 1000U};
             setRaw(&stamp, sizeof stamp);
             cType = SQL_C_TYPE_TIMESTAMP;
             sqlType = SQL_TYPE_TIMESTAMP;
-            columnSize = 23;
-            digits = 3;
+            // The digits a driver writes of the fraction; a server whose type keeps milliseconds
+            // refuses more of them, so only a fraction that needs them gets them.
+            const bool milliseconds = parts.microsecond % 1000 == 0;
+            columnSize = milliseconds ? 23 : 26;
+            digits = milliseconds ? 3 : 6;
             break;
         }
         case BoundKind::Bytes:

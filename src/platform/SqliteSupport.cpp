@@ -119,8 +119,12 @@ void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value
         rc = sqlite3_bind_double(stmt, index, value.toDouble());
         break;
     case BoundKind::Timestamp: {
-        const QDateTime dt = value.toDateTime();
-        rc = bindText(dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + timeText(dt.time()));
+        const Timestamp stamp = timestampOf(value);
+        const QString day = stamp.date.toString(Qt::ISODate) + QLatin1Char(' ');
+        rc = stamp.microsecond % 1000 == 0
+                 ? bindText(day + timeText(stamp.time.addMSecs(stamp.microsecond / 1000)))
+                 : bindText(day + stamp.time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('.') +
+                            QStringLiteral("%1").arg(stamp.microsecond, 6, 10, QLatin1Char('0')));
         break;
     }
     case BoundKind::Date:

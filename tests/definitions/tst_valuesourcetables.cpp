@@ -168,6 +168,7 @@ void tst_ValueSourceTables::refreshListsTheTablesAndChoosingOneListsItsColumns_d
 void tst_ValueSourceTables::refreshListsTheTablesAndChoosingOneListsItsColumns()
 {
     QFETCH(bool, dao);
+    const QString targetState = gTargetState;
     auto dialog = openDialog();
     QCOMPARE(entries(control<QComboBox>(*dialog, u"cboTable"_s)), QStringList{u"Press Refresh to select a table"_s});
     control<QLineEdit>(*dialog, u"txtMDB"_s)->setText(shopPath());
@@ -187,10 +188,10 @@ void tst_ValueSourceTables::refreshListsTheTablesAndChoosingOneListsItsColumns()
     control<QComboBox>(*dialog, u"cboTable"_s)->setCurrentIndex(1);
     QCOMPARE(entries(control<QComboBox>(*dialog, u"cboColumn"_s)), (QStringList{u"id"_s, u"customer_id"_s, u"note"_s}));
     QCOMPARE(control<QComboBox>(*dialog, u"cboColumn"_s)->currentText(), u"id"_s);
-    // The table choice closes its own connection.
+    // The lists close their own connection; the target's stays as it was.
     QVERIFY(!gADOConnection);
     QVERIFY(!gDAODatabase);
-    QCOMPARE(gTargetState, u"D"_s);
+    QCOMPARE(gTargetState, targetState);
 }
 
 void tst_ValueSourceTables::thePlaceholderDoesNothing()
@@ -226,8 +227,9 @@ void tst_ValueSourceTables::aDatabaseWithoutTablesLeavesBothListsEmpty()
     QVERIFY(m_fx->ui().messages.isEmpty());
     QCOMPARE(control<QComboBox>(*dialog, u"cboTable"_s)->count(), 0);
     QCOMPARE(control<QComboBox>(*dialog, u"cboColumn"_s)->count(), 0);
-    // Nothing was chosen, so the listing's connection is still open.
-    QVERIFY(gADOConnection);
+    // The listing's connection was its own: the target's variables hold nothing.
+    QVERIFY(!gADOConnection);
+    QVERIFY(!gDAODatabase);
 }
 
 void tst_ValueSourceTables::aStoredConnectionReopensOnItsTableAndColumn_data()

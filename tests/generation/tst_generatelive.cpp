@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "GenerationFixture.h"
 #include "LiveDb.h"
+#include "LiveRunSupport.h"
 #include "OpenerScope.h"
 #include "ValueSourceFixture.h"
 
@@ -34,11 +35,6 @@ namespace
 {
 
 const QString Schema = u"gen9live"_s;
-
-std::unique_ptr<db::Database> openServer()
-{
-    return db::Database::openOdbc(*pgConnectionString());
-}
 
 //! Runs a script through psql on the test server: its exit code, stderr in errors. The script
 //! commits at its COMMIT lines, so psql does not commit every statement by itself, unless
@@ -115,40 +111,6 @@ int runSqlite3(const QString &database, const QString &statements, QString *erro
     }
     *errors = QString::fromUtf8(sqlite.readAllStandardError());
     return sqlite.exitStatus() == QProcess::NormalExit ? sqlite.exitCode() : -1;
-}
-
-//! Every row of a table ordered by its first column, each field as the server's text (null kept apart).
-//! The definition of the server's schema owner, read as the user reads it, with the insert scenario
-//! "Run" made current and given the default rules.
-void readIntoRunScenario(db::Database &server, const QString &owner)
-{
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = owner;
-    modKestrova::OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(server, *modKestrova::gRepository, 1, options);
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-}
-
-QList<QStringList> rowsAsText(db::Database &server, const QString &table, const QStringList &columns)
-{
-    QStringList fields;
-    for (const QString &column : columns) {
-        fields << column + u"::text"_s;
-    }
-    QList<QStringList> rows;
-    for (db::Recordset rs =
-             server.openRecordset(u"select "_s + fields.join(u", "_s) + u" from "_s + table + u" order by 1"_s);
-         !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            row << (rs.value(i).isNull() ? u"<null>"_s : rs.value(i).toString());
-        }
-        rows << row;
-    }
-    return rows;
 }
 
 } // namespace

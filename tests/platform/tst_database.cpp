@@ -90,6 +90,8 @@ private slots:
 
     void boundValuesReadBackEqual_data() { addBackends(); }
     void boundValuesReadBackEqual();
+    void aTimestampKeepsItsMicroseconds_data() { addBackends(); }
+    void aTimestampKeepsItsMicroseconds();
     void preparedStatementRunsManyTimes_data() { addBackends(); }
     void preparedStatementRunsManyTimes();
     void transactionGuardRollsBackUnlessCommitted_data() { addBackends(); }
@@ -263,6 +265,19 @@ void TestDatabase::boundValuesReadBackEqual()
             QVERIFY(!rs.updatable());
             QVERIFY_THROWS_EXCEPTION(DbError, rs.addNew());
         }
+    })
+}
+
+void TestDatabase::aTimestampKeepsItsMicroseconds()
+{
+    DB_TRY({
+        m_db->execute(QStringLiteral("CREATE TABLE stamps (id %1, ts %2)").arg(dialect().integer, dialect().timestamp));
+        const Timestamp stamp{QDate(2024, 2, 29), QTime(23, 59, 58), 123456};
+        m_db->execute(QStringLiteral("INSERT INTO stamps (id, ts) VALUES (?, ?)"), {1, QVariant::fromValue(stamp)});
+        // The SQLite ODBC driver writes any bound timestamp to the millisecond.
+        const QString stored = backend() == QLatin1String("sqlite-odbc") ? QStringLiteral("2024-02-29 23:59:58.123")
+                                                                         : QStringLiteral("2024-02-29 23:59:58.123456");
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT CAST(ts AS TEXT) FROM stamps")).toString(), stored);
     })
 }
 
