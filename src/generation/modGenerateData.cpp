@@ -12,6 +12,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/KeyCycles.h"
 #include "scenarios/KeyRanges.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
@@ -103,7 +104,9 @@ bool runCanStart(const RunWindow &window)
     // An identifier that repeats would be refused by the target, or written twice into a file.
     for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId)) {
         if (key.identifier) {
-            showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s + u"Edit the scenario and widen the range."_s,
+            const QString advice = keyRanges::fNarrowKeyAdvice(key);
+            showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
+                            (advice.isEmpty() ? u"Edit the scenario and widen the range."_s : advice),
                         MsgIcon::Exclamation);
             return false;
         }
@@ -112,6 +115,18 @@ bool runCanStart(const RunWindow &window)
         return false;
     }
     return modValueChecks::requiredColumnsCanBeFilled();
+}
+
+//! Tables whose set keys name each other's rows cannot have their first row inserted; checked
+//! once the dependencies are known to be resolvable, so that a cycle of key values is told first.
+bool setKeysCanBeInserted()
+{
+    RepositoryScope repository;
+    const std::vector<QStringList> cycles = keyCycles::fSetKeyCycles(repository.db(), gDBSId, gTSOId);
+    if (!cycles.empty()) {
+        showMessage(keyCycles::fSetKeyCycleText(cycles.front()), MsgIcon::Exclamation);
+    }
+    return cycles.empty();
 }
 
 void copyOptions(RunOptions &options, const optionsRecord::StoredOptions &o)
@@ -645,6 +660,10 @@ bool TestDataGenerateAll(RunWindow &window)
                 abandonRun(run, false);
                 return false;
             }
+        }
+        if (!setKeysCanBeInserted()) {
+            abandonRun(run, false);
+            return false;
         }
         OpenRepository();
         const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();

@@ -524,7 +524,10 @@ void frmParentChildDiagram::offerWiderKeyRanges()
         answered << key.columns;
         const QString text = keyRanges::fNarrowKeyText(key);
         if (key.column < 0) {
-            kestrova::ui().exclaim(text + u"\r\r"_s + u"Widen the ranges of its column rules in the rule editor."_s);
+            const QString advice = keyRanges::fNarrowKeyAdvice(key);
+            kestrova::ui().exclaim(
+                text + u"\r\r"_s +
+                (advice.isEmpty() ? u"Widen the ranges of its column rules in the rule editor."_s : advice));
             continue;
         }
         const QString range = QString::number(key.start) + u"-"_s + QString::number(key.widenedEnd);
@@ -549,11 +552,23 @@ void frmParentChildDiagram::offerWiderKeyRanges()
     }
 }
 
+void frmParentChildDiagram::tellKeyCycles()
+{
+    std::vector<QStringList> cycles;
+    if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&cycles] { cycles = fChildKeyCycles(); })) {
+        return;
+    }
+    for (const QStringList &tables : cycles) {
+        kestrova::ui().exclaim(keyCycles::fSetKeyCycleText(tables));
+    }
+}
+
 void frmParentChildDiagram::cmdApply_Click()
 {
     SaveFKSettings(true);
     if (mSaveOK) {
         offerWiderKeyRanges();
+        tellKeyCycles();
     }
     fMdrawRedraw();
     if (ui->cboFK->count() > 0) {

@@ -76,6 +76,8 @@ private:
     //! Tells of each key of the child rule that would repeat and widens its range when the user
     //! agrees.
     void offerWiderKeyRanges();
+    //! Names the tables round each cycle of set keys that holds the child rule.
+    void tellKeyCycles();
     //! Empties the parent side of the panel and switches it on or off.
     void setParentPartEnabled(bool on);
     //! A field's whole number (0 when empty); false with a message when it holds none.

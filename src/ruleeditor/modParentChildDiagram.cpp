@@ -117,35 +117,6 @@ db::Recordset keyDependency(db::Database &db, long childTable, long childColumn,
     return found;
 }
 
-//! Deletes the parent-only rules (not flagged for generation) that no dependency names any more,
-//! with their column rules and the dependencies they are the child of, until none is left: a
-//! parent-only rule exists for its dependency alone.
-void deleteOrphanParentRules(db::Database &db)
-{
-    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
-    for (;;) {
-        const db::Recordset orphans = db.openRecordset(
-            u"SELECT r.[Id], r.[FK TAB Id] FROM [TSO Insert Table Rule] r WHERE r.[FK DBS Id] = ? AND "
-            "r.[FK TSO Id] = ? AND COALESCE(r.[Flag Use Generated Data], 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
-            "[resolver TTR dependency] d WHERE d.[FK DBS Id] = r.[FK DBS Id] AND d.[FK TSO Id] = r.[FK TSO Id] "
-            "AND d.[FK Parent TTR Id] = r.[Id] AND d.[FK Parent TAB Id] = r.[FK TAB Id])"_s,
-            scenario);
-        if (orphans.eof()) {
-            return;
-        }
-        for (db::Recordset rule = orphans; !rule.eof(); rule.moveNext()) {
-            const long id = long(rule.number(u"Id"_s));
-            maintenance::DeleteColumnRules(id);
-            db.execute(u"DELETE FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
-                       "AND [FK Child TTR Id] = ?"_s,
-                       scenario + QVariantList{key(id)});
-            db.execute(u"DELETE FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? "
-                       "AND [FK TAB Id] = ?"_s,
-                       scenario + QVariantList{key(id), rule.value(u"FK TAB Id"_s)});
-        }
-    }
-}
-
 //! Deletes each of the rules (rule, table) that is parent-only and that no dependency names any
 //! more, with its column rules and the dependencies it is the child of; their parents in turn.
 void deleteUnnamedParentOnlyRules(db::Database &db, std::vector<std::pair<long, long>> rules)
@@ -403,8 +374,7 @@ SaveResult SaveDependency(const PanelValues &values)
     db.execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = ?, [End Range] = ? WHERE [FK DBS Id] = ? "
                "AND [FK TSO Id] = ? AND [Id] = ?"_s,
                {key(values.childStart), key(values.childEnd), key(gDBSId), key(gTSOId), key(gTTRId)});
-    RecomputeQuantities();
-    SortParentsFirst();
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
 
     result.childQuantity = asLong(tableRule(db, gTTRId).value(u"Quantity"_s));
     result.childLabel = maintenance::fTableRuleLabel(childTable, values.childStart, values.childEnd);
@@ -415,86 +385,10 @@ SaveResult SaveDependency(const PanelValues &values)
     return result;
 }
 
-std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges)
-{
-    QSet<long> listed;
-    for (const RuleRange &rule : order) {
-        listed.insert(rule.id);
-    }
-    QHash<long, long> quantityOf;
-    std::vector<long> quantities;
-    for (const RuleRange &rule : order) {
-        long quantity = 0;
-        bool dependent = false;
-        for (const DependencyEdge &edge : edges) {
-            // A rule's own rows or those of a rule later round its cycle are not counted yet: the
-            // rule counts as if that dependency were not there.
-            const bool notCounted = listed.contains(edge.parentRule) && !quantityOf.contains(edge.parentRule);
-            if (edge.childRule != rule.id || notCounted) {
-                continue;
-            }
-            if (!dependent) {
-                dependent = true;
-                quantity = 1;
-            }
-            const qint64 product = qint64(edge.perParent) * quantityOf.value(edge.parentRule);
-            if (product > std::numeric_limits<qint32>::max()) {
-                throw Error(ErrorNumber::Overflow, u"Overflow"_s);
-            }
-            quantity = std::max(quantity, long(product));
-        }
-        if (!dependent) {
-            quantity = maintenance::fRangeQuantity(rule.start, rule.end);
-        }
-        quantityOf.insert(rule.id, quantity);
-        quantities.push_back(quantity);
-    }
-    return quantities;
-}
-
 void RecomputeQuantities()
 {
     RepositoryScope repository;
-    db::Database &db = repository.db();
-    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
-    QHash<long, RuleRange> ranges;
-    QHash<long, long> stored;
-    std::vector<long> ids;
-    const db::Recordset rules =
-        db.openRecordset(u"SELECT [Id], [Start Range], [End Range], [Quantity] FROM [TSO Insert Table Rule] "
-                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? ORDER BY [Sort Order], [Id]"_s,
-                         scenario);
-    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
-        const long id = long(rule.number(u"Id"_s));
-        ids.push_back(id);
-        ranges.insert(id, {id, long(rule.number(u"Start Range"_s)), long(rule.number(u"End Range"_s))});
-        stored.insert(id, asLong(rule.value(u"Quantity"_s)));
-    }
-    std::vector<DependencyEdge> edges;
-    const db::Recordset deps =
-        db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id], [Quantity children per parent] "
-                         "FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
-                         scenario);
-    for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
-        edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)),
-                         long(dep.number(u"Quantity children per parent"_s))});
-    }
-    const std::vector<long> order = fDependencyOrder(ids, edges);
-    std::vector<RuleRange> ordered;
-    ordered.reserve(order.size());
-    for (long id : order) {
-        ordered.push_back(ranges.value(id));
-    }
-    const std::vector<long> quantities = fQuantities(ordered, edges);
-    db::Transaction transaction(db);
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (stored.value(order[i]) != quantities[i]) {
-            db.execute(u"UPDATE [TSO Insert Table Rule] SET [Quantity] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
-                       "AND [Id] = ?"_s,
-                       {key(quantities[i]), key(gDBSId), key(gTSOId), key(order[i])});
-        }
-    }
-    transaction.commit();
+    ruleOrder::StoreQuantities(repository.db(), gDBSId, gTSOId);
 }
 
 std::vector<keyRanges::NarrowKey> fNarrowChildKeys()
@@ -503,11 +397,19 @@ std::vector<keyRanges::NarrowKey> fNarrowChildKeys()
     return keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId);
 }
 
+std::vector<QStringList> fChildKeyCycles()
+{
+    RepositoryScope repository;
+    return keyCycles::fSetKeyCycles(repository.db(), gDBSId, gTSOId, gTTRId);
+}
+
 QString WidenChildKeyRange(const keyRanges::NarrowKey &key)
 {
     RepositoryScope repository;
     db::Database &db = repository.db();
     keyRanges::WidenKeyRange(db, gDBSId, gTSOId, key);
+    // A rule without a dependency counts its rows from its range, and its children from it.
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     if (key.column != 0) {
         return {};
     }
@@ -563,7 +465,7 @@ std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long colu
 void SortParentsFirst()
 {
     RepositoryScope repository;
-    ruleOrder::StoreTableRuleOrder(repository.db(), gDBSId, gTSOId);
+    ruleOrder::StoreOrderAndQuantities(repository.db(), gDBSId, gTSOId);
 }
 
 bool fResetDeletesGeneratedParent()
@@ -623,8 +525,8 @@ void ResetForeignKey()
         maintenance::ClearOneFKSetting();
     }
     gFKChildCOLId = chosen;
-    deleteOrphanParentRules(db);
-    RecomputeQuantities();
+    ruleOrder::DeleteUnnamedParentRules(db, gDBSId, gTSOId);
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     transaction.commit();
 }
 
@@ -633,7 +535,7 @@ void ResetAllForeignKeys()
     RepositoryScope repository;
     db::Transaction transaction(repository.db());
     maintenance::ClearAllFKSettings();
-    RecomputeQuantities();
+    ruleOrder::StoreOrderAndQuantities(repository.db(), gDBSId, gTSOId);
     transaction.commit();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "scenarios/KeyCycles.h"
 #include "scenarios/KeyRanges.h"
 #include "scenarios/RuleOrder.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <vector>
@@ -128,18 +130,8 @@ SaveResult SaveDependency(const PanelValues &values);
 using ruleOrder::DependencyEdge;
 using ruleOrder::fDependencyOrder;
 
-//! A rule's range as the quantities use it.
-struct RuleRange {
-    long id = 0;
-    long start = 0;
-    long end = 0;
-};
-
-//! The quantity of every rule in `order` (parents first, as fDependencyOrder gives them): the
-//! largest "children per parent x parent quantity" of its dependencies and at least 1, or its range
-//! quantity without one. A dependency on the rule itself, or on a rule that comes later round a
-//! cycle, is not counted.
-std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges);
+using ruleOrder::fQuantities;
+using ruleOrder::RuleRange;
 
 //! Recomputes and stores the quantity of every table rule of the scenario, so that a change of
 //! one rule reaches the rules generated from it.
@@ -151,12 +143,15 @@ std::vector<keyRanges::NarrowKey> fNarrowChildKeys();
 //! when that was the rule's own range, else an empty text.
 QString WidenChildKeyRange(const keyRanges::NarrowKey &key);
 
+//! The tables round each cycle of set keys that holds the child rule gTTRId.
+std::vector<QStringList> fChildKeyCycles();
+
 using ruleOrder::ConstantKey;
 using ruleOrder::fSaveOrder;
 using ruleOrder::OrderedRule;
 
-//! Stores the current scenario's rule order as ruleOrder::StoreTableRuleOrder does, so that a
-//! run fills a table before the tables that refer to it.
+//! Stores the current scenario's rule order and quantities as ruleOrder::StoreOrderAndQuantities
+//! does, so that a run fills a table before the tables that refer to it.
 void SortParentsFirst();
 
 //! A foreign-key column of a child table.
@@ -179,9 +174,9 @@ std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long colu
 //! key's dependency names it and no other dependency does.
 bool fResetDeletesGeneratedParent();
 //! Removes the loaded foreign key's dependency with its parent rule when nothing else names it,
-//! then the parent-only rules left without a dependency, and recomputes the quantities.
+//! then the parent-only rules left without a dependency, and stores the order and quantities.
 void ResetForeignKey();
-//! Removes every dependency of the scenario with its parent-only rules and recomputes the
+//! Removes every dependency of the scenario with its parent-only rules and stores the order and
 //! quantities.
 void ResetAllForeignKeys();
 

@@ -5,6 +5,7 @@
 #include "generation/modValueChecks.h"
 #include "platform/Errors.h"
 #include "ruleeditor/modParentChildDiagram.h"
+#include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
@@ -320,9 +321,15 @@ void WriteColumnRule(long ruleSetTSOId, long tableRuleId, long columnRuleId, con
         values << value;
     }
     RepositoryScope repository;
-    repository.db().execute(u"UPDATE [TSO Insert Column Rule] SET "_s + assignments.join(u", "_s) +
-                                u" WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK TTR Id] = ? AND [Id] = ?"_s,
-                            values + QVariantList{key(gDBSId), key(ruleSetTSOId), key(tableRuleId), key(columnRuleId)});
+    db::Database &db = repository.db();
+    db::Transaction transaction(db);
+    db.execute(u"UPDATE [TSO Insert Column Rule] SET "_s + assignments.join(u", "_s) +
+                   u" WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK TTR Id] = ? AND [Id] = ?"_s,
+               values + QVariantList{key(gDBSId), key(ruleSetTSOId), key(tableRuleId), key(columnRuleId)});
+    // A constant in a foreign-key column refers to the rows of the parent table's rules, which
+    // then go first.
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, ruleSetTSOId);
+    transaction.commit();
 }
 
 } // namespace kestrova::modRulePanels

@@ -239,7 +239,7 @@ bool UpdateSortOrder(bool defaultRules, const QString &kind, long tableRuleId, l
     if (kind == u"TTR"_s) {
         // Table rules keep every parent ahead of its children, wherever the user drops them.
         const bool stored =
-            ruleOrder::StoreTableRuleOrder(db, gDBSId, defaultRules ? 0 : gTSOId, {order.cbegin(), order.cend()});
+            ruleOrder::StoreOrderAndQuantities(db, gDBSId, defaultRules ? 0 : gTSOId, {order.cbegin(), order.cend()});
         transaction.commit();
         return stored;
     }
@@ -325,8 +325,8 @@ void RemoveInsertRule(long tableRuleId)
     modTTRandRTDmaintenance::DeleteColumnRules(tableRuleId);
     db.execute(u"DELETE FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ?"_s,
                scenario + QVariantList{key(tableRuleId)});
-    // The children of a removed parent count their rows without it.
-    modParentChildDiagram::RecomputeQuantities();
+    // The children of a removed parent count their rows without it, and its own parents may move.
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     transaction.commit();
 }
 

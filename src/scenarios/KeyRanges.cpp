@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <unordered_set>
 
 namespace kestrova::keyRanges
 {
@@ -31,7 +32,46 @@ struct KeyPart {
     long column = 0;
     QString name;
     KeyColumnSource source;
+    QString parentTable; //!< of a column resolved from a parent
 };
+
+//! The parent rule a column is resolved from, as the run reads it.
+struct ParentLink {
+    long rule = 0;
+    long rows = 0;
+    long increment = 1;
+    QString table;
+};
+
+//! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
+//! column from a parent come from; empty for a key without one.
+QString sourcesText(const std::vector<KeyPart> &parts, long start, long end)
+{
+    QStringList parents;
+    QStringList ranges;
+    QList<long> rules;
+    for (const KeyPart &part : parts) {
+        if (part.source.parentRule != 0) {
+            if (!rules.contains(part.source.parentRule)) {
+                rules << part.source.parentRule;
+                parents << u"the "_s + QString::number(std::max(1L, part.source.parentRows)) + u" rows of table "_s +
+                               part.parentTable;
+            }
+            continue;
+        }
+        const bool own = part.source.start > 0;
+        const QString range = u"the range "_s + QString::number(own ? part.source.start : start) + u"-"_s +
+                              QString::number(own ? std::max(part.source.start, part.source.end) : end);
+        if (!ranges.contains(range)) {
+            ranges << range;
+        }
+    }
+    if (parents.isEmpty()) {
+        return {};
+    }
+    const QStringList all = parents + ranges;
+    return all.size() == 1 ? all.front() : all.mid(0, all.size() - 1).join(u", "_s) + u" and "_s + all.back();
+}
 
 //! The range a key's values come from: the table rule's (column 0), one column rule's own, or
 //! several (-1).
@@ -50,9 +90,75 @@ long rangeOwner(const std::vector<KeyPart> &parts)
     return owner;
 }
 
+qint64 leastCommonMultiple(qint64 a, qint64 b)
+{
+    return std::min(Plenty, a / std::gcd(a, b) * b);
+}
+
+//! The rows of a parent rule that a key column takes, `increment` rows in a row to each.
+struct ParentRows {
+    long rule = 0;
+    qint64 rows = 1;
+    qint64 increment = 1;
+};
+
+//! The rows before the key repeats when it holds the rows of one parent, each taken by
+//! `parent.increment` rows in a row (at least 2), and columns that repeat together after `cycle`
+//! rows; at least `enough` when it does not repeat before then. Rows i < j (from 0) take the
+//! same key when their parent rows lie a whole number m of rounds of the parent apart and j - i
+//! is a multiple of the cycle: j - i = m * increment * parentRows + e, with e below the increment
+//! either way. The first m that allows such an e gives the first repeat.
+qint64 rowsBeforeRepeat(const ParentRows &parent, qint64 cycle, qint64 enough)
+{
+    if (cycle < parent.increment) {
+        return cycle; // the rows that share the first parent row repeat the cycle already
+    }
+    const qint64 round = std::min(Plenty, parent.increment * parent.rows);
+    for (qint64 m = 1;; ++m) {
+        const qint64 base = std::min(Plenty, m * round);
+        if (base >= enough || base >= Plenty) {
+            return base;
+        }
+        const qint64 past = base % cycle;
+        if (past < parent.increment) {
+            return base;
+        }
+        if (cycle - past < parent.increment) {
+            return base + cycle - past;
+        }
+    }
+}
+
+//! The same for a key that holds the rows of several parents, each taken by rows in a row: the
+//! rows are counted until one repeats, up to a limit past which the key is not judged.
+qint64 rowsBeforeRepeat(const std::vector<ParentRows> &parents, qint64 cycle, qint64 enough)
+{
+    constexpr qint64 Counted = qint64(1) << 18;
+    // Each row's key as one number, its parts as digits of their own bases.
+    qint64 keys = cycle;
+    for (const ParentRows &parent : parents) {
+        if (keys > Plenty / parent.rows) {
+            return enough;
+        }
+        keys *= parent.rows;
+    }
+    std::unordered_set<qint64> seen;
+    const qint64 limit = std::min(enough, Counted);
+    for (qint64 row = 0; row < limit; ++row) {
+        qint64 key = row % cycle;
+        for (const ParentRows &parent : parents) {
+            key = key * parent.rows + row / parent.increment % parent.rows;
+        }
+        if (!seen.insert(key).second) {
+            return row;
+        }
+    }
+    return enough;
+}
+
 } // namespace
 
-std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end)
+std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
 {
     if (columns.empty()) {
         return std::nullopt;
@@ -62,7 +168,17 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
     // multiple of their spans. A column that picks at random adds no more than its span.
     qint64 cycle = 1;
     qint64 picked = 1;
+    std::vector<ParentRows> parents;
     for (const KeyColumnSource &column : columns) {
+        if (column.parentRule != 0) {
+            const auto same = std::find_if(parents.cbegin(), parents.cend(),
+                                           [&column](const ParentRows &p) { return p.rule == column.parentRule; });
+            if (same == parents.cend()) {
+                parents.push_back(
+                    {column.parentRule, std::max<qint64>(1, column.parentRows), std::max<qint64>(1, column.increment)});
+            }
+            continue;
+        }
         if (!column.fromRowNumber) {
             return std::nullopt;
         }
@@ -70,10 +186,32 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
         if (column.start > 0 && column.random) {
             picked = std::min(Plenty, picked * own);
         } else {
-            cycle = std::min(Plenty, cycle / std::gcd(cycle, own) * own);
+            cycle = leastCommonMultiple(cycle, own);
         }
     }
-    return std::min(Plenty, cycle * picked);
+    // A parent row for each row is one more range in turn; parent rows shared by several rows in
+    // a row are not.
+    std::vector<ParentRows> shared;
+    for (const ParentRows &parent : parents) {
+        if (parent.increment == 1) {
+            cycle = leastCommonMultiple(cycle, parent.rows);
+        } else {
+            shared.push_back(parent);
+        }
+    }
+    qint64 rows = cycle;
+    if (!shared.empty() && picked > 1) {
+        // Values picked at random are drawn again until the key differs: what counts is how many
+        // different keys there are.
+        for (const ParentRows &parent : shared) {
+            rows = std::min(Plenty, rows * parent.rows);
+        }
+    } else if (shared.size() == 1) {
+        rows = rowsBeforeRepeat(shared.front(), cycle, enough);
+    } else if (shared.size() > 1) {
+        rows = rowsBeforeRepeat(shared, cycle, enough);
+    }
+    return std::min(Plenty, rows * picked);
 }
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule)
@@ -91,6 +229,21 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         const long start = long(rule.number(u"Start Range"_s));
         const long end = long(rule.number(u"End Range"_s));
         const qint64 rows = modGenerateData::fRowsOfTableRule(start, end, long(rule.number(u"Quantity"_s)));
+        // The parent rows each resolved column takes; a later dependency of a column replaces an
+        // earlier one, as in the run.
+        QHash<long, ParentLink> links;
+        const db::Recordset deps = db.openRecordset(
+            u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[Increment parent count], p.[Quantity], t.[Name] "
+            "FROM [resolver TTR dependency] d LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] "
+            "AND p.[FK TSO Id] = d.[FK TSO Id] AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON "
+            "t.[FK DBS Id] = d.[FK DBS Id] AND t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND "
+            "d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
+            scenario + QVariantList{key(ruleId)});
+        for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
+            links.insert(long(dep.number(u"FK Child COL Id"_s)),
+                         {long(dep.number(u"FK Parent TTR Id"_s)), long(dep.number(u"Quantity"_s)),
+                          long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s)});
+        }
         std::vector<KeyPart> identifier;
         std::vector<KeyPart> compound;
         std::vector<std::vector<KeyPart>> keys;
@@ -115,6 +268,15 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             part.source.start = long(column.number(u"Start Range"_s));
             part.source.end = long(column.number(u"End Range"_s));
             part.source.random = column.text(u"Range order"_s) == u"R"_s;
+            // A null or left-out column names no parent row, whatever its dependency says.
+            const auto link = links.constFind(part.column);
+            if (link != links.cend() && !column.flag(u"Flag Exclude"_s) &&
+                column.text(u"Code Generate Data Type"_s) != u"N"_s) {
+                part.source.parentRule = link->rule;
+                part.source.parentRows = link->rows;
+                part.source.increment = link->increment;
+                part.parentTable = link->table;
+            }
             if (column.flag(u"Flag Identifier"_s)) {
                 identifier.push_back(part);
             }
@@ -136,7 +298,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                 sources.push_back(part.source);
                 found.columns << part.name;
             }
-            const std::optional<qint64> capacity = fKeyCapacity(sources, start, end);
+            const std::optional<qint64> capacity = fKeyCapacity(sources, start, end, rows);
             if (!capacity || *capacity >= rows || told.contains(found.columns)) {
                 continue;
             }
@@ -149,7 +311,10 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             found.column = rangeOwner(parts);
             found.start = start;
             found.end = end > 0 ? end : start;
-            if (found.column > 0) {
+            found.sources = sourcesText(parts, start, found.end);
+            if (!found.sources.isEmpty()) {
+                found.column = -1; // a parent's rows are not widened here
+            } else if (found.column > 0) {
                 found.start = parts.front().source.start;
                 found.end = std::max(parts.front().source.start, parts.front().source.end);
                 found.widenedEnd = long(std::min<qint64>(found.start + rows - 1, std::numeric_limits<qint32>::max()));
@@ -166,12 +331,29 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
 
 QString fNarrowKeyText(const NarrowKey &key)
 {
+    if (!key.sources.isEmpty()) {
+        // Rows that share a parent row share its key, so the key can repeat long before the
+        // parent's rows run out: the rows it stays different for are what counts.
+        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) + u" takes its values from "_s + key.sources +
+               u", which keep it different for only "_s + QString::number(key.capacity) +
+               (key.capacity == 1 ? u" row"_s : u" rows"_s) + u": the key would repeat."_s;
+    }
     const QString source = key.column >= 0 ? u" takes its values from the range "_s + QString::number(key.start) +
                                                  u"-"_s + QString::number(key.end) + u", which gives only "_s
                                            : u" can take only "_s;
     return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) + u" rows, but its key "_s +
            key.columns.join(u", "_s) + source + QString::number(key.capacity) +
            u" different values: the key would repeat."_s;
+}
+
+QString fNarrowKeyAdvice(const NarrowKey &key)
+{
+    if (key.sources.isEmpty()) {
+        return {};
+    }
+    return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment), or widen "
+           "the range of the key's other columns."_s;
 }
 
 void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &narrow)

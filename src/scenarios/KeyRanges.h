@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,11 +24,19 @@ struct KeyColumnSource {
     long end = 0;
     //! Picks its values from its own range at random rather than in turn.
     bool random = false;
+    //! Resolved from the rows of this parent rule (0: from none). Row r of the rule takes parent
+    //! row ((r - 1) / increment) mod parentRows + 1, so the columns of one parent rule move
+    //! together.
+    long parentRule = 0;
+    long parentRows = 0;
+    long increment = 1;
 };
 
-//! The most different keys the columns can make in a rule whose range is `start`..`end` (an end
-//! of 0: the start alone); none when a column takes its values from anything but the row number.
-std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end);
+//! The rows a rule whose range is `start`..`end` (an end of 0: the start alone) makes before
+//! the columns' key repeats, or at least `enough` when it does not repeat before then; none when
+//! a column takes its values from anything but the row number or a parent's rows.
+std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end,
+                                   qint64 enough = std::numeric_limits<qint32>::max());
 
 //! A key of a table rule that repeats before the rule's rows are all made.
 struct NarrowKey {
@@ -41,8 +50,11 @@ struct NarrowKey {
     long end = 0;
     long widenedEnd = 0;
     //! The column rule whose own range that is; 0 for the table rule's range; -1 when the key
-    //! takes several ranges and none alone can be widened.
+    //! takes several ranges, or a parent's rows, and no one range can be widened.
     long column = 0;
+    //! Where the values of a key that holds a column from a parent come from ("the 100 rows of
+    //! table orders and the range 1-2"); empty for a key made from ranges alone.
+    QString sources;
     //! The table's identifier; otherwise columns flagged unique, which the staging pass already
     //! refuses to repeat, by name, before a row is written.
     bool identifier = false;
@@ -55,6 +67,8 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
 QString fNarrowKeyText(const NarrowKey &key);
+//! What the user can do about a key that no range widening mends; empty for one that it does.
+QString fNarrowKeyAdvice(const NarrowKey &key);
 
 //! Widens the range the key's values come from so that it gives a value for every row.
 void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);

@@ -1,11 +1,14 @@
 #include "scenarios/RuleOrder.h"
 
+#include "platform/Errors.h"
 #include "scenarios/RuleRows.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace kestrova::ruleOrder
 {
@@ -72,6 +75,16 @@ private:
     int m_next = 0;
     int m_count = 0;
 };
+
+//! Rows in a range, as the rule maintenance counts them: 1 for an end of 0.
+long rangeQuantity(long start, long end)
+{
+    const qint64 quantity = end == 0 ? 1 : qint64(end) - start + 1;
+    if (quantity > std::numeric_limits<qint32>::max() || quantity < std::numeric_limits<qint32>::min()) {
+        throw Error(ErrorNumber::Overflow, u"Overflow"_s);
+    }
+    return long(quantity);
+}
 
 } // namespace
 
@@ -242,11 +255,15 @@ bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::ve
     for (long id : userOrder) {
         rules.push_back(byId.value(id));
     }
+    // A key column written Null, or left out, names no parent row: its rule need not wait for one.
     std::vector<DependencyEdge> edges;
-    const db::Recordset deps =
-        db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id] FROM [resolver TTR dependency] "
-                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
-                         scenario);
+    const db::Recordset deps = db.openRecordset(
+        u"SELECT d.[FK Child TTR Id], d.[FK Parent TTR Id] FROM [resolver TTR dependency] d "
+        "WHERE d.[FK DBS Id] = ? AND d.[FK TSO Id] = ? AND NOT EXISTS (SELECT 1 FROM [TSO Insert Column Rule] c "
+        "WHERE c.[FK DBS Id] = d.[FK DBS Id] AND c.[FK TSO Id] = d.[FK TSO Id] AND c.[FK TTR Id] = d.[FK Child TTR Id] "
+        "AND c.[FK COL Id] = d.[FK Child COL Id] AND (COALESCE(c.[Flag Exclude], 0) <> 0 OR "
+        "c.[Code Generate Data Type] = 'N'))"_s,
+        scenario);
     for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
         edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)), 0});
     }
@@ -284,6 +301,143 @@ bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::ve
     }
     transaction.commit();
     return true;
+}
+
+std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges)
+{
+    QSet<long> listed;
+    for (const RuleRange &rule : order) {
+        listed.insert(rule.id);
+    }
+    QHash<long, long> quantityOf;
+    std::vector<long> quantities;
+    for (const RuleRange &rule : order) {
+        long quantity = 0;
+        bool dependent = false;
+        for (const DependencyEdge &edge : edges) {
+            // A rule's own rows or those of a rule later round its cycle are not counted yet: the
+            // rule counts as if that dependency were not there.
+            const bool notCounted = listed.contains(edge.parentRule) && !quantityOf.contains(edge.parentRule);
+            if (edge.childRule != rule.id || notCounted) {
+                continue;
+            }
+            if (!dependent) {
+                dependent = true;
+                quantity = 1;
+            }
+            const qint64 product = qint64(edge.perParent) * quantityOf.value(edge.parentRule);
+            if (product > std::numeric_limits<qint32>::max()) {
+                throw Error(ErrorNumber::Overflow, u"Overflow"_s);
+            }
+            quantity = std::max(quantity, long(product));
+        }
+        if (!dependent) {
+            quantity = rangeQuantity(rule.start, rule.end);
+        }
+        quantityOf.insert(rule.id, quantity);
+        quantities.push_back(quantity);
+    }
+    return quantities;
+}
+
+void StoreQuantities(db::Database &db, long dbsId, long tsoId)
+{
+    const QVariantList scenario = {key(dbsId), key(tsoId)};
+    QHash<long, RuleRange> ranges;
+    QHash<long, long> stored;
+    std::vector<long> ids;
+    const db::Recordset rules =
+        db.openRecordset(u"SELECT [Id], [Start Range], [End Range], [Quantity] FROM [TSO Insert Table Rule] "
+                         "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? ORDER BY [Sort Order], [Id]"_s,
+                         scenario);
+    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        const long id = long(rule.number(u"Id"_s));
+        ids.push_back(id);
+        ranges.insert(id, {id, long(rule.number(u"Start Range"_s)), long(rule.number(u"End Range"_s))});
+        stored.insert(id, long(rule.value(u"Quantity"_s).toLongLong()));
+    }
+    std::vector<DependencyEdge> edges;
+    const db::Recordset deps =
+        db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id], [Quantity children per parent] "
+                         "FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+                         scenario);
+    for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
+        edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)),
+                         long(dep.number(u"Quantity children per parent"_s))});
+    }
+    const std::vector<long> order = fDependencyOrder(ids, edges);
+    std::vector<RuleRange> ordered;
+    ordered.reserve(order.size());
+    for (long id : order) {
+        ordered.push_back(ranges.value(id));
+    }
+    const std::vector<long> quantities = fQuantities(ordered, edges);
+    db::Transaction transaction(db);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (stored.value(order[i]) != quantities[i]) {
+            db.execute(u"UPDATE [TSO Insert Table Rule] SET [Quantity] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [Id] = ?"_s,
+                       {key(quantities[i]), key(dbsId), key(tsoId), key(order[i])});
+        }
+    }
+    transaction.commit();
+}
+
+bool StoreOrderAndQuantities(db::Database &db, long dbsId, long tsoId, const std::vector<long> &wanted)
+{
+    db::Transaction transaction(db);
+    const bool moved = StoreTableRuleOrder(db, dbsId, tsoId, wanted);
+    StoreQuantities(db, dbsId, tsoId);
+    transaction.commit();
+    return moved;
+}
+
+void DeleteUnnamedParentRules(db::Database &db, long dbsId, long tsoId)
+{
+    const QVariantList scenario = {key(dbsId), key(tsoId)};
+    db::Transaction transaction(db);
+    for (;;) {
+        const db::Recordset unnamed = db.openRecordset(
+            u"SELECT r.[Id], r.[FK TAB Id] FROM [TSO Insert Table Rule] r WHERE r.[FK DBS Id] = ? AND "
+            "r.[FK TSO Id] = ? AND COALESCE(r.[Flag Use Generated Data], 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
+            "[resolver TTR dependency] d WHERE d.[FK DBS Id] = r.[FK DBS Id] AND d.[FK TSO Id] = r.[FK TSO Id] "
+            "AND d.[FK Parent TTR Id] = r.[Id] AND d.[FK Parent TAB Id] = r.[FK TAB Id])"_s,
+            scenario);
+        if (unnamed.eof()) {
+            break;
+        }
+        for (db::Recordset rule = unnamed; !rule.eof(); rule.moveNext()) {
+            const QVariantList ofRule = scenario + QVariantList{rule.value(u"Id"_s)};
+            const QString columnRules = u"[FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK TTR Id] = ?"_s;
+            db.execute(u"DELETE FROM [TSO Insert Column Rule] WHERE "_s + columnRules, ofRule);
+            ruleRows::deleteValueSourceConnections(db, columnRules, ofRule);
+            db.execute(u"DELETE FROM [Value Source] WHERE "_s + columnRules, ofRule);
+            db.execute(u"DELETE FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [FK Child TTR Id] = ?"_s,
+                       ofRule);
+            db.execute(u"DELETE FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? "
+                       "AND [FK TAB Id] = ?"_s,
+                       ofRule + QVariantList{rule.value(u"FK TAB Id"_s)});
+        }
+    }
+    transaction.commit();
+}
+
+void SettleDefinitionScenarios(db::Database &db, long dbsId)
+{
+    std::vector<long> scenarios;
+    const db::Recordset rs = db.openRecordset(
+        u"SELECT DISTINCT [FK TSO Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? ORDER BY [FK TSO Id]"_s,
+        {key(dbsId)});
+    for (db::Recordset scenario = rs; !scenario.eof(); scenario.moveNext()) {
+        scenarios.push_back(long(scenario.number(u"FK TSO Id"_s)));
+    }
+    db::Transaction transaction(db);
+    for (long tsoId : scenarios) {
+        DeleteUnnamedParentRules(db, dbsId, tsoId);
+        StoreOrderAndQuantities(db, dbsId, tsoId);
+    }
+    transaction.commit();
 }
 
 } // namespace kestrova::ruleOrder

@@ -67,4 +67,37 @@ std::vector<long> fSaveOrder(const std::vector<OrderedRule> &rules, const std::v
 //! the rules are numbered from 1. True when a number changed.
 bool StoreTableRuleOrder(db::Database &db, long dbsId, long tsoId, const std::vector<long> &wanted = {});
 
+//! A rule's range as the quantities use it.
+struct RuleRange {
+    long id = 0;
+    long start = 0;
+    long end = 0;
+};
+
+//! The quantity of every rule in `order` (parents first, as fDependencyOrder gives them): the
+//! largest "children per parent x parent quantity" of its dependencies and at least 1, or its range
+//! quantity without one. A dependency on the rule itself, or on a rule that comes later round a
+//! cycle, is not counted.
+std::vector<long> fQuantities(const std::vector<RuleRange> &order, const std::vector<DependencyEdge> &edges);
+
+//! Stores the quantity of every table rule of the scenario as fQuantities counts it over the
+//! stored order, so that a change of one rule reaches the rules generated from it.
+void StoreQuantities(db::Database &db, long dbsId, long tsoId);
+
+//! What every change of a scenario's rules or dependencies ends with: the order stored parents
+//! first (StoreTableRuleOrder, with the user's `wanted` order), then every quantity counted again
+//! over it, since round a cycle the order decides which dependency counts. True when the order
+//! changed.
+bool StoreOrderAndQuantities(db::Database &db, long dbsId, long tsoId, const std::vector<long> &wanted = {});
+
+//! Deletes the parent-only rules (not flagged for generation) that no dependency names any more,
+//! with their column rules, value sources and the dependencies they are the child of, until none
+//! is left: a parent-only rule exists for its dependency alone.
+void DeleteUnnamedParentRules(db::Database &db, long dbsId, long tsoId);
+
+//! After dependencies were deleted from under the scenarios of definition `dbsId` (a table or
+//! column deleted from the schema): in each scenario, the parent-only rules left unnamed go, and
+//! the order and quantities are stored again.
+void SettleDefinitionScenarios(db::Database &db, long dbsId);
+
 } // namespace kestrova::ruleOrder

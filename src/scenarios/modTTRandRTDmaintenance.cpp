@@ -184,7 +184,7 @@ long fCreateInsertTableRule(long tableId, long start, long end, bool useGenerate
         ruleRows::insertRow(db, u"TSO Insert Column Rule"_s, rule);
     }
     // A new rule comes last, unless a rule already there refers to its table.
-    ruleOrder::StoreTableRuleOrder(db, gDBSId, gTSOId);
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     transaction.commit();
     return id;
 }
@@ -320,6 +320,7 @@ void ClearAllFKSettings()
         DeleteColumnRules(static_cast<long>(rules.number(u"Id"_s)));
     }
     db.execute(u"DELETE FROM [TSO Insert Table Rule] WHERE "_s + parentOnly, scenario);
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     transaction.commit();
 }
 
@@ -351,6 +352,7 @@ void ClearOneFKSetting()
             deleteTableRule(db, parentRule, parentTable);
         }
     }
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     transaction.commit();
 }
 

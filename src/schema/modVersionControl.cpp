@@ -85,7 +85,7 @@ void AddTableToScenarios(long dbsId, long tabId)
                              {u"FK DBS Id"_s, key(dbsId)},
                              {u"Status"_s, QString()},
                              {u"Where Clause"_s, QString()}});
-        ruleOrder::StoreTableRuleOrder(db, dbsId, 0);
+        ruleOrder::StoreOrderAndQuantities(db, dbsId, 0);
     }
     transaction.commit();
 }
@@ -235,6 +235,9 @@ void DeleteTableDependents(long dbsId, long tabId)
     for (const QString &statement : statements) {
         db.execute(statement, keys);
     }
+    // The parent-only rules that named the table's rows go with it; the children of its rules
+    // count their rows without them.
+    ruleOrder::SettleDefinitionScenarios(db, dbsId);
     transaction.commit();
 }
 
@@ -249,6 +252,7 @@ void DeleteColumnDependencies(long dbsId, long tabId, long colId)
     db.execute(u"delete from [resolver TTR dependency] where [FK DBS Id] = ? and [FK Parent TAB Id] = ? "
                "and [FK Parent COL Id] = ?"_s,
                keys);
+    ruleOrder::SettleDefinitionScenarios(db, dbsId);
     transaction.commit();
 }
 

@@ -95,6 +95,10 @@ private slots:
     void keysFromParentsAreUniqueAfterRetries_data();
     void keysFromParentsAreUniqueAfterRetries();
     void aUniqueForeignKeyWithMoreChildrenThanParentsStops();
+    void aKeyFromTheParentsRowsIsToldBeforeTheRun_data();
+    void aKeyFromTheParentsRowsIsToldBeforeTheRun();
+    void tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun_data();
+    void tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun();
     void chainSortedChildFirstResolvesParentsFirst();
     void aCycleIsRefusedBeforeTheRun();
     void anIncrementBelowOneIsRefused();
@@ -373,6 +377,136 @@ void tst_Staging::aUniqueForeignKeyWithMoreChildrenThanParentsStops()
              "Nothing was written."_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"passports.sql"_s)));
+}
+
+void tst_Staging::aKeyFromTheParentsRowsIsToldBeforeTheRun_data()
+{
+    // 100 orders; ORDER_EXTRA's identifier is its key to its order, LINE's its order and its
+    // number, counted from LINE's range 1..lines.
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<long>("quantity");
+    QTest::addColumn<long>("increment");
+    QTest::addColumn<long>("lines");
+    QTest::addColumn<QString>("message"); // empty: the run writes every row, no key twice
+
+    const QString advice = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
+                           "increment), or widen the range of the key's other columns."_s;
+    QTest::newRow("one-to-one, one for each order") << u"ORDER_EXTRA"_s << 100L << 1L << 1L << u""_s;
+    QTest::newRow("one-to-one, one more than the orders")
+        << u"ORDER_EXTRA"_s << 101L << 1L << 1L
+        << u"The rule for table ORDER_EXTRA makes 101 rows, but its key ORDER_ID takes its values from the 100 rows "
+           "of table ORDERS, which keep it different for only 100 rows: the key would repeat."_s +
+               advice;
+    QTest::newRow("one-to-one, two for each order")
+        << u"ORDER_EXTRA"_s << 200L << 2L << 1L
+        << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
+           "of table ORDERS, which keep it different for only 1 row: the key would repeat."_s +
+               advice;
+    QTest::newRow("three lines to an order, numbered 1-3") << u"LINE"_s << 300L << 3L << 3L << u""_s;
+    QTest::newRow("three lines to an order, numbered 1-2")
+        << u"LINE"_s << 300L << 3L << 2L
+        << u"The rule for table LINE makes 300 rows, but its key ORDER_ID, LINE_NO takes its values from the 100 "
+           "rows of table ORDERS and the range 1-2, which keep it different for only 2 rows: the key would "
+           "repeat."_s +
+               advice;
+}
+
+void tst_Staging::aKeyFromTheParentsRowsIsToldBeforeTheRun()
+{
+    QFETCH(QString, child);
+    QFETCH(long, quantity);
+    QFETCH(long, increment);
+    QFETCH(long, lines);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long orders = f.addTable(u"ORDERS"_s);
+    const long orderId = f.addColumn(orders, u"ID"_s, u"Integer"_s);
+    const long table = f.addTable(child);
+    const long key = f.addColumn(table, u"ORDER_ID"_s, u"Integer"_s);
+    const long number = child == u"LINE"_s ? f.addColumn(table, u"LINE_NO"_s, u"Integer"_s) : 0;
+    for (const long column : {key, number}) {
+        f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                  {qlonglong(table), qlonglong(column)});
+    }
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(orders), qlonglong(orderId)});
+    const long parentRule = f.addTableRule(orders, 1, 100, 100);
+    const long childRule = f.addTableRule(table, 1, lines, quantity);
+    addDependency(childRule, table, key, parentRule, orders, orderId, increment, quantity / 100);
+
+    QString script;
+    const bool generated = f.runToFile(u"Jet"_s, u"keys.sql"_s, &script);
+    if (!message.isEmpty()) {
+        QVERIFY(!generated);
+        QCOMPARE(f.ui().lastMessage().text, message);
+        QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"keys.sql"_s)));
+        return;
+    }
+    QVERIFY(generated);
+    // Loaded where both keys are enforced, every row goes in.
+    auto check = db::Database::createFile(QDir(f.folder()).filePath(u"keys.db"_s));
+    check->execute(u"PRAGMA foreign_keys = ON"_s);
+    check->execute(u"create table ORDERS (ID integer primary key)"_s);
+    check->execute(number != 0 ? u"create table LINE (ORDER_ID integer references ORDERS (ID), LINE_NO integer, "
+                                 "primary key (ORDER_ID, LINE_NO))"_s
+                               : u"create table ORDER_EXTRA (ORDER_ID integer primary key references ORDERS (ID))"_s);
+    loadScript(*check, script);
+    QCOMPARE(check->scalar(u"select count(*) from "_s + child).toLongLong(), qlonglong(quantity));
+}
+
+void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun_data()
+{
+    // Departments and their heads: each side's key set from the other's rule.
+    QTest::addColumn<QString>("headKey"); // "rule": from STAFF's rule; "rows": a parent rule over rows
+                                          // 1-5, which STAFF's rule writes; "stored": over rows
+                                          // 901-905; "null": the key set but written Null
+    QTest::addColumn<bool>("told");
+
+    QTest::newRow("both keys from the other's rule") << u"rule"_s << true;
+    QTest::newRow("a key from a parent rule over rows the run writes") << u"rows"_s << true;
+    QTest::newRow("a key from a parent rule over rows stored before") << u"stored"_s << false;
+    QTest::newRow("a key written Null") << u"null"_s << false;
+}
+
+void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
+{
+    QFETCH(QString, headKey);
+    QFETCH(bool, told);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long department = f.addTable(u"DEPARTMENT"_s);
+    const long departmentId = f.addColumn(department, u"ID"_s, u"Integer"_s);
+    const long head = f.addColumn(department, u"HEAD_ID"_s, u"Integer"_s);
+    const long staff = f.addTable(u"STAFF"_s);
+    const long staffId = f.addColumn(staff, u"ID"_s, u"Integer"_s);
+    const long staffDepartment = f.addColumn(staff, u"DEPT_ID"_s, u"Integer"_s);
+    const long departmentRule = f.addTableRule(department, 1, 5, 5);
+    const long staffRule = f.addTableRule(staff, 1, 10, 10);
+    long headRule = staffRule;
+    if (headKey == u"rows"_s || headKey == u"stored"_s) {
+        const long first = headKey == u"rows"_s ? 1 : 901;
+        headRule = f.addTableRule(staff, first, first + 4, 5);
+        f.setTableRule(headRule, u"Flag Use Generated Data"_s, false);
+    }
+    addDependency(departmentRule, department, head, headRule, staff, staffId, 1);
+    addDependency(staffRule, staff, staffDepartment, departmentRule, department, departmentId, 2, 2);
+    if (headKey == u"null"_s) {
+        f.setColumnRule(departmentRule, head, u"Code Generate Data Type"_s, u"N"_s);
+    }
+
+    const bool generated = f.runToFile(u"Jet"_s, u"pair.sql"_s);
+    if (told) {
+        QVERIFY(!generated);
+        QCOMPARE(f.ui().lastMessage().text,
+                 u"The tables DEPARTMENT and STAFF refer to each other through keys that are all set, so the first "
+                 "of their rows would name a row that is not written yet.\r\rOne of these keys must be left empty "
+                 "(Null) or reset in Set Foreign Keys for the rows to be insertable."_s);
+        QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+        QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"pair.sql"_s)));
+    } else {
+        QVERIFY2(generated, qPrintable(f.ui().lastMessage().text));
+    }
 }
 
 void tst_Staging::chainSortedChildFirstResolvesParentsFirst()

@@ -81,6 +81,9 @@ private slots:
     void aSaveThatDropsARuleFromTheListKeepsTheChoice();
     void aQuantityBeyondTheKeysRangeIsToldAtApply_data();
     void aQuantityBeyondTheKeysRangeIsToldAtApply();
+    void aKeyFromTheParentsRowsIsToldAtApply_data();
+    void aKeyFromTheParentsRowsIsToldAtApply();
+    void tablesWhoseSetKeysNameEachOtherAreToldAtApply();
     void aScenarioWithoutRulesShowsItsMessage();
     void aNumberBoxIsTypedOverAfterAClickAndEditsWithItsKeys();
     void aTableNameThatRepeatsShowsItsOwner_data();
@@ -797,6 +800,110 @@ void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply()
         control<QPushButton>(form, u"cmdApply"_s)->click();
         QCOMPARE(ui.messages.size(), 0);
     }
+}
+
+void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply_data()
+{
+    // ORDER_EXTRA (1-100) is one-to-one with ORDERS: its identifier is its key to them. LINE's
+    // identifier is its order and its number, counted from LINE's range.
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QString>("range"); // of the child's rule
+    QTest::addColumn<QString>("perParent");
+    QTest::addColumn<QString>("increment");
+    QTest::addColumn<QString>("message"); // empty: none
+
+    const QString advice = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
+                           "increment), or widen the range of the key's other columns."_s;
+    QTest::newRow("one-to-one, Generate 1") << u"ORDER_EXTRA"_s << u"1-100"_s << u"1"_s << u"1"_s << u""_s;
+    QTest::newRow("one-to-one, Generate 2")
+        << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"2"_s
+        << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
+           "of table ORDERS, which keep it different for only 1 row: the key would repeat."_s +
+               advice;
+    QTest::newRow("one-to-one, Generate 2 one at a time")
+        << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"1"_s
+        << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
+           "of table ORDERS, which keep it different for only 100 rows: the key would repeat."_s +
+               advice;
+    QTest::newRow("lines numbered 1-3, Generate 3") << u"LINE"_s << u"1-3"_s << u"3"_s << u"3"_s << u""_s;
+    QTest::newRow("lines numbered 1-2, Generate 3")
+        << u"LINE"_s << u"1-2"_s << u"3"_s << u"3"_s
+        << u"The rule for table LINE makes 300 rows, but its key ORDER_ID, LINE_NO takes its values from the 100 "
+           "rows of table ORDERS and the range 1-2, which keep it different for only 2 rows: the key would "
+           "repeat."_s +
+               advice;
+}
+
+void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply()
+{
+    QFETCH(QString, child);
+    QFETCH(QString, range);
+    QFETCH(QString, perParent);
+    QFETCH(QString, increment);
+    QFETCH(QString, message);
+    db::Database &db = m_repository->db();
+    db.execute(u"INSERT INTO [Table] ([FK DBS Id], [Id], [Name], [Owner]) VALUES (1, 5, 'ORDER_EXTRA', '')"_s);
+    db.execute(u"INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Sort Order], [Name], [Kestrova Data Type], "
+               "[Role], [FK COL TAB Id], [FK COL Id], [Flag Identifier]) VALUES (1, 5, 1, 1, 'ORDER_ID', 'Integer', "
+               "'Foreign Key', ?, 1, 1)"_s,
+               {qlonglong(Orders)});
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ?"_s,
+               {qlonglong(Line)});
+    const long table = child == u"LINE"_s ? long(Line) : 5L;
+    modTTRandRTDmaintenance::fCreateInsertTableRule(table, range.section(u'-', 0, 0).toLong(),
+                                                    range.section(u'-', 1).toLong(), true);
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    choose(control<QComboBox>(form, u"cboTTR"_s), child + u" ("_s + range + u")"_s);
+    choose(control<QComboBox>(form, u"cboFK"_s), u"ORDER_ID"_s);
+    fillPanel(form, u"1"_s, u"100"_s, false, perParent, increment);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+
+    QStringList shown;
+    for (const auto &box : ui.messages) {
+        shown << box.text;
+    }
+    QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), QString::number(perParent.toLong() * 100));
+}
+
+void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
+{
+    // Departments and their heads, each rule generated; each key set from a parent rule over rows
+    // the other's rule writes.
+    db::Database &db = m_repository->db();
+    db.execute(u"INSERT INTO [Table] ([FK DBS Id], [Id], [Name], [Owner]) VALUES (1, 6, 'DEPT', ''), "
+               "(1, 7, 'STAFF', '')"_s);
+    db.execute(u"INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Sort Order], [Name], [Kestrova Data Type], "
+               "[Role], [FK COL TAB Id], [FK COL Id]) VALUES (1, 6, 1, 1, 'ID', 'Integer', 'Primary Key', 0, 0), "
+               "(1, 6, 2, 2, 'HEAD_ID', 'Integer', 'Foreign Key', 7, 1), "
+               "(1, 7, 1, 1, 'ID', 'Integer', 'Primary Key', 0, 0), "
+               "(1, 7, 2, 2, 'DEPT_ID', 'Integer', 'Foreign Key', 6, 1)"_s);
+    modTTRandRTDmaintenance::fCreateInsertTableRule(6, 1, 5, true);
+    modTTRandRTDmaintenance::fCreateInsertTableRule(7, 1, 10, true);
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    choose(control<QComboBox>(form, u"cboTTR"_s), u"STAFF (1-10)"_s);
+    choose(control<QComboBox>(form, u"cboFK"_s), u"DEPT_ID"_s);
+    fillPanel(form, u"1"_s, u"5"_s, false, u"2"_s, u"2"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(ui.messages.size(), 0);
+
+    choose(control<QComboBox>(form, u"cboTTR"_s), u"DEPT (1-5)"_s);
+    choose(control<QComboBox>(form, u"cboFK"_s), u"HEAD_ID"_s);
+    fillPanel(form, u"1"_s, u"10"_s, false, u"1"_s, u"1"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QStringList shown;
+    for (const auto &box : ui.messages) {
+        shown << box.text;
+    }
+    // The list holds the rules in their stored order.
+    QCOMPARE(shown, QStringList{u"The tables DEPT and STAFF refer to each other through keys that are all set, so "
+                                "the first of their rows would name a row that is not written yet.\r\rOne of these "
+                                "keys must be left empty (Null) or reset in Set Foreign Keys for the rows to be "
+                                "insertable."_s});
 }
 
 QTEST_MAIN(tst_ParentChildDiagram)

@@ -3,8 +3,11 @@
 
 #include "definitions/SchemaReaders.h"
 #include "ruleeditor/modParentChildDiagram.h"
+#include "ruleeditor/modRulePanels.h"
 #include "ruleeditor/modRuleTrees.h"
 #include "scenarios/modTestScenarioMaintenance.h"
+#include "schema/modSchemaEditor.h"
+#include "schema/modVersionControl.h"
 #include "shell/modKestrova.h"
 
 #include <QtTest>
@@ -198,7 +201,8 @@ void setKey(const ShapeKey &key)
 }
 
 //! Each dependency whose parent, or a generated rule of a parent-only parent's table, is stored
-//! after its child, unless both tables lie on the cycle: "child after parent".
+//! after its child, unless both tables lie on the cycle or the key is written Null: "child after
+//! parent".
 QStringList parentsStoredAfterChildren(long tsoId, const QStringList &cycle)
 {
     OpenRepository();
@@ -219,8 +223,10 @@ QStringList parentsStoredAfterChildren(long tsoId, const QStringList &cycle)
     }
     QStringList wrong;
     const db::Recordset deps = gRepository->openRecordset(
-        u"SELECT [FK Child TTR Id], [FK Parent TTR Id] FROM [resolver TTR dependency] WHERE [FK DBS Id] = 1 AND "
-        "[FK TSO Id] = ?"_s,
+        u"SELECT d.[FK Child TTR Id], d.[FK Parent TTR Id] FROM [resolver TTR dependency] d WHERE d.[FK DBS Id] = 1 "
+        "AND d.[FK TSO Id] = ? AND NOT EXISTS (SELECT 1 FROM [TSO Insert Column Rule] c WHERE c.[FK DBS Id] = 1 AND "
+        "c.[FK TSO Id] = d.[FK TSO Id] AND c.[FK TTR Id] = d.[FK Child TTR Id] AND c.[FK COL Id] = d.[FK Child COL Id] "
+        "AND c.[Code Generate Data Type] = 'N')"_s,
         {qlonglong(tsoId)});
     for (db::Recordset d = deps; !d.eof(); d.moveNext()) {
         const Rule child = rules.value(long(d.number(u"FK Child TTR Id"_s)));
@@ -241,6 +247,58 @@ QStringList parentsStoredAfterChildren(long tsoId, const QStringList &cycle)
     return wrong;
 }
 
+//! The stored quantity of each of the scenario's generated rules, in stored order: "customer 5, ...".
+QString quantities(long tsoId)
+{
+    OpenRepository();
+    QStringList rules;
+    const db::Recordset rs = gRepository->openRecordset(
+        u"SELECT t.[Name], r.[Quantity] FROM [TSO Insert Table Rule] r JOIN [Table] t ON t.[FK DBS Id] = "
+        "r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] WHERE r.[FK DBS Id] = 1 AND r.[FK TSO Id] = ? AND "
+        "r.[Flag Use Generated Data] <> 0 ORDER BY t.[Name]"_s,
+        {qlonglong(tsoId)});
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        rules << r.text(u"Name"_s) + u" "_s + r.text(u"Quantity"_s);
+    }
+    return rules.join(u", "_s);
+}
+
+//! Parent-only rules that no dependency names: rules that exist for a dependency gone.
+qint64 unnamedParentRules(long tsoId)
+{
+    return idOf(u"SELECT COUNT(*) FROM [TSO Insert Table Rule] r WHERE r.[FK DBS Id] = 1 AND r.[FK TSO Id] = ? AND "
+                "COALESCE(r.[Flag Use Generated Data], 0) = 0 AND NOT EXISTS (SELECT 1 FROM [resolver TTR dependency] "
+                "d WHERE d.[FK DBS Id] = 1 AND d.[FK TSO Id] = r.[FK TSO Id] AND d.[FK Parent TTR Id] = r.[Id])"_s,
+                {qlonglong(tsoId)});
+}
+
+long columnId(const QString &table, const QString &column)
+{
+    return idOf(u"SELECT [Id] FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Name] = ?"_s,
+                {qlonglong(tableId(table)), column});
+}
+
+//! Leaves a column of a generated rule empty, as the rule editor's column panel saves it.
+void writeNull(const QString &table, const QString &column)
+{
+    modRulePanels::ColumnRuleEdit edit;
+    edit.codeGenerate = u"N"_s;
+    modRulePanels::WriteColumnRule(1, generatedRule(1, table), columnId(table, column), edit);
+}
+
+//! Points the foreign-key globals at a key column, as choosing it in the diagram does.
+void chooseKey(const QString &table, const QString &column)
+{
+    gTTRId = generatedRule(gTSOId, table);
+    gFKChildTABId = tableId(table);
+    gFKChildCOLId = columnId(table, column);
+    gFKParentTABId = idOf(u"SELECT [FK COL TAB Id] FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND "
+                          "[Id] = ?"_s,
+                          {qlonglong(gFKChildTABId), qlonglong(gFKChildCOLId)});
+    gFKParentCOLId = idOf(u"SELECT [FK COL Id] FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                          {qlonglong(gFKChildTABId), qlonglong(gFKChildCOLId)});
+}
+
 } // namespace
 
 //! Wherever the order of a scenario's table rules is stored, a parent table's rule stays ahead of
@@ -255,6 +313,8 @@ private slots:
     void everyParentStaysAheadOfItsChildren();
     void everyShapeRunsWithItsParentsFirst_data();
     void everyShapeRunsWithItsParentsFirst();
+    void everyChangeOfTheKeysReordersAndRecounts_data();
+    void everyChangeOfTheKeysReordersAndRecounts();
 };
 
 void tst_RuleOrderLive::cleanup()
@@ -497,6 +557,140 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
         QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u"."_s + table.key()).toLongLong(),
                  qlonglong(table.value()));
     }
+}
+
+void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("counts"); // the generated rules' quantities afterwards, by table
+    QTest::addColumn<bool>("pairKept");  // department and staff still name each other's rows
+    QTest::addColumn<bool>("run");       // the keys left name rows the run writes
+
+    const QString pairBroken = u"customer 5, department 5, line 20, orders 10, staff 8"_s;
+    QTest::newRow("department's key reset in Set Foreign Keys") << u"reset"_s << pairBroken << false << true;
+    // With no key left, a key column counts its own range and names rows no rule writes.
+    QTest::newRow("every key reset in Set Foreign Keys")
+        << u"reset all"_s << u"customer 5, department 5, line 20, orders 10, staff 8"_s << false << false;
+    QTest::newRow("department's head left empty in the rule editor")
+        << u"null"_s << u"customer 5, department 4, line 20, orders 10, staff 8"_s << false << true;
+    QTest::newRow("the rule of line removed")
+        << u"remove rule"_s << u"customer 5, department 4, orders 10, staff 8"_s << true << true;
+    QTest::newRow("table line deleted by version control")
+        << u"delete table"_s << u"customer 5, department 4, orders 10, staff 8"_s << true << true;
+    QTest::newRow("column head_id deleted by version control") << u"delete column"_s << pairBroken << false << true;
+    QTest::newRow("the key to staff cleared in the schema editor") << u"clear key"_s << pairBroken << false << true;
+}
+
+void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, change);
+    QFETCH(QString, counts);
+    QFETCH(bool, pairKept);
+    QFETCH(bool, run);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+
+    // A chain (customer, orders, line) beside a pair (department and its head among the staff,
+    // staff in their department); the server enforces every key.
+    auto server = openServer();
+    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
+    server->execute(u"CREATE SCHEMA "_s + Schema);
+    for (
+        const QString &table :
+        {u"CREATE TABLE %1.customer (id integer PRIMARY KEY)"_s,
+         u"CREATE TABLE %1.orders (id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES %1.customer (id))"_s,
+         u"CREATE TABLE %1.line (order_id integer NOT NULL REFERENCES %1.orders (id), line_no integer NOT NULL, "
+         "PRIMARY KEY (order_id, line_no))"_s,
+         u"CREATE TABLE %1.department (id integer PRIMARY KEY, head_id integer)"_s,
+         u"CREATE TABLE %1.staff (id integer PRIMARY KEY, dept_id integer NOT NULL REFERENCES %1.department (id))"_s,
+         u"ALTER TABLE %1.department ADD FOREIGN KEY (head_id) REFERENCES %1.staff (id)"_s}) {
+        server->execute(table.arg(Schema));
+    }
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(*server, *gRepository, 1, options);
+    QString system = u"System"_s;
+    modTestScenarioMaintenance::CreateTestScenario(system, false);
+    gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    QString name = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(name, false);
+    QCOMPARE(gTSOId, 1L);
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    for (const auto &[table, end] : {std::pair{u"customer"_s, 5L}, {u"department"_s, 5L}}) {
+        GenerationFixture::execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 1, [End Range] = ?, "
+                                   "[Quantity] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
+                                   {qlonglong(end), qlonglong(end), qlonglong(generatedRule(1, table))});
+    }
+    // Every key set in Set Foreign Keys; the head of each of departments 1-4 among staff 1-4.
+    for (const ShapeKey &key : {ShapeKey{u"orders"_s, u"customer_id"_s, u"customer"_s, 10, 1, 5, 2},
+                                ShapeKey{u"line"_s, u"order_id"_s, u"orders"_s, 20, 1, 10, 2},
+                                ShapeKey{u"staff"_s, u"dept_id"_s, u"department"_s, 8, 1, 4, 2},
+                                ShapeKey{u"department"_s, u"head_id"_s, u"staff"_s, 5, 1, 4, 1}}) {
+        setKey(key);
+    }
+    // Round the pair the user's order stands: staff first.
+    modRuleTrees::UpdateSortOrder(false, u"TTR"_s, 0, generatedRule(1, u"staff"_s), generatedRule(1, u"department"_s));
+    QVERIFY2(writtenOrder(1).contains(u"staff department"_s), qPrintable(writtenOrder(1)));
+    QCOMPARE(quantities(1), u"customer 5, department 4, line 20, orders 10, staff 8"_s);
+
+    if (change == u"reset"_s) {
+        chooseKey(u"department"_s, u"head_id"_s);
+        modParentChildDiagram::ResetForeignKey();
+    } else if (change == u"reset all"_s) {
+        chooseKey(u"department"_s, u"head_id"_s);
+        modParentChildDiagram::ResetAllForeignKeys();
+    } else if (change == u"null"_s) {
+        writeNull(u"department"_s, u"head_id"_s);
+    } else if (change == u"remove rule"_s) {
+        modRuleTrees::RemoveInsertRule(generatedRule(1, u"line"_s));
+    } else if (change == u"delete table"_s) {
+        const long line = tableId(u"line"_s);
+        modVersionControl::DeleteTableDependents(1, line);
+        GenerationFixture::execute(u"DELETE FROM [Table] WHERE [FK DBS Id] = 1 AND [Id] = ?"_s, {qlonglong(line)});
+    } else if (change == u"delete column"_s) {
+        const long department = tableId(u"department"_s);
+        const long head = columnId(u"department"_s, u"head_id"_s);
+        modVersionControl::DeleteColumnDependents(1, department, head);
+        GenerationFixture::execute(u"DELETE FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                                   {qlonglong(department), qlonglong(head)});
+    } else if (change == u"clear key"_s) {
+        modSchemaEditor::ResetReferencesToColumn(*gRepository, 1, tableId(u"staff"_s), columnId(u"staff"_s, u"id"_s));
+    }
+    const QStringList wrong =
+        parentsStoredAfterChildren(1, pairKept ? QStringList{u"department"_s, u"staff"_s} : QStringList{});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s) + u" in "_s + writtenOrder(1)));
+    QCOMPARE(quantities(1), counts);
+    QCOMPARE(unnamedParentRules(1), 0);
+    if (!run) {
+        return;
+    }
+    if (change != u"delete column"_s) {
+        // A head the key no longer gives is left empty; so is the head of a pair still set, for
+        // its rows to be insertable.
+        writeNull(u"department"_s, u"head_id"_s);
+        QVERIFY2(parentsStoredAfterChildren(1, {}).isEmpty(), qPrintable(writtenOrder(1)));
+    }
+    CloseRepository();
+
+    gTSODirectory = f.folder() + u"/Databases/run1.tso"_s;
+    QDir().mkpath(gTSODirectory);
+    gADOConnection = openServer();
+    gDataAccess = u"A"_s;
+    gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool generated = modGenerateData::TestDataGenerateAll(window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QStringList shown;
+    for (const auto &message : f.ui().messages) {
+        shown << message.text;
+    }
+    QVERIFY2(generated, qPrintable(shown.join(u'\n')));
+    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".staff"_s).toLongLong(), 8);
+    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 10);
 }
 
 QTEST_MAIN(tst_RuleOrderLive)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+//! Tables whose keys, all set, name each other's rows round a cycle. Whichever of them a run
+//! writes first, its first row names a row of another that is not written yet, and a target that
+//! enforces its keys refuses it. A key in the cycle left empty (Null, or left out) or reset breaks
+//! the cycle; so does one whose parent rows lie outside what the run writes for the parent table,
+//! since those rows may be in the target already.
+namespace kestrova::keyCycles
+{
+
+//! A key set from a parent rule: the rows of rule `child` name rows of rule `parent`.
+struct SetKey {
+    long child = 0;
+    long parent = 0;
+};
+
+//! A table rule as the check sees it.
+struct KeyRule {
+    long id = 0;
+    long table = 0;
+    bool generated = false;
+    long start = 0;
+    long end = 0; //!< 0: the start alone
+};
+
+//! The generated rules round each cycle of set keys (in the order of `rules`): a key counts
+//! towards the generated rules it names, that is its parent rule when that is generated, else
+//! the generated rules of the parent's table whose range meets the parent rule's.
+std::vector<std::vector<long>> fCycles(const std::vector<KeyRule> &rules, const std::vector<SetKey> &keys);
+
+//! The table names of each cycle of set keys among the generated rules of scenario `tsoId`
+//! (only those holding rule `onlyRule`, when given), in sort order.
+std::vector<QStringList> fSetKeyCycles(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
+
+//! "The tables A and B refer to each other through keys that are all set ..." and what to do.
+QString fSetKeyCycleText(const QStringList &tables);
+
+} // namespace kestrova::keyCycles
