@@ -84,6 +84,8 @@ private slots:
     void randomLinesOfEveryEncoding_data();
     void randomLinesOfEveryEncoding();
     void aJumpReadsOnlyWhatItsLineNeeds();
+    void theCountReadsAFileOnceToChooseItsEncoding_data();
+    void theCountReadsAFileOnceToChooseItsEncoding();
     void aLineIsMeasuredInCharactersNotBytes_data();
     void aLineIsMeasuredInCharactersNotBytes();
     void aPathThatIsNoFileIsRefusedAtOnce_data();
@@ -567,6 +569,31 @@ void tst_TextFileSource::aJumpReadsOnlyWhatItsLineNeeds()
     }
     // 32 lines are 16 KB; a read of the whole next MiB for each jump made random reads slow.
     QVERIFY2(most <= qint64(64) << 10, qPrintable(QString::number(most)));
+}
+
+void tst_TextFileSource::theCountReadsAFileOnceToChooseItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 au lait\n") << int(TextEncoding::Utf8);
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9 au lait\n") << int(TextEncoding::Windows1252);
+    QTest::newRow("ASCII") << QByteArray("cafe au lait\n") << int(TextEncoding::Utf8);
+}
+
+void tst_TextFileSource::theCountReadsAFileOnceToChooseItsEncoding()
+{
+    // Three pieces of the size that encodings are judged in; a file of 500 MB read again for its
+    // encoding costs as much as the count itself.
+    QFETCH(QByteArray, line);
+    QFETCH(int, encoding);
+    const QByteArray content = line.repeated((qsizetype(3) << 20) / line.size() + 1);
+    CountingBuffer file;
+    file.setData(content);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const TextScan scan = scanTextLines(file, MaxTextLineLength);
+    QCOMPARE(int(scan.encoding), encoding);
+    // What the look for a byte order mark read ahead may be read again.
+    QVERIFY2(file.delivered <= content.size() + (qint64(64) << 10), qPrintable(QString::number(file.delivered)));
 }
 
 void tst_TextFileSource::aLineIsMeasuredInCharactersNotBytes_data()

@@ -83,6 +83,7 @@ private slots:
     void loadKeepsOtherSchemaIniSectionsAndUserTempTable();
     void aSchemaIniInAnyEncodingKeepsItsOtherSections_data();
     void aSchemaIniInAnyEncodingKeepsItsOtherSections();
+    void aSchemaIniOfNulBytesIsRefusedAndLeftAsItWas();
     void failedLoadChangesNothingAndSaysSo();
     void loadReadsEncodingsQuotesAndLineEnds_data();
     void loadReadsEncodingsQuotesAndLineEnds();
@@ -368,6 +369,35 @@ void tst_JetServices::aSchemaIniInAnyEncodingKeepsItsOtherSections()
     const QString ini = readText(path(QStringLiteral("schema.ini")));
     QVERIFY2(ini.startsWith(u"[caf\u00e9.csv]\nColNameHeader = True\n"_s), qPrintable(ini));
     QVERIFY(!ini.contains(QChar(0)));
+}
+
+void tst_JetServices::aSchemaIniOfNulBytesIsRefusedAndLeftAsItWas()
+{
+    // UTF-16 saved without its mark: rewritten, its other sections would come back garbled.
+    m_db->execute(QStringLiteral("CREATE TABLE [T] ([A] INTEGER)"));
+    m_db.reset();
+    QByteArray bytes;
+    for (const char c : QByteArray("[other.csv]\r\nColNameHeader = True\r\n")) {
+        bytes += c;
+        bytes += '\0';
+    }
+    const QString schema = path(QStringLiteral("schema.ini"));
+    {
+        QFile f(schema);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    writeText(path(QStringLiteral("t.txt")), QStringLiteral("5\n"));
+    QVERIFY(!fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("T"), m_dir->path(),
+                                    QStringLiteral("t.txt"), QStringLiteral(",")));
+    QVERIFY2(lastText().contains(u"'"_s + schema +
+                                 u"' holds NUL bytes, so it is no text file that can be read; if it is UTF-16, save "
+                                 "it with a byte order mark."_s),
+             qPrintable(lastText()));
+    QFile f(schema);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QCOMPARE(db::Database::openFile(path(QStringLiteral("t.mdb")))->scalar(u"SELECT COUNT(*) FROM [T]"_s).toInt(), 0);
 }
 
 void tst_JetServices::failedLoadChangesNothingAndSaysSo()
