@@ -85,6 +85,11 @@ void TypedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         m_refusedRow = index.row();
         m_refusedColumn = index.column();
         m_refusedValue = typed;
+        // A click on another cell, or elsewhere, writes the editor and closes it: the user is
+        // brought back to the refused cell all the same.
+        if (!m_committing) {
+            returnToRefusedCell(editor);
+        }
     }
 }
 
@@ -120,7 +125,7 @@ bool TypedValueDelegate::eventFilter(QObject *object, QEvent *event)
     return true;
 }
 
-void TypedValueDelegate::returnToRefusedCell(QWidget *editor)
+void TypedValueDelegate::returnToRefusedCell(QWidget *editor) const
 {
     auto *view = qobject_cast<QAbstractItemView *>(parent());
     if (view == nullptr) {

@@ -12,8 +12,9 @@ namespace kestrova
 //! Cell editors that keep what the user typed when the model refuses it: Tab, Enter and Return
 //! write the editor's value, and a refused value (the model's setData gives false, after its own
 //! message) leaves the editor open on that cell with the typed text, the focus back in it once the
-//! message box is gone, so that the user mends the value instead of typing it again. Esc leaves
-//! the cell without writing it; a cell opened and left as it was writes nothing.
+//! message box is gone, so that the user mends the value instead of typing it again; a click
+//! elsewhere that wrote a refused value opens the cell again with it. Esc leaves the cell without
+//! writing it; a cell opened and left as it was writes nothing.
 class TypedValueDelegate : public WholeValueDelegate
 {
 public:
@@ -44,7 +45,7 @@ private:
     static QVariant editorValue(QWidget *editor);
     //! Once the refusal's message box is gone, the focus goes back to the refused cell's editor,
     //! opened again with what was typed when the model's refusal took the editor with it.
-    void returnToRefusedCell(QWidget *editor);
+    void returnToRefusedCell(QWidget *editor) const;
 
     mutable int m_openEditors = 0;
     //! The model refused the last value typed: the cell, and what was typed there.
@@ -57,7 +58,7 @@ private:
     //! The editor the view let go of last (it is deleted later).
     mutable QWidget *m_released = nullptr;
     //! What the editor opened next shows in place of the cell's value: the user's refused text.
-    std::optional<QVariant> m_restore;
+    mutable std::optional<QVariant> m_restore;
 };
 
 } // namespace kestrova

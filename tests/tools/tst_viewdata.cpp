@@ -1145,7 +1145,7 @@ void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped_data()
 {
     QTest::addColumn<int>("row"); // -1: the new-row line
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("key");      // Key_unknown: a click on another cell
     QTest::addColumn<QString>("said"); // a part of the message
     QTest::addColumn<QString>("then"); // "Esc", "Alt+C", or a value typed over the refused text
     // A key mended below the others keeps its row first.
@@ -1153,6 +1153,8 @@ void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped_data()
     QTest::newRow("not a number, left by Enter") << 0 << u"1x"_s << int(Qt::Key_Enter) << u"1x"_s << u"0"_s;
     QTest::newRow("not a number, left by Return, then Esc")
         << 0 << u"1x"_s << int(Qt::Key_Return) << u"1x"_s << u"Esc"_s;
+    QTest::newRow("not a number, left by a click on another cell")
+        << 0 << u"1x"_s << int(Qt::Key_unknown) << u"1x"_s << u"0"_s;
     QTest::newRow("not a number, then Close by Alt+C") << 0 << u"1x"_s << int(Qt::Key_Tab) << u"1x"_s << u"Alt+C"_s;
     QTest::newRow("a key the table holds") << 0 << u"2"_s << int(Qt::Key_Tab) << u"Error "_s << u"-3"_s;
     QTest::newRow("on the new-row line") << -1 << u"x5"_s << int(Qt::Key_Enter) << u"x5"_s << u"5"_s;
@@ -1182,7 +1184,11 @@ void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped()
     QVERIFY(openEditor(grid) != nullptr);
     QTest::keyClick(openEditor(grid), Qt::Key_A, Qt::ControlModifier);
     test::typeKeys(openEditor(grid), typed);
-    QTest::keyClick(openEditor(grid), Qt::Key(key));
+    if (key == Qt::Key_unknown) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(2, 2)).center());
+    } else {
+        QTest::keyClick(openEditor(grid), Qt::Key(key));
+    }
     QTRY_COMPARE(m_fixture->ui().messages.size(), 1);
     QVERIFY2(m_fixture->ui().lastMessage().text.contains(said), qPrintable(m_fixture->ui().lastMessage().text));
 
