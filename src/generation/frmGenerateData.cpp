@@ -56,6 +56,13 @@ using db::idValue;
 frmGenerateData::frmGenerateData(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmGenerateData>())
 {
     ui->setupUi(this);
+    // A label in place of the bar's own message, so that a long text (a full disk's reason, the
+    // rules that ended early) wraps instead of being cut at the window's edge.
+    m_panel = new QLabel(ui->sbr);
+    m_panel->setObjectName(u"sbrPanel1"_s);
+    m_panel->setTextFormat(Qt::PlainText);
+    m_panel->setWordWrap(true);
+    ui->sbr->addWidget(m_panel, 1);
     ui->picInsert->setPixmap(shellPictures::toolIcon(u"ID_GenData"_s).pixmap(32, 32));
     ui->picDelete->setPixmap(shellPictures::toolIcon(u"ID_Delete"_s).pixmap(32, 32));
     ui->picGen->setPixmap(shellPictures::toolIcon(u"ID_GenData"_s).pixmap(24, 24));
@@ -112,7 +119,7 @@ void frmGenerateData::Form_Load()
     ui->txtTextFile->setText(defaultFile(ui->cboDatabase->currentText()));
     fUpdateGenerateData();
     mFileFormat = ui->cboDatabase->currentText();
-    ui->sbr->clearMessage();
+    m_panel->clear();
     // A delimited file, which the options or a definition read from an export file ask for, goes
     // to no database.
     (mFileFormat == TextFileFormat ? ui->optTextFile : ui->optDatabase)->setChecked(true);
@@ -324,6 +331,7 @@ void frmGenerateData::fInitProgressDeleteSQL()
 void frmGenerateData::fInit_ProgressVariables(long &total)
 {
     mRowsDone = 0;
+    ui->ProgressBar1->setValue(0);
     if (total < 1) {
         total = 1;
     }
@@ -374,8 +382,29 @@ QString frmGenerateData::txtTextFile() const
 
 void frmGenerateData::setStatusText(const QString &text)
 {
-    ui->sbr->showMessage(text);
-    ui->sbr->repaint();
+    m_panel->setText(text);
+    m_panel->repaint();
+}
+
+QString frmGenerateData::statusText() const
+{
+    return m_panel->text();
+}
+
+void frmGenerateData::clearFigures()
+{
+    m_panel->clear();
+    ui->ProgressBar1->setValue(0);
+    ui->lblTABNumber->setText(u"0"_s);
+    mQtyNumber = 0;
+    mRowsDone = 0;
+    showQtyNumber();
+}
+
+void frmGenerateData::notRun(const QString &why)
+{
+    clearFigures();
+    m_panel->setText(u"Not run: "_s + why);
 }
 
 void frmGenerateData::addOneToQtyNumber()
@@ -437,7 +466,7 @@ void frmGenerateData::resetAfterRun(const QString &outcome, bool finished)
 {
     mRunEvents.reset();
     kestrova::ui().setBusy(false);
-    ui->sbr->showMessage(outcome);
+    m_panel->setText(outcome);
     // A full bar and the rows made say that the run came to its end; a stopped run leaves none,
     // and one whose rules ended early the share of the rows that they made.
     int bar = finished ? 100 : 0;
@@ -475,11 +504,13 @@ void frmGenerateData::cmdGenerateData_Click()
         if (gTSOType == u"D" &&
             kestrova::ui().msgBox(u"Do you really want to permanently delete data from the target database?"_s,
                                   MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) != MsgAnswer::Yes) {
+            notRun(u"the deletion was not confirmed"_s);
             return;
         }
         if (gTargetState != u"C") {
             if (!gAutoConnect) {
                 kestrova::ui().exclaim(u"Please connect to the target database."_s);
+                notRun(u"the target database is not connected"_s);
                 return;
             }
             RepositoryScope repository;
@@ -489,18 +520,22 @@ void frmGenerateData::cmdGenerateData_Click()
             gDataAccess = access;
             if (!connected) {
                 kestrova::ui().exclaim(u"Cannot connect to target database."_s);
+                notRun(u"cannot connect to the target database"_s);
                 return;
             }
         }
     }
     // A scenario without rules has nothing to write: no question about the file, no run.
     if (gTSOType != u"D" && !modGenerateData::fCheckTableRulesToGenerate()) {
-        ui->sbr->showMessage(u"Not run: no tables were selected in this scenario for data generation"_s);
+        notRun(u"no tables were selected in this scenario for data generation"_s);
         return;
     }
     if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
+        notRun(path.isEmpty() ? u"no text file was named"_s : path + u" already exists and was kept"_s);
         return;
     }
+    // Nothing of the last run stays on the window while this one works, or while its error shows.
+    clearFigures();
     kestrova::ui().setBusy(true);
     ui->picGen->setVisible(true);
     const bool toDatabase = ui->optDatabase->isChecked();
@@ -552,7 +587,13 @@ void frmGenerateData::cmdGenerateData_Click()
     } else if (!toDatabase && !mRunError.isEmpty()) {
         // Once the box is closed the status line is all that is left to say why.
         outcome += u". "_s + mRunError;
-    } else if (toDatabase && mRowsLeft >= 0) {
+    }
+    if (!finished && !toDatabase) {
+        // The file of a stopped run is removed: none of its rows are left.
+        mQtyNumber = 0;
+    } else if (!finished && mRowsLeft >= 0) {
+        // The counter says what the target holds of the run: the row it refused is not there.
+        mQtyNumber = mRowsLeft;
         outcome = Stopped + u": "_s +
                   (mRowsLeft == 0 ? u"no row was sent to the target database."_s
                                   : QLocale().toString(qlonglong(mRowsLeft)) +

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 #include <memory>
 
 namespace Ui
@@ -44,6 +46,8 @@ public:
     bool optDatabase() const override;
     QString txtTextFile() const override;
     void setStatusText(const QString &text) override;
+    //! What panel 1 of the status bar says.
+    QString statusText() const;
     void addOneToQtyNumber() override;
     void fProgress_Increment() override;
     void keepAlive() override;
@@ -90,10 +94,16 @@ private:
     void openWithEditor(const QString &path);
     void handOverFile(const QString &path);
     void showQtyNumber();
+    //! None of an earlier run's figures stay: status, bar and counters back to their start.
+    void clearFigures();
+    //! An action that did not run says so, and why, with none of an earlier run's figures.
+    void notRun(const QString &why);
     //! Makes the counters wide enough for the largest count they will show.
     void sizeCounters(long total);
 
     std::unique_ptr<Ui::frmGenerateData> ui;
+    //! Panel 1 of the status bar.
+    QLabel *m_panel = nullptr;
     bool mTargetIsOther = false;
     QString mReportStyle;
     QString mDirSql;

@@ -756,6 +756,10 @@ bool StagingPass(RunState &run)
     prepareKeys(*run.stagingDB, store);
     db::Transaction transaction(*run.stagingDB);
     bool ok = ResolveForeignKeys(run);
+    // The links are resolved before the rows are made (each row takes its parent's key as it is
+    // made): from here on the status says that rows are made, so that a failing row is not taken
+    // for a failing link.
+    run.window->setStatusText(u"Creating data in temporary database"_s);
     const std::vector<StagingRule> rules = stagingOrder(resolvedDependencies());
     if (rules.empty()) {
         showMessage(u"No tables were selected in this scenario for data generation!"_s + u"\r\r"_s +

@@ -2,13 +2,13 @@
 
 #include <QObject>
 
-class QStyledItemDelegate;
 class QTableView;
 
 namespace kestrova
 {
 
 class RecordsetModel;
+class TypedValueDelegate;
 
 //! Makes a table view behave as a data-bound grid over a RecordsetModel: hidden columns, a
 //! drop-down editor for choice columns, the pending row written when the user leaves it (the
@@ -45,7 +45,7 @@ private:
 
     QTableView *m_view;
     RecordsetModel *m_model;
-    QStyledItemDelegate *m_delegate = nullptr;
+    TypedValueDelegate *m_delegate = nullptr;
     bool m_returning = false;
 };
 

@@ -6,9 +6,9 @@
 #include "definitions/ConnectionFields.h"
 #include "definitions/SchemaReaders.h"
 #include "platform/RecordsetModel.h"
+#include "platform/TypedValueDelegate.h"
 #include "platform/UiService.h"
 #include "platform/ValueText.h"
-#include "platform/WholeValueDelegate.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 #include "tools/TableRowsModel.h"
@@ -53,7 +53,7 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
     m_tableRows = new TableRowsModel(this);
     for (QTableView *grid : {ui->grdADO, ui->grdDAO}) {
         grid->installEventFilter(this);
-        grid->setItemDelegate(new WholeValueDelegate(grid));
+        grid->setItemDelegate(new TypedValueDelegate(grid));
         grid->setModel(m_tableRows);
     }
 
@@ -71,7 +71,11 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
     Form_Load();
 }
 
-frmViewData::~frmViewData() = default;
+frmViewData::~frmViewData()
+{
+    // The grid's editors go without writing: the connection that the rows came from goes first.
+    m_tableRows->clear();
+}
 
 void frmViewData::Form_Load()
 {
@@ -359,6 +363,11 @@ void frmViewData::cmdClose_Click()
 
 void frmViewData::done(int result)
 {
+    // What a cell's editor holds is written before the window goes, as leaving the cell would; a
+    // value the table refuses keeps the window, and the editor with what was typed.
+    if (m_grid != nullptr && !TypedValueDelegate::commitOpenEditor(*m_grid)) {
+        return;
+    }
     // A row typed on the new-row line is written before the window goes, as leaving it would.
     if (m_grid != nullptr) {
         leaveNewRow(m_grid->currentIndex().row(), {});

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -35,6 +34,19 @@ QStringList comboItems(QComboBox *combo)
         items << combo->itemText(i);
     }
     return items;
+}
+
+//! What panel 1 of the window's status bar says.
+QString status(QWidget &form)
+{
+    return control<QLabel>(form, u"sbrPanel1"_s)->text();
+}
+
+//! What the window shows of a run: its status, its bar and its rows of data.
+QString figures(QWidget &form)
+{
+    return status(form) + u" | "_s + QString::number(control<QProgressBar>(form, u"ProgressBar1"_s)->value()) +
+           u" % | "_s + control<QLabel>(form, u"lblQtyNumber"_s)->text();
 }
 
 } // namespace
@@ -57,6 +69,9 @@ private slots:
     void aFileRunHandsTheFileToTheEditor();
     void theWindowSaysHowTheRunEnded_data();
     void theWindowSaysHowTheRunEnded();
+    void eachActionAfterARunSaysWhatItDid_data();
+    void eachActionAfterARunSaysWhatItDid();
+    void aLongStatusIsShownWhole();
     void aFileThatNoApplicationOpensIsNamed();
     void theWindowAnswersItsEventsDuringARunAndTakesNoSecondCommand();
     void aCompanionTestDefinitionRunHandsItsFileToTheLoader();
@@ -331,7 +346,7 @@ void tst_GenerateData::aFileRunHandsTheFileToTheEditor()
     // The window is at rest again, its bar full.
     QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), 100);
     // The status panel says how many rows went where.
-    QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(), u"4 rows written to "_s + path);
+    QCOMPARE(status(form), u"4 rows written to "_s + path);
     QVERIFY(!control<QLabel>(form, u"picGen"_s)->isVisible());
     QCOMPARE(f.ui().busyDepth, 0);
 
@@ -352,12 +367,12 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
     QTest::newRow("refused by a check") << u"refused"_s
                                         << u"The run stopped before its end: nothing was written to %1"_s << 0
                                         << u"0"_s;
-    // The row that the target refused was made, and is counted; the rows the target took stay there.
+    // The counter says the rows that the target took, and that stay there: not the row it refused.
     QTest::newRow("failed on the target")
-        << u"failed"_s << u"The run stopped before its end: no row was sent to the target database."_s << 0 << u"1"_s;
+        << u"failed"_s << u"The run stopped before its end: no row was sent to the target database."_s << 0 << u"0"_s;
     QTest::newRow("failed after rows reached the target")
         << u"failed later"_s
-        << u"The run stopped before its end: 3 rows were sent to the target database and stay there."_s << 0 << u"4"_s;
+        << u"The run stopped before its end: 3 rows were sent to the target database and stay there."_s << 0 << u"3"_s;
     // A rule whose values ran out is named with the rows it wrote; the bar shows the share made.
     QTest::newRow("a rule ended early") << u"ended early"_s
                                         << u"2 rows written to %1; T ended after 2 of 4 rows when its values ran out"_s
@@ -458,7 +473,7 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
         QCOMPARE(file.readAll(), earlier);
     }
 
-    QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(), status.arg(path));
+    QCOMPARE(::status(form), status.arg(path));
     QCOMPARE(control<QProgressBar>(form, u"ProgressBar1"_s)->value(), bar);
     auto *counter = control<QLabel>(form, u"lblQtyNumber"_s);
     QCOMPARE(counter->isVisible(), !rows.isEmpty());
@@ -467,6 +482,162 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
     }
     QVERIFY(!control<QLabel>(form, u"picGen"_s)->isVisible());
     QCOMPARE(f.ui().busyDepth, 0);
+}
+
+void tst_GenerateData::eachActionAfterARunSaysWhatItDid_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("whileBoxUp"); // the window while the run's own box is up; "" when the run shows none
+    QTest::addColumn<QString>("after");      // %1: the file
+    QTest::newRow("No to replace the file")
+        << u"keep the file"_s << QString() << u"Not run: %1 already exists and was kept | 0 % | 0"_s;
+    QTest::newRow("no file named") << u"no file"_s << QString() << u"Not run: no text file was named | 0 % | 0"_s;
+    QTest::newRow("a target not connected")
+        << u"not connected"_s << QString() << u"Not run: the target database is not connected | 0 % | 0"_s;
+    QTest::newRow("a target that cannot be connected")
+        << u"cannot connect"_s << QString() << u"Not run: cannot connect to the target database | 0 % | 0"_s;
+    QTest::newRow("no table rules left")
+        << u"no rules"_s << QString()
+        << u"Not run: no tables were selected in this scenario for data generation | 0 % | 0"_s;
+    QTest::newRow("a deletion not confirmed")
+        << u"delete not confirmed"_s << QString() << u"Not run: the deletion was not confirmed | 0 % | 0"_s;
+    // The run's box comes while it makes its rows: the window shows that run, not the one before.
+    QTest::newRow("a run refused while it makes its rows")
+        << u"not unique"_s << u"Creating data in temporary database | 0 % | 0"_s
+        << u"The run stopped before its end: nothing was written to %1 | 0 % | 0"_s;
+    // The first of four rows was made when the target refused it.
+    QTest::newRow("a run the target refuses")
+        << u"target refuses"_s << u"Generating data | 25 % | 0"_s
+        << u"The run stopped before its end: no row was sent to the target database. | 0 % | 0"_s;
+    QTest::newRow("a second run") << u"again"_s << QString() << u"4 rows written to %1 | 100 % | 4"_s;
+}
+
+void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, whileBoxUp);
+    QFETCH(QString, after);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const bool deletion = action.startsWith(u"delete"_s);
+    const long table = f.addTable(u"T"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Integer"_s);
+    if (deletion) {
+        modKestrova::gTSOType = u"D"_s;
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id],"
+                  " [Where Clause], [Status]) values (1, 1, 1, ?, 1, '', '')"_s,
+                  {qlonglong(table)});
+    } else {
+        f.addTableRule(table, 1, 4, 4);
+    }
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
+    const QString path = QDir(f.folder()).filePath(u"out.sql"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    auto *generate = control<QPushButton>(form, u"cmdGenerateData"_s);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QCOMPARE(figures(form),
+             (deletion ? u"1 delete statement written to %1 | 100 % | 0"_s : u"4 rows written to %1 | 100 % | 4"_s)
+                 .arg(path));
+
+    // The window as each box of the next action finds it.
+    QStringList atBoxes;
+    f.ui().observer = [&](const ScriptedUi::Message &) {
+        atBoxes << figures(form);
+        return std::optional<MsgAnswer>();
+    };
+    f.ui().dialog([&](QDialog &) {
+        atBoxes << figures(form);
+        return int(QDialog::Rejected);
+    });
+    auto *bar = control<QProgressBar>(form, u"ProgressBar1"_s);
+    QList<int> barValues;
+    connect(bar, &QProgressBar::valueChanged, bar, [&](int value) { barValues << value; });
+    const auto toDatabase = [&](const QString &state, bool autoConnect) {
+        modKestrova::gTargetState = state;
+        modKestrova::gAutoConnect = autoConnect;
+        control<QRadioButton>(form, u"optDatabase"_s)->setChecked(true);
+    };
+    if (action == u"keep the file"_s) {
+        f.ui().answer(MsgAnswer::No);
+    } else if (action == u"no file"_s) {
+        control<QLineEdit>(form, u"txtTextFile"_s)->clear();
+    } else if (action == u"not connected"_s) {
+        toDatabase(u"D"_s, false);
+    } else if (action == u"cannot connect"_s) {
+        // The target's connection names no database: the attempt fails.
+        toDatabase(u"D"_s, true);
+    } else if (action == u"no rules"_s) {
+        f.execute(u"delete from [TSO Insert Table Rule]"_s);
+    } else if (action == u"delete not confirmed"_s) {
+        toDatabase(u"C"_s, false);
+        f.ui().answer(MsgAnswer::No);
+    } else if (action == u"not unique"_s) {
+        // A unique column of one value has no second row: the run stops while it makes its rows.
+        f.setColumnRule(1, id, u"Constant Value"_s, u"7"_s);
+        f.setColumnRule(1, id, u"Flag Column Unique"_s, 1);
+        f.ui().answer(MsgAnswer::Yes);
+    } else if (action == u"target refuses"_s) {
+        // The target has no table T.
+        modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+        modKestrova::gDataAccess = u"D"_s;
+        toDatabase(u"C"_s, false);
+    } else {
+        f.ui().answer(MsgAnswer::Yes);
+    }
+    QTest::mouseClick(generate, Qt::LeftButton);
+    f.ui().observer = nullptr;
+    modKestrova::gDAODatabase.reset();
+
+    QCOMPARE(figures(form), after.arg(path));
+    if (!whileBoxUp.isEmpty()) {
+        QVERIFY(!atBoxes.isEmpty());
+        QCOMPARE(atBoxes.constLast(), whileBoxUp);
+    }
+    if (action == u"again"_s) {
+        // The bar went from empty to full with the run, not from the last run's 100 %.
+        QVERIFY(barValues.size() > 2);
+        QCOMPARE(barValues.constFirst(), 0);
+        QVERIFY(std::is_sorted(barValues.cbegin() + 1, barValues.cend()));
+    }
+}
+
+void tst_GenerateData::aLongStatusIsShownWhole()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 4, 4);
+    // A file deep in folders of long names: the status names it whole.
+    QString folder = f.folder();
+    for (int level = 0; level < 4; ++level) {
+        folder += u"/a folder with a long name to show the whole path, level "_s + QString::number(level);
+    }
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + u"/out.sql"_s;
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int width = form.width();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(status(form), u"4 rows written to "_s + path);
+
+    // The text wraps within the window, which keeps its width, and every line of it shows.
+    auto *panel = control<QLabel>(form, u"sbrPanel1"_s);
+    QTRY_VERIFY(panel->height() >= panel->heightForWidth(panel->width()));
+    QVERIFY(panel->wordWrap());
+    QCOMPARE(form.width(), width);
+    QVERIFY(panel->mapTo(&form, QPoint(panel->width(), panel->height())).x() <= form.width());
+    QVERIFY(panel->mapTo(&form, QPoint(panel->width(), panel->height())).y() <= form.height());
+    QVERIFY(panel->isVisible());
 }
 
 void tst_GenerateData::theWindowAnswersItsEventsDuringARunAndTakesNoSecondCommand()
@@ -516,8 +687,7 @@ void tst_GenerateData::theWindowAnswersItsEventsDuringARunAndTakesNoSecondComman
     auto *counter = control<QLabel>(form, u"lblQtyNumber"_s);
     QCOMPARE(counter->text(), QString::number(rows));
     QVERIFY(counter->width() >= counter->fontMetrics().horizontalAdvance(QString::number(rows)));
-    QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(),
-             QLocale().toString(qlonglong(rows)) + u" rows written to "_s + path);
+    QCOMPARE(status(form), QLocale().toString(qlonglong(rows)) + u" rows written to "_s + path);
 }
 
 void tst_GenerateData::aFileThatNoApplicationOpensIsNamed()
@@ -818,9 +988,8 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     QCOMPARE(question, u"Unexpected error occurred during the data generation.\n\n"
                        "Error: 57 Device I/O error (No space left on device)"_s);
     // The status line says why nothing was written, also once the box is gone.
-    QCOMPARE(control<QStatusBar>(form, u"sbr"_s)->currentMessage(),
-             u"The run stopped before its end: nothing was written to "_s + path +
-                 u". Error: 57 Device I/O error (No space left on device)"_s);
+    QCOMPARE(status(form), u"The run stopped before its end: nothing was written to "_s + path +
+                               u". Error: 57 Device I/O error (No space left on device)"_s);
     // Nothing of the run is left on the disk.
     QCOMPARE(QDir(disk).entryList(QDir::Files), QStringList{});
 }

@@ -13,12 +13,14 @@
 #include "tools/modSQLBuilder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
@@ -114,6 +116,25 @@ QLineEdit *openEditor(QTableView *grid)
     return open == editors.cend() ? nullptr : *open;
 }
 
+//! Each message box takes the focus while it is up, as a real one does, and the window has it
+//! back once the box is gone, as the window manager gives it back.
+void boxesTakeTheFocus(ScriptedUi &ui, QWidget &window)
+{
+    ui.observer = [&window](const ScriptedUi::Message &) {
+        QWidget box;
+        auto *ok = new QPushButton(u"OK"_s, &box);
+        box.show();
+        box.activateWindow();
+        if (QTest::qWaitForWindowActive(&box)) {
+            ok->setFocus();
+        }
+        box.hide();
+        window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&window);
+        return std::optional<MsgAnswer>();
+    };
+}
+
 } // namespace
 
 class tst_ViewData : public QObject
@@ -148,6 +169,8 @@ private slots:
     void resultGridsShowEachValueAsTheTableGridDoes();
     void escWithNoCellOpenLeavesTheWindowAsItWas_data();
     void escWithNoCellOpenLeavesTheWindowAsItWas();
+    void aRefusedValueKeepsItsCellAndWhatWasTyped_data();
+    void aRefusedValueKeepsItsCellAndWhatWasTyped();
     void aTypedStatementRunsOnceAndShowsTheServersText_data();
     void aTypedStatementRunsOnceAndShowsTheServersText();
 
@@ -1188,6 +1211,86 @@ void tst_ViewData::escWithNoCellOpenLeavesTheWindowAsItWas()
     QVERIFY(viewer.isVisible());
     QCOMPARE(grid->currentIndex(), place);
     QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped_data()
+{
+    QTest::addColumn<int>("row"); // -1: the new-row line
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");      // Key_unknown: a click on another cell
+    QTest::addColumn<QString>("said"); // a part of the message
+    QTest::addColumn<QString>("then"); // "Esc", "Alt+C", or a value typed over the refused text
+    // A key mended below the others keeps its row first.
+    QTest::newRow("not a number, left by Tab") << 0 << u"1x"_s << int(Qt::Key_Tab) << u"1x"_s << u"0"_s;
+    QTest::newRow("not a number, left by Enter") << 0 << u"1x"_s << int(Qt::Key_Enter) << u"1x"_s << u"0"_s;
+    QTest::newRow("not a number, left by Return, then Esc")
+        << 0 << u"1x"_s << int(Qt::Key_Return) << u"1x"_s << u"Esc"_s;
+    QTest::newRow("not a number, left by a click on another cell")
+        << 0 << u"1x"_s << int(Qt::Key_unknown) << u"1x"_s << u"0"_s;
+    QTest::newRow("not a number, then Close by Alt+C") << 0 << u"1x"_s << int(Qt::Key_Tab) << u"1x"_s << u"Alt+C"_s;
+    QTest::newRow("a key the table holds") << 0 << u"2"_s << int(Qt::Key_Tab) << u"Error "_s << u"-3"_s;
+    QTest::newRow("on the new-row line") << -1 << u"x5"_s << int(Qt::Key_Enter) << u"x5"_s << u"5"_s;
+}
+
+void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, said);
+    QFETCH(QString, then);
+    frmViewData viewer;
+    viewer.show();
+    viewer.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    control<QCheckBox>(viewer, row < 0 ? u"chkAddNew"_s : u"chkUpdate"_s)->setChecked(true);
+    QTableView *grid = viewer.grid();
+    QAbstractItemModel *model = grid->model();
+    const QModelIndex refused = model->index(row < 0 ? model->rowCount() - 1 : row, 0);
+    const QString before = cell(viewer, refused.row(), 0);
+    boxesTakeTheFocus(m_fixture->ui(), viewer);
+    const auto noMoreBoxes = qScopeGuard([this] { m_fixture->ui().observer = nullptr; });
+    grid->setFocus();
+    grid->setCurrentIndex(refused);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(openEditor(grid) != nullptr);
+    QTest::keyClick(openEditor(grid), Qt::Key_A, Qt::ControlModifier);
+    test::typeKeys(openEditor(grid), typed);
+    if (key == Qt::Key_unknown) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(2, 2)).center());
+    } else {
+        QTest::keyClick(openEditor(grid), Qt::Key(key));
+    }
+    QTRY_COMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY2(m_fixture->ui().lastMessage().text.contains(said), qPrintable(m_fixture->ui().lastMessage().text));
+
+    // Once OK is pressed the user is back in the refused cell, with the typed text to mend.
+    QTRY_VERIFY(openEditor(grid) != nullptr && QApplication::focusWidget() == openEditor(grid));
+    QCOMPARE(grid->currentIndex(), refused);
+    QCOMPARE(openEditor(grid)->text(), typed);
+    QCOMPARE(cell(viewer, refused.row(), 0), before);
+    if (then == u"Esc"_s) {
+        // Esc leaves the cell as the table holds it, and then the window stays.
+        QTest::keyClick(openEditor(grid), Qt::Key_Escape);
+        QTRY_VERIFY(openEditor(grid) == nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(viewer.isVisible());
+        QCOMPARE(cell(viewer, refused.row(), 0), before);
+    } else if (then == u"Alt+C"_s) {
+        // Closing writes the cell as leaving it would: refused again, the window stays with it.
+        test::closeWindowBy(viewer, then);
+        QCOMPARE(m_fixture->ui().messages.size(), 2);
+        QVERIFY(viewer.isVisible());
+        QTRY_VERIFY(openEditor(grid) != nullptr && QApplication::focusWidget() == openEditor(grid));
+        QCOMPARE(openEditor(grid)->text(), typed);
+        QCOMPARE(cell(viewer, refused.row(), 0), before);
+    } else {
+        QTest::keyClick(openEditor(grid), Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(openEditor(grid), then);
+        QTest::keyClick(openEditor(grid), Qt::Key_Enter);
+        QCOMPARE(m_fixture->ui().messages.size(), 1);
+        QCOMPARE(cell(viewer, refused.row(), 0), then);
+    }
 }
 
 void tst_ViewData::aTypedStatementRunsOnceAndShowsTheServersText_data()
