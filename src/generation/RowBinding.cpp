@@ -1,5 +1,6 @@
 #include "generation/RowBinding.h"
 
+#include "platform/DatabaseSupport.h"
 #include "shell/modKestrova.h"
 
 #include <QDate>
@@ -234,7 +235,7 @@ bool RowBinding::bind(size_t index, const QString &value, std::optional<long lon
         if (!isNumberLiteral(text)) {
             return false;
         }
-        params << std::move(text);
+        params << QVariant(std::move(text));
         return true;
     }
     case Slot::Boolean: {

@@ -2,11 +2,9 @@
 
 #include "platform/Errors.h"
 
-#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <QVariant>
 #include <QVector>
 
@@ -20,13 +18,6 @@ inline QVariant idValue(long id)
 {
     return QVariant(qlonglong(id));
 }
-
-//! A date and time to the microsecond, as a bound value: a QDateTime keeps milliseconds only.
-struct Timestamp {
-    QDate date;
-    QTime time;          //!< to the second
-    int microsecond = 0; //!< within the second: 0 to 999999
-};
 
 //! The DAO field type numbers. Embedded files carry them in their declared column types
 //! (see jetTypeName / daoTypeFromDeclared), so a table made by Table_Create reads back with

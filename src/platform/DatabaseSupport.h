@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Database.h"
-
+#include <QDate>
+#include <QTime>
 #include <QVariant>
 
 #include <exception>
@@ -9,6 +9,13 @@
 //! What the two back ends and the users of their connections share beyond the Database interface.
 namespace kestrova::db
 {
+
+//! A date and time to the microsecond, as a bound value: a QDateTime keeps milliseconds only.
+struct Timestamp {
+    QDate date;
+    QTime time;          //!< to the second
+    int microsecond = 0; //!< within the second: 0 to 999999
+};
 
 //! What a bound value is to a back end. A date, time or timestamp that is not valid is bound as
 //! null, as an empty value is.

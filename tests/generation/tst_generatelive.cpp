@@ -265,10 +265,11 @@ void tst_GenerateLive::formsPostgreSQLAccepts()
         rules << f.addTableRule(table, 1, 0, 1);
     }
 
-    // What PostgreSQL takes of each format's literals, sent as database output.
+    // What PostgreSQL takes of each format's values, sent as database output: every kind, since
+    // the run binds dates, times, timestamps and Booleans as such whatever the format writes.
     const QMap<QString, QString> accepted{
-        {u"DB2 Universal Database"_s, u"CDBD.."_s}, {u"NonStop SQL"_s, u"CDB..."_s}, {u"Oracle"_s, u"CDBD.S"_s},
-        {u"MS/SQL Server"_s, u"CD.D.S"_s},          {u"Sybase"_s, u"CDBDTS"_s},
+        {u"DB2 Universal Database"_s, u"CDBDTS"_s}, {u"NonStop SQL"_s, u"CDBDTS"_s}, {u"Oracle"_s, u"CDBDTS"_s},
+        {u"MS/SQL Server"_s, u"CDBDTS"_s},          {u"Sybase"_s, u"CDBDTS"_s},
     };
     modKestrova::gADOConnection = openServer();
     modKestrova::gDataAccess = u"A"_s;
@@ -293,12 +294,13 @@ void tst_GenerateLive::boundRowsStoreWhatTheStatementsStore_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("statementEnd");
-    // The value kinds whose literals the server refuses in that format are left out.
+    // The value kinds whose literals the server refuses in that format, or reads without their
+    // seconds or time of day, are left out: tst_generatelive_types compares those with the values made.
     QTest::addColumn<QString>("refused");
-    QTest::newRow("Sybase") << u"Sybase"_s << u"Go"_s << QString();
+    QTest::newRow("Sybase") << u"Sybase"_s << u"Go"_s << u"TS"_s;
     QTest::newRow("DB2") << u"DB2 Universal Database"_s << u";"_s << u"TS"_s;
-    QTest::newRow("Oracle") << u"Oracle"_s << u"/"_s << u"T"_s;
-    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u" "_s << u"BT"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"/"_s << u"TS"_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u" "_s << u"BTS"_s;
     QTest::newRow("NonStop SQL") << u"NonStop SQL"_s << u";"_s << u"DTS"_s;
 }
 
@@ -618,7 +620,8 @@ void tst_GenerateLive::everyColumnTypeOfAReadDefinition_data()
     // Empty: every row is stored. Else the type the server names when it refuses the first row.
     QTest::addColumn<QString>("refusedType");
     const QStringList all{u"DB2 Universal Database"_s, u"Sybase"_s, u"Oracle"_s};
-    const QStringList sybase{u"Sybase"_s};
+    // Times and timestamps are bound in every format; Sybase's script is the one psql reads.
+    const QStringList sybaseFirst{u"Sybase"_s, u"DB2 Universal Database"_s, u"Oracle"_s};
     const auto add = [](const char *name, const QString &columns, const QStringList &formats,
                         const QString &refused = {}) { QTest::newRow(name) << columns << formats << refused; };
     add("smallint", u"v smallint"_s, all);
@@ -639,11 +642,11 @@ void tst_GenerateLive::everyColumnTypeOfAReadDefinition_data()
     add("varchar(40)", u"v varchar(40)"_s, all);
     add("text", u"v text"_s, all);
     add("date", u"v date"_s, all);
-    add("time", u"v time"_s, sybase);
-    add("time(6)", u"v time(6)"_s, sybase);
-    add("timestamp", u"v timestamp"_s, {u"Sybase"_s, u"Oracle"_s});
-    add("timestamptz", u"v timestamptz"_s, {u"Sybase"_s, u"Oracle"_s});
-    add("timetz", u"v timetz"_s, sybase);
+    add("time", u"v time"_s, sybaseFirst);
+    add("time(6)", u"v time(6)"_s, sybaseFirst);
+    add("timestamp", u"v timestamp"_s, sybaseFirst);
+    add("timestamptz", u"v timestamptz"_s, sybaseFirst);
+    add("timetz", u"v timetz"_s, sybaseFirst);
     // Held as an object, which a run leaves out: the server's own types that no generated text fills.
     add("uuid", u"v uuid"_s, all);
     add("bytea", u"v bytea"_s, all);

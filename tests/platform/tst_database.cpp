@@ -1,6 +1,7 @@
 #include "LiveDb.h"
 
 #include "platform/Database.h"
+#include "platform/DatabaseSupport.h"
 #include "platform/RowStream.h"
 
 #include <QCoreApplication>
