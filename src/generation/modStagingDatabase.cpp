@@ -274,9 +274,13 @@ std::vector<Dependency> resolvedDependencies()
         " and [Flag Use Generated Data] <> 0 order by [Sort Order] asc"_s,
         {idValue(gDBSId), idValue(gTSOId)});
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
+        // A key column written Null, or left out, takes nothing from its parent's rows.
         const db::Recordset rows = repositoryDb().openRecordset(
-            u"select * from [resolver TTR dependency] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-            " and [FK Child TTR Id] = ?"_s,
+            u"select * from [resolver TTR dependency] d where [FK DBS Id] = ? and [FK TSO Id] = ?"
+            " and [FK Child TTR Id] = ? and not exists (select 1 from [TSO Insert Column Rule] c"
+            " where c.[FK DBS Id] = d.[FK DBS Id] and c.[FK TSO Id] = d.[FK TSO Id] and c.[FK TTR Id] ="
+            " d.[FK Child TTR Id] and c.[FK COL Id] = d.[FK Child COL Id] and (coalesce(c.[Flag Exclude], 0) <> 0"
+            " or c.[Code Generate Data Type] = 'N'))"_s,
             {idValue(gDBSId), idValue(gTSOId), rule.value(u"Id"_s)});
         for (db::Recordset d = rows; !d.eof(); d.moveNext()) {
             Dependency dep;

@@ -250,10 +250,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         const db::Recordset columns = db.openRecordset(
             u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], c.[Code Generate Data Type], c.[Constant Value], "
             "c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound Column Unique], c.[Start Range], "
-            "c.[End Range], c.[Range order], (SELECT COUNT(*) FROM [resolver TTR dependency] d WHERE d.[FK DBS Id] = "
-            "c.[FK DBS Id] "
-            "AND d.[FK TSO Id] = c.[FK TSO Id] AND d.[FK Child TTR Id] = c.[FK TTR Id] "
-            "AND d.[FK Child COL Id] = c.[FK COL Id]) AS [Resolved] FROM [TSO Insert Column Rule] c "
+            "c.[End Range], c.[Range order] FROM [TSO Insert Column Rule] c "
             "JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND k.[FK TAB Id] = c.[FK TAB Id] "
             "AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? "
             "ORDER BY k.[Sort Order], k.[Id]"_s,
@@ -264,7 +261,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             part.name = column.text(u"Name"_s);
             part.source.fromRowNumber = column.text(u"Code Generate Data Type"_s) == u"D"_s &&
                                         column.text(u"Constant Value"_s).isEmpty() && !column.flag(u"Flag Exclude"_s) &&
-                                        column.number(u"Resolved"_s) == 0;
+                                        !links.contains(part.column);
             part.source.start = long(column.number(u"Start Range"_s));
             part.source.end = long(column.number(u"End Range"_s));
             part.source.random = column.text(u"Range order"_s) == u"R"_s;

@@ -504,7 +504,7 @@ void CopyScenarioRules(long fromTSOId, long toTSOId)
              fromTSOId, toTSOId);
     copyRows(db, u"resolver Test Scenario Table"_s, {u"FK TAB Id"_s}, fromTSOId, toTSOId);
     // A copy of a scenario stored before parents were kept ahead of their children is put right.
-    ruleOrder::StoreOrderAndQuantities(db, gDBSId, toTSOId);
+    ruleOrder::StoreTableRuleOrder(db, gDBSId, toTSOId);
     transaction.commit();
 }
 

@@ -495,7 +495,8 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
         f.setColumnRule(departmentRule, head, u"Code Generate Data Type"_s, u"N"_s);
     }
 
-    const bool generated = f.runToFile(u"Jet"_s, u"pair.sql"_s);
+    HeadlessRunWindow window;
+    const bool generated = f.runToFile(u"Jet"_s, u"pair.sql"_s, nullptr, &window);
     if (told) {
         QVERIFY(!generated);
         QCOMPARE(f.ui().lastMessage().text,
@@ -505,7 +506,11 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
         QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
         QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"pair.sql"_s)));
     } else {
-        QVERIFY2(generated, qPrintable(f.ui().lastMessage().text));
+        QStringList shown = window.runErrors;
+        for (const auto &message : f.ui().messages) {
+            shown << message.text;
+        }
+        QVERIFY2(generated, qPrintable(shown.join(u'\n')));
     }
 }
 
