@@ -231,11 +231,11 @@ bool RowBinding::bind(size_t index, const QString &value, std::optional<long lon
             params << qlonglong(*number);
             return true;
         }
-        QString text = withDecimalPoint(value);
+        const QString text = withDecimalPoint(value);
         if (!isNumberLiteral(text)) {
             return false;
         }
-        params << QVariant(std::move(text));
+        params << text;
         return true;
     }
     case Slot::Boolean: {
