@@ -423,17 +423,10 @@ void DeleteUnnamedParentRules(db::Database &db, long dbsId, long tsoId)
     transaction.commit();
 }
 
-void SettleDefinitionScenarios(db::Database &db, long dbsId)
+void SettleScenarios(db::Database &db, long dbsId, const std::vector<long> &tsoIds)
 {
-    std::vector<long> scenarios;
-    const db::Recordset rs = db.openRecordset(
-        u"SELECT DISTINCT [FK TSO Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? ORDER BY [FK TSO Id]"_s,
-        {key(dbsId)});
-    for (db::Recordset scenario = rs; !scenario.eof(); scenario.moveNext()) {
-        scenarios.push_back(long(scenario.number(u"FK TSO Id"_s)));
-    }
     db::Transaction transaction(db);
-    for (long tsoId : scenarios) {
+    for (long tsoId : tsoIds) {
         DeleteUnnamedParentRules(db, dbsId, tsoId);
         StoreOrderAndQuantities(db, dbsId, tsoId);
     }

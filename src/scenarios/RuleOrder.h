@@ -95,9 +95,9 @@ bool StoreOrderAndQuantities(db::Database &db, long dbsId, long tsoId, const std
 //! is left: a parent-only rule exists for its dependency alone.
 void DeleteUnnamedParentRules(db::Database &db, long dbsId, long tsoId);
 
-//! After dependencies were deleted from under the scenarios of definition `dbsId` (a table or
-//! column deleted from the schema): in each scenario, the parent-only rules left unnamed go, and
+//! After rules or dependencies were deleted from under scenarios `tsoIds` of definition `dbsId` (a
+//! table or column deleted from the schema): in each, the parent-only rules left unnamed go, and
 //! the order and quantities are stored again.
-void SettleDefinitionScenarios(db::Database &db, long dbsId);
+void SettleScenarios(db::Database &db, long dbsId, const std::vector<long> &tsoIds);
 
 } // namespace kestrova::ruleOrder

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace kestrova::modVersionControl
 {
 
@@ -35,6 +37,19 @@ db::Database &repository()
                               u"the rule upkeep needs the caller's open repository"_s);
     }
     return repositoryDb();
+}
+
+//! The distinct scenario Ids the query selects.
+std::vector<long> scenariosOf(db::Database &db, const QString &sql, const QVariantList &params)
+{
+    std::vector<long> ids;
+    for (db::Recordset rs = db.openRecordset(sql, params); !rs.eof(); rs.moveNext()) {
+        const long id = long(rs.value(0).toLongLong());
+        if (std::find(ids.cbegin(), ids.cend(), id) == ids.cend()) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
 }
 
 } // namespace
@@ -222,6 +237,12 @@ void DeleteTableDependents(long dbsId, long tabId)
     db::Database &db = repository();
     db::Transaction transaction(db);
     const QVariantList keys = {key(dbsId), key(tabId)};
+    const std::vector<long> touched = scenariosOf(
+        db,
+        u"select [FK TSO Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? union "
+        "select [FK TSO Id] from [resolver TTR dependency] where [FK DBS Id] = ? and ? in ([FK Child TAB Id], "
+        "[FK Parent TAB Id])"_s,
+        keys + keys);
     static const QStringList statements = {
         u"delete from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
         u"delete from [resolver Test Scenario Table] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
@@ -237,7 +258,7 @@ void DeleteTableDependents(long dbsId, long tabId)
     }
     // The parent-only rules that named the table's rows go with it; the children of its rules
     // count their rows without them.
-    ruleOrder::SettleDefinitionScenarios(db, dbsId);
+    ruleOrder::SettleScenarios(db, dbsId, touched);
     transaction.commit();
 }
 
@@ -246,13 +267,18 @@ void DeleteColumnDependencies(long dbsId, long tabId, long colId)
     db::Database &db = repository();
     db::Transaction transaction(db);
     const QVariantList keys = {key(dbsId), key(tabId), key(colId)};
+    const std::vector<long> touched = scenariosOf(
+        db,
+        u"select [FK TSO Id] from [resolver TTR dependency] where [FK DBS Id] = ? and (([FK Child TAB Id] = "
+        "? and [FK Child COL Id] = ?) or ([FK Parent TAB Id] = ? and [FK Parent COL Id] = ?))"_s,
+        keys + QVariantList{key(tabId), key(colId)});
     db.execute(u"delete from [resolver TTR dependency] where [FK DBS Id] = ? and [FK Child TAB Id] = ? "
                "and [FK Child COL Id] = ?"_s,
                keys);
     db.execute(u"delete from [resolver TTR dependency] where [FK DBS Id] = ? and [FK Parent TAB Id] = ? "
                "and [FK Parent COL Id] = ?"_s,
                keys);
-    ruleOrder::SettleDefinitionScenarios(db, dbsId);
+    ruleOrder::SettleScenarios(db, dbsId, touched);
     transaction.commit();
 }
 

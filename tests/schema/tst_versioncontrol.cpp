@@ -227,7 +227,9 @@ void tst_VersionControl::runWritesTheLogAndTheTarget_data()
     };
 
     QTest::newRow("identical definitions") << vc << stock << 1 << Setup() << u"identical.txt"_s;
-    QTest::newRow("a second run") << vc << stock << 2 << oldTable << u"identical.txt"_s;
+    // The first run deletes OLD_TABLE, a child in scenario 1: that scenario's order and quantities are
+    // stored again, which the second run leaves as they are.
+    QTest::newRow("a second run") << vc << stock << 2 << oldTable << u"secondrun.txt"_s;
     QTest::newRow("a table deleted under version control") << vc << stock << 1 << oldTable << u"deleted_vc.txt"_s;
     QTest::newRow("a table kept under merge") << merge << stock << 1 << oldTable << u"deleted_merge.txt"_s;
     QTest::newRow("a source table without columns, version control")
