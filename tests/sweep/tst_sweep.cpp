@@ -819,6 +819,25 @@ QStringList yesFaults(const State &state, const Asked &asked)
             return referring.contains(QString::number(number(row, tabField)) + u"/"_s +
                                       QString::number(number(row, colField)));
         };
+        // The scenarios store their order and quantities again, and a parent-only rule that no key
+        // names any more goes with its column rules, value sources and their connections.
+        QSet<QString> parentOnly;
+        for (const QVariantMap &row : asked.before.rows.value(u"TSO Insert Table Rule"_s)) {
+            if (number(row, u"FK DBS Id"_s) == d && !row.value(u"Flag Use Generated Data"_s).toBool()) {
+                parentOnly.insert(QString::number(number(row, u"FK TSO Id"_s)) + u"/"_s +
+                                  QString::number(number(row, u"Id"_s)));
+            }
+        }
+        const auto ofParentOnly = [&parentOnly](const QVariantMap &row, const QString &ruleField) {
+            return parentOnly.contains(QString::number(number(row, u"FK TSO Id"_s)) + u"/"_s +
+                                       QString::number(number(row, ruleField)));
+        };
+        QSet<qlonglong> parentOnlyConnections;
+        for (const QVariantMap &row : asked.before.rows.value(u"Value Source"_s)) {
+            if (number(row, u"FK DBS Id"_s) == d && ofParentOnly(row, u"FK TTR Id"_s)) {
+                parentOnlyConnections.insert(number(row, u"FK CON Id"_s));
+            }
+        }
         rows = compareRows(
             asked.before, after,
             [&](const QString &table, const QVariantMap &row) {
@@ -842,15 +861,25 @@ QStringList yesFaults(const State &state, const Asked &asked)
                        number(row, u"FK TAB Id"_s) == tab;
             },
             [&](const QString &table, const QVariantMap &row) {
+                if (table == u"Database Connection"_s) {
+                    return parentOnlyConnections.contains(number(row, u"Id"_s));
+                }
                 if (number(row, u"FK DBS Id"_s) != d) {
                     return false;
                 }
                 if (table == u"Column"_s) {
                     return through(row, u"FK TAB Id"_s, u"Id"_s);
                 }
+                if (table == u"TSO Insert Table Rule"_s) {
+                    return true;
+                }
+                if (table == u"TSO Insert Column Rule"_s || table == u"Value Source"_s) {
+                    return ofParentOnly(row, u"FK TTR Id"_s);
+                }
                 return table == u"resolver TTR dependency"_s &&
                        (through(row, u"FK Child TAB Id"_s, u"FK Child COL Id"_s) ||
-                        through(row, u"FK Parent TAB Id"_s, u"FK Parent COL Id"_s));
+                        through(row, u"FK Parent TAB Id"_s, u"FK Parent COL Id"_s) ||
+                        ofParentOnly(row, u"FK Child TTR Id"_s));
             });
         for (const QVariantMap &row : after.rows.value(u"Column"_s)) {
             if (number(row, u"FK DBS Id"_s) == d && through(row, u"FK TAB Id"_s, u"Id"_s) &&
