@@ -495,6 +495,10 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
         f.setColumnRule(departmentRule, head, u"Code Generate Data Type"_s, u"N"_s);
     }
 
+    if (headKey == u"stored"_s) {
+        // Rows stored before are no rows of this run: the run asks, and Yes goes on.
+        f.ui().answer(MsgAnswer::Yes);
+    }
     HeadlessRunWindow window;
     const bool generated = f.runToFile(u"Jet"_s, u"pair.sql"_s, nullptr, &window);
     if (told) {

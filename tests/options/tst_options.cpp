@@ -641,10 +641,10 @@ void tst_Options::decimalPointChosenHereIsTheOneTheNextRunReads()
     QVERIFY(
         modValueChecks::fValidateColumnValue(modGenerateData::RunState(), comma, 10, 0, 0, u"Double"_s, u"D"_s, false));
     QCOMPARE(comma, u"1,5"_s);
+    // A full stop is no decimal point now: the value is no number, which stops a run.
     QString fullStop = u"1.5"_s;
-    QVERIFY(modValueChecks::fValidateColumnValue(modGenerateData::RunState(), fullStop, 10, 0, 0, u"Double"_s, u"D"_s,
-                                                 false));
-    QCOMPARE(fullStop, u"0"_s);
+    QVERIFY(!modValueChecks::fValidateColumnValue(modGenerateData::RunState(), fullStop, 10, 0, 0, u"Double"_s, u"D"_s,
+                                                  false));
 
     // The next start reads the same point from the row.
     gDecimalPoint.clear();

@@ -53,6 +53,9 @@ const QList<ExpectedError> &expectedErrors()
         // The table list of a value source's connection.
         {{}, u"frmDatabaseConnection/cmdRefresh"_s, refused(sharedConnection(ShopTarget), NoDataSource)},
         {{}, u"frmDatabaseConnection/cmdRefresh"_s, refused(sharedConnection(NoAccessFile), NoFileNamed)},
+        // A value source's lists read its database in a connection of their own, beside the target.
+        {{}, u"frmDatabaseConnection/cmdRefresh"_s, refused(OwnConnection, NoDataSource)},
+        {{}, u"frmDatabaseConnection/cmdRefresh"_s, refused(OwnConnection, NoFileNamed)},
         // Connecting the target, at once or on opening a definition.
         {{}, u"frmMain/ID_DBSConnect"_s, refused(sharedConnection(ShopTarget), NoDataSource)},
         {{}, u"frmMain/ID_DBSConnect"_s, refused(sharedConnection(SweepSource), PortClosed)},
@@ -63,6 +66,7 @@ const QList<ExpectedError> &expectedErrors()
         {{}, u"frmGenerateData/picDB"_s, refused(sharedConnection(ShopSource), NoDataSource)},
         // The table list and the rows of a value source that reads another database.
         {{}, u"frmValueSource/cmdBrowseDB"_s, refused(sharedConnection(ShopSource), NoDataSource)},
+        {{}, u"frmValueSource/cmdBrowseDB"_s, refused(OwnConnection, NoDataSource)},
         {{}, u"frmValueSource/cmdView"_s, refused(OwnConnection, NoDataSource)},
     };
     return all;
