@@ -27,6 +27,21 @@ std::unique_ptr<db::Database> openServer()
     return db::Database::openOdbc(*pgConnectionString());
 }
 
+//! The schema read as the user reads it, with the system scenario and the insert scenario "Run"
+//! (made current), each given the default rules.
+void readIntoSystemAndRun(db::Database &server)
+{
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(server, *gRepository, 1, options);
+    for (QString name : {u"System"_s, u"Run"_s}) {
+        modTestScenarioMaintenance::CreateTestScenario(name, false);
+        gTSOType = u"I"_s;
+        modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    }
+}
+
 long idOf(const QString &sql, const QVariantList &params = {})
 {
     OpenRepository();
@@ -353,18 +368,8 @@ void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren()
                     Schema + u".customer (id))"_s);
     server->execute(u"CREATE TABLE "_s + Schema + u".line (order_id integer NOT NULL REFERENCES "_s + Schema +
                     u".orders (id), line_no integer NOT NULL, PRIMARY KEY (order_id, line_no))"_s);
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *gRepository, 1, options);
-    QString system = u"System"_s;
-    modTestScenarioMaintenance::CreateTestScenario(system, false);
-    gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-    QString run = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(run, false);
+    readIntoSystemAndRun(*server);
     QCOMPARE(gTSOId, 1L);
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
     const auto setRange = [](const QString &table, long end) {
         GenerationFixture::execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 1, [End Range] = ?, "
                                    "[Quantity] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
@@ -464,18 +469,8 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
     if (!s.seed.isEmpty()) {
         server->execute(s.seed.arg(Schema));
     }
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *gRepository, 1, options);
-    QString system = u"System"_s;
-    modTestScenarioMaintenance::CreateTestScenario(system, false);
-    gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-    QString run = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(run, false);
+    readIntoSystemAndRun(*server);
     QCOMPARE(gTSOId, 1L);
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
 
     const QStringList parentsFirst = QStringList{u"customer"_s, u"orders"_s} + s.parentsFirst;
     QHash<QString, long> ends = s.ends;
@@ -607,18 +602,8 @@ void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
          u"ALTER TABLE %1.department ADD FOREIGN KEY (head_id) REFERENCES %1.staff (id)"_s}) {
         server->execute(table.arg(Schema));
     }
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *gRepository, 1, options);
-    QString system = u"System"_s;
-    modTestScenarioMaintenance::CreateTestScenario(system, false);
-    gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
+    readIntoSystemAndRun(*server);
     QCOMPARE(gTSOId, 1L);
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
     for (const auto &[table, end] : {std::pair{u"customer"_s, 5L}, {u"department"_s, 5L}}) {
         GenerationFixture::execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 1, [End Range] = ?, "
                                    "[Quantity] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
