@@ -187,13 +187,13 @@ Array2D listSourceTables(db::Database &source, const QString &protocol, const QS
         list.put(row, 1, table);
     };
     if (protocol == QLatin1String("A")) {
-        for (const db::TableInfo &t : source.tables({}, true)) {
+        for (const db::TableInfo &t : fFilterableTables(source, ownerFilter, true)) {
             if (!fSchemaTableExcluded(t.owner, t.type, ownerFilter)) {
                 append(t.owner, t.name);
             }
         }
     } else {
-        for (const db::TableInfo &t : source.tables()) {
+        for (const db::TableInfo &t : fFilterableTables(source, ownerFilter)) {
             if (!fTableExcluded(ownerFilter, t.owner, t.name, ignoreOwnerPrefix, ignoreTablePrefix)) {
                 append(t.owner, t.name);
             }
@@ -227,7 +227,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
     DefinitionWriter out(repository, dbsId);
     SourceColumnReader columns(source);
     long tableId = 0;
-    for (const db::TableInfo &table : source.tables()) {
+    for (const db::TableInfo &table : fFilterableTables(source, options.ownerFilter)) {
         if (fTableExcluded(options.ownerFilter, table.owner, table.name, options.ignoreOwnerPrefix,
                            options.ignoreTablePrefix)) {
             continue;
@@ -285,7 +285,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
         }
     }
     if (!options.odbc) {
-        readRelationsDAO(source, repository, dbsId, dropped);
+        readRelationsDAO(source, repository, dbsId, dropped, options.ownerFilter);
     }
 }
 
