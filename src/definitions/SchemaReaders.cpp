@@ -8,6 +8,7 @@
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -165,6 +166,15 @@ void holdAsServerTyped(ColumnRow &row, const db::FieldInfo &field)
     row.kestrovaSize = 0;
 }
 
+//! Whether the database fills the column when a statement leaves it out. A default of null is
+//! none: drivers write it as the word NULL (the SQLite3 driver for every column that has none).
+bool hasServerDefault(const db::FieldInfo &field)
+{
+    static const QRegularExpression nullDefault(QStringLiteral("^\\s*\\(?\\s*NULL\\s*\\)?\\s*(::.*)?$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return !field.defaultValue.trimmed().isEmpty() && !nullDefault.match(field.defaultValue).hasMatch();
+}
+
 void tellDroppedKeyColumns(bool read, const DroppedKeyColumns &dropped)
 {
     if (read && !dropped.isEmpty()) {
@@ -278,7 +288,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             row.identifier = primaryFields.contains(field.name, Qt::CaseSensitive);
             // Neither the embedded engine nor ODBC refuses "" in a text column.
             row.optional = daoFieldOptional(code, !field.nullable, true);
-            row.hasDefault = !field.defaultValue.isEmpty();
+            row.hasDefault = hasServerDefault(field);
             row.sortOrder = field.position;
             row.tableId = tableId;
             out.addColumn(row);
@@ -336,7 +346,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             }
             row.identifier = uniqueColumns.contains(field.name);
             row.optional = facts.isNullable;
-            row.hasDefault = !field.defaultValue.isEmpty();
+            row.hasDefault = hasServerDefault(field);
             row.sortOrder = int(row.id);
             row.tableId = i;
             out.addColumn(row);

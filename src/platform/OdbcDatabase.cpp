@@ -527,9 +527,16 @@ QVector<TableInfo> OdbcDatabase::tables(const QString &owner, bool includeViews)
         },
         QStringLiteral("SQLTables"));
     QVector<TableInfo> out;
+    // SQLite's driver lists the engine's own tables (sqlite_sequence) as tables; they are no
+    // user's, and the embedded engine leaves them out too.
+    const bool sqlite = m_dbms == QLatin1String("SQLite");
     // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS
     for (const auto &row : rs.m_rows) {
-        out.append({row.value(scope.ownerColumn).toString(), row.value(2).toString(), row.value(3).toString()});
+        const QString name = row.value(2).toString();
+        if (sqlite && name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+            continue;
+        }
+        out.append({row.value(scope.ownerColumn).toString(), name, row.value(3).toString()});
     }
     return out;
 }
