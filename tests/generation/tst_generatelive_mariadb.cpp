@@ -119,8 +119,8 @@ QList<QStringList> rowsAsText(const QString &table, const QStringList &columns)
     }
     auto server = openServer();
     QList<QStringList> rows;
-    for (db::Recordset rs =
-             server->openRecordset(u"select "_s + fields.join(u", "_s) + u" from "_s + table + u" order by 1"_s);
+    for (db::Recordset rs = server->openRecordset(u"select "_s + fields.join(u", "_s) + u" from "_s + table +
+                                                  u" order by "_s + columns.front());
          !rs.eof(); rs.moveNext()) {
         QStringList row;
         for (int i = 0; i < rs.fieldCount(); ++i) {
@@ -148,8 +148,9 @@ const QString TypesTable =
     "c_time2 time(2), c_year year, c_char char(4), c_varchar varchar(20), c_text text, "
     "c_enum enum('sad','ok','happy') not null, c_set set('a','b'), c_blob blob, c_json json, c_bit bit(3), "
     "foreign key (parent_id) references h68b_parent (id)) engine=InnoDB"_s;
+//! A column named by a reserved word, which MariaDB reads only in its own quotes.
 const QString ParentTable =
-    u"create table h68b_parent (id int unsigned primary key, name varchar(20) not null) engine=InnoDB"_s;
+    u"create table h68b_parent (id int unsigned primary key, `order` varchar(20) not null) engine=InnoDB"_s;
 
 } // namespace
 
@@ -222,10 +223,11 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
     const QTime startTime(1, 1, 1);
     for (int n = 1; n <= Quantity; ++n) {
         const QString number = QString::number(n);
-        const QString date = startDate.addDays(n).toString(Qt::ISODate);
         const QString time = startTime.addSecs(60 * n).toString(u"HH:mm:ss"_s);
         const QString stamp = u"2000-01-01 "_s + time;
-        parents << QStringList{number, nameAndRow(u"name"_s, 20, n)};
+        // DAO has no type of a date alone: the column is given a timestamp, whose date it keeps.
+        const QString date = reader == u"A"_s ? startDate.addDays(n).toString(Qt::ISODate) : stamp.left(10);
+        parents << QStringList{number, nameAndRow(u"order"_s, 20, n)};
         made << QStringList{number,
                             number,
                             number,
@@ -259,20 +261,20 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
                             u"<null>"_s,
                             u"<null>"_s};
     }
-    QCOMPARE(rowsAsText(Parent, {u"id"_s, u"name"_s}), parents);
-    QCOMPARE(rowsAsText(Types, {u"id"_s,           u"parent_id"_s,     u"c_tinyint"_s,   u"c_tinyint_u"_s,
-                                u"c_smallint"_s,   u"c_smallint_u"_s,  u"c_mediumint"_s, u"c_mediumint_u"_s,
-                                u"c_int"_s,        u"c_int_u"_s,       u"c_bigint"_s,    u"c_bigint_u"_s,
-                                u"c_decimal"_s,    u"c_decimal_102"_s, u"c_float"_s,     u"c_double"_s,
-                                u"c_date"_s,       u"c_datetime"_s,    u"c_datetime6"_s, u"c_timestamp"_s,
-                                u"c_timestamp3"_s, u"c_time"_s,        u"c_time2"_s,     u"c_year"_s,
-                                u"c_char"_s,       u"c_varchar"_s,     u"c_text"_s,      u"c_enum"_s,
-                                u"c_set"_s,        u"c_blob"_s,        u"c_json"_s,      u"c_bit"_s}),
+    QCOMPARE(rowsAsText(Parent, {u"id"_s, u"`order`"_s}), parents);
+    QCOMPARE(rowsAsText(Types,
+                        {u"id"_s,           u"parent_id"_s,   u"c_tinyint"_s,     u"c_tinyint_u"_s,   u"c_smallint"_s,
+                         u"c_smallint_u"_s, u"c_mediumint"_s, u"c_mediumint_u"_s, u"c_int"_s,         u"c_int_u"_s,
+                         u"c_bigint"_s,     u"c_bigint_u"_s,  u"c_decimal"_s,     u"c_decimal_102"_s, u"c_float"_s,
+                         u"c_double"_s,     u"c_date"_s,      u"c_datetime"_s,    u"c_datetime6"_s,   u"c_timestamp"_s,
+                         u"c_timestamp3"_s, u"c_time"_s,      u"c_time2"_s,       u"c_year"_s,        u"c_char"_s,
+                         u"c_varchar"_s,    u"c_text"_s,      u"c_enum"_s,        u"c_set"_s,         u"c_blob"_s,
+                         u"c_json"_s,       u"c_bit"_s}),
              made);
     // The flags are drawn true or false at random, and stored so: 0 or 1.
-    QCOMPARE(openServer()->scalar(u"select count(*) from h68b_types where c_flag in (0, 1) and c_bool in (0, 1)"_s)
-                 .toInt(),
-             Quantity);
+    QCOMPARE(
+        openServer()->scalar(u"select count(*) from h68b_types where c_flag in (0, 1) and c_bool in (0, 1)"_s).toInt(),
+        Quantity);
 }
 
 void tst_GenerateLiveMariaDB::unsignedColumnsTakeTheirWholeRange_data()
