@@ -274,11 +274,14 @@ std::optional<QString> literalValue(QString literal)
     return literal;
 }
 
+//! What a run wrote, table by table: the columns and the rows of values.
+using Written = QMap<QString, QPair<QStringList, QList<Row>>>;
+
 //! The rows of each table as a script writes them: the column list and the literals of every
 //! insert statement.
-QMap<QString, QPair<QStringList, QList<Row>>> writtenRows(const QString &script)
+Written writtenRows(const QString &script)
 {
-    QMap<QString, QPair<QStringList, QList<Row>>> tables;
+    Written tables;
     static const QRegularExpression insert(
         uR"(insert into =?\[?(?:\w+\.)?(\w+)\]?\n\(\n(.*?)\n\)\nvalues \(\n(.*?)\n\)\n)"_s,
         QRegularExpression::DotMatchesEverythingOption);
@@ -407,6 +410,88 @@ QStringList differences(const QString &table, const QStringList &columns, const 
     return found;
 }
 
+QStringList columnNames(const QString &table)
+{
+    QStringList names;
+    for (const Column &c : columnsOf(table)) {
+        names << QString::fromUtf16(c.name);
+    }
+    return names;
+}
+
+//! The rows of a delimited file of one table, after its two comment lines, as the program made
+//! them: a Blob's field is always written between apostrophes, which the load takes off.
+QList<Row> fileRows(const QString &text, const QString &table)
+{
+    QStringList lines = text.split(u'\n');
+    lines.removeLast();
+    const qsizetype bytes = indexOf(columnsOf(table), u"bytes");
+    QList<Row> rows;
+    for (const QString &line : lines.mid(2)) {
+        Row row = fieldsOf(line);
+        if (bytes >= 0 && row.value(bytes)) {
+            row[bytes] = row[bytes]->mid(1).chopped(1);
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+//! The statement that loads a table's delimited file as the program writes it: "," between the
+//! fields, a field holding one in double quotes (doubled inside), nothing escaped, a line a row
+//! after the two comment lines; an empty field a null, a Blob between apostrophes, a Boolean a word.
+QString loadStatement(const QString &path, const QString &table)
+{
+    QStringList variables;
+    QStringList sets;
+    for (const Column &c : columnsOf(table)) {
+        const QString name = QString::fromUtf16(c.name);
+        const QString field = u"@"_s + name;
+        variables << field;
+        QString value = u"nullif("_s + field + u", '')"_s;
+        if (name == u"bytes"_s) {
+            value = u"nullif(substring(@bytes, 2, char_length(@bytes) - 2), '')"_s;
+        } else if (c.kind == Kind::Flag) {
+            value = u"case upper("_s + field + u") when 'TRUE' then 1 when 'FALSE' then 0 else "_s + value + u" end"_s;
+        }
+        sets << name + u" = "_s + value;
+    }
+    return u"load data local infile '"_s + path + u"' into table "_s + table +
+           u" character set utf8mb4 fields terminated by ',' optionally enclosed by '\"' escaped by '' lines "
+           "terminated by '\\n' ignore 2 lines ("_s +
+           variables.join(u", "_s) + u") set "_s + sets.join(u", "_s) + u";\n"_s;
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+//! Where the run's output is not what it made, or the server holds other values than it wrote.
+QStringList faultsOf(db::Database &server, const Written &written)
+{
+    QStringList found;
+    for (const QString &table : {Parent, Kinds}) {
+        const auto &[columns, rows] = written.value(table);
+        if (rows.size() != Rows) {
+            found << table + u": "_s + QString::number(rows.size()) + u" rows written"_s;
+        }
+        // A constant stands as it was given.
+        for (const Column &c : columnsOf(table)) {
+            const qsizetype at = columns.indexOf(QString::fromUtf16(c.name));
+            for (const Row &row : rows) {
+                if (c.constant != nullptr && row.value(at) != QString::fromUtf16(c.constant)) {
+                    found << table + u" "_s + QString::fromUtf16(c.name) + u": written "_s + shown(row.value(at)) +
+                                 u", given "_s + QString::fromUtf16(c.constant);
+                }
+            }
+        }
+        found << differences(table, columns, rows, storedRows(server, table, columns));
+    }
+    return found;
+}
+
 } // namespace
 
 //! The scripts and the delimited file of a MariaDB table of every column type, each run in the
@@ -516,125 +601,55 @@ void tst_ScriptsMariaDb::everyFormatRunsInTheClientOrSaysWhyNot()
     QFETCH(QString, refusal);
     QVERIFY(m_server);
     const End ending = End(end);
-    const QString folder = m_fixture->folder();
-    const auto clear = [&] {
+    const QDir folder(m_fixture->folder());
+
+    // Runs the scenario in the format and its output in the client: how the client ended, and
+    // where the output or what the server holds is not what was made.
+    const auto run = [&](QStringList *found) {
         m_server->execute(u"delete from "_s + Kinds);
         m_server->execute(u"delete from "_s + Parent);
-    };
-    const auto dump = [&](const QString &name, const QString &text) {
-        if (const QString out = qEnvironmentVariable("H68C_OUT"); !out.isEmpty()) {
-            QFile file(out + u"/"_s + QString(format).replace(u' ', u'_').replace(u'/', u'_') + u"."_s + name);
-            if (file.open(QIODevice::WriteOnly)) {
-                file.write(text.toUtf8());
-            }
-        }
-    };
-
-    // Runs the scenario in the format and the result in the client: the client's run, and what
-    // the server holds beside what was written, where they differ.
-    const auto runOnce = [&](const QString &pass, QStringList *found) -> ClientRun {
-        clear();
-        QStringList statementFiles;
-        QMap<QString, QPair<QStringList, QList<Row>>> written;
+        Written written;
+        QString statements;
+        HeadlessRunWindow window;
         if (ending == End::Load) {
-            // The file holds the rows of every table one after another: one run for each table
-            // makes a file that the loader reads whole.
-            QString loads;
+            // The file holds the rows of every table one after another, with nothing to tell them
+            // apart: a run for each table makes a file that the loader reads whole.
             for (const QString &table : {Parent, Kinds}) {
                 generateTable(Parent, table == Parent);
                 generateTable(Kinds, table == Kinds);
                 QString text;
-                HeadlessRunWindow window;
-                const QString path = QDir(folder).filePath(table + u".txt"_s);
-                if (!m_fixture->runToFile(format, table + u".txt"_s, &text, &window)) {
+                const bool ran = m_fixture->runToFile(format, table + u".txt"_s, &text, &window);
+                generateTable(Parent, true);
+                generateTable(Kinds, true);
+                if (!ran) {
                     *found << u"the run stopped: "_s + window.runErrors.join(u' ');
-                    return {};
+                    return ClientRun();
                 }
-                dump(pass + u"."_s + table, text);
-                QStringList lines = text.split(u'\n');
-                lines.removeLast();
-                QStringList columns;
-                QList<Row> rows;
-                const qsizetype bytes = table == Kinds ? indexOf(KindsColumns, u"bytes"_s) : -1;
-                for (const QString &line : lines.mid(2)) {
-                    rows << fieldsOf(line);
-                    // A Blob's field is always written between apostrophes, which the load takes off.
-                    if (bytes >= 0 && rows.last().value(bytes)) {
-                        rows.last()[bytes] = rows.last()[bytes]->mid(1).chopped(1);
-                    }
-                }
-                QStringList variables;
-                QStringList sets;
-                for (const Column &c : columnsOf(table)) {
-                    const QString name = QString::fromUtf16(c.name);
-                    columns << name;
-                    variables << u"@"_s + name;
-                    // The file writes a null as an empty field, which the loader reads as a value.
-                    sets << name + u" = nullif("_s +
-                                (name == u"bytes"_s ? u"substring(@bytes, 2, char_length(@bytes) - 2)"_s
-                                                    : u"@"_s + name) +
-                                u", '')"_s;
-                }
-                written[table] = {columns, rows};
-                loads += u"load data local infile '"_s + path + u"' into table "_s + table +
-                         u" character set utf8mb4 fields terminated by ',' optionally enclosed by '\"' escaped by "
-                         "'' lines terminated by '\\n' ignore 2 lines ("_s +
-                         variables.join(u", "_s) + u") set "_s + sets.join(u", "_s) + u";\n"_s;
+                written[table] = {columnNames(table), fileRows(text, table)};
+                statements += loadStatement(folder.filePath(table + u".txt"_s), table);
             }
-            generateTable(Parent, true);
-            generateTable(Kinds, true);
-            loads += u"commit;\n"_s;
-            const QString path = QDir(folder).filePath(u"load.sql"_s);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                return {};
-            }
-            file.write(loads.toUtf8());
-            file.close();
-            statementFiles << path;
+            statements += u"commit;\n"_s;
         } else {
-            QString text;
-            HeadlessRunWindow window;
-            if (!m_fixture->runToFile(format, u"script.sql"_s, &text, &window)) {
-                *found << u"the run stopped: "_s + window.runErrors.join(u' ') +
-                              (m_fixture->ui().messages.isEmpty() ? QString() : m_fixture->ui().lastMessage().text);
-                return {};
+            if (!m_fixture->runToFile(format, u"script.sql"_s, &statements, &window)) {
+                *found << u"the run stopped: "_s + window.runErrors.join(u' ');
+                return ClientRun();
             }
-            dump(pass, text);
-            written = writtenRows(text);
-            const QString path = QDir(folder).filePath(u"client.sql"_s);
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                return {};
-            }
-            file.write(forClient(text, ending).toUtf8());
-            file.close();
-            statementFiles << path;
+            written = writtenRows(statements);
+            statements = forClient(statements, ending);
         }
-        ClientRun run = runClient(statementFiles.first(), sqlMode, ending, commits);
-        for (const QString &table : {Parent, Kinds}) {
-            const auto &[columns, rows] = written.value(table);
-            if (rows.size() != Rows) {
-                *found << table + u": "_s + QString::number(rows.size()) + u" rows written"_s;
-            }
-            // What was written is what was made: a constant stands as it was given.
-            for (const Column &c : columnsOf(table)) {
-                const qsizetype at = columns.indexOf(QString::fromUtf16(c.name));
-                for (const Row &row : rows) {
-                    if (c.constant != nullptr && row.value(at) != QString::fromUtf16(c.constant)) {
-                        *found << table + u" "_s + QString::fromUtf16(c.name) + u": written "_s + shown(row.value(at)) +
-                                      u", given "_s + QString::fromUtf16(c.constant);
-                    }
-                }
-            }
-            *found << differences(table, columns, rows, storedRows(*m_server, table, columns));
+        const QString path = folder.filePath(u"client.sql"_s);
+        if (!writeFile(path, statements)) {
+            *found << u"cannot write "_s + path;
+            return ClientRun();
         }
-        return run;
+        const ClientRun client = runClient(path, sqlMode, ending, commits);
+        *found << faultsOf(*m_server, written);
+        return client;
     };
 
     QStringList found;
-    const ClientRun whole = runOnce(u"whole"_s, &found);
-    if (unread.isEmpty() && refusal.isEmpty()) {
+    const ClientRun whole = run(&found);
+    if (refusal.isEmpty()) {
         QVERIFY2(whole.exitCode == 0, qPrintable(whole.errors));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
         return;
@@ -643,11 +658,12 @@ void tst_ScriptsMariaDb::everyFormatRunsInTheClientOrSaysWhyNot()
     if (unread.isEmpty()) {
         return;
     }
+    // Without the values that MariaDB does not read, the rest is stored as written.
     for (const QString &column : unread) {
         setColumnRule(Kinds, column, u"Code Generate Data Type"_s, u"N"_s);
     }
     found.clear();
-    const ClientRun rest = runOnce(u"rest"_s, &found);
+    const ClientRun rest = run(&found);
     for (const QString &column : unread) {
         setColumnRule(Kinds, column, u"Code Generate Data Type"_s, u"D"_s);
     }
