@@ -556,36 +556,42 @@ void tst_ScriptsMariaDb::everyFormatRunsInTheClientOrSaysWhyNot_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("sqlMode");
     QTest::addColumn<int>("end");
+    // Whether the script commits at its COMMIT lines; one that has none runs with every
+    // statement committed by itself, as its target does.
     QTest::addColumn<bool>("commits");
     // The columns whose values the format writes in a form that MariaDB reads in no mode, with the
     // client's refusal of the first; the script runs again with them null, and every other value
-    // is stored as written. Empty: the script runs as it is.
+    // is stored as written. No refusal: the script runs whole.
     QTest::addColumn<QStringList>("unread");
     QTest::addColumn<QString>("refusal");
     // Strict, so that a value the server would change is refused instead; a backslash is no escape
     // in any of the formats' own dialects.
     const QString strict = u",STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES"_s;
+    const QString column = u"' for column `scripts_mariadb`.`scr_kinds`.`"_s;
+    const QStringList moments{u"born"_s, u"seen"_s, u"stamped"_s, u"at_time"_s};
+    // Names in double quotes, pieces of a literal joined by ||; a DB2 time is HH.MM.SS.
     QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"DB2"_s + strict << int(End::Semicolon) << true
-                         << QStringList{u"at_time"_s}
-                         << u"Incorrect time value: '01.02.01' for column `scripts_mariadb`.`scr_kinds`.`at_time`"_s;
+                         << QStringList{u"at_time"_s} << u"Incorrect time value: '01.02.01"_s + column + u"at_time`"_s;
+    // Its DATE "…" is a text in double quotes, which a mode with ANSI_QUOTES would read as a name.
     QTest::newRow("NonStop SQL") << u"NonStop SQL"_s << u"PIPES_AS_CONCAT"_s + strict << int(End::Semicolon) << true
                                  << QStringList{u"at_time"_s} << u"Incorrect TIME value: '01.02.01'"_s;
-    QTest::newRow("Oracle") << u"Oracle"_s << u"ORACLE"_s + strict << int(End::Slash) << true
-                            << QStringList{u"born"_s, u"seen"_s, u"stamped"_s, u"at_time"_s}
+    // MariaDB 10.11 has no TO_DATE, in Oracle mode either.
+    QTest::newRow("Oracle") << u"Oracle"_s << u"ORACLE"_s + strict << int(End::Slash) << true << moments
                             << u"FUNCTION scripts_mariadb.TO_DATE does not exist"_s;
+    // Names in brackets; MariaDB reads no date with the month's name.
     QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"MSSQL"_s + strict << int(End::BlankLine) << true
-                                   << QStringList{u"born"_s, u"seen"_s, u"stamped"_s, u"at_time"_s}
-                                   << u"Incorrect date value: 'Jan 2 2000 12:00AM'"_s;
-    QTest::newRow("Sybase") << u"Sybase"_s << u"MSSQL"_s + strict << int(End::Go) << true
-                            << QStringList{u"born"_s, u"seen"_s, u"stamped"_s, u"at_time"_s}
-                            << u"Incorrect date value: 'Jan 2 2000'"_s;
-    QTest::newRow("Jet")
-        << u"Jet"_s << u"MSSQL"_s + strict << int(End::BlankLine) << false
-        << QStringList{u"seen"_s, u"stamped"_s, u"at_time"_s}
-        << u"Incorrect datetime value: 'Jan 1 2000 01:02AM' for column `scripts_mariadb`.`scr_kinds`.`seen`"_s;
+                                   << moments << u"Incorrect date value: 'Jan 2 2000 12:00AM"_s + column + u"born`"_s;
+    // MariaDB has no Sybase mode: its Transact-SQL is MS/SQL Server's.
+    QTest::newRow("Sybase") << u"Sybase"_s << u"MSSQL"_s + strict << int(End::Go) << true << moments
+                            << u"Incorrect date value: 'Jan 2 2000"_s + column + u"born`"_s;
+    // Every name in brackets; its dates are YYYY-MM-DD, its times and timestamps name the month.
+    QTest::newRow("Jet") << u"Jet"_s << u"MSSQL"_s + strict << int(End::BlankLine) << false
+                         << QStringList{u"seen"_s, u"stamped"_s, u"at_time"_s}
+                         << u"Incorrect datetime value: 'Jan 1 2000 01:02AM"_s + column + u"seen`"_s;
+    // Its table is named by a DEFINE of the NonStop system, "=name", which no mode reads.
     QTest::newRow("NonStop SQL (with define)")
         << u"NonStop SQL (with define)"_s << u"PIPES_AS_CONCAT"_s + strict << int(End::Semicolon) << true
-        << QStringList() << u"You have an error in your SQL syntax"_s;
+        << QStringList() << u"the right syntax to use near '="_s;
     QTest::newRow("Text File - Delimited")
         << u"Text File - Delimited"_s << u"STRICT_ALL_TABLES"_s << int(End::Load) << true << QStringList() << QString();
 }
