@@ -12,8 +12,6 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <cmath>
-
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
