@@ -417,18 +417,39 @@ QStringList columnNames(const QString &table)
     return names;
 }
 
+//! The columns of the table that the definition holds as Blobs: the file writes their values
+//! between apostrophes, whatever its quoting.
+QStringList blobColumns(const QString &table)
+{
+    QStringList names;
+    modKestrova::OpenRepository();
+    for (db::Recordset rs = modKestrova::gRepository->openRecordset(
+             u"select c.[Name] from [Column] c join [Table] t on t.[Id] = c.[FK TAB Id] and t.[FK DBS Id] = "
+             "c.[FK DBS Id] where t.[FK DBS Id] = 1 and t.[Name] = ? and c.[Kestrova Data Type] = 'Blob'"_s,
+             {table});
+         !rs.eof(); rs.moveNext()) {
+        names << rs.value(0).toString();
+    }
+    return names;
+}
+
 //! The rows of a delimited file of one table, after its two comment lines, as the program made
-//! them: a Blob's field is always written between apostrophes, which the load takes off.
+//! them: the apostrophes around a Blob's value are taken off, as the load takes them off.
 QList<Row> fileRows(const QString &text, const QString &table)
 {
     QStringList lines = text.split(u'\n');
     lines.removeLast();
-    const qsizetype bytes = indexOf(columnsOf(table), u"bytes");
+    QList<qsizetype> blobs;
+    for (const QString &name : blobColumns(table)) {
+        blobs << indexOf(columnsOf(table), name);
+    }
     QList<Row> rows;
     for (const QString &line : lines.mid(2)) {
         Row row = fieldsOf(line);
-        if (bytes >= 0 && row.value(bytes)) {
-            row[bytes] = row[bytes]->mid(1).chopped(1);
+        for (const qsizetype at : std::as_const(blobs)) {
+            if (row.value(at)) {
+                row[at] = row[at]->mid(1).chopped(1).replace(u"''"_s, u"'"_s);
+            }
         }
         rows << row;
     }
@@ -437,18 +458,21 @@ QList<Row> fileRows(const QString &text, const QString &table)
 
 //! The statement that loads a table's delimited file as the program writes it: "," between the
 //! fields, a field holding one in double quotes (doubled inside), nothing escaped, a line a row
-//! after the two comment lines; an empty field a null, a Blob between apostrophes, a Boolean a word.
+//! after the two comment lines; an empty field a null, a Blob between apostrophes (doubled inside),
+//! a Boolean a word.
 QString loadStatement(const QString &path, const QString &table)
 {
     QStringList variables;
     QStringList sets;
+    const QStringList blobs = blobColumns(table);
     for (const Column &c : columnsOf(table)) {
         const QString name = QString::fromUtf16(c.name);
         const QString field = u"@"_s + name;
         variables << field;
         QString value = u"nullif("_s + field + u", '')"_s;
-        if (name == u"bytes"_s) {
-            value = u"nullif(substring(@bytes, 2, char_length(@bytes) - 2), '')"_s;
+        if (blobs.contains(name)) {
+            value = u"nullif(replace(substring("_s + field + u", 2, char_length("_s + field +
+                    u") - 2), '''''', ''''), '')"_s;
         } else if (c.kind == Kind::Flag) {
             value = u"case upper("_s + field + u") when 'TRUE' then 1 when 'FALSE' then 0 else "_s + value + u" end"_s;
         }
