@@ -1,6 +1,7 @@
 #include "generation/modSQLWriters.h"
 
 #include "generation/ShortText.h"
+#include "generation/TextFileFields.h"
 
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
@@ -785,6 +786,11 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
         }
         break;
     case LiteralForm::Quoted:
+        // A delimited file writes only a Blob so: its field keeps the delimiter inside.
+        if (dialect.format == Format::TextDelimited) {
+            out += fBlobField(literal, separator);
+            break;
+        }
         appendQuoted(out, literal, spelling);
         break;
     case LiteralForm::Keyword:
@@ -844,22 +850,8 @@ void QuoteForTextFile(const ColumnRule *rule, QString &value, const QString &opt
         return;
     }
     // A field that holds the delimiter, a quote or a line break would be read as something else.
-    // One pass over the value: this runs for every field of a file.
-    const bool oneCharacter = delimiter.size() == 1;
-    const char16_t single = oneCharacter ? delimiter.front().unicode() : u'\0';
-    bool needsQuotes = false;
-    for (const QChar c : std::as_const(value)) {
-        const char16_t u = c.unicode();
-        if (u == u'"' || u == u'\n' || u == u'\r' || (oneCharacter && u == single)) {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes && delimiter.size() > 1) {
-        needsQuotes = value.contains(delimiter);
-    }
-    if (needsQuotes) {
-        value = u'"' + doubled(value, u'"') + u'"';
+    if (fFieldNeedsQuotes(value, delimiter)) {
+        value = fQuotedField(value);
     }
 }
 

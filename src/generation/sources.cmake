@@ -7,6 +7,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/generation/modColumnValues.cpp
     ${KESTROVA_SRC}/generation/modValueChecks.cpp
     ${KESTROVA_SRC}/generation/modSQLWriters.cpp
+    ${KESTROVA_SRC}/generation/TextFileFields.cpp
     ${KESTROVA_SRC}/generation/modValueSources.cpp
     ${KESTROVA_SRC}/generation/modCategoryValueSource.cpp
     ${KESTROVA_SRC}/generation/modInputConversion.cpp

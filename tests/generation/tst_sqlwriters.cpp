@@ -112,6 +112,13 @@ void tst_SqlWriters::valueLiterals_data()
         << u"NonStop SQL"_s << u"Date"_s << u"a\"b"_s << u"DATE \"a\"\"b\",\n"_s;
     QTest::newRow("number is plain") << u"Sybase"_s << u"Currency"_s << u"12.5"_s << u"12.5,\n"_s;
     QTest::newRow("blob in a delimited file") << u"Text File - Delimited"_s << u"Blob"_s << u"x'y"_s << u"'x''y',"_s;
+    // Its apostrophes are part of the value; the field around them is one field, as every other is.
+    QTest::newRow("blob holding the delimiter, delimited file")
+        << u"Text File - Delimited"_s << u"Blob"_s << u"a,c"_s << u"\"'a,c'\","_s;
+    QTest::newRow("blob holding a double quote, delimited file")
+        << u"Text File - Delimited"_s << u"Blob"_s << u"{\"k\": 1}"_s << u"\"'{\"\"k\"\": 1}'\","_s;
+    QTest::newRow("blob holding a line break, delimited file")
+        << u"Text File - Delimited"_s << u"Blob"_s << u"a\nb"_s << u"\"'a\nb'\","_s;
 }
 
 void tst_SqlWriters::valueLiterals()
