@@ -37,6 +37,14 @@ void readIntoSystemAndRun(db::Database &server)
     }
 }
 
+//! Customers and their orders, the chain the other tables stand beside; the server enforces its key.
+void createCustomersAndOrders(LiveSchema &schema)
+{
+    schema.execute({u"CREATE TABLE %1.customer (id integer PRIMARY KEY)"_s,
+                    u"CREATE TABLE %1.orders (id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
+                    "%1.customer (id))"_s});
+}
+
 long idOf(const QString &sql, const QVariantList &params = {})
 {
     OpenRepository();
@@ -359,11 +367,7 @@ void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren()
 
     // Every order has its customer, every line its order; the server enforces both keys.
     LiveSchema schema(server, Schema);
-    schema.db().execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY)"_s);
-    schema.db().execute(u"CREATE TABLE "_s + Schema +
-                        u".orders (id integer PRIMARY KEY, customer_id integer NOT NULL "
-                        "REFERENCES "_s +
-                        Schema + u".customer (id))"_s);
+    createCustomersAndOrders(schema);
     schema.db().execute(u"CREATE TABLE "_s + Schema + u".line (order_id integer NOT NULL REFERENCES "_s + Schema +
                         u".orders (id), line_no integer NOT NULL, PRIMARY KEY (order_id, line_no))"_s);
     readIntoSystemAndRun(schema.db());
@@ -459,11 +463,7 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
 
     // The shape beside customers and their orders; the server enforces every key.
     LiveSchema schema(server, Schema);
-    schema.db().execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY)"_s);
-    schema.db().execute(u"CREATE TABLE "_s + Schema +
-                        u".orders (id integer PRIMARY KEY, customer_id integer NOT NULL "
-                        "REFERENCES "_s +
-                        Schema + u".customer (id))"_s);
+    createCustomersAndOrders(schema);
     for (const QString &table : s.tables) {
         schema.db().execute((table.startsWith(u"ALTER"_s) ? table : u"CREATE TABLE %1."_s + table).arg(Schema));
     }
