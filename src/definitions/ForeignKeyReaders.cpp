@@ -163,9 +163,10 @@ void SetForeignKeyByName(const QString &parentTable, const QString &parentColumn
                   childColumn);
 }
 
-void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId, DroppedKeyColumns *dropped)
+void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId, DroppedKeyColumns *dropped,
+                      const QString &ownerFilter)
 {
-    for (const db::TableInfo &table : source.tables()) {
+    for (const db::TableInfo &table : fFilterableTables(source, ownerFilter)) {
         const QVector<db::ForeignKeyInfo> keys = source.foreignKeys(table.owner, table.name);
         const QStringList names = keyNames(keys);
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -179,7 +180,7 @@ bool readForeignKeysSchema(db::Database &source, db::Database &repository, long 
 {
     QVector<db::TableInfo> kept;
     try {
-        for (const db::TableInfo &table : source.tables({}, true)) {
+        for (const db::TableInfo &table : fFilterableTables(source, ownerFilter, true)) {
             if (!fSchemaTableExcluded(table.owner, table.type, ownerFilter)) {
                 kept.append(table);
             }

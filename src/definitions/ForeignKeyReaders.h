@@ -50,7 +50,8 @@ bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent,
                    DroppedKeyColumns *dropped = nullptr);
 //! The relation pass of a DAO read: every foreign key of the source whose four names are in the
 //! definition. Throws on engine errors.
-void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId, DroppedKeyColumns *dropped = nullptr);
+void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId, DroppedKeyColumns *dropped = nullptr,
+                      const QString &ownerFilter = {});
 //! Keys through the catalog for the tables the owner filter keeps; false (with the system's
 //! message when the table listing itself failed) when they could not be read.
 bool readForeignKeysSchema(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,

@@ -8,6 +8,7 @@
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -165,6 +166,15 @@ void holdAsServerTyped(ColumnRow &row, const db::FieldInfo &field)
     row.kestrovaSize = 0;
 }
 
+//! Whether the database fills the column when a statement leaves it out. A default of null is
+//! none: drivers write it as the word NULL (the SQLite3 driver for every column that has none).
+bool hasServerDefault(const db::FieldInfo &field)
+{
+    static const QRegularExpression nullDefault(QStringLiteral("^\\s*\\(?\\s*NULL\\s*\\)?\\s*(::.*)?$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return !field.defaultValue.trimmed().isEmpty() && !nullDefault.match(field.defaultValue).hasMatch();
+}
+
 void tellDroppedKeyColumns(bool read, const DroppedKeyColumns &dropped)
 {
     if (read && !dropped.isEmpty()) {
@@ -187,13 +197,13 @@ Array2D listSourceTables(db::Database &source, const QString &protocol, const QS
         list.put(row, 1, table);
     };
     if (protocol == QLatin1String("A")) {
-        for (const db::TableInfo &t : source.tables({}, true)) {
+        for (const db::TableInfo &t : fFilterableTables(source, ownerFilter, true)) {
             if (!fSchemaTableExcluded(t.owner, t.type, ownerFilter)) {
                 append(t.owner, t.name);
             }
         }
     } else {
-        for (const db::TableInfo &t : source.tables()) {
+        for (const db::TableInfo &t : fFilterableTables(source, ownerFilter)) {
             if (!fTableExcluded(ownerFilter, t.owner, t.name, ignoreOwnerPrefix, ignoreTablePrefix)) {
                 append(t.owner, t.name);
             }
@@ -227,7 +237,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
     DefinitionWriter out(repository, dbsId);
     SourceColumnReader columns(source);
     long tableId = 0;
-    for (const db::TableInfo &table : source.tables()) {
+    for (const db::TableInfo &table : fFilterableTables(source, options.ownerFilter)) {
         if (fTableExcluded(options.ownerFilter, table.owner, table.name, options.ignoreOwnerPrefix,
                            options.ignoreTablePrefix)) {
             continue;
@@ -278,14 +288,14 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             row.identifier = primaryFields.contains(field.name, Qt::CaseSensitive);
             // Neither the embedded engine nor ODBC refuses "" in a text column.
             row.optional = daoFieldOptional(code, !field.nullable, true);
-            row.hasDefault = !field.defaultValue.isEmpty();
+            row.hasDefault = hasServerDefault(field);
             row.sortOrder = field.position;
             row.tableId = tableId;
             out.addColumn(row);
         }
     }
     if (!options.odbc) {
-        readRelationsDAO(source, repository, dbsId, dropped);
+        readRelationsDAO(source, repository, dbsId, dropped, options.ownerFilter);
     }
 }
 
@@ -336,7 +346,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             }
             row.identifier = uniqueColumns.contains(field.name);
             row.optional = facts.isNullable;
-            row.hasDefault = !field.defaultValue.isEmpty();
+            row.hasDefault = hasServerDefault(field);
             row.sortOrder = int(row.id);
             row.tableId = i;
             out.addColumn(row);

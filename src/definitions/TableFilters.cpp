@@ -55,6 +55,11 @@ bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const 
     return !ownerFilter.isEmpty() && owner.compare(ownerFilter, Qt::CaseInsensitive) != 0;
 }
 
+QVector<db::TableInfo> fFilterableTables(db::Database &source, const QString &ownerFilter, bool includeViews)
+{
+    return source.tables(source.ownersAreCatalogs() ? ownerFilter : QString(), includeViews);
+}
+
 QSet<QString> fSharedTableNames(db::Database &repository, long dbsId)
 {
     QSet<QString> shared;

@@ -19,6 +19,11 @@ bool fTableExcluded(const QString &ownerFilter, const QString &owner, const QStr
 //! other than the filter.
 bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const QString &ownerFilter);
 
+//! The tables (and views, with includeViews) among which the owner filter chooses: where owners
+//! are databases, those of the database it names (the connection's own when it is ""); elsewhere
+//! every owner's, for the filter to sift.
+QVector<db::TableInfo> fFilterableTables(db::Database &source, const QString &ownerFilter, bool includeViews = false);
+
 //! The names that two or more tables of definition dbsId share, each under its own owner.
 QSet<QString> fSharedTableNames(db::Database &repository, long dbsId);
 //! A table as the lists show it: owner.name when another table of its definition has the same

@@ -45,7 +45,7 @@ QStringList listTableColumns(db::Database &source, const QString &protocol, cons
         }
         return names;
     }
-    for (const db::TableInfo &candidate : source.tables()) {
+    for (const db::TableInfo &candidate : fFilterableTables(source, owner)) {
         if (candidate.owner == owner && candidate.name == table) {
             for (const db::FieldInfo &field : source.columns(candidate.owner, candidate.name)) {
                 names << field.name;

@@ -252,9 +252,10 @@ public:
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
 
-    // Catalog. An owner of "" means any owner (ODBC) or the only one (embedded file). Tables of an
-    // embedded file come in name order and their names match without regard to case; a table that
-    // does not exist has no columns, keys or indexes.
+    // Catalog. An owner of "" means any owner (ODBC with schemas), the connection's own database
+    // (ODBC where the owner is the catalog) or the only one (embedded file). Tables of an embedded
+    // file come in name order and their names match without regard to case; a table that does not
+    // exist has no columns, keys or indexes.
     virtual QVector<TableInfo> tables(const QString &owner = {}, bool includeViews = false) = 0;
     virtual QVector<FieldInfo> columns(const QString &owner, const QString &table) = 0;
     virtual QStringList primaryKey(const QString &owner, const QString &table) = 0;
@@ -262,6 +263,9 @@ public:
     //! Foreign keys of a child table.
     virtual QVector<ForeignKeyInfo> foreignKeys(const QString &owner, const QString &table) = 0;
     bool tableExists(const QString &table);
+    //! The owner of a table is the database (catalog) that holds it, as on a server whose driver
+    //! reports catalogs and no schemas: an owner names a database, and "" the connection's own.
+    virtual bool ownersAreCatalogs() const { return false; }
 
     //! The character that opens a quoted identifier ("\"" for most, "[" never: embedded files use "\"").
     virtual QString identifierQuote() const = 0;

@@ -86,10 +86,18 @@ std::unique_ptr<Database> OdbcDatabase::connect(const QString &connectionString)
         }
         return QString::fromUtf8(reinterpret_cast<const char *>(buffer), std::min<SQLSMALLINT>(length, 511));
     };
+    const auto usage = [&](SQLUSMALLINT what) {
+        SQLUINTEGER bits = 0;
+        return SQL_SUCCEEDED(SQLGetInfo(handles->dbc, what, &bits, sizeof bits, nullptr)) ? bits : SQLUINTEGER(0);
+    };
     handles->wide = driverIsWide(info(SQL_DRIVER_NAME));
     db->m_quote = info(SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
     db->m_dbms = info(SQL_DBMS_NAME);
     db->m_escape = info(SQL_SEARCH_PATTERN_ESCAPE);
+    // A server whose driver names the database in the catalog column and has no schemas lists every
+    // database's tables when no catalog is given: there the catalog is what a schema is elsewhere.
+    db->m_catalogOwners = usage(SQL_SCHEMA_USAGE) == 0 && (usage(SQL_CATALOG_USAGE) & SQL_CU_DML_STATEMENTS) != 0 &&
+                          info(SQL_CATALOG_NAME) == QLatin1String("Y");
     return db;
 }
 
@@ -430,54 +438,130 @@ QString OdbcDatabase::escapePattern(const QString &text) const
     return out;
 }
 
+struct OdbcDatabase::Scope {
+    TextArg catalog;
+    TextArg schema;
+    int ownerColumn = 1; //!< the column of a catalog result that names a table's owner
+};
+
+QString OdbcDatabase::currentCatalog() const
+{
+    Handles &h = handles();
+    if (h.wide) {
+        SQLWCHAR buffer[256] = {};
+        SQLINTEGER bytes = 0;
+        if (SQL_SUCCEEDED(SQLGetConnectAttrW(h.dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &bytes))) {
+            return fromWide(buffer, std::clamp<SQLINTEGER>(bytes, 0, sizeof buffer - sizeof(SQLWCHAR)) /
+                                        SQLINTEGER(sizeof(SQLWCHAR)));
+        }
+    } else {
+        SQLCHAR buffer[512] = {};
+        SQLINTEGER bytes = 0;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(h.dbc, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer, &bytes))) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(buffer), std::clamp<SQLINTEGER>(bytes, 0, 511));
+        }
+    }
+    SQLCHAR buffer[512] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(h.dbc, SQL_DATABASE_NAME, buffer, sizeof buffer, &length))) {
+        return {};
+    }
+    return QString::fromUtf8(reinterpret_cast<const char *>(buffer), std::clamp<SQLSMALLINT>(length, 0, 511));
+}
+
+OdbcDatabase::Scope OdbcDatabase::scopeOf(const QString &owner, ScopeFor call)
+{
+    Scope scope;
+    if (m_catalogOwners) {
+        // Never every database of the server: "" is the connection's own (and, with none chosen,
+        // no database at all). Only the table list takes the catalog as a pattern.
+        const QString catalog = owner.isEmpty() ? currentCatalog() : owner;
+        scope.catalog = TextArg(call == ScopeFor::Tables ? escapePattern(catalog) : catalog);
+        scope.ownerColumn = 0;
+    } else if (!owner.isEmpty()) {
+        scope.schema = TextArg(call == ScopeFor::Keys ? owner : escapePattern(owner));
+    }
+    return scope;
+}
+
+namespace
+{
+
+//! The rows of a catalog result that name the table asked for: a driver may match names without
+//! regard to case, and two tables can differ only in case. Where none has the exact name, the
+//! rows stand when they are of one table (a driver that folds names); rows of several never do.
+QVector<QVector<QVariant>> rowsOfTable(const QVector<QVector<QVariant>> &rows, int nameColumn, int ownerColumn,
+                                       const QString &table)
+{
+    QVector<QVector<QVariant>> exact;
+    for (const auto &row : rows) {
+        if (row.value(nameColumn).toString() == table) {
+            exact.append(row);
+        }
+    }
+    if (!exact.isEmpty() || rows.isEmpty()) {
+        return exact;
+    }
+    const QString name = rows.first().value(nameColumn).toString();
+    const QString owner = rows.first().value(ownerColumn).toString();
+    const bool oneTable = std::all_of(rows.cbegin(), rows.cend(), [&](const auto &row) {
+        return row.value(nameColumn).toString() == name && row.value(ownerColumn).toString() == owner &&
+               name.compare(table, Qt::CaseInsensitive) == 0;
+    });
+    return oneTable ? rows : QVector<QVector<QVariant>>();
+}
+
+} // namespace
+
 QVector<TableInfo> OdbcDatabase::tables(const QString &owner, bool includeViews)
 {
     const QString types = includeViews ? QStringLiteral("'TABLE','VIEW'") : QStringLiteral("'TABLE'");
+    Scope scope = scopeOf(owner, ScopeFor::Tables);
     const Recordset rs = catalog(
         [&](SQLHSTMT stmt, bool wide) {
-            TextArg schema = optionalArg(owner.isEmpty() ? QString() : escapePattern(owner));
             TextArg kinds(types);
-            return wide
-                       ? SQLTablesW(stmt, nullptr, 0, schema.wide(), schema.length(), nullptr, 0, kinds.wide(), SQL_NTS)
-                       : SQLTables(stmt, nullptr, 0, schema.narrow(), schema.length(), nullptr, 0, kinds.narrow(),
-                                   SQL_NTS);
+            return wide ? SQLTablesW(stmt, scope.catalog.wide(), scope.catalog.length(), scope.schema.wide(),
+                                     scope.schema.length(), nullptr, 0, kinds.wide(), SQL_NTS)
+                        : SQLTables(stmt, scope.catalog.narrow(), scope.catalog.length(), scope.schema.narrow(),
+                                    scope.schema.length(), nullptr, 0, kinds.narrow(), SQL_NTS);
         },
         QStringLiteral("SQLTables"));
     QVector<TableInfo> out;
+    // SQLite's driver lists the engine's own tables (sqlite_sequence) as tables; they are no
+    // user's, and the embedded engine leaves them out too.
+    const bool sqlite = m_dbms == QLatin1String("SQLite");
     // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS
     for (const auto &row : rs.m_rows) {
-        out.append({row.value(1).toString(), row.value(2).toString(), row.value(3).toString()});
+        const QString name = row.value(2).toString();
+        if (sqlite && name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+            continue;
+        }
+        out.append({row.value(scope.ownerColumn).toString(), name, row.value(3).toString()});
     }
     return out;
 }
 
 QVector<FieldInfo> OdbcDatabase::columns(const QString &owner, const QString &table)
 {
+    Scope scope = scopeOf(owner, ScopeFor::Columns);
     const Recordset rs = catalog(
         [&](SQLHSTMT stmt, bool wide) {
-            TextArg schema = optionalArg(owner.isEmpty() ? QString() : escapePattern(owner));
             TextArg name(escapePattern(table));
-            return wide
-                       ? SQLColumnsW(stmt, nullptr, 0, schema.wide(), schema.length(), name.wide(), SQL_NTS, nullptr, 0)
-                       : SQLColumns(stmt, nullptr, 0, schema.narrow(), schema.length(), name.narrow(), SQL_NTS, nullptr,
-                                    0);
+            return wide ? SQLColumnsW(stmt, scope.catalog.wide(), scope.catalog.length(), scope.schema.wide(),
+                                      scope.schema.length(), name.wide(), SQL_NTS, nullptr, 0)
+                        : SQLColumns(stmt, scope.catalog.narrow(), scope.catalog.length(), scope.schema.narrow(),
+                                     scope.schema.length(), name.narrow(), SQL_NTS, nullptr, 0);
         },
         QStringLiteral("SQLColumns"));
     // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH,
     // DECIMAL_DIGITS, NUM_PREC_RADIX, NULLABLE, REMARKS, COLUMN_DEF, SQL_DATA_TYPE, SQL_DATETIME_SUB,
     // CHAR_OCTET_LENGTH, ORDINAL_POSITION, IS_NULLABLE
-    const bool exact = std::any_of(rs.m_rows.cbegin(), rs.m_rows.cend(),
-                                   [&](const auto &row) { return row.value(2).toString() == table; });
     QVector<FieldInfo> out;
     QString firstOwner;
     bool first = true;
-    for (const auto &row : rs.m_rows) {
-        const QString name = row.value(2).toString();
-        if (exact ? name != table : name.compare(table, Qt::CaseInsensitive) != 0) {
-            continue;
-        }
+    for (const auto &row : rowsOfTable(rs.m_rows, 2, scope.ownerColumn, table)) {
         // Without an owner, the first owner that has the table is the one meant.
-        const QString rowOwner = row.value(1).toString();
+        const QString rowOwner = row.value(scope.ownerColumn).toString();
         if (first) {
             firstOwner = rowOwner;
             first = false;
@@ -504,17 +588,19 @@ QVector<FieldInfo> OdbcDatabase::columns(const QString &owner, const QString &ta
 
 QStringList OdbcDatabase::primaryKey(const QString &owner, const QString &table)
 {
+    Scope scope = scopeOf(owner, ScopeFor::Keys);
     const Recordset rs = catalog(
         [&](SQLHSTMT stmt, bool wide) {
-            TextArg schema = optionalArg(owner);
             TextArg name(table);
-            return wide ? SQLPrimaryKeysW(stmt, nullptr, 0, schema.wide(), schema.length(), name.wide(), SQL_NTS)
-                        : SQLPrimaryKeys(stmt, nullptr, 0, schema.narrow(), schema.length(), name.narrow(), SQL_NTS);
+            return wide ? SQLPrimaryKeysW(stmt, scope.catalog.wide(), scope.catalog.length(), scope.schema.wide(),
+                                          scope.schema.length(), name.wide(), SQL_NTS)
+                        : SQLPrimaryKeys(stmt, scope.catalog.narrow(), scope.catalog.length(), scope.schema.narrow(),
+                                         scope.schema.length(), name.narrow(), SQL_NTS);
         },
         QStringLiteral("SQLPrimaryKeys"));
     // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, COLUMN_NAME, KEY_SEQ, PK_NAME
     std::map<int, QString> ordered;
-    for (const auto &row : rs.m_rows) {
+    for (const auto &row : rowsOfTable(rs.m_rows, 2, scope.ownerColumn, table)) {
         ordered[row.value(4).toInt()] = row.value(3).toString();
     }
     QStringList out;
@@ -526,14 +612,14 @@ QStringList OdbcDatabase::primaryKey(const QString &owner, const QString &table)
 
 QVector<IndexInfo> OdbcDatabase::indexes(const QString &owner, const QString &table)
 {
+    Scope scope = scopeOf(owner, ScopeFor::Keys);
     const Recordset rs = catalog(
         [&](SQLHSTMT stmt, bool wide) {
-            TextArg schema = optionalArg(owner);
             TextArg name(table);
-            return wide ? SQLStatisticsW(stmt, nullptr, 0, schema.wide(), schema.length(), name.wide(), SQL_NTS,
-                                         SQL_INDEX_ALL, SQL_QUICK)
-                        : SQLStatistics(stmt, nullptr, 0, schema.narrow(), schema.length(), name.narrow(), SQL_NTS,
-                                        SQL_INDEX_ALL, SQL_QUICK);
+            return wide ? SQLStatisticsW(stmt, scope.catalog.wide(), scope.catalog.length(), scope.schema.wide(),
+                                         scope.schema.length(), name.wide(), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK)
+                        : SQLStatistics(stmt, scope.catalog.narrow(), scope.catalog.length(), scope.schema.narrow(),
+                                        scope.schema.length(), name.narrow(), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
         },
         QStringLiteral("SQLStatistics"));
     const QStringList key = primaryKey(owner, table);
@@ -541,7 +627,7 @@ QVector<IndexInfo> OdbcDatabase::indexes(const QString &owner, const QString &ta
     // COLUMN_NAME, ASC_OR_DESC, CARDINALITY, PAGES, FILTER_CONDITION
     QVector<IndexInfo> out;
     QVector<std::map<int, QString>> columnsByIndex;
-    for (const auto &row : rs.m_rows) {
+    for (const auto &row : rowsOfTable(rs.m_rows, 2, scope.ownerColumn, table)) {
         if (row.value(6).toInt() == SQL_TABLE_STAT || row.value(5).isNull()) {
             continue;
         }
@@ -571,14 +657,16 @@ QVector<IndexInfo> OdbcDatabase::indexes(const QString &owner, const QString &ta
 
 QVector<ForeignKeyInfo> OdbcDatabase::foreignKeys(const QString &owner, const QString &table)
 {
+    Scope scope = scopeOf(owner, ScopeFor::Keys);
     const Recordset rs = catalog(
         [&](SQLHSTMT stmt, bool wide) {
-            TextArg schema = optionalArg(owner);
             TextArg name(table);
-            return wide ? SQLForeignKeysW(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schema.wide(),
-                                          schema.length(), name.wide(), SQL_NTS)
-                        : SQLForeignKeys(stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, schema.narrow(),
-                                         schema.length(), name.narrow(), SQL_NTS);
+            return wide ? SQLForeignKeysW(stmt, nullptr, 0, nullptr, 0, nullptr, 0, scope.catalog.wide(),
+                                          scope.catalog.length(), scope.schema.wide(), scope.schema.length(),
+                                          name.wide(), SQL_NTS)
+                        : SQLForeignKeys(stmt, nullptr, 0, nullptr, 0, nullptr, 0, scope.catalog.narrow(),
+                                         scope.catalog.length(), scope.schema.narrow(), scope.schema.length(),
+                                         name.narrow(), SQL_NTS);
         },
         QStringLiteral("SQLForeignKeys"));
     // PKTABLE_CAT, PKTABLE_SCHEM, PKTABLE_NAME, PKCOLUMN_NAME, FKTABLE_CAT, FKTABLE_SCHEM, FKTABLE_NAME,
@@ -590,7 +678,8 @@ QVector<ForeignKeyInfo> OdbcDatabase::foreignKeys(const QString &owner, const QS
     };
     QVector<ForeignKeyInfo> out;
     QVector<QVector<Part>> parts;
-    for (const auto &row : rs.m_rows) {
+    const int ownerColumn = scope.ownerColumn;
+    for (const auto &row : rowsOfTable(rs.m_rows, 6, ownerColumn + 4, table)) {
         const QString name = row.value(11).toString();
         const int seq = row.value(8).toInt();
         // Keys are told apart by name; a driver that names none starts each key at KEY_SEQ 1.
@@ -599,9 +688,9 @@ QVector<ForeignKeyInfo> OdbcDatabase::foreignKeys(const QString &owner, const QS
         if (startsNew) {
             ForeignKeyInfo fk;
             fk.name = name;
-            fk.owner = row.value(5).toString();
+            fk.owner = row.value(ownerColumn + 4).toString();
             fk.table = row.value(6).toString();
-            fk.refOwner = row.value(1).toString();
+            fk.refOwner = row.value(ownerColumn).toString();
             fk.refTable = row.value(2).toString();
             out.append(fk);
             parts.append(QVector<Part>());

@@ -48,6 +48,7 @@ public:
 
     QString identifierQuote() const override { return m_quote; }
     QString dbmsName() const override { return m_dbms; }
+    bool ownersAreCatalogs() const override { return m_catalogOwners; }
 
     //! Environment and connection, shared with prepared statements so that they notice a close.
     struct Handles;
@@ -71,12 +72,20 @@ private:
     //! is no query that can be read so.
     std::optional<Recordset> readServerText(const QString &sql);
     QString escapePattern(const QString &text) const;
+    //! The catalog and schema that a catalog function is asked with for an owner's tables.
+    struct Scope;
+    //! The catalog functions differ in which arguments they take as search patterns.
+    enum class ScopeFor { Tables, Columns, Keys };
+    Scope scopeOf(const QString &owner, ScopeFor call);
+    //! The database the connection is in: the catalog a driver without schemas lists.
+    QString currentCatalog() const;
 
     std::shared_ptr<Handles> m_handles;
     bool m_inTransaction = false;
     QString m_quote;
     QString m_dbms;
     QString m_escape;
+    bool m_catalogOwners = false; //!< the driver has catalogs and no schemas
 };
 
 } // namespace kestrova::db

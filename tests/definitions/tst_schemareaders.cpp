@@ -127,6 +127,8 @@ private slots:
     void everyReaderKeepsEachKeysName_data();
     void everyReaderKeepsEachKeysName();
     void fileReaderSkipsOnlyTheEnginesSystemTables();
+    void theSqliteDriverReadsAsTheFileReaderDoes_data();
+    void theSqliteDriverReadsAsTheFileReaderDoes();
     void catalogFailureFallsBackToTheFile();
     void neitherWayLeavesTheColumnsAsData();
 
@@ -627,6 +629,50 @@ void tst_SchemaReaders::missingParentStoresNothing()
     QVERIFY(!setForeignKey(repo(), DbsId, {QString(), QStringLiteral("Orders")}, QStringLiteral("Nothing"),
                            {QString(), QStringLiteral("Orders")}, QStringLiteral("Region")));
     QVERIFY(!test::columnRows(repo(), DbsId).join(QLatin1Char('\n')).contains(QStringLiteral("Foreign Key")));
+}
+
+void tst_SchemaReaders::theSqliteDriverReadsAsTheFileReaderDoes_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::newRow("ADO") << true;
+    QTest::newRow("DAO") << false;
+}
+
+void tst_SchemaReaders::theSqliteDriverReadsAsTheFileReaderDoes()
+{
+    // The engine's own sqlite_sequence is no table of the user's; the driver writes the word NULL
+    // as the default of every column that has none, so that a blob that takes no null seemed
+    // filled by the database.
+    QFETCH(bool, ado);
+    makeSource(u"auto.mdb"_s, {"CREATE TABLE [Doc] ([Id] INTEGER PRIMARY KEY AUTOINCREMENT, [Body] BLOB NOT NULL, "
+                               "[Note] TEXT DEFAULT NULL, [Rev] INTEGER NOT NULL DEFAULT 1)",
+                               "INSERT INTO [Doc] ([Body]) VALUES (x'00')"});
+    const auto read = [&](db::Database &source, long dbsId) {
+        SchemaReadOptions options;
+        options.odbc = source.backend() == db::Backend::Odbc && !ado;
+        if (ado) {
+            readSchemaADO(source, repo(), dbsId, options);
+        } else {
+            readSchemaDAO(source, repo(), dbsId, options);
+        }
+        QStringList rows;
+        for (db::Recordset rs = repo().openRecordset(
+                 u"select t.[Name] as [Table], c.[Name], c.[Flag Has Default] from [Table] t left join [Column] c on "
+                 "c.[FK DBS Id] = t.[FK DBS Id] and c.[FK TAB Id] = t.[Id] where t.[FK DBS Id] = ? "
+                 "order by t.[Id], c.[Id]"_s,
+                 {qlonglong(dbsId)});
+             !rs.eof(); rs.moveNext()) {
+            rows << rs.text(u"Table"_s) + u'.' + rs.text(u"Name"_s) + u'|' +
+                        test::flagText(rs.value(u"Flag Has Default"_s));
+        }
+        return rows;
+    };
+    const QStringList expected{u"Doc.Id|N"_s, u"Doc.Body|N"_s, u"Doc.Note|N"_s, u"Doc.Rev|Y"_s};
+    auto odbc = db::Database::openOdbc(u"Driver=SQLite3;Database=%1;"_s.arg(path(u"auto.mdb"_s)));
+    QCOMPARE(read(*odbc, DbsId), expected);
+    odbc.reset();
+    auto file = db::Database::openFile(path(u"auto.mdb"_s), {}, true);
+    QCOMPARE(read(*file, DbsId + 1), expected);
 }
 
 void tst_SchemaReaders::fileReaderSkipsOnlyTheEnginesSystemTables()

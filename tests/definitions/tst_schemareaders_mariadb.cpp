@@ -1,0 +1,286 @@
+#include "Controls.h"
+#include "LiveDb.h"
+#include "SchemaReaderSupport.h"
+#include "TestSupport.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "definitions/SchemaReaders.h"
+#include "definitions/ValueSourceTables.h"
+#include "definitions/frmDatabaseConnection.h"
+#include "shell/frmMain.h"
+#include "shell/modKestrova.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace kestrova;
+using kestrova::test::control;
+using namespace kestrova::modDatabaseMaintenance;
+using namespace kestrova::modKestrova;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr long DbsId = 4;
+const QString First = u"kv_first"_s;
+const QString Second = u"kv_second"_s;
+
+// Two databases beside the server's own (mysql holds a table "servers", performance_schema one
+// called "users"): the first's tables differ from those only in case; each database has a
+// foreign key between its own tables, and the first a view.
+const char *const Ddl[] = {
+    "CREATE TABLE kv_first.Servers (id INT AUTO_INCREMENT PRIMARY KEY, host VARCHAR(40) NOT NULL, "
+    "UNIQUE KEY uq_host (host))",
+    "CREATE TABLE kv_first.Users (id INT AUTO_INCREMENT PRIMARY KEY, server_id INT NOT NULL, login VARCHAR(20) NOT "
+    "NULL, CONSTRAINT fk_users_servers FOREIGN KEY (server_id) REFERENCES kv_first.Servers (id))",
+    "CREATE VIEW kv_first.v_logins AS SELECT id, login FROM kv_first.Users",
+    "CREATE TABLE kv_second.servers (code CHAR(4) PRIMARY KEY, weight DOUBLE)",
+    "CREATE TABLE kv_second.users (name VARCHAR(30) NOT NULL, servers_code CHAR(4), "
+    "FOREIGN KEY (servers_code) REFERENCES kv_second.servers (code))",
+};
+
+//! The connection string of one database of the test server.
+QString connectionTo(const QString &database)
+{
+    return test::mariaDbConnectionString(database).value_or(QString());
+}
+
+//! TAB|Id|Name|Kestrova type|length|identifier|role|FK TAB.FK COL of each column read.
+QStringList columnsRead(db::Database &repository)
+{
+    QStringList out;
+    for (const QString &row : test::columnRows(repository, DbsId)) {
+        const QStringList p = row.split(u'|');
+        out << QStringList{p[0], p[1], p[2], p[7], p[8], p[12], p[15], p[16]}.join(u'|');
+    }
+    return out;
+}
+
+QStringList firstTables()
+{
+    return {u"1|kv_first|Servers|"_s, u"2|kv_first|Users|"_s};
+}
+
+//! The first database's columns as a read with the primary and unique keys (ADO: every unique
+//! index; DAO: the primary key alone) and the foreign key sees them.
+QStringList firstColumns(bool uniqueIsIdentifier, bool keys)
+{
+    const QString ident = keys ? u"Y"_s : u"N"_s;
+    return {
+        u"1|1|id|Long Integer|0|"_s + ident + u"|Data|"_s,
+        u"1|2|host|Character|40|"_s + (uniqueIsIdentifier ? u"Y"_s : u"N"_s) + u"|Data|"_s,
+        u"2|1|id|Long Integer|0|"_s + ident + u"|Data|"_s,
+        keys ? u"2|2|server_id|Long Integer|0|N|Foreign Key|1.1"_s : u"2|2|server_id|Long Integer|0|N|Data|"_s,
+        u"2|3|login|Character|20|N|Data|"_s,
+    };
+}
+
+enum class Reader { Ado, Dao, DaoOverOdbc };
+
+void read(Reader reader, db::Database &source, db::Database &repository, const QString &ownerFilter = {})
+{
+    SchemaReadOptions options;
+    options.ownerFilter = ownerFilter;
+    options.odbc = reader == Reader::DaoOverOdbc;
+    if (reader == Reader::Ado) {
+        readSchemaADO(source, repository, DbsId, options);
+    } else {
+        readSchemaDAO(source, repository, DbsId, options);
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+//! Reading a definition from a MariaDB server, whose driver names the database where others name
+//! a schema.
+class tst_SchemaReadersMariaDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void aReadHoldsExactlyTheTablesOfTheConnectionsDatabase_data();
+    void aReadHoldsExactlyTheTablesOfTheConnectionsDatabase();
+    void anOwnerFilterNamesADatabase_data();
+    void anOwnerFilterNamesADatabase();
+    void theTableListsHoldTheConnectionsDatabase();
+    void readNewSchemaThroughTheConnectionDialog_data();
+    void readNewSchemaThroughTheConnectionDialog();
+
+private:
+    db::Database &repo() { return *gRepository; }
+
+    std::unique_ptr<test::RepositoryFixture> m_fixture;
+    bool m_created = false;
+};
+
+void tst_SchemaReadersMariaDb::initTestCase()
+{
+    KESTROVA_REQUIRE_MARIADB();
+    auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
+    for (const QString &database : {First, Second}) {
+        admin->execute(u"DROP DATABASE IF EXISTS "_s + database);
+        admin->execute(u"CREATE DATABASE "_s + database);
+    }
+    m_created = true;
+    for (const char *statement : Ddl) {
+        admin->execute(QString::fromUtf8(statement));
+    }
+}
+
+void tst_SchemaReadersMariaDb::cleanupTestCase()
+{
+    if (!m_created) {
+        return;
+    }
+    auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
+    for (const QString &database : {First, Second}) {
+        admin->execute(u"DROP DATABASE IF EXISTS "_s + database);
+    }
+}
+
+void tst_SchemaReadersMariaDb::init()
+{
+    m_fixture = std::make_unique<test::RepositoryFixture>();
+    QVERIFY(m_fixture->isValid());
+    OpenRepository();
+}
+
+void tst_SchemaReadersMariaDb::cleanup()
+{
+    closeConnection(gADOConnection);
+    closeConnection(gDAODatabase);
+    frmMain::unload();
+    CloseRepository();
+    m_fixture.reset();
+}
+
+void tst_SchemaReadersMariaDb::aReadHoldsExactlyTheTablesOfTheConnectionsDatabase_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("ADO") << Reader::Ado << firstColumns(true, true);
+    QTest::newRow("DAO") << Reader::Dao << firstColumns(false, true);
+    QTest::newRow("DAO over ODBC") << Reader::DaoOverOdbc << firstColumns(false, false);
+}
+
+void tst_SchemaReadersMariaDb::aReadHoldsExactlyTheTablesOfTheConnectionsDatabase()
+{
+    QFETCH(Reader, reader);
+    QFETCH(QStringList, columns);
+    auto source = db::Database::openOdbc(connectionTo(First));
+    read(reader, *source, repo());
+    KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId), firstTables());
+    KESTROVA_COMPARE_ROWS(columnsRead(repo()), columns);
+    QVERIFY(m_fixture->ui().messages.isEmpty());
+}
+
+void tst_SchemaReadersMariaDb::anOwnerFilterNamesADatabase_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("columns");
+    const QStringList ado{
+        u"1|1|code|Character|4|Y|Data|"_s,
+        u"1|2|weight|Double|0|N|Data|"_s,
+        u"2|1|name|Character|30|N|Data|"_s,
+        u"2|2|servers_code|Character|4|N|Foreign Key|1.1"_s,
+    };
+    QTest::newRow("ADO") << Reader::Ado << Second << ado;
+    QTest::newRow("ADO, the name in capitals") << Reader::Ado << Second.toUpper() << ado;
+    QTest::newRow("DAO") << Reader::Dao << Second << ado;
+}
+
+void tst_SchemaReadersMariaDb::anOwnerFilterNamesADatabase()
+{
+    QFETCH(Reader, reader);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, columns);
+    // The connection is to the first database; the filter names the second.
+    auto source = db::Database::openOdbc(connectionTo(First));
+    read(reader, *source, repo(), filter);
+    KESTROVA_COMPARE_ROWS(test::tableRows(repo(), DbsId),
+                          (QStringList{u"1|kv_second|servers|"_s, u"2|kv_second|users|"_s}));
+    KESTROVA_COMPARE_ROWS(columnsRead(repo()), columns);
+}
+
+void tst_SchemaReadersMariaDb::theTableListsHoldTheConnectionsDatabase()
+{
+    auto source = db::Database::openOdbc(connectionTo(First));
+    for (const QString &protocol : {u"A"_s, u"D"_s}) {
+        const Array2D list = listSourceTables(*source, protocol, {}, {}, {});
+        QStringList names;
+        for (int row = 1; row <= list.upperBound(1); ++row) {
+            names << list.get(row, 0).toString() + u'.' + list.get(row, 1).toString();
+        }
+        QCOMPARE(names, (QStringList{u"kv_first.Servers"_s, u"kv_first.Users"_s}));
+        QCOMPARE(listTableColumns(*source, protocol, First, u"Servers"_s), (QStringList{u"id"_s, u"host"_s}));
+        QCOMPARE(listTableColumns(*source, protocol, Second, u"servers"_s), (QStringList{u"code"_s, u"weight"_s}));
+    }
+}
+
+void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog_data()
+{
+    QTest::addColumn<bool>("dao");
+    QTest::newRow("ADO through the data source") << false;
+    QTest::newRow("DAO with a connection string of its own") << true;
+}
+
+void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog()
+{
+    QFETCH(bool, dao);
+    CloseRepository();
+    frmMain *main = frmMain::load();
+    bool accepted = false;
+    m_fixture->ui().dialog([&](QDialog &d) {
+        auto &dialog = static_cast<frmDatabaseConnection &>(d);
+        control<QLineEdit>(dialog, u"txtName"_s)->setText(u"App"_s);
+        control<QRadioButton>(dialog, u"optOtherDBMS"_s)->setChecked(true);
+        if (dao) {
+            control<QRadioButton>(dialog, u"optUserConnect"_s)->setChecked(true);
+            control<QRadioButton>(dialog, u"optDAO"_s)->setChecked(true);
+            control<QLineEdit>(dialog, u"txtConnectString"_s)->setText(connectionTo(First));
+        } else {
+            control<QRadioButton>(dialog, u"optODBC"_s)->setChecked(true);
+            control<QLineEdit>(dialog, u"txtDSN"_s)->setText(test::mariaDbDataSourceName());
+            control<QLineEdit>(dialog, u"txtDatabase"_s)->setText(First);
+            control<QLineEdit>(dialog, u"txtUserId"_s)->setText(qEnvironmentVariable("KESTROVA_MARIADB_USER"));
+            control<QLineEdit>(dialog, u"txtPassword"_s)->setText(qEnvironmentVariable("KESTROVA_MARIADB_PASSWORD"));
+        }
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
+        accepted = dialog.result() == QDialog::Accepted;
+        return dialog.result();
+    });
+    main->SSActiveToolBars1_ToolClick(u"ID_NewDB"_s);
+    QVERIFY(accepted);
+    // The one message is the notice that comes with choosing "Other".
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    OpenRepository();
+    const long dbsId = gDBSId;
+    QCOMPARE(test::tableRows(repo(), dbsId), firstTables());
+    db::Recordset rs = repo().openRecordset(u"select [FK TAB Id], [Name], [Flag Identifier], [FK COL TAB Id], "
+                                            "[FK COL Id] from [Column] where [FK DBS Id] = ? order by 1, [Id]"_s,
+                                            {qlonglong(dbsId)});
+    QStringList columns;
+    for (; !rs.eof(); rs.moveNext()) {
+        columns << QStringList{rs.text(u"FK TAB Id"_s), rs.text(u"Name"_s),
+                               test::flagText(rs.value(u"Flag Identifier"_s)), rs.text(u"FK COL TAB Id"_s),
+                               rs.text(u"FK COL Id"_s)}
+                       .join(u'|');
+    }
+    // The data source's read goes through ODBC: DAO would set no identifiers, ADO reads them all.
+    QCOMPARE(columns, (QStringList{u"1|id|Y||"_s, dao ? u"1|host|N||"_s : u"1|host|Y||"_s, u"2|id|Y||"_s,
+                                   u"2|server_id|N|1|1"_s, u"2|login|N||"_s}));
+}
+
+QTEST_MAIN(tst_SchemaReadersMariaDb)
+#include "tst_schemareaders_mariadb.moc"
