@@ -2,6 +2,7 @@
 
 #include "platform/OdbcSupport.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <sql.h>
@@ -363,7 +364,7 @@ SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogCo
     // The types a run's text fills as the server reads it; "char" is the one-character type.
     static const QStringList textTypes{u"text"_s, u"varchar"_s, u"bpchar"_s, u"char"_s, u"name"_s, u"citext"_s};
     const QString name = catalog.typeName.isEmpty() ? field.typeName.trimmed().toLower() : catalog.typeName.toLower();
-    SourceColumn column{knownByName(field, name), false};
+    SourceColumn column{knownByName(field, name), false, {}};
     db::FieldInfo &f = column.field;
     if (textTypes.contains(name) || name == u"bool"_s) {
         return column;
@@ -390,10 +391,100 @@ SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogCo
     return column;
 }
 
+SourceColumn withMariaDbCatalog(const db::FieldInfo &field, const ServerCatalogColumn &catalog)
+{
+    // The types whose values are no text a run makes: members of a list, years, bits, documents,
+    // shapes and addresses.
+    static const QStringList serverTyped{u"enum"_s,
+                                         u"set"_s,
+                                         u"year"_s,
+                                         u"bit"_s,
+                                         u"json"_s,
+                                         u"geometry"_s,
+                                         u"point"_s,
+                                         u"linestring"_s,
+                                         u"polygon"_s,
+                                         u"multipoint"_s,
+                                         u"multilinestring"_s,
+                                         u"multipolygon"_s,
+                                         u"geometrycollection"_s,
+                                         u"uuid"_s,
+                                         u"inet4"_s,
+                                         u"inet6"_s};
+    static const QStringList wholeNumbers{u"tinyint"_s, u"smallint"_s, u"mediumint"_s, u"int"_s, u"bigint"_s};
+    const QString name = catalog.typeName.toLower();
+    const QString declared = catalog.columnType.toLower();
+    SourceColumn column{field, false, {}};
+    db::FieldInfo &f = column.field;
+    if (name == u"tinyint"_s && declared.startsWith(u"tinyint(1)"_s)) {
+        // The driver's column list leaves out the width that makes it a flag (BOOLEAN is its alias).
+        f = knownByName(f, u"bool"_s);
+        return column;
+    }
+    if (serverTyped.contains(name) || catalog.json) {
+        f.typeName = catalog.json ? u"JSON"_s : name.toUpper();
+        column.takesNoGeneratedText = true;
+        return column;
+    }
+    const bool isUnsigned = declared.contains(u"unsigned"_s);
+    if (wholeNumbers.contains(name) && (isUnsigned || name == u"tinyint"_s || name == u"mediumint"_s)) {
+        column.wholeNumberType = name.toUpper() + (isUnsigned ? u" UNSIGNED"_s : QString());
+    }
+    return column;
+}
+
+namespace
+{
+
+//! The MariaDB and MySQL whole-number types whose range no map name says, beside the unsigned
+//! types that ADO names.
+const QHash<QString, WholeNumberRange> &wholeNumberRanges()
+{
+    static const QHash<QString, WholeNumberRange> ranges{
+        {u"adUnsignedTinyInt"_s, {u"0"_s, u"255"_s}},
+        {u"adUnsignedSmallInt"_s, {u"0"_s, u"65535"_s}},
+        {u"adUnsignedInt"_s, {u"0"_s, u"4294967295"_s}},
+        {u"adUnsignedBigInt"_s, {u"0"_s, u"18446744073709551615"_s}},
+        {u"TINYINT"_s, {u"-128"_s, u"127"_s}},
+        {u"TINYINT UNSIGNED"_s, {u"0"_s, u"255"_s}},
+        {u"SMALLINT UNSIGNED"_s, {u"0"_s, u"65535"_s}},
+        {u"MEDIUMINT"_s, {u"-8388608"_s, u"8388607"_s}},
+        {u"MEDIUMINT UNSIGNED"_s, {u"0"_s, u"16777215"_s}},
+        {u"INT UNSIGNED"_s, {u"0"_s, u"4294967295"_s}},
+        {u"BIGINT UNSIGNED"_s, {u"0"_s, u"18446744073709551615"_s}},
+    };
+    return ranges;
+}
+
+} // namespace
+
+std::optional<WholeNumberRange> declaredWholeNumberRange(const QString &adoDataType)
+{
+    const auto found = wholeNumberRanges().constFind(adoDataType);
+    if (found == wholeNumberRanges().constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
+QString recordedTypeName(const QString &mappedName, const SourceColumn &column)
+{
+    if (column.wholeNumberType.isEmpty() ||
+        declaredWholeNumberRange(mappedName) == declaredWholeNumberRange(column.wholeNumberType)) {
+        return mappedName;
+    }
+    return column.wholeNumberType;
+}
+
 AdoColumnFacts adoColumnFacts(const db::FieldInfo &field)
 {
     AdoColumnFacts facts;
     facts.dataType = adoTypeFromOdbc(field.odbcType);
+    if (field.typeName.endsWith(u" unsigned"_s, Qt::CaseInsensitive)) {
+        // ODBC has no codes of its own for unsigned types; the driver says so in the type's name.
+        static const QHash<int, int> unsignedTypes{{16, 17}, {2, 18}, {3, 19}, {20, 21}};
+        facts.dataType = unsignedTypes.value(facts.dataType, facts.dataType);
+    }
     if (isCharacterOrBinary(field.odbcType) && field.size > 0) {
         facts.characterMaximumLength = field.size;
     }

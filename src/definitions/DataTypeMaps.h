@@ -72,11 +72,15 @@ int adoTypeFromOdbc(int odbcType);
 //! the driver reports (psqlODBC reports a boolean as VarChar(5) unless told otherwise, and money
 //! as a float without decimals).
 db::FieldInfo withTypeNameKnown(db::FieldInfo field);
-//! What a PostgreSQL server's catalogue says of one column beside its ODBC driver's report.
+//! What a server's catalogue says of one column beside its ODBC driver's report.
 struct ServerCatalogColumn {
     QString typeName;                    //!< the type's own name; a domain's is its base type's
     std::optional<int> numericPrecision; //!< null for an unconstrained numeric
     std::optional<int> numericScale;     //!< likewise
+    //! MariaDB and MySQL: the column's full type as declared ("tinyint(1)", "int(10) unsigned").
+    QString columnType;
+    //! MariaDB: the column is checked to hold a JSON document (its json type is a long text).
+    bool json = false;
 };
 
 //! A source column as the readers take it.
@@ -86,7 +90,29 @@ struct SourceColumn {
     //! an array, ...): the column is held as a Blob, whose rule is left out by default and whose
     //! constant goes to the server as written.
     bool takesNoGeneratedText = false;
+    //! The server's name of a whole-number type whose range the type maps' names may not say
+    //! ("TINYINT", "INT UNSIGNED"): the column is recorded under it where they do not.
+    QString wholeNumberType;
 };
+
+//! The whole numbers a column holds, as their decimal texts.
+struct WholeNumberRange {
+    QString lower;
+    QString upper;
+    bool operator==(const WholeNumberRange &) const = default;
+};
+//! The range of a column recorded under this [ADO Data Type], where the type says it more
+//! narrowly or more widely than the column's Kestrova data type: the unsigned ADO types and the
+//! MariaDB and MySQL whole-number types. Nothing for any other type.
+std::optional<WholeNumberRange> declaredWholeNumberRange(const QString &adoDataType);
+//! The [ADO Data Type] a reader records for a column: the map's name, or the server's own name
+//! of its whole-number type where the map's name does not say its range.
+QString recordedTypeName(const QString &mappedName, const SourceColumn &column);
+
+//! A MariaDB or MySQL column as its catalogue describes it: a tinyint(1) (BOOLEAN) is a flag, a
+//! type that no generated text fills (an enum, a set, a year, a bit string, a JSON document, a
+//! geometry, ...) is held as such, and a whole number keeps the name that says its range.
+SourceColumn withMariaDbCatalog(const db::FieldInfo &field, const ServerCatalogColumn &catalog);
 
 //! A PostgreSQL column as its catalogue describes it, where its driver reports what it does not
 //! know as text or guesses: the digits of a numeric (none for an unconstrained one), money at the

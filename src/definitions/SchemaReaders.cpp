@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace kestrova::modDatabaseMaintenance
@@ -271,7 +272,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             ColumnRow row;
             row.id = ++columnId;
             row.name = field.name;
-            row.adoDataType = type.adoDataType;
+            row.adoDataType = recordedTypeName(type.adoDataType, sourceColumn);
             row.kestrovaDataType = type.kestrovaDataType;
             row.kestrovaLength = type.length;
             row.kestrovaPrecision = type.precision;
@@ -281,6 +282,10 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
                 // is rounded as the column rounds it.
                 row.kestrovaPrecision = field.precision;
                 row.kestrovaScale = field.scale;
+            }
+            if (const std::optional<WholeNumberRange> range = declaredWholeNumberRange(row.adoDataType)) {
+                // The DAO type's digits are those of its own range, which the column's may pass.
+                row.kestrovaPrecision = int(std::max(range->lower.size(), range->upper.size()));
             }
             if (sourceColumn.takesNoGeneratedText) {
                 holdAsServerTyped(row, field);
@@ -332,7 +337,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             ColumnRow row;
             row.id = ++columnId;
             row.name = field.name;
-            row.adoDataType = type.adoDataType;
+            row.adoDataType = recordedTypeName(type.adoDataType, sourceColumn);
             row.adoLength = length;
             row.adoPrecision = precision;
             row.adoScale = scale;

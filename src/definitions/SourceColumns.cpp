@@ -1,5 +1,7 @@
 #include "definitions/SourceColumns.h"
 
+#include "platform/Errors.h"
+
 #include <QHash>
 
 namespace kestrova::modDatabaseMaintenance
@@ -17,40 +19,90 @@ std::optional<int> digits(const QVariant &value)
 
 } // namespace
 
-SourceColumnReader::SourceColumnReader(db::Database &source)
-    : m_source(source), m_postgres(source.backend() == db::Backend::Odbc && source.dbmsName() == u"PostgreSQL"_s)
+namespace
 {
+
+ServerKind serverKind(const db::Database &source)
+{
+    if (source.backend() != db::Backend::Odbc) {
+        return ServerKind::Other;
+    }
+    const QString dbms = source.dbmsName();
+    if (dbms == u"PostgreSQL"_s) {
+        return ServerKind::PostgreSQL;
+    }
+    if (dbms.contains(u"MariaDB"_s, Qt::CaseInsensitive) || dbms.contains(u"MySQL"_s, Qt::CaseInsensitive)) {
+        return ServerKind::MariaDB;
+    }
+    return ServerKind::Other;
 }
+
+} // namespace
+
+SourceColumnReader::SourceColumnReader(db::Database &source) : m_source(source), m_server(serverKind(source)) {}
 
 QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QString &table)
 {
     const QVector<db::FieldInfo> fields = m_source.columns(owner, table);
     QVector<SourceColumn> out;
     out.reserve(fields.size());
-    if (!m_postgres) {
+    if (m_server == ServerKind::Other) {
         for (const db::FieldInfo &field : fields) {
-            out.append({withTypeNameKnown(field), false});
+            out.append({withTypeNameKnown(field), false, {}});
         }
         return out;
     }
-    QHash<QString, ServerCatalogColumn> catalog;
-    QString sql = u"select column_name, udt_name, numeric_precision, numeric_scale from information_schema.columns "
-                  "where table_name = ?"_s;
+    const QHash<QString, ServerCatalogColumn> catalog = catalogColumns(owner, table);
+    for (const db::FieldInfo &field : fields) {
+        const ServerCatalogColumn facts = catalog.value(field.name);
+        if (m_server == ServerKind::MariaDB) {
+            out.append(withMariaDbCatalog(field, facts));
+        } else {
+            out.append(withServerCatalog(field, facts, facts.typeName == u"money"_s ? moneyScale() : 0));
+        }
+    }
+    return out;
+}
+
+QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QString &owner, const QString &table)
+{
+    // Both servers describe their columns in the standard's catalogue; a table without an owner
+    // is one of the connection's own schema (PostgreSQL) or database (MariaDB).
+    const bool postgres = m_server == ServerKind::PostgreSQL;
+    QString sql = postgres ? u"select column_name, udt_name, numeric_precision, numeric_scale, '' "_s
+                           : u"select column_name, data_type, numeric_precision, numeric_scale, column_type "_s;
+    sql += u"from information_schema.columns where table_name = ?"_s;
     QVariantList params{table};
+    const QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
     if (!owner.isEmpty()) {
         sql += u" and table_schema = ?"_s;
         params << owner;
     } else {
-        sql += u" and table_schema = current_schema()"_s;
+        sql += u" and table_schema = "_s + schema;
     }
+    QHash<QString, ServerCatalogColumn> catalog;
     for (db::Recordset rs = m_source.openRecordset(sql, params); !rs.eof(); rs.moveNext()) {
-        catalog.insert(rs.value(0).toString(), {rs.value(1).toString(), digits(rs.value(2)), digits(rs.value(3))});
+        ServerCatalogColumn column{rs.value(1).toString(), digits(rs.value(2)), digits(rs.value(3)),
+                                   rs.value(4).toString(), false};
+        catalog.insert(rs.value(0).toString(), column);
     }
-    for (const db::FieldInfo &field : fields) {
-        const ServerCatalogColumn facts = catalog.value(field.name);
-        out.append(withServerCatalog(field, facts, facts.typeName == u"money"_s ? moneyScale() : 0));
+    if (!postgres) {
+        // MariaDB's json is a long text that a check holds to JSON: the check names its column.
+        QString checks = u"select constraint_name from information_schema.check_constraints where table_name = ? "
+                         "and level = 'Column' and check_clause like 'json_valid(%' and constraint_schema = "_s;
+        checks += owner.isEmpty() ? schema : u"?"_s;
+        try {
+            for (db::Recordset rs = m_source.openRecordset(checks, params); !rs.eof(); rs.moveNext()) {
+                const auto found = catalog.find(rs.value(0).toString());
+                if (found != catalog.end()) {
+                    found->json = true;
+                }
+            }
+        } catch (const DbError &) {
+            // MySQL lists its checks without their tables; its json is a type of its own.
+        }
     }
-    return out;
+    return catalog;
 }
 
 int SourceColumnReader::moneyScale()

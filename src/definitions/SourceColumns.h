@@ -3,6 +3,7 @@
 #include "definitions/DataTypeMaps.h"
 #include "platform/Database.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -11,9 +12,13 @@
 namespace kestrova::modDatabaseMaintenance
 {
 
+//! The servers whose catalogue a read asks beside their driver.
+enum class ServerKind { Other, PostgreSQL, MariaDB };
+
 //! The columns of a source's tables as the schema readers take them: each with the type its name
 //! says and, on a PostgreSQL server, with what the server's catalogue says where its driver
-//! reports text or a guess.
+//! reports text or a guess, and on a MariaDB or MySQL server with the declared types its driver
+//! leaves out (the width of a flag, a JSON document, an unsigned range).
 class SourceColumnReader
 {
 public:
@@ -22,10 +27,11 @@ public:
     QVector<SourceColumn> columns(const QString &owner, const QString &table);
 
 private:
+    QHash<QString, ServerCatalogColumn> catalogColumns(const QString &owner, const QString &table);
     int moneyScale();
 
     db::Database &m_source;
-    bool m_postgres;
+    ServerKind m_server;
     std::optional<int> m_moneyScale;
 };
 

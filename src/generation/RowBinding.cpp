@@ -93,9 +93,22 @@ QVariant embeddedValue(DataType type, const QString &value, std::optional<long l
     return ok ? QVariant(fraction) : QVariant(value);
 }
 
-bool isServerWithKnownLiterals(const db::Database &target)
+//! The servers whose reading of every literal form is known.
+enum class KnownServer { None, PostgreSQL, MariaDB };
+
+KnownServer knownServer(const db::Database &target)
 {
-    return target.backend() == db::Backend::Odbc && target.dbmsName() == u"PostgreSQL";
+    if (target.backend() != db::Backend::Odbc) {
+        return KnownServer::None;
+    }
+    const QString dbms = target.dbmsName();
+    if (dbms == u"PostgreSQL") {
+        return KnownServer::PostgreSQL;
+    }
+    if (dbms.contains(u"MariaDB"_s, Qt::CaseInsensitive) || dbms.contains(u"MySQL"_s, Qt::CaseInsensitive)) {
+        return KnownServer::MariaDB;
+    }
+    return KnownServer::None;
 }
 
 //! A timestamp as the run makes it: the date, a blank, the time and a fraction of up to six
@@ -128,7 +141,7 @@ db::Timestamp timestampOfText(QStringView text)
 
 bool RowBinding::bindsDateTimes(const db::Database &target)
 {
-    return isServerWithKnownLiterals(target);
+    return knownServer(target) != KnownServer::None;
 }
 
 std::optional<RowBinding> RowBinding::of(const db::Database &target, const Dialect &dialect,
@@ -137,7 +150,8 @@ std::optional<RowBinding> RowBinding::of(const db::Database &target, const Diale
     RowBinding binding;
     binding.m_dialect = &dialect;
     const bool embedded = target.backend() == db::Backend::EmbeddedFile;
-    if (!embedded && !isServerWithKnownLiterals(target)) {
+    const KnownServer server = knownServer(target);
+    if (!embedded && server == KnownServer::None) {
         return std::nullopt;
     }
     for (const ColumnRule &rule : rules) {
@@ -187,10 +201,12 @@ std::optional<RowBinding> RowBinding::of(const db::Database &target, const Diale
             column.marker = u"TO_DATE(?, 'YYYY-MM-DDHH24.MI.SS')"_s;
             break;
         case LiteralForm::AsIs:
-            // An unquoted number has its own type, which an untyped value would not have: the
-            // marker gives it that type.
+            // An unquoted number has its own type, which PostgreSQL's untyped value would not
+            // have: the marker gives it that type. MariaDB reads a number from the text itself.
             column.slot = Slot::Number;
-            column.marker = u"CAST(? AS numeric)"_s;
+            if (server == KnownServer::PostgreSQL) {
+                column.marker = u"CAST(? AS numeric)"_s;
+            }
             break;
         case LiteralForm::Keyword:
         case LiteralForm::TextField:

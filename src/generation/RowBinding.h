@@ -15,9 +15,11 @@ namespace kestrova::modGenerateData
 //! The rows of a table rule sent through one prepared statement, each value bound where its
 //! statement text would hold its literal, so that the target stores what the text would have
 //! stored. A target is bound only where its reading of every literal form is known: an embedded
-//! file, and a PostgreSQL server, which reads an untyped value as it reads a quoted literal and
-//! is told the type that an unquoted number literal has. Into the server, dates, times,
-//! timestamps and Booleans are bound as such, so that every format stores the same values.
+//! file, a PostgreSQL server, which reads an untyped value as it reads a quoted literal and is
+//! told the type that an unquoted number literal has, and a MariaDB or MySQL server, which reads
+//! a number from a bound text as from its literal. Into a server, dates, times, timestamps and
+//! Booleans are bound as such, so that every format stores the same values: their text forms
+//! lose seconds or are read otherwise.
 class RowBinding
 {
 public:

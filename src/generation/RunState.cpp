@@ -270,6 +270,7 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRu
             modDatabaseMaintenance::declaredScale(adoDataType, int(c.number(u"Kestrova Numeric Scale"_s)));
         rule.numericPrecision = modDatabaseMaintenance::declaredPrecision(
             adoDataType, int(c.number(u"Kestrova Numeric Precision"_s)), rule.numericScale);
+        rule.wholeNumberRange = modDatabaseMaintenance::declaredWholeNumberRange(adoDataType);
         rules.push_back(std::move(rule));
     }
     return rules;

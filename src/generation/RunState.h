@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/DataTypeMaps.h"
 #include "platform/Array2D.h"
 #include "platform/Database.h"
 
@@ -226,6 +227,8 @@ struct ColumnRule {
     long characterMaximumLength = 0;
     int numericPrecision = 0;
     int numericScale = 0;
+    //! The range of its declared whole-number type, where that type has one of its own.
+    std::optional<modDatabaseMaintenance::WholeNumberRange> wholeNumberRange;
 };
 
 //! The settings of a [Value Source] row, as read when its table rule's reading starts.
@@ -322,6 +325,9 @@ struct RunState {
 
     // The output.
     OutputFile outFile;
+    //! A server the rows are sent to quotes names its own way ("`" on MariaDB, whose default mode
+    //! reads a name in double quotes as a text): its quote, else empty.
+    QString targetNameQuote;
     //! The statement head and column list, built on a rule's first row.
     QString insertColumns;
     //! The current row's value list.

@@ -92,9 +92,10 @@ std::optional<QString> constantInOutputForm(const RunState &run, const ColumnRul
 bool checkedValue(const RunState &run, const ColumnRule &rule, QString &value)
 {
     const QString before = value;
+    const auto *range = rule.wholeNumberRange ? &*rule.wholeNumberRange : nullptr;
     if (modValueChecks::fValidateColumnValue(run, value, rule.characterMaximumLength, rule.numericPrecision,
                                              rule.numericScale, rule.dataType, rule.dataTypeName,
-                                             rule.generatedValueTooLarge, false)) {
+                                             rule.generatedValueTooLarge, false, range)) {
         return true;
     }
     modValueChecks::RefuseColumnValue(
@@ -204,7 +205,8 @@ bool fGenerateColumnValue(RunState &run)
         if (fill) {
             value = fFillTheColumn(run, value);
         } else if (wholeNumber &&
-                   modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType)) {
+                   modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType,
+                                                    rule.wholeNumberRange ? &*rule.wholeNumberRange : nullptr)) {
             run.valueNumber = n;
             return true;
         }

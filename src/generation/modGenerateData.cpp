@@ -303,6 +303,14 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         if (!written) {
             return RuleEnd::Stop;
         }
+        if (pass.target != nullptr) {
+            // Kept for the message of a row the target refuses; copied, so that the value's
+            // buffer stays its own.
+            QString &kept = pass.keptTexts[column];
+            kept.resize(run.value.size());
+            std::copy_n(run.value.constData(), run.value.size(), kept.data());
+            pass.keptNull[column] = null;
+        }
         if (pass.binding && !pass.rowAsText && !pass.binding->bind(column, run.value, run.valueNumber, pass.params)) {
             pass.rowAsText = true;
         }
@@ -335,6 +343,25 @@ void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
     }
 }
 
+//! The target's refusal of a row, naming the table and the row and, where the server's text names
+//! a column of the row, that column and its value, as a value that a check refuses is named.
+DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules, const DbError &e)
+{
+    QString named = u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s);
+    for (size_t i = 0; i < rules.size() && i < pass.keptTexts.size(); ++i) {
+        const QString &name = rules[i].name;
+        const QString &text = e.description();
+        if (text.contains(u'\'' + name + u'\'') || text.contains(u'`' + name + u'`') ||
+            text.contains(u'"' + name + u'"')) {
+            named += u"\rColumn: "_s + name + u"\rRow: "_s + QString::number(pass.run.stagingRowId) + u"\r\rValue: "_s +
+                     (pass.keptNull[i] != 0 ? QString() : pass.keptTexts[i]);
+            return DbError(e.number(), e.description() + named, e.detail());
+        }
+    }
+    named += u"\rRow: "_s + QString::number(pass.run.stagingRowId);
+    return DbError(e.number(), e.description() + named, e.detail());
+}
+
 //! Completes the row's texts and writes or sends them.
 bool outputRowEnd(OutputPass &pass, const std::vector<ColumnRule> &rules, bool firstRow)
 {
@@ -363,16 +390,20 @@ bool outputRowEnd(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
             } else {
                 values += u"\n)"_s;
             }
-            if (pass.binding && !pass.rowAsText) {
-                if (!pass.insert) {
-                    pass.insert = pass.target->prepare(pass.binding->statement(columns));
+            try {
+                if (pass.binding && !pass.rowAsText) {
+                    if (!pass.insert) {
+                        pass.insert = pass.target->prepare(pass.binding->statement(columns));
+                    }
+                    pass.insert->execute(pass.params);
+                } else {
+                    if (pass.keptRow) {
+                        writeKeptRow(pass, rules);
+                    }
+                    pass.target->execute(columns + u" values (\n"_s + values.view());
                 }
-                pass.insert->execute(pass.params);
-            } else {
-                if (pass.keptRow) {
-                    writeKeptRow(pass, rules);
-                }
-                pass.target->execute(columns + u" values (\n"_s + values.view());
+            } catch (const DbError &e) {
+                throw refusedRow(pass, rules, e);
             }
             ++run.rowsSent;
         }
@@ -485,6 +516,9 @@ bool outputPass(RunState &run, bool &openedFile)
         modSQLWriters::CopySQLHeaderFile(run);
     } else {
         pass.target = targetDatabase();
+        if (pass.target != nullptr && pass.target->backend() == db::Backend::Odbc) {
+            run.targetNameQuote = pass.target->identifierQuote().trimmed();
+        }
     }
     const EmbeddedTargetMode targetMode(pass.target);
     pass.delimiter = u","_s;

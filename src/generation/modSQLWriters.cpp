@@ -639,6 +639,25 @@ QString fStatementHead(const QString &verb, const QString &owner, const QString 
     return verb + QStringView(currentDialect().tableMark) + fOutputTableName(owner, tableName);
 }
 
+namespace
+{
+
+//! A name as the statement gives it: quoted the way of the server it is sent to, where there is one.
+QString nameFor(const RunState &run, const QString &name)
+{
+    if (run.targetNameQuote.isEmpty()) {
+        return fOutputName(name);
+    }
+    if (isPlainName(name)) {
+        return name;
+    }
+    const QChar open = run.targetNameQuote.front();
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    return open + doubled(name, close) + close;
+}
+
+} // namespace
+
 bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
 {
     const Format format = currentFormat();
@@ -652,13 +671,20 @@ bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
     if (run.outFile.isOpen()) {
         CheckScriptName(fOutputTableName(owner, tableName));
     }
-    run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName) + u"\n(\n"_s;
+    if (run.targetNameQuote.isEmpty()) {
+        run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName) + u"\n(\n"_s;
+        return true;
+    }
+    const QString chosen = currentDialect().owners ? chosenOwner(owner) : QString();
+    run.insertColumns += u"insert into "_s + QStringView(currentDialect().tableMark) +
+                         (chosen.isEmpty() ? QString() : nameFor(run, chosen) + u'.') + nameFor(run, tableName) +
+                         u"\n(\n"_s;
     return true;
 }
 
 void InsertColumnName(RunState &run, const QString &columnName)
 {
-    const QString name = fOutputName(columnName);
+    const QString name = nameFor(run, columnName);
     if (run.outFile.isOpen()) {
         CheckScriptName(name);
     }

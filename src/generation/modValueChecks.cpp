@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kestrova::modValueChecks
 {
@@ -255,6 +256,47 @@ std::optional<int> beyondBigInteger(QStringView text)
     return negative ? -1 : 1;
 }
 
+//! A whole number's sign and its digits without leading zeros; nothing for any other text.
+std::optional<std::pair<bool, QStringView>> wholeDigits(QStringView text)
+{
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+')) {
+        text = text.sliced(1);
+    }
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return std::nullopt;
+    }
+    while (text.size() > 1 && text.front() == u'0') {
+        text = text.sliced(1);
+    }
+    return std::pair{negative && text != u"0", text};
+}
+
+//! Compares two whole numbers digit by digit: no double holds the largest unsigned big integers.
+int compareWhole(std::pair<bool, QStringView> a, std::pair<bool, QStringView> b)
+{
+    if (a.first != b.first) {
+        return a.first ? -1 : 1;
+    }
+    const int magnitude =
+        a.second.size() != b.second.size() ? (a.second.size() < b.second.size() ? -1 : 1) : a.second.compare(b.second);
+    const int sign = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
+    return a.first ? -sign : sign;
+}
+
+//! -1 below the range, 1 above it, 0 within; a text that is no whole number by its leading number.
+int sideOfRange(const QString &value, const modDatabaseMaintenance::WholeNumberRange &range)
+{
+    const auto lower = wholeDigits(range.lower);
+    const auto upper = wholeDigits(range.upper);
+    if (const auto number = wholeDigits(value)) {
+        return compareWhole(*number, *lower) < 0 ? -1 : (compareWhole(*number, *upper) > 0 ? 1 : 0);
+    }
+    const double number = leadingNumber(value);
+    return number < range.lower.toDouble() ? -1 : (number > range.upper.toDouble() ? 1 : 0);
+}
+
 //! Adds YYYY-MM-DD; nothing for an invalid date. A date past the last year that dates hold is an overflow.
 void addIsoDate(ShortText &text, const QDate &date)
 {
@@ -330,7 +372,7 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
 
 bool fValidateColumnValue(const RunState &run, QString &value, long maximumLength, int numericPrecision,
                           int numericScale, DataType type, const QString &dataType, const QString &tooLargeCode,
-                          bool messages)
+                          bool messages, const modDatabaseMaintenance::WholeNumberRange *range)
 {
     // Only the first character of the code counts.
     const char16_t code = tooLargeCode.isEmpty() ? u'\0' : tooLargeCode.front().unicode();
@@ -414,7 +456,7 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
                 }
             }
         }
-        return fCheckNumericRange(value, type, messages);
+        return fCheckNumericRange(value, type, messages, range);
     }
     // An object column of no declared length takes its value as the server reads it.
     if (type == DataType::Blob && maximumLength > 0 && value.size() > maximumLength) {
@@ -493,7 +535,8 @@ QString fGenerateTimestampValue(const RunState &run, const QString &incrementCod
     return textOf([&](QString &out) { appendGeneratedTimestamp(run, out, incrementCode); });
 }
 
-bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, DataType type)
+bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, DataType type,
+                      const modDatabaseMaintenance::WholeNumberRange *range)
 {
     if (!isNumericType(type)) {
         return false;
@@ -511,6 +554,9 @@ bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, 
         if (digits > digitsBeforePoint(numericPrecision, numericScale)) {
             return false;
         }
+    }
+    if (range != nullptr) {
+        return sideOfRange(QString::number(number), *range) == 0;
     }
     for (const NumericBounds &entry : Bounds) {
         if (type == entry.dataType) {
@@ -567,10 +613,25 @@ bool fCheckNumericRange(QString &value, const QString &dataType, bool messages)
     return fCheckNumericRange(value, dataTypeOf(dataType), messages);
 }
 
-bool fCheckNumericRange(QString &value, DataType type, bool messages)
+bool fCheckNumericRange(QString &value, DataType type, bool messages,
+                        const modDatabaseMaintenance::WholeNumberRange *range)
 {
     if (value.isEmpty()) {
         value = u"0"_s;
+    }
+    if (range != nullptr) {
+        const int side = sideOfRange(value, *range);
+        if (side == 0) {
+            return true;
+        }
+        if (messages) {
+            ui().msgBox(u"Please enter a number within the valid range:"_s + u'\r' + range->lower + u" to "_s +
+                            range->upper,
+                        MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+            return false;
+        }
+        value = side < 0 ? range->lower : range->upper;
+        return true;
     }
     const NumericBounds *bounds = nullptr;
     for (const NumericBounds &entry : Bounds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/DataTypeMaps.h"
 #include "generation/RunState.h"
 
 #include <QString>
@@ -17,15 +18,19 @@ namespace kestrova::modValueChecks
 bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
                           int numericPrecision, int numericScale, const QString &dataType, const QString &tooLargeCode,
                           bool messages);
-//! The same for a data type already looked up (its name is for the messages).
+//! The same for a data type already looked up (its name is for the messages). A whole-number
+//! column whose declared type has a range of its own is held to that range instead of its data
+//! type's.
 bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
                           int numericPrecision, int numericScale, modGenerateData::DataType type,
-                          const QString &dataType, const QString &tooLargeCode, bool messages);
+                          const QString &dataType, const QString &tooLargeCode, bool messages,
+                          const modDatabaseMaintenance::WholeNumberRange *range = nullptr);
 //! Keeps a number within its data type's bounds. With messages an out-of-range value is shown
 //! and refused; without, it is moved to the nearest bound. An empty value becomes "0".
 bool fCheckNumericRange(QString &value, const QString &dataType, bool messages);
-//! The same for a data type already looked up.
-bool fCheckNumericRange(QString &value, modGenerateData::DataType type, bool messages);
+//! The same for a data type already looked up, or for the range of the column's declared type.
+bool fCheckNumericRange(QString &value, modGenerateData::DataType type, bool messages,
+                        const modDatabaseMaintenance::WholeNumberRange *range = nullptr);
 
 //! The options' start date moved on by the run's range counter in years ("Y"), months ("M") or days ("D"), in the
 //! output format's form; any other code gives the form of an empty date.
@@ -52,6 +57,7 @@ bool requiredColumnsCanBeFilled();
 
 //! True when fValidateColumnValue (without messages) leaves the digits of this whole number as
 //! QString::number writes them, so that a generated number need not be read back to be checked.
-bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, modGenerateData::DataType type);
+bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, modGenerateData::DataType type,
+                      const modDatabaseMaintenance::WholeNumberRange *range = nullptr);
 
 } // namespace kestrova::modValueChecks

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace kestrova::db
 {
@@ -349,7 +350,14 @@ public:
         bindParams(stmt, params, m_buffers, m_handles->wide, m_sql);
         const SQLRETURN rc = SQLExecute(stmt);
         check(rc, SQL_HANDLE_STMT, stmt, m_handles->wide, m_sql);
+        // MariaDB's driver reports a row its server refused in strict mode as stored with a note.
+        const std::optional<DbError> note =
+            rc == SQL_SUCCESS_WITH_INFO ? std::optional(diagnostics(SQL_HANDLE_STMT, stmt, m_handles->wide, m_sql))
+                                        : std::nullopt;
         const qint64 count = rc == SQL_NO_DATA ? 0 : rowCount(stmt);
+        if (note && count == 0) {
+            throw *note;
+        }
         SQLFreeStmt(stmt, SQL_CLOSE);
         return count;
     }

@@ -275,6 +275,11 @@ bool ColumnRulePanel::fDisplayTCRDetails_Main(long ruleSetTSOId)
         DisableTCRControls();
         fDisplayTCRDetails_NotNumeric();
         fDisplayTCRDetails_NotDateTime();
+        // No value is made for an object (an enum, a document, ...), but one the user writes is
+        // sent as written: the rule may take a constant and be taken into the run.
+        colourField(ui->txtConstVal, true);
+        ui->optIncluded->setEnabled(true);
+        ui->optExcluded->setEnabled(true);
     } else if (gCOLDataType == u"Boolean"_s) {
         fDisplayTCRDetails_NotNumeric();
         fDisplayTCRDetails_NotDateTime();

@@ -220,9 +220,12 @@ bool constantFitsColumn(const QVariantMap &column, const QString &constant, cons
     if (adoDataType == u"dbCurrency"_s) {
         precision += scale;
     }
+    const QString dataType = column.value(u"Kestrova Data Type"_s).toString();
+    const std::optional<modDatabaseMaintenance::WholeNumberRange> range =
+        modDatabaseMaintenance::declaredWholeNumberRange(adoDataType);
     return modValueChecks::fValidateColumnValue(
         noRun, value, static_cast<long>(column.value(u"Kestrova Character Maximum Length"_s).toLongLong()), precision,
-        scale, column.value(u"Kestrova Data Type"_s).toString(), tooLargeCode, true);
+        scale, modGenerateData::dataTypeOf(dataType), dataType, tooLargeCode, true, range ? &*range : nullptr);
 }
 
 std::optional<Refusal> ValidateTCRData(long ruleSetTSOId, long tableRuleId, long columnRuleId,

@@ -1,4 +1,5 @@
 #include "definitions/DataTypeMaps.h"
+#include "platform/OdbcSupport.h"
 
 #include <QtTest>
 
@@ -41,6 +42,8 @@ private slots:
     void declaredScales();
     void serverTypesAsTheCatalogSaysThem_data();
     void serverTypesAsTheCatalogSaysThem();
+    void mariaDbTypesAsBothReadersRecordThem_data();
+    void mariaDbTypesAsBothReadersRecordThem();
 };
 
 void tst_TypeMaps::daoMap_data()
@@ -629,7 +632,7 @@ void tst_TypeMaps::serverTypesAsTheCatalogSaysThem()
     const std::optional<int> p =
         catalogPrecision.isValid() ? std::optional<int>(catalogPrecision.toInt()) : std::nullopt;
     const std::optional<int> s = catalogScale.isValid() ? std::optional<int>(catalogScale.toInt()) : std::nullopt;
-    const SourceColumn column = withServerCatalog(f, {catalogName, p, s}, 2);
+    const SourceColumn column = withServerCatalog(f, {catalogName, p, s, {}, false}, 2);
     QTEST(column.takesNoGeneratedText, "takesNoText");
     QTEST(column.field.odbcType, "odbcType");
     QTEST(int(column.field.daoType), "daoType");
@@ -637,6 +640,113 @@ void tst_TypeMaps::serverTypesAsTheCatalogSaysThem()
     QTEST(column.field.scale, "scale");
     // The name the server gives the column's type is kept, a domain's own included.
     QCOMPARE(column.field.typeName, driverName);
+}
+
+void tst_TypeMaps::mariaDbTypesAsBothReadersRecordThem_data()
+{
+    // What MariaDB's driver reports of a column (type name, code, precision) and what the
+    // server's catalogue says of it (data_type, column_type, a json check).
+    QTest::addColumn<QString>("driverName");
+    QTest::addColumn<int>("driverType");
+    QTest::addColumn<int>("driverPrecision");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("columnType");
+    QTest::addColumn<bool>("json");
+    // The column recorded by the ADO reader and by the DAO reader: [ADO Data Type] and
+    // [Kestrova Data Type], and the range the checks hold its values to ("" where its type's own).
+    QTest::addColumn<QString>("adoName");
+    QTest::addColumn<QString>("adoType");
+    QTest::addColumn<QString>("daoName");
+    QTest::addColumn<QString>("daoType");
+    QTest::addColumn<QString>("range");
+    const auto add = [](const char *row, const char *name, int code, int precision, const char *dataType,
+                        const char *columnType, bool json, const char *adoName, const char *adoType,
+                        const char *daoName, const char *daoType, const char *range) {
+        QTest::newRow(row) << QString::fromLatin1(name) << code << precision << QString::fromLatin1(dataType)
+                           << QString::fromLatin1(columnType) << json << QString::fromLatin1(adoName)
+                           << QString::fromLatin1(adoType) << QString::fromLatin1(daoName)
+                           << QString::fromLatin1(daoType) << QString::fromLatin1(range);
+    };
+    add("tinyint", "TINYINT", SQL_TINYINT, 3, "tinyint", "tinyint(4)", false, "TINYINT", "Tiny Integer", "TINYINT",
+        "Tiny Integer", "-128..127");
+    add("tinyint unsigned", "TINYINT UNSIGNED", SQL_TINYINT, 3, "tinyint", "tinyint(3) unsigned", false,
+        "adUnsignedTinyInt", "Tiny Integer", "TINYINT UNSIGNED", "Tiny Integer", "0..255");
+    add("smallint", "SMALLINT", SQL_SMALLINT, 5, "smallint", "smallint(6)", false, "adSmallInt", "Integer", "dbInteger",
+        "Integer", "");
+    add("smallint unsigned", "SMALLINT UNSIGNED", SQL_SMALLINT, 5, "smallint", "smallint(5) unsigned", false,
+        "adUnsignedSmallInt", "Integer", "SMALLINT UNSIGNED", "Integer", "0..65535");
+    add("mediumint", "MEDIUMINT", SQL_INTEGER, 7, "mediumint", "mediumint(9)", false, "MEDIUMINT", "Long Integer",
+        "MEDIUMINT", "Long Integer", "-8388608..8388607");
+    add("mediumint unsigned", "MEDIUMINT UNSIGNED", SQL_INTEGER, 8, "mediumint", "mediumint(8) unsigned", false,
+        "MEDIUMINT UNSIGNED", "Integer", "MEDIUMINT UNSIGNED", "Long Integer", "0..16777215");
+    add("int", "INT", SQL_INTEGER, 10, "int", "int(11)", false, "adInteger", "Long Integer", "dbLong", "Long Integer",
+        "");
+    add("int unsigned", "INT UNSIGNED", SQL_INTEGER, 10, "int", "int(10) unsigned", false, "adUnsignedInt", "Integer",
+        "INT UNSIGNED", "Long Integer", "0..4294967295");
+    add("bigint", "BIGINT", SQL_BIGINT, 19, "bigint", "bigint(20)", false, "adBigInt", "Big Integer", "dbBigInt",
+        "Long Integer", "");
+    add("bigint unsigned", "BIGINT UNSIGNED", SQL_BIGINT, 20, "bigint", "bigint(20) unsigned", false,
+        "adUnsignedBigInt", "Big Integer", "BIGINT UNSIGNED", "Long Integer", "0..18446744073709551615");
+    // The driver leaves out the width that makes a flag; BOOLEAN is its alias.
+    add("tinyint(1)", "TINYINT", SQL_TINYINT, 3, "tinyint", "tinyint(1)", false, "adBoolean", "Boolean", "dbBoolean",
+        "Boolean", "");
+    add("decimal", "DECIMAL", SQL_DECIMAL, 10, "decimal", "decimal(10,2)", false, "adDecimal", "Double", "dbDecimal",
+        "Double", "");
+    add("double", "DOUBLE", SQL_DOUBLE, 15, "double", "double", false, "adDouble", "Double", "dbDouble", "Double", "");
+    add("date", "DATE", SQL_TYPE_DATE, 0, "date", "date", false, "adDBDate", "Date", "dbDate", "TimeStamp", "");
+    add("varchar", "VARCHAR", SQL_WVARCHAR, 0, "varchar", "varchar(20)", false, "adVarWChar", "Character", "dbText",
+        "Character", "");
+    // No generated text fills these: held as objects under the server's name of their type.
+    add("enum", "ENUM", SQL_WCHAR, 0, "enum", "enum('a','b')", false, "ENUM", "Blob", "ENUM", "Blob", "");
+    add("set", "SET", SQL_WCHAR, 0, "set", "set('x','y')", false, "SET", "Blob", "SET", "Blob", "");
+    add("year", "YEAR", SQL_SMALLINT, 4, "year", "year(4)", false, "YEAR", "Blob", "YEAR", "Blob", "");
+    add("bit(3)", "BIT", SQL_BINARY, 0, "bit", "bit(3)", false, "BIT", "Blob", "BIT", "Blob", "");
+    add("bit(1), reported as a boolean", "BIT", SQL_BIT, 0, "bit", "bit(1)", false, "BIT", "Blob", "BIT", "Blob", "");
+    add("json, a long text checked by json_valid", "LONGTEXT", SQL_WLONGVARCHAR, 0, "longtext", "longtext", true,
+        "JSON", "Blob", "JSON", "Blob", "");
+    add("longtext", "LONGTEXT", SQL_WLONGVARCHAR, 0, "longtext", "longtext", false, "adLongVarWChar", "Character",
+        "dbMemo", "Character", "");
+    add("point", "POINT", SQL_LONGVARBINARY, 0, "point", "point", false, "POINT", "Blob", "POINT", "Blob", "");
+}
+
+void tst_TypeMaps::mariaDbTypesAsBothReadersRecordThem()
+{
+    QFETCH(QString, driverName);
+    QFETCH(int, driverType);
+    QFETCH(int, driverPrecision);
+    QFETCH(QString, dataType);
+    QFETCH(QString, columnType);
+    QFETCH(bool, json);
+    db::FieldInfo f;
+    f.name = u"c"_s;
+    f.typeName = driverName;
+    f.odbcType = driverType;
+    f.daoType = db::odbc::daoTypeFromOdbc(SQLSMALLINT(driverType));
+    f.precision = driverPrecision;
+    f.size = driverType == SQL_WVARCHAR ? 20 : 0;
+    const SourceColumn column = withMariaDbCatalog(f, {dataType, std::nullopt, std::nullopt, columnType, json});
+    // As the readers record a column: its map's names, the server's own for an object column.
+    const auto recorded = [&column](const QString &mappedName, const QString &mappedType) {
+        return column.takesNoGeneratedText ? std::pair{column.field.typeName, u"Blob"_s}
+                                           : std::pair{recordedTypeName(mappedName, column), mappedType};
+    };
+    const AdoColumnFacts facts = adoColumnFacts(column.field);
+    const AdoTypeMapping ado =
+        mapAdoType(facts.dataType, facts.characterMaximumLength, facts.numericPrecision.value_or(0));
+    const DaoTypeMapping dao = mapDaoType(int(column.field.daoType), daoFieldSize(column.field));
+    const auto [adoName, adoType] = recorded(ado.adoDataType, ado.kestrovaDataType);
+    const auto [daoName, daoType] = recorded(dao.adoDataType, dao.kestrovaDataType);
+    QTEST(adoName, "adoName");
+    QTEST(adoType, "adoType");
+    QTEST(daoName, "daoName");
+    QTEST(daoType, "daoType");
+    // Both readers hold the column to the same range.
+    const auto rangeText = [](const QString &name) {
+        const std::optional<WholeNumberRange> range = declaredWholeNumberRange(name);
+        return range ? range->lower + u".."_s + range->upper : QString();
+    };
+    QTEST(rangeText(adoName), "range");
+    QTEST(rangeText(daoName), "range");
 }
 
 QTEST_GUILESS_MAIN(tst_TypeMaps)

@@ -1,5 +1,6 @@
 #include "generation/modColumnValues.h"
 #include "generation/modGenerateData.h"
+#include "generation/modValueChecks.h"
 #include "platform/ScriptedUi.h"
 #include "shell/modKestrova.h"
 
@@ -50,6 +51,8 @@ private slots:
     void randomBooleansTakeBothValues();
     void checkNumericRange_data();
     void checkNumericRange();
+    void aDeclaredWholeNumberTypeHoldsItsOwnRange_data();
+    void aDeclaredWholeNumberTypeHoldsItsOwnRange();
 
 private:
     ScriptedUiScope m_ui;
@@ -342,6 +345,69 @@ void tst_ColumnValues::checkNumericRange()
         QCOMPARE(shown, value);
         QCOMPARE(m_ui->lastMessage().text, u"Please enter a number within the valid range:\r"_s + message);
         QCOMPARE(m_ui->lastMessage().icon, MsgIcon::Exclamation);
+    }
+}
+
+void tst_ColumnValues::aDeclaredWholeNumberTypeHoldsItsOwnRange_data()
+{
+    // The column's [ADO Data Type] and [Kestrova Data Type], a value, the value a run sends and
+    // the range the rule editor names ("" where it takes the value).
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("dataType");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("repaired");
+    QTest::addColumn<QString>("message");
+    const auto row = [](const char *name, const char *declared, const char *type, const char *value,
+                        const char *repaired, const char *message) {
+        QTest::newRow(name) << QString::fromLatin1(declared) << QString::fromLatin1(type) << QString::fromLatin1(value)
+                            << QString::fromLatin1(repaired) << QString::fromLatin1(message);
+    };
+    row("unsigned big integer, its largest", "adUnsignedBigInt", "Big Integer", "18446744073709551615",
+        "18446744073709551615", "");
+    row("unsigned big integer, one above", "adUnsignedBigInt", "Big Integer", "18446744073709551616",
+        "18446744073709551615", "0 to 18446744073709551615");
+    row("unsigned big integer, below 0", "BIGINT UNSIGNED", "Long Integer", "-1", "0", "0 to 18446744073709551615");
+    row("unsigned integer above the Integer type's range", "adUnsignedInt", "Integer", "4294967295", "4294967295", "");
+    row("unsigned integer, one above", "INT UNSIGNED", "Long Integer", "4294967296", "4294967295", "0 to 4294967295");
+    row("unsigned small integer", "adUnsignedSmallInt", "Integer", "65535", "65535", "");
+    row("unsigned tiny integer, one above", "adUnsignedTinyInt", "Tiny Integer", "256", "255", "0 to 255");
+    row("signed tiny integer, its smallest", "TINYINT", "Tiny Integer", "-128", "-128", "");
+    row("signed tiny integer, one above", "TINYINT", "Tiny Integer", "128", "127", "-128 to 127");
+    row("unsigned medium integer, one above", "MEDIUMINT UNSIGNED", "Long Integer", "16777216", "16777215",
+        "0 to 16777215");
+    row("medium integer, one below", "MEDIUMINT", "Long Integer", "-8388609", "-8388608", "-8388608 to 8388607");
+    row("empty is 0", "adUnsignedInt", "Integer", "", "0", "");
+    row("leading number only", "TINYINT", "Tiny Integer", "12abc", "12abc", "");
+}
+
+void tst_ColumnValues::aDeclaredWholeNumberTypeHoldsItsOwnRange()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, dataType);
+    QFETCH(QString, value);
+    QFETCH(QString, repaired);
+    QFETCH(QString, message);
+    const std::optional<modDatabaseMaintenance::WholeNumberRange> range =
+        modDatabaseMaintenance::declaredWholeNumberRange(declared);
+    QVERIFY(range);
+    const DataType type = dataTypeOf(dataType);
+
+    QString quiet = value;
+    QVERIFY(modValueChecks::fCheckNumericRange(quiet, type, false, &*range));
+    QCOMPARE(quiet, repaired);
+    QVERIFY(m_ui->messages.isEmpty());
+
+    QString shown = value;
+    QCOMPARE(modValueChecks::fCheckNumericRange(shown, type, true, &*range), message.isEmpty());
+    if (!message.isEmpty()) {
+        QCOMPARE(shown, value);
+        QCOMPARE(m_ui->lastMessage().text, u"Please enter a number within the valid range:\r"_s + message);
+    }
+    // A generated number is sent unchecked only where the check would keep it.
+    bool whole = false;
+    const long long number = value.toLongLong(&whole);
+    if (whole) {
+        QCOMPARE(modValueChecks::fWholeNumberFits(number, 0, 0, type, &*range), message.isEmpty());
     }
 }
 

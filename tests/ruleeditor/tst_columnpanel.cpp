@@ -44,6 +44,7 @@ private slots:
     void aFlagConstantNoEntryShowsIsRefusedNotReplaced();
     void constantsAreStoredInTheirForms_data();
     void constantsAreStoredInTheirForms();
+    void anObjectRuleTakesAConstantAndIsTakenIn();
     void refusedEdits_data();
     void refusedEdits();
     void numberConstantsKeepToTheDigitsBeforeThePoint_data();
@@ -372,6 +373,28 @@ void tst_ColumnPanel::constantsAreStoredInTheirForms()
                          {qlonglong(column)})
                  .toString(),
              stored);
+}
+
+void tst_ColumnPanel::anObjectRuleTakesAConstantAndIsTakenIn()
+{
+    // No value is made for an object column, so its rule is left out; one the user writes is sent.
+    m_fx->setRule(ColumnPanelFixture::Blob, u"Flag Exclude"_s, true);
+    auto form = openOn(ColumnPanelFixture::Blob);
+    auto *constant = control<QLineEdit>(*form, u"txtConstVal"_s);
+    auto *included = control<QRadioButton>(*form, u"optIncluded"_s);
+    QVERIFY(constant->isEnabled());
+    QVERIFY(included->isEnabled());
+    QVERIFY(control<QRadioButton>(*form, u"optExcluded"_s)->isChecked());
+    QVERIFY(!control<QRadioButton>(*form, u"optData"_s)->isEnabled());
+    constant->setText(u"happy"_s);
+    QTest::mouseClick(included, Qt::LeftButton);
+    apply(*form);
+    QVERIFY(form->applyOK());
+    const QVariantList key{qlonglong(ColumnPanelFixture::Blob)};
+    const QString where = u" FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                          "AND [FK TTR Id] = 4 AND [Id] = ?"_s;
+    QCOMPARE(m_fx->value(u"SELECT [Constant Value]"_s + where, key).toString(), u"happy"_s);
+    QCOMPARE(m_fx->value(u"SELECT [Flag Exclude]"_s + where, key).toBool(), false);
 }
 
 void tst_ColumnPanel::refusedEdits_data()

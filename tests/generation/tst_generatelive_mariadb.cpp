@@ -1,0 +1,344 @@
+#include "GenerationFixture.h"
+#include "LiveDb.h"
+
+#include "definitions/SchemaReaders.h"
+#include "generation/modGenerateData.h"
+#include "platform/Database.h"
+#include "scenarios/modTestScenarioMaintenance.h"
+#include "shell/modKestrova.h"
+
+#include <QDate>
+#include <QTime>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! The test's own database on the MariaDB server: dropped with everything in it at the end.
+const QString Database = u"kestrova_h68b"_s;
+//! The table names are the server's only ones, so that a read of every database finds them once.
+const QString Parent = u"h68b_parent"_s;
+const QString Types = u"h68b_types"_s;
+constexpr int Quantity = 20;
+
+std::unique_ptr<db::Database> openServer(const QString &database = Database)
+{
+    return db::Database::openOdbc(*mariaDbConnectionString(database));
+}
+
+//! A fresh database of the test, holding the tables given (InnoDB, so that every key is enforced).
+void createDatabase(const QStringList &tables)
+{
+    auto server = openServer(QString());
+    server->execute(u"drop database if exists "_s + Database);
+    server->execute(u"create database "_s + Database);
+    auto db = openServer();
+    for (const QString &table : tables) {
+        db->execute(table);
+    }
+}
+
+void dropDatabase()
+{
+    openServer(QString())->execute(u"drop database if exists "_s + Database);
+}
+
+//! The definition of the test's tables, read with the reader given ("A" ADO, "D" DAO over ODBC),
+//! with the insert scenario "Run" made current and given the default rules, every rule making
+//! Quantity rows. Tables of other databases that a read may bring along are no part of it.
+void readIntoRunScenario(const QString &reader, const QStringList &tables)
+{
+    auto server = openServer();
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.odbc = true;
+    modKestrova::OpenRepository();
+    if (reader == u"A"_s) {
+        modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
+    } else {
+        modDatabaseMaintenance::readSchemaDAO(*server, *modKestrova::gRepository, 1, options);
+    }
+    QStringList marks;
+    QVariantList names;
+    for (const QString &table : tables) {
+        marks << u"?"_s;
+        names << table;
+    }
+    const QString others = u" not in ("_s + marks.join(u", "_s) + u")"_s;
+    GenerationFixture::execute(
+        u"delete from [Column] where [FK TAB Id] in (select [Id] from [Table] where [Name]"_s + others + u")"_s, names);
+    GenerationFixture::execute(u"delete from [Table] where [Name]"_s + others, names);
+    QString scenario = u"Run"_s;
+    modTestScenarioMaintenance::CreateTestScenario(scenario, false);
+    modKestrova::gTSOType = u"I"_s;
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    GenerationFixture::execute(
+        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
+        {Quantity, Quantity});
+}
+
+//! Gives the column of that table a constant in the run scenario, and takes its rule in.
+void setConstant(const QString &table, const QString &column, const QString &value)
+{
+    GenerationFixture::execute(
+        u"update [TSO Insert Column Rule] set [Constant Value] = ?, [Flag Exclude] = 0 where exists (select 1 "
+        "from [Column] c join [Table] t on t.[Id] = c.[FK TAB Id] and t.[FK DBS Id] = c.[FK DBS Id] "
+        "where t.[Name] = ? and c.[Name] = ? and c.[Id] = [TSO Insert Column Rule].[FK COL Id] "
+        "and c.[FK TAB Id] = [TSO Insert Column Rule].[FK TAB Id])"_s,
+        {value, table, column});
+}
+
+//! Runs the scenario into the test database in the format given; what the run and its boxes said.
+QStringList runInto(GenerationFixture &f, const QString &reader, const QString &format, HeadlessRunWindow &window,
+                    bool *ran)
+{
+    modKestrova::gDataAccess = reader;
+    (reader == u"A"_s ? modKestrova::gADOConnection : modKestrova::gDAODatabase) = openServer();
+    modKestrova::gTargetDBMS = format;
+    window.textFile = false;
+    *ran = modGenerateData::TestDataGenerateAll(window);
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    f.ui().messages.clear();
+    modKestrova::gADOConnection.reset();
+    modKestrova::gDAODatabase.reset();
+    return said;
+}
+
+//! Every row of a table ordered by its first column, each field as the server's text.
+QList<QStringList> rowsAsText(const QString &table, const QStringList &columns)
+{
+    QStringList fields;
+    for (const QString &column : columns) {
+        fields << u"cast("_s + column + u" as char)"_s;
+    }
+    auto server = openServer();
+    QList<QStringList> rows;
+    for (db::Recordset rs = server->openRecordset(u"select "_s + fields.join(u", "_s) + u" from "_s + table +
+                                                  u" order by "_s + columns.front());
+         !rs.eof(); rs.moveNext()) {
+        QStringList row;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            row << (rs.value(i).isNull() ? u"<null>"_s : rs.value(i).toString());
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+//! A character column's generated value: its name cut to leave room for the row number.
+QString nameAndRow(const QString &name, int length, int n)
+{
+    const QString digits = QString::number(n);
+    return name.left(std::max(0, length - int(digits.size()))) + digits;
+}
+
+const QString TypesTable =
+    u"create table h68b_types (id int primary key, parent_id int unsigned not null, "
+    "c_tinyint tinyint, c_tinyint_u tinyint unsigned, c_smallint smallint, c_smallint_u smallint unsigned, "
+    "c_mediumint mediumint, c_mediumint_u mediumint unsigned, c_int int, c_int_u int unsigned, c_bigint bigint, "
+    "c_bigint_u bigint unsigned, c_flag tinyint(1) not null, c_bool boolean, c_decimal decimal, "
+    "c_decimal_102 decimal(10,2), c_float float, c_double double, c_date date, c_datetime datetime, "
+    "c_datetime6 datetime(6), c_timestamp timestamp null, c_timestamp3 timestamp(3) null, c_time time, "
+    "c_time2 time(2), c_year year, c_char char(4), c_varchar varchar(20), c_text text, "
+    "c_enum enum('sad','ok','happy') not null, c_set set('a','b'), c_blob blob, c_json json, c_bit bit(3), "
+    "foreign key (parent_id) references h68b_parent (id)) engine=InnoDB"_s;
+//! A column named by a reserved word, which MariaDB reads only in its own quotes.
+const QString ParentTable =
+    u"create table h68b_parent (id int unsigned primary key, `order` varchar(20) not null) engine=InnoDB"_s;
+
+} // namespace
+
+class tst_GenerateLiveMariaDB : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void aTableOfEveryTypeIsStoredAsGeneratedOrNamed_data();
+    void aTableOfEveryTypeIsStoredAsGeneratedOrNamed();
+    void unsignedColumnsTakeTheirWholeRange_data();
+    void unsignedColumnsTakeTheirWholeRange();
+    void aRefusedRowNamesItsTableColumnAndValue();
+};
+
+void tst_GenerateLiveMariaDB::cleanup()
+{
+    modKestrova::gADOConnection.reset();
+    modKestrova::gDAODatabase.reset();
+    if (mariaDbConnectionString()) {
+        dropDatabase();
+    }
+}
+
+void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("format");
+    for (const char *reader : {"A", "D"}) {
+        for (const char *format : {"DB2 Universal Database", "NonStop SQL", "MS/SQL Server", "Oracle", "Sybase"}) {
+            QTest::addRow("%s, %s", reader, format) << QString::fromLatin1(reader) << QString::fromLatin1(format);
+        }
+    }
+}
+
+void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
+{
+    KESTROVA_REQUIRE_MARIADB();
+    QFETCH(QString, reader);
+    QFETCH(QString, format);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    createDatabase({ParentTable, TypesTable});
+    readIntoRunScenario(reader, {Parent, Types});
+
+    // As read: the enum column takes no null, has no default and gets no value by default, so the
+    // question before the run names it (and only it); answered No, nothing is sent.
+    HeadlessRunWindow asRead;
+    f.ui().answer(MsgAnswer::No);
+    bool ran = true;
+    QCOMPARE(runInto(f, reader, format, asRead, &ran),
+             QStringList{u"These columns take no null, and no value is made for their data type:\r"
+                         "\rTable: h68b_types\rColumn: c_enum"
+                         "\r\rThe database refuses every row unless it fills them itself. "
+                         "Generate the data anyway?"_s});
+    QVERIFY(!ran);
+    QCOMPARE(openServer()->scalar(u"select count(*) from h68b_parent"_s).toInt(), 0);
+
+    // With a constant for it, every row of both tables is stored, each value as it was made.
+    setConstant(Types, u"c_enum"_s, u"happy"_s);
+    HeadlessRunWindow window;
+    const QStringList said = runInto(f, reader, format, window, &ran);
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+    QVERIFY(ran);
+
+    QList<QStringList> parents;
+    QList<QStringList> made;
+    const QDate startDate(2000, 1, 1);
+    const QTime startTime(1, 1, 1);
+    for (int n = 1; n <= Quantity; ++n) {
+        const QString number = QString::number(n);
+        const QString time = startTime.addSecs(60 * n).toString(u"HH:mm:ss"_s);
+        const QString stamp = u"2000-01-01 "_s + time;
+        // DAO has no type of a date alone: the column is given a timestamp, whose date it keeps.
+        const QString date = reader == u"A"_s ? startDate.addDays(n).toString(Qt::ISODate) : stamp.left(10);
+        parents << QStringList{number, nameAndRow(u"order"_s, 20, n)};
+        made << QStringList{number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number,
+                            number + u".00"_s,
+                            number,
+                            number,
+                            date,
+                            stamp,
+                            stamp + u".000000"_s,
+                            stamp,
+                            stamp + u".000"_s,
+                            time,
+                            time + u".00"_s,
+                            u"<null>"_s,
+                            nameAndRow(u"c_char"_s, 4, n),
+                            nameAndRow(u"c_varchar"_s, 20, n),
+                            u"c_text"_s + number,
+                            u"happy"_s,
+                            u"<null>"_s,
+                            u"<null>"_s,
+                            u"<null>"_s,
+                            u"<null>"_s};
+    }
+    QCOMPARE(rowsAsText(Parent, {u"id"_s, u"`order`"_s}), parents);
+    QCOMPARE(rowsAsText(Types,
+                        {u"id"_s,           u"parent_id"_s,   u"c_tinyint"_s,     u"c_tinyint_u"_s,   u"c_smallint"_s,
+                         u"c_smallint_u"_s, u"c_mediumint"_s, u"c_mediumint_u"_s, u"c_int"_s,         u"c_int_u"_s,
+                         u"c_bigint"_s,     u"c_bigint_u"_s,  u"c_decimal"_s,     u"c_decimal_102"_s, u"c_float"_s,
+                         u"c_double"_s,     u"c_date"_s,      u"c_datetime"_s,    u"c_datetime6"_s,   u"c_timestamp"_s,
+                         u"c_timestamp3"_s, u"c_time"_s,      u"c_time2"_s,       u"c_year"_s,        u"c_char"_s,
+                         u"c_varchar"_s,    u"c_text"_s,      u"c_enum"_s,        u"c_set"_s,         u"c_blob"_s,
+                         u"c_json"_s,       u"c_bit"_s}),
+             made);
+    // The flags are drawn true or false at random, and stored so: 0 or 1.
+    QCOMPARE(
+        openServer()->scalar(u"select count(*) from h68b_types where c_flag in (0, 1) and c_bool in (0, 1)"_s).toInt(),
+        Quantity);
+}
+
+void tst_GenerateLiveMariaDB::unsignedColumnsTakeTheirWholeRange_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    for (const char *reader : {"A", "D"}) {
+        QTest::addRow("%s, tinyint unsigned", reader) << QString::fromLatin1(reader) << u"c_tinyint_u"_s << u"255"_s;
+        QTest::addRow("%s, tinyint", reader) << QString::fromLatin1(reader) << u"c_tinyint"_s << u"-128"_s;
+        QTest::addRow("%s, smallint unsigned", reader)
+            << QString::fromLatin1(reader) << u"c_smallint_u"_s << u"65535"_s;
+        QTest::addRow("%s, mediumint unsigned", reader)
+            << QString::fromLatin1(reader) << u"c_mediumint_u"_s << u"16777215"_s;
+        QTest::addRow("%s, int unsigned", reader) << QString::fromLatin1(reader) << u"c_int_u"_s << u"4294967295"_s;
+        QTest::addRow("%s, bigint unsigned", reader)
+            << QString::fromLatin1(reader) << u"c_bigint_u"_s << u"18446744073709551615"_s;
+    }
+}
+
+void tst_GenerateLiveMariaDB::unsignedColumnsTakeTheirWholeRange()
+{
+    KESTROVA_REQUIRE_MARIADB();
+    QFETCH(QString, reader);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    createDatabase({ParentTable, TypesTable});
+    readIntoRunScenario(reader, {Parent, Types});
+    setConstant(Types, u"c_enum"_s, u"ok"_s);
+    setConstant(Types, column, value);
+    HeadlessRunWindow window;
+    bool ran = false;
+    const QStringList said = runInto(f, reader, u"Sybase"_s, window, &ran);
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+    QVERIFY(ran);
+    const QList<QStringList> rows = rowsAsText(Types, {u"id"_s, column});
+    QCOMPARE(rows.size(), Quantity);
+    for (const QStringList &row : rows) {
+        QCOMPARE(row.value(1), value);
+    }
+}
+
+void tst_GenerateLiveMariaDB::aRefusedRowNamesItsTableColumnAndValue()
+{
+    KESTROVA_REQUIRE_MARIADB();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    createDatabase({ParentTable, TypesTable});
+    readIntoRunScenario(u"A"_s, {Parent, Types});
+    // No such member of the enum: the server refuses the first row of the second table.
+    setConstant(Types, u"c_enum"_s, u"glad"_s);
+    HeadlessRunWindow window;
+    bool ran = true;
+    const QStringList said = runInto(f, u"A"_s, u"Sybase"_s, window, &ran);
+    QVERIFY(!ran);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.front().contains(u"\r\rTable: h68b_types\rColumn: c_enum\rRow: 1\r\rValue: glad"_s),
+             qPrintable(said.front()));
+    // Statements sent stay in the target: the run says how many rows it left there.
+    QCOMPARE(window.rowsLeft, long(Quantity));
+    QCOMPARE(openServer()->scalar(u"select count(*) from h68b_parent"_s).toInt(), Quantity);
+}
+
+QTEST_MAIN(tst_GenerateLiveMariaDB)
+#include "tst_generatelive_mariadb.moc"
