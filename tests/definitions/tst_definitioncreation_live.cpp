@@ -1,7 +1,7 @@
 #include "Controls.h"
 #include "DefinitionTestSupport.h"
 #include "FormSupport.h"
-#include "LiveDb.h"
+#include "LiveServers.h"
 #include "TestSupport.h"
 
 #include "definitions/DatabaseConnections.h"
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -52,14 +51,12 @@ using test::itemTexts;
 
 } // namespace
 
-//! "Read New Schema from Database Connection" against the test PostgreSQL server.
+//! "Read New Schema from Database Connection" against each test server.
 class tst_DefinitionCreationLive : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -70,28 +67,7 @@ private slots:
 
 private:
     std::unique_ptr<test::RepositoryFixture> m_fx;
-    bool m_created = false;
 };
-
-void tst_DefinitionCreationLive::initTestCase()
-{
-    KESTROVA_REQUIRE_PG();
-    auto db = db::Database::openOdbc(*test::pgConnectionString());
-    db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    db->execute(u"CREATE SCHEMA "_s + Schema);
-    db->execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY, name varchar(30) NOT NULL)"_s);
-    db->execute(u"CREATE TABLE "_s + Schema + u".orders (id integer PRIMARY KEY, customer_id integer REFERENCES "_s +
-                Schema + u".customer (id), note text)"_s);
-    m_created = true;
-}
-
-void tst_DefinitionCreationLive::cleanupTestCase()
-{
-    if (m_created) {
-        auto db = db::Database::openOdbc(*test::pgConnectionString());
-        db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    }
-}
 
 void tst_DefinitionCreationLive::init()
 {
@@ -110,14 +86,24 @@ void tst_DefinitionCreationLive::cleanup()
 
 void tst_DefinitionCreationLive::readNewSchemaFromTheServer_data()
 {
+    QTest::addColumn<test::LiveServerKind>("server");
     QTest::addColumn<bool>("dao");
-    QTest::newRow("ADO through the data source") << false;
-    QTest::newRow("DAO with a connection string of its own") << true;
+    test::forEachLiveServer([](const auto &row) {
+        row("ADO through the data source") << false;
+        row("DAO with a connection string of its own") << true;
+    });
 }
 
 void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
 {
+    QFETCH(test::LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     QFETCH(bool, dao);
+    test::LiveSchema schema(server, Schema);
+    schema.execute({u"CREATE TABLE %1.customer (id integer PRIMARY KEY, name varchar(30) NOT NULL)"_s,
+                    u"CREATE TABLE %1.orders (id integer PRIMARY KEY, customer_id integer REFERENCES "
+                    "%1.customer (id), note text)"_s});
+    const test::LiveServer &live = schema.server();
     ScriptedUi &ui = m_fx->ui();
     bool accepted = false;
     ui.dialog([&](QDialog &d) {
@@ -128,15 +114,15 @@ void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
             control<QRadioButton>(dialog, u"optUserConnect"_s)->setChecked(true);
             control<QRadioButton>(dialog, u"optOtherDBMS"_s)->setChecked(true);
             control<QRadioButton>(dialog, u"optDAO"_s)->setChecked(true);
-            control<QLineEdit>(dialog, u"txtConnectString"_s)->setText(*test::pgConnectionString());
+            control<QLineEdit>(dialog, u"txtConnectString"_s)->setText(schema.connectionString());
         } else {
             control<QRadioButton>(dialog, u"optOtherDBMS"_s)->setChecked(true);
             control<QRadioButton>(dialog, u"optODBC"_s)->setChecked(true);
-            control<QLineEdit>(dialog, u"txtDSN"_s)->setText(test::pgDataSourceName());
+            control<QLineEdit>(dialog, u"txtDSN"_s)->setText(live.dataSourceName());
             // The default string names these fields, empty or not.
-            control<QLineEdit>(dialog, u"txtDatabase"_s)->setText(qEnvironmentVariable("KESTROVA_PG_DATABASE"));
-            control<QLineEdit>(dialog, u"txtUserId"_s)->setText(qEnvironmentVariable("KESTROVA_PG_USER"));
-            control<QLineEdit>(dialog, u"txtPassword"_s)->setText(qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+            control<QLineEdit>(dialog, u"txtDatabase"_s)->setText(live.databaseField(Schema));
+            control<QLineEdit>(dialog, u"txtUserId"_s)->setText(live.userId());
+            control<QLineEdit>(dialog, u"txtPassword"_s)->setText(live.password());
         }
         control<QLineEdit>(dialog, u"txtOwner"_s)->setText(Schema);
         QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
@@ -171,8 +157,8 @@ void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
     QCOMPARE(query(u"SELECT "_s + copied + u" FROM [Database Connection] WHERE [Id] = 2"_s), source);
     QCOMPARE(query(u"SELECT [Owner] FROM [Database Connection] ORDER BY [Id]"_s), (QStringList{Schema, QString()}));
     const QString text = dao ? u" DBMS: 'Other'"_s
-                             : u" DBMS: 'Other' DSN: '"_s + test::pgDataSourceName() + u"' Database: '"_s +
-                                   qEnvironmentVariable("KESTROVA_PG_DATABASE") + u"'"_s;
+                             : u" DBMS: 'Other' DSN: '"_s + live.dataSourceName() + u"' Database: '"_s +
+                                   live.databaseField(Schema) + u"'"_s;
     QCOMPARE(query(u"SELECT [Description] FROM [Database Connection] ORDER BY [Id]"_s),
              (QStringList{u"Orders (Source) -"_s + text, u"Orders (Target) -"_s + text}));
 
@@ -188,20 +174,24 @@ void tst_DefinitionCreationLive::readNewSchemaFromTheServer()
 
 void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReportsAndARunFillsIt_data()
 {
+    QTest::addColumn<test::LiveServerKind>("server");
     QTest::addColumn<bool>("dao");
-    QTest::newRow("ADO through the data source") << false;
-    QTest::newRow("DAO through the data source") << true;
+    test::forEachLiveServer([](const auto &row) {
+        row("ADO through the data source") << false;
+        row("DAO through the data source") << true;
+    });
 }
 
 void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReportsAndARunFillsIt()
 {
+    QFETCH(test::LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     QFETCH(bool, dao);
-    // The data source keeps the driver's defaults, under which a boolean is reported as VarChar(5).
-    auto server = db::Database::openOdbc(*test::pgConnectionString());
-    server->execute(u"DROP SCHEMA IF EXISTS "_s + BoolSchema + u" CASCADE"_s);
-    server->execute(u"CREATE SCHEMA "_s + BoolSchema);
-    server->execute(u"CREATE TABLE "_s + BoolSchema + u".flags (id integer PRIMARY KEY, active boolean NOT NULL)"_s);
-    const auto dropSchema = qScopeGuard([&] { server->execute(u"DROP SCHEMA "_s + BoolSchema + u" CASCADE"_s); });
+    // The data sources keep their drivers' defaults, under which PostgreSQL's driver reports a
+    // boolean as VarChar(5) and MariaDB's as a one-digit TinyInt.
+    test::LiveSchema schema(server, BoolSchema);
+    schema.execute({u"CREATE TABLE %1.flags (id integer PRIMARY KEY, active boolean NOT NULL)"_s});
+    const test::LiveServer &live = schema.server();
 
     ScriptedUi &ui = m_fx->ui();
     ui.dialog([&](QDialog &d) {
@@ -212,10 +202,10 @@ void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReports
         if (dao) {
             control<QRadioButton>(dialog, u"optDAO"_s)->setChecked(true);
         }
-        control<QLineEdit>(dialog, u"txtDSN"_s)->setText(test::pgDataSourceName());
-        control<QLineEdit>(dialog, u"txtDatabase"_s)->setText(qEnvironmentVariable("KESTROVA_PG_DATABASE"));
-        control<QLineEdit>(dialog, u"txtUserId"_s)->setText(qEnvironmentVariable("KESTROVA_PG_USER"));
-        control<QLineEdit>(dialog, u"txtPassword"_s)->setText(qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
+        control<QLineEdit>(dialog, u"txtDSN"_s)->setText(live.dataSourceName());
+        control<QLineEdit>(dialog, u"txtDatabase"_s)->setText(live.databaseField(BoolSchema));
+        control<QLineEdit>(dialog, u"txtUserId"_s)->setText(live.userId());
+        control<QLineEdit>(dialog, u"txtPassword"_s)->setText(live.password());
         control<QLineEdit>(dialog, u"txtOwner"_s)->setText(BoolSchema);
         control<QLineEdit>(dialog, u"txtIgnoreTable"_s)->clear();
         QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdOK"_s), Qt::LeftButton);
@@ -243,7 +233,10 @@ void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReports
     QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
     QVERIFY2(question.isEmpty(), qPrintable(question));
     QVERIFY2(ui.messages.size() == 1, qPrintable(ui.messages.constLast().text));
-    QCOMPARE(server->scalar(u"SELECT count(*) FROM "_s + BoolSchema + u".flags WHERE active IS NOT NULL"_s).toInt(), 3);
+    QCOMPARE(schema.db().scalar(u"SELECT count(*) FROM "_s + BoolSchema + u".flags WHERE active IS NOT NULL"_s).toInt(),
+             3);
+    closeConnection(gADOConnection);
+    closeConnection(gDAODatabase);
 }
 
 QTEST_MAIN(tst_DefinitionCreationLive)

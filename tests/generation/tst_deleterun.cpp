@@ -1,5 +1,5 @@
 #include "GenerationFixture.h"
-#include "LiveDb.h"
+#include "LiveServers.h"
 #include "OpenerScope.h"
 
 #include "generation/frmGenerateData.h"
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -69,6 +71,7 @@ private slots:
     void theWindowAsksBeforeDeletingFromTheDatabase();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted_data();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted();
+    void liveParentAndChildInsertedThenDeletedChildFirst_data();
     void liveParentAndChildInsertedThenDeletedChildFirst();
 };
 
@@ -250,15 +253,19 @@ void tst_DeleteRun::theWindowAsksBeforeDeletingFromTheDatabase()
 void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted_data()
 {
     QTest::addColumn<bool>("live");
-    QTest::newRow("embedded target") << false;
-    QTest::newRow("PostgreSQL") << true;
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::newRow("embedded target") << false << LiveServerKind::PostgreSQL;
+    for (const LiveServerKind server : liveServerKinds()) {
+        QTest::newRow(qPrintable(liveServer(server).name)) << true << server;
+    }
 }
 
 void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted()
 {
     QFETCH(bool, live);
+    QFETCH(LiveServerKind, server);
     if (live) {
-        KESTROVA_REQUIRE_PG();
+        KESTROVA_REQUIRE_SERVER(server);
     }
     GenerationFixture f;
     QVERIFY(f.isValid());
@@ -267,15 +274,13 @@ void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted()
     const QString owner = live ? u"stage58del"_s : QString();
     // The window reads the owner mode from the options.
     GenerationFixture::setOption(u"Code DataBase Owner"_s, live ? u"Y"_s : u"N"_s);
-    std::unique_ptr<db::Database> server;
+    std::optional<LiveSchema> schema;
     db::Database *target = nullptr;
     if (live) {
-        server = db::Database::openOdbc(*pgConnectionString());
-        server->execute(u"drop schema if exists stage58del cascade"_s);
-        server->execute(u"create schema stage58del"_s);
-        modKestrova::gADOConnection = db::Database::openOdbc(*pgConnectionString());
+        schema.emplace(server, owner);
+        modKestrova::gADOConnection = schema->connect();
         modKestrova::gDataAccess = u"A"_s;
-        target = server.get();
+        target = &schema->db();
     } else {
         modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
         modKestrova::gDAODatabase->execute(u"PRAGMA foreign_keys = ON"_s);
@@ -309,23 +314,24 @@ void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted()
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
     QCOMPARE(target->scalar(u"select count(*) from "_s + prefix + u"orders"_s).toInt(), 2);
     QCOMPARE(target->scalar(u"select count(*) from "_s + prefix + u"customer"_s).toInt(), 2);
-    if (live) {
-        modKestrova::gADOConnection.reset();
-        server->execute(u"drop schema stage58del cascade"_s);
-    }
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_DeleteRun::liveParentAndChildInsertedThenDeletedChildFirst_data()
+{
+    addLiveServerRows();
 }
 
 void tst_DeleteRun::liveParentAndChildInsertedThenDeletedChildFirst()
 {
-    KESTROVA_REQUIRE_PG();
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f;
     QVERIFY(f.isValid());
-    auto server = db::Database::openOdbc(*pgConnectionString());
-    server->execute(u"drop schema if exists stage10live cascade"_s);
-    server->execute(u"create schema stage10live"_s);
-    server->execute(u"create table stage10live.customer (cust_id integer primary key, name varchar(20) unique)"_s);
-    server->execute(u"create table stage10live.orders (order_id integer primary key,"
-                    " cust_id integer not null references stage10live.customer (cust_id))"_s);
+    LiveSchema schema(server, u"stage10live"_s);
+    schema.db().execute(u"create table stage10live.customer (cust_id integer primary key, name varchar(20) unique)"_s);
+    schema.db().execute(u"create table stage10live.orders (order_id integer primary key,"
+                        " cust_id integer not null references stage10live.customer (cust_id))"_s);
 
     modKestrova::gCodeDatabaseOwner = u"Y"_s;
     const long customer = f.addTable(u"customer"_s, u"stage10live"_s);
@@ -339,15 +345,15 @@ void tst_DeleteRun::liveParentAndChildInsertedThenDeletedChildFirst()
     f.setColumnRule(parentRule, name, u"Flag Column Unique"_s, true);
     addDependency(childRule, orders, orderCust, parentRule, customer, custId, 3);
 
-    modKestrova::gADOConnection = db::Database::openOdbc(*pgConnectionString());
+    modKestrova::gADOConnection = schema.connect();
     modKestrova::gDataAccess = u"A"_s;
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
     window.textFile = false;
     QVERIFY(modGenerateData::TestDataGenerateAll(window));
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    QCOMPARE(server->scalar(u"select count(*) from stage10live.orders"_s).toInt(), 12);
-    QCOMPARE(server->scalar(u"select count(distinct cust_id) from stage10live.orders"_s).toInt(), 4);
+    QCOMPARE(schema.db().scalar(u"select count(*) from stage10live.orders"_s).toInt(), 12);
+    QCOMPARE(schema.db().scalar(u"select count(distinct cust_id) from stage10live.orders"_s).toInt(), 4);
 
     // The delete scenario: the child first, as its sort order says; the other way round the
     // server would refuse the parent's deletion.
@@ -357,9 +363,9 @@ void tst_DeleteRun::liveParentAndChildInsertedThenDeletedChildFirst()
     HeadlessRunWindow deleting;
     deleting.textFile = false;
     QVERIFY(modDeleteData::fGenerateDeleteSQL({}, deleting));
-    QCOMPARE(server->scalar(u"select count(*) from stage10live.orders"_s).toInt(), 0);
-    QCOMPARE(server->scalar(u"select count(*) from stage10live.customer"_s).toInt(), 0);
-    server->execute(u"drop schema stage10live cascade"_s);
+    QCOMPARE(schema.db().scalar(u"select count(*) from stage10live.orders"_s).toInt(), 0);
+    QCOMPARE(schema.db().scalar(u"select count(*) from stage10live.customer"_s).toInt(), 0);
+    modKestrova::gADOConnection.reset();
 }
 
 QTEST_MAIN(tst_DeleteRun)

@@ -1,7 +1,7 @@
 #include "Controls.h"
 #include "GenerationFixture.h"
-#include "LiveDb.h"
 #include "LiveRunSupport.h"
+#include "LiveServers.h"
 #include "OpenerScope.h"
 #include "ValueSourceFixture.h"
 
@@ -42,20 +42,7 @@ const QString Schema = u"gen9live"_s;
 //! first error stops it.
 int runPsql(const QString &script, QString *errors, bool eachStatementCommits = false, bool goOnAfterErrors = false)
 {
-    QProcess psql;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"PGPASSWORD"_s, qEnvironmentVariable("KESTROVA_PG_PASSWORD"));
-    psql.setProcessEnvironment(environment);
-    psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, goOnAfterErrors ? u"ON_ERROR_STOP=0"_s : u"ON_ERROR_STOP=1"_s,
-                           u"-v"_s, eachStatementCommits ? u"AUTOCOMMIT=on"_s : u"AUTOCOMMIT=off"_s, u"-h"_s,
-                           qEnvironmentVariable("KESTROVA_PG_HOST"), u"-p"_s, qEnvironmentVariable("KESTROVA_PG_PORT"),
-                           u"-U"_s, qEnvironmentVariable("KESTROVA_PG_USER"), u"-d"_s,
-                           qEnvironmentVariable("KESTROVA_PG_DATABASE"), u"-f"_s, script});
-    if (!psql.waitForFinished(120000)) {
-        return -1;
-    }
-    *errors = QString::fromUtf8(psql.readAllStandardError());
-    return psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
+    return liveServer(LiveServerKind::PostgreSQL).runScript(script, {}, errors, eachStatementCommits, goOnAfterErrors);
 }
 
 //! The script's statements, each ended by a line ";", so that psql runs the text the format wrote.
@@ -127,7 +114,8 @@ private slots:
     void boundRowsStoreWhatTheStatementsStore_data();
     void boundRowsStoreWhatTheStatementsStore();
     void showSqlShowsTheStatementOfTheFailingBoundRow();
-    void aScenarioOfADefinitionReadFromPostgreSQL();
+    void aScenarioOfADefinitionReadFromTheServer_data();
+    void aScenarioOfADefinitionReadFromTheServer();
     void aDb2ScriptRunByPsqlNeverRunsAValueAsSql();
     void everyColumnTypeOfAReadDefinition_data();
     void everyColumnTypeOfAReadDefinition();
@@ -465,25 +453,29 @@ void tst_GenerateLive::showSqlShowsTheStatementOfTheFailingBoundRow()
     server->execute(u"drop schema gen39fail cascade"_s);
 }
 
-void tst_GenerateLive::aScenarioOfADefinitionReadFromPostgreSQL()
+void tst_GenerateLive::aScenarioOfADefinitionReadFromTheServer_data()
 {
-    KESTROVA_REQUIRE_PG();
+    addLiveServerRows();
+}
+
+void tst_GenerateLive::aScenarioOfADefinitionReadFromTheServer()
+{
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    auto server = openServer();
-    server->execute(u"drop schema if exists gen9live cascade"_s);
-    server->execute(u"create schema gen9live"_s);
-    server->execute(u"create table gen9live.customers (id integer primary key, name varchar(40) not null, code "
-                    "char(6), amount numeric(10,2), born date, small_n smallint, big_n bigint, ratio real, score "
-                    "double precision)"_s);
-    server->execute(u"create table gen9live.orders (order_no integer primary key, customer_id integer, note "
-                    "varchar(200), placed date)"_s);
+    LiveSchema schema(server, Schema);
+    schema.db().execute(u"create table gen9live.customers (id integer primary key, name varchar(40) not null, code "
+                        "char(6), amount numeric(10,2), born date, small_n smallint, big_n bigint, ratio real, score "
+                        "double precision)"_s);
+    schema.db().execute(u"create table gen9live.orders (order_no integer primary key, customer_id integer, note "
+                        "varchar(200), placed date)"_s);
 
     // The definition: read from the server, then its default scenario and a new insert scenario.
     modDatabaseMaintenance::SchemaReadOptions options;
     options.ownerFilter = Schema;
     modKestrova::OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
+    modDatabaseMaintenance::readSchemaADO(schema.db(), *modKestrova::gRepository, 1, options);
     QString system = u"System"_s;
     modTestScenarioMaintenance::CreateTestScenario(system, false);
     QCOMPARE(modKestrova::gTSOId, 0L);
@@ -502,7 +494,7 @@ void tst_GenerateLive::aScenarioOfADefinitionReadFromPostgreSQL()
     // Its target connection is the test server, connected when the run starts.
     f.execute(u"update [Database Connection] set [Connection String] = ?, [VB Data Access Objects] = 'A', "
               "[Description] = 'Test server'"_s,
-              {*pgConnectionString()});
+              {schema.connectionString()});
     modKestrova::CloseRepository();
     modKestrova::gTargetState = u"D"_s;
     modKestrova::gAutoConnect = true;
@@ -517,11 +509,13 @@ void tst_GenerateLive::aScenarioOfADefinitionReadFromPostgreSQL()
     QVERIFY2(f.ui().dialogsShown.isEmpty(), "the run showed the question box");
     QCOMPARE(modKestrova::gTargetState, u"C"_s);
     for (const QString &table : {u"customers"_s, u"orders"_s}) {
-        QCOMPARE(server->scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
+        QCOMPARE(schema.db().scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
     }
 
-    // The same scenario as a script that psql runs.
-    server->execute(u"truncate gen9live.customers, gen9live.orders"_s);
+    // The same scenario as a script that the server's own client runs.
+    for (const QString &table : {u"customers"_s, u"orders"_s}) {
+        schema.db().execute(u"delete from gen9live."_s + table);
+    }
     const QString script = QDir(f.folder()).filePath(u"scenario.sql"_s);
     OpenerScope opener;
     control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
@@ -530,12 +524,12 @@ void tst_GenerateLive::aScenarioOfADefinitionReadFromPostgreSQL()
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     QVERIFY(QFile::exists(script));
     QString errors;
-    QCOMPARE(runPsql(script, &errors), 0);
+    QCOMPARE(schema.server().runScript(script, Schema, &errors), 0);
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     for (const QString &table : {u"customers"_s, u"orders"_s}) {
-        QCOMPARE(server->scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
+        QCOMPARE(schema.db().scalar(u"select count(*) from gen9live."_s + table).toLongLong(), qlonglong(quantity));
     }
-    server->execute(u"drop schema gen9live cascade"_s);
+    modKestrova::gADOConnection.reset();
 }
 
 void tst_GenerateLive::aDb2ScriptRunByPsqlNeverRunsAValueAsSql()

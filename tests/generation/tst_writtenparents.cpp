@@ -1,4 +1,4 @@
-#include "LiveDb.h"
+#include "LiveServers.h"
 #include "ValueSourceFixture.h"
 
 #include "platform/Database.h"
@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <optional>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -127,11 +129,6 @@ Scenario customersAndOrders(ValueSourceFixture &f, KeyShape shape, int childRows
     return s;
 }
 
-std::unique_ptr<db::Database> openServer()
-{
-    return db::Database::openOdbc(*pgConnectionString());
-}
-
 QStringList messageTexts(ScriptedUi &ui)
 {
     QStringList texts;
@@ -196,7 +193,8 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite_data()
     QTest::addColumn<KeyShape>("shape");
     QTest::addColumn<int>("childRows");
     QTest::addColumn<Target>("target");
-    QTest::addColumn<int>("orphanRow"); // 0: the run ends well
+    QTest::addColumn<LiveServerKind>("server"); // of the test server target
+    QTest::addColumn<int>("orphanRow");         // 0: the run ends well
     // CUSTOMER's names run out after 3 rows; ORDERS takes a customer every second row, so its rows
     // 1 to 6 name customers 1 to 3 and row 7 names customer 4.
     const std::vector<std::pair<KeyShape, QString>> shapes{
@@ -206,12 +204,19 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite_data()
         {KeyShape::UserRule, u"key from the parent's own rule"_s},
     };
     for (const auto &[shape, name] : shapes) {
-        for (const Target target : {Target::Script, Target::Delimited, Target::Embedded, Target::Server}) {
-            QTest::addRow("%s, children naming written rows only, %s", qPrintable(name), qPrintable(targetName(target)))
-                << shape << 6 << target << 0;
-            QTest::addRow("%s, children naming rows never written, %s", qPrintable(name),
-                          qPrintable(targetName(target)))
-                << shape << 10 << target << 7;
+        std::vector<std::pair<Target, LiveServerKind>> targets{{Target::Script, LiveServerKind::PostgreSQL},
+                                                               {Target::Delimited, LiveServerKind::PostgreSQL},
+                                                               {Target::Embedded, LiveServerKind::PostgreSQL}};
+        for (const LiveServerKind server : liveServerKinds()) {
+            targets.emplace_back(Target::Server, server);
+        }
+        for (const auto &[target, server] : targets) {
+            const QString into =
+                target == Target::Server ? liveServer(server).name + u" "_s + targetName(target) : targetName(target);
+            QTest::addRow("%s, children naming written rows only, %s", qPrintable(name), qPrintable(into))
+                << shape << 6 << target << server << 0;
+            QTest::addRow("%s, children naming rows never written, %s", qPrintable(name), qPrintable(into))
+                << shape << 10 << target << server << 7;
         }
     }
 }
@@ -221,9 +226,10 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     QFETCH(KeyShape, shape);
     QFETCH(int, childRows);
     QFETCH(Target, target);
+    QFETCH(LiveServerKind, server);
     QFETCH(int, orphanRow);
     if (target == Target::Server) {
-        KESTROVA_REQUIRE_PG();
+        KESTROVA_REQUIRE_SERVER(server);
     }
     ValueSourceFixture f;
     QVERIFY(f.isValid());
@@ -231,7 +237,7 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     customersAndOrders(f, shape, childRows, target == Target::Server ? Schema : QString());
     GenerationFixture::setOption(u"Commit Point"_s, 0);
 
-    std::unique_ptr<db::Database> server;
+    std::optional<LiveSchema> schema;
     if (target == Target::Embedded) {
         modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
         modKestrova::gDataAccess = u"D"_s;
@@ -241,19 +247,20 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
         embedded.execute(composite ? u"create table ORDERS (ORDER_ID integer, REGION integer, CUST_ID integer)"_s
                                    : u"create table ORDERS (ORDER_ID integer, CUST_ID integer)"_s);
     } else if (target == Target::Server) {
-        // Every key enforced: the server refuses the first row that names a missing customer.
-        server = openServer();
-        server->execute(u"drop schema if exists "_s + Schema + u" cascade"_s);
-        server->execute(u"create schema "_s + Schema);
+        // Every key enforced: the server refuses the first row that names a missing customer. The
+        // tables are named as the definition names them, which a server that keeps the case of
+        // table names needs.
+        schema.emplace(server, Schema);
         const QString customerKey = composite ? u"region integer, cust_id integer, primary key (region, cust_id)"_s
                                               : u"cust_id integer primary key"_s;
         const QString orderKey = composite
                                      ? u"region integer, cust_id integer, foreign key (region, cust_id) references "_s
                                      : u"cust_id integer references "_s;
-        server->execute(u"create table "_s + Schema + u".customer (name text, "_s + customerKey + u")"_s);
-        server->execute(u"create table "_s + Schema + u".orders (order_id integer, "_s + orderKey + Schema +
-                        u".customer)"_s);
-        modKestrova::gADOConnection = openServer();
+        const QString parentKey = composite ? u" (region, cust_id)"_s : u" (cust_id)"_s;
+        schema->db().execute(u"create table "_s + Schema + u".CUSTOMER (name text, "_s + customerKey + u")"_s);
+        schema->db().execute(u"create table "_s + Schema + u".ORDERS (order_id integer, "_s + orderKey + Schema +
+                             u".CUSTOMER"_s + parentKey + u")"_s);
+        modKestrova::gADOConnection = schema->connect();
         modKestrova::gDataAccess = u"A"_s;
     }
 
@@ -267,10 +274,10 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
                            "values ran out."_s;
 
     // What a database target holds: every order names a customer that is there.
-    const QString customers = target == Target::Server ? Schema + u".customer"_s : u"CUSTOMER"_s;
-    const QString ordersTable = target == Target::Server ? Schema + u".orders"_s : u"ORDERS"_s;
+    const QString customers = target == Target::Server ? Schema + u".CUSTOMER"_s : u"CUSTOMER"_s;
+    const QString ordersTable = target == Target::Server ? Schema + u".ORDERS"_s : u"ORDERS"_s;
     const auto count = [&](const QString &sql) {
-        db::Database &db = target == Target::Server ? *server : *modKestrova::gDAODatabase;
+        db::Database &db = target == Target::Server ? schema->db() : *modKestrova::gDAODatabase;
         return db.scalar(QString(sql).replace(u"$C"_s, customers).replace(u"$O"_s, ordersTable)).toInt();
     };
     const QString orphans = composite ? u"select count(*) from $O o where not exists (select 1 from $C c where "
@@ -310,9 +317,6 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
         // A stopped run leaves the earlier file as it was.
         QCOMPARE(GenerationFixture::readText(run.path).toUtf8(), EarlierFile);
         QVERIFY(texts.last().startsWith(u"Nothing was written to "_s));
-    }
-    if (server) {
-        server->execute(u"drop schema "_s + Schema + u" cascade"_s);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "../generation/GenerationFixture.h"
-#include "LiveDb.h"
+#include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
 #include "ruleeditor/modParentChildDiagram.h"
@@ -27,11 +27,6 @@ struct DeclaredKey {
     long increment = 1;
 };
 
-std::unique_ptr<db::Database> openServer()
-{
-    return db::Database::openOdbc(*pgConnectionString());
-}
-
 long idOf(const QString &sql, const QVariantList &params)
 {
     OpenRepository();
@@ -57,49 +52,47 @@ private slots:
 void tst_ForeignKeyOrderLive::cleanup()
 {
     gADOConnection.reset();
-    if (pgConnectionString()) {
-        openServer()->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    }
 }
 
 void tst_ForeignKeyOrderLive::everyKeyTakesItsColumnsFromOneParentRow_data()
 {
+    QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<QStringList>("order"); // the child's key columns, in table column order
     QTest::addColumn<QVector<DeclaredKey>>("keys");
-
-    // Two keys over the parent's pair (a, b): F advances every four children, G every child, so
-    // a column paired with the other key's column names a pair no parent row holds.
-    const DeclaredKey f{u"fk_f"_s, {u"f1"_s, u"f2"_s}, {u"a"_s, u"b"_s}, 4};
-    const DeclaredKey g{u"fk_g"_s, {u"g1"_s, u"g2"_s}, {u"a"_s, u"b"_s}, 1};
-    const QVector<DeclaredKey> two{f, g};
-    QTest::newRow("side by side") << QStringList{u"f1"_s, u"f2"_s, u"g1"_s, u"g2"_s} << two;
-    QTest::newRow("interleaved") << QStringList{u"f1"_s, u"g1"_s, u"f2"_s, u"g2"_s} << two;
-    QTest::newRow("reversed") << QStringList{u"g2"_s, u"g1"_s, u"f2"_s, u"f1"_s} << two;
-    QTest::newRow("crossed") << QStringList{u"f1"_s, u"g2"_s, u"g1"_s, u"f2"_s} << two;
-    QTest::newRow("crossed the other way") << QStringList{u"g1"_s, u"f2"_s, u"f1"_s, u"g2"_s} << two;
-    const DeclaredKey gCrossed{u"fk_g"_s, {u"g1"_s, u"g2"_s}, {u"b"_s, u"a"_s}, 1};
-    QTest::newRow("to the parent's columns crossed")
-        << QStringList{u"f1"_s, u"g1"_s, u"f2"_s, u"g2"_s} << QVector<DeclaredKey>{f, gCrossed};
-    // Two keys of one column each, to two columns of the parent: set apart, each keeps its own.
-    QTest::newRow("two single-column keys")
-        << QStringList{u"s"_s, u"t"_s}
-        << QVector<DeclaredKey>{{u"fk_s"_s, {u"s"_s}, {u"a"_s}, 4}, {u"fk_t"_s, {u"t"_s}, {u"b"_s}, 1}};
+    forEachLiveServer([](const auto &row) {
+        // Two keys over the parent's pair (a, b): F advances every four children, G every child, so
+        // a column paired with the other key's column names a pair no parent row holds.
+        const DeclaredKey f{u"fk_f"_s, {u"f1"_s, u"f2"_s}, {u"a"_s, u"b"_s}, 4};
+        const DeclaredKey g{u"fk_g"_s, {u"g1"_s, u"g2"_s}, {u"a"_s, u"b"_s}, 1};
+        const QVector<DeclaredKey> two{f, g};
+        row("side by side") << QStringList{u"f1"_s, u"f2"_s, u"g1"_s, u"g2"_s} << two;
+        row("interleaved") << QStringList{u"f1"_s, u"g1"_s, u"f2"_s, u"g2"_s} << two;
+        row("reversed") << QStringList{u"g2"_s, u"g1"_s, u"f2"_s, u"f1"_s} << two;
+        row("crossed") << QStringList{u"f1"_s, u"g2"_s, u"g1"_s, u"f2"_s} << two;
+        row("crossed the other way") << QStringList{u"g1"_s, u"f2"_s, u"f1"_s, u"g2"_s} << two;
+        const DeclaredKey gCrossed{u"fk_g"_s, {u"g1"_s, u"g2"_s}, {u"b"_s, u"a"_s}, 1};
+        row("to the parent's columns crossed")
+            << QStringList{u"f1"_s, u"g1"_s, u"f2"_s, u"g2"_s} << QVector<DeclaredKey>{f, gCrossed};
+        // Two keys of one column each, to two columns of the parent: set apart, each keeps its own.
+        row("two single-column keys") << QStringList{u"s"_s, u"t"_s}
+                                      << QVector<DeclaredKey>{{u"fk_s"_s, {u"s"_s}, {u"a"_s}, 4},
+                                                              {u"fk_t"_s, {u"t"_s}, {u"b"_s}, 1}};
+    });
 }
 
 void tst_ForeignKeyOrderLive::everyKeyTakesItsColumnsFromOneParentRow()
 {
-    KESTROVA_REQUIRE_PG();
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     QFETCH(QStringList, order);
     QFETCH(QVector<DeclaredKey>, keys);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
 
     // Ten parent rows hold (1, 1) to (10, 10); every key is enforced.
-    auto server = openServer();
-    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    server->execute(u"CREATE SCHEMA "_s + Schema);
-    server->execute(u"CREATE TABLE "_s + Schema +
-                    u".p (a integer NOT NULL, b integer NOT NULL, PRIMARY KEY (a, b), UNIQUE (a), UNIQUE (b))"_s);
+    LiveSchema schema(server, Schema);
+    schema.db().execute(u"CREATE TABLE "_s + Schema +
+                        u".p (a integer NOT NULL, b integer NOT NULL, PRIMARY KEY (a, b), UNIQUE (a), UNIQUE (b))"_s);
     QStringList columns{u"id integer PRIMARY KEY"_s};
     for (const QString &column : order) {
         columns << column + u" integer NOT NULL"_s;
@@ -108,13 +101,13 @@ void tst_ForeignKeyOrderLive::everyKeyTakesItsColumnsFromOneParentRow()
         columns << u"CONSTRAINT "_s + key.name + u" FOREIGN KEY ("_s + key.columns.join(u", "_s) + u") REFERENCES "_s +
                        Schema + u".p ("_s + key.parentColumns.join(u", "_s) + u")"_s;
     }
-    server->execute(u"CREATE TABLE "_s + Schema + u".c ("_s + columns.join(u", "_s) + u")"_s);
+    schema.db().execute(u"CREATE TABLE "_s + Schema + u".c ("_s + columns.join(u", "_s) + u")"_s);
 
     // The definition read from the server, its default scenario and an insert scenario.
     modDatabaseMaintenance::SchemaReadOptions options;
     options.ownerFilter = Schema;
     OpenRepository();
-    modDatabaseMaintenance::readSchemaADO(*server, *gRepository, 1, options);
+    modDatabaseMaintenance::readSchemaADO(schema.db(), *gRepository, 1, options);
     QString system = u"System"_s;
     modTestScenarioMaintenance::CreateTestScenario(system, false);
     gTSOType = u"I"_s;
@@ -126,6 +119,7 @@ void tst_ForeignKeyOrderLive::everyKeyTakesItsColumnsFromOneParentRow()
 
     const long parentTable = idOf(u"SELECT [Id] FROM [Table] WHERE [FK DBS Id] = 1 AND [Name] = 'p'"_s, {});
     const long childTable = idOf(u"SELECT [Id] FROM [Table] WHERE [FK DBS Id] = 1 AND [Name] = 'c'"_s, {});
+    QVERIFY2(parentTable > 0 && childTable > 0, "the definition read holds both tables");
     const auto columnId = [](long table, const QString &name) {
         return idOf(u"SELECT [Id] FROM [Column] WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Name] = ?"_s,
                     {qlonglong(table), name});
@@ -162,7 +156,7 @@ void tst_ForeignKeyOrderLive::everyKeyTakesItsColumnsFromOneParentRow()
     }
     CloseRepository();
 
-    gADOConnection = openServer();
+    gADOConnection = schema.connect();
     gDataAccess = u"A"_s;
     gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
@@ -170,17 +164,17 @@ void tst_ForeignKeyOrderLive::everyKeyTakesItsColumnsFromOneParentRow()
     const bool generated = modGenerateData::TestDataGenerateAll(window);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QVERIFY(generated);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".p"_s).toLongLong(), 10);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".c"_s).toLongLong(), 40);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".p"_s).toLongLong(), 10);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".c"_s).toLongLong(), 40);
     for (const DeclaredKey &key : keys) {
         QStringList match;
         for (qsizetype i = 0; i < key.columns.size(); ++i) {
             match << u"p."_s + key.parentColumns.at(i) + u" = c."_s + key.columns.at(i);
         }
         const qlonglong orphans =
-            server
-                ->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".c c WHERE NOT EXISTS (SELECT 1 FROM "_s + Schema +
-                         u".p p WHERE "_s + match.join(u" AND "_s) + u")"_s)
+            schema.db()
+                .scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".c c WHERE NOT EXISTS (SELECT 1 FROM "_s + Schema +
+                        u".p p WHERE "_s + match.join(u" AND "_s) + u")"_s)
                 .toLongLong();
         QCOMPARE(orphans, 0);
     }

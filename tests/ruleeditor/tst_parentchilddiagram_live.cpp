@@ -1,6 +1,6 @@
 #include "Controls.h"
 #include "FormSupport.h"
-#include "LiveDb.h"
+#include "LiveServers.h"
 #include "TestSupport.h"
 
 #include "definitions/frmDatabaseConnection.h"
@@ -75,52 +75,38 @@ class tst_ParentChildDiagramLive : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void dependenciesSetInTheDiagramGenerateRowsThatKeepTheKeys_data();
     void dependenciesSetInTheDiagramGenerateRowsThatKeepTheKeys();
-
-private:
-    bool m_created = false;
 };
 
-void tst_ParentChildDiagramLive::initTestCase()
+void tst_ParentChildDiagramLive::dependenciesSetInTheDiagramGenerateRowsThatKeepTheKeys_data()
 {
-    KESTROVA_REQUIRE_PG();
-    auto db = db::Database::openOdbc(*test::pgConnectionString());
-    db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    db->execute(u"CREATE SCHEMA "_s + Schema);
-    const auto table = [&db](const QString &definition) {
-        db->execute(u"CREATE TABLE "_s + Schema + u"."_s + QString(definition).replace(u"%1"_s, Schema));
-    };
-    table(u"customer (id integer PRIMARY KEY, name varchar(30) NOT NULL)"_s);
-    table(u"carrier (id integer PRIMARY KEY, name varchar(30) NOT NULL, home_customer_id integer NOT NULL "
-          "REFERENCES %1.customer (id))"_s);
-    table(u"orders (id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES %1.customer (id))"_s);
-    table(u"line (order_id integer NOT NULL REFERENCES %1.orders (id), line_no integer NOT NULL, "
-          "PRIMARY KEY (order_id, line_no))"_s);
-    table(u"shipment (id integer PRIMARY KEY, order_id integer NOT NULL, line_no integer NOT NULL, "
-          "carrier_id integer NOT NULL REFERENCES %1.carrier (id), "
-          "FOREIGN KEY (order_id, line_no) REFERENCES %1.line (order_id, line_no))"_s);
-    m_created = true;
-}
-
-void tst_ParentChildDiagramLive::cleanupTestCase()
-{
-    if (m_created) {
-        auto db = db::Database::openOdbc(*test::pgConnectionString());
-        db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    }
+    test::addLiveServerRows();
 }
 
 void tst_ParentChildDiagramLive::dependenciesSetInTheDiagramGenerateRowsThatKeepTheKeys()
 {
+    QFETCH(test::LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
+    test::LiveSchema schema(server, Schema);
+    schema.execute({
+        u"CREATE TABLE %1.customer (id integer PRIMARY KEY, name varchar(30) NOT NULL)"_s,
+        u"CREATE TABLE %1.carrier (id integer PRIMARY KEY, name varchar(30) NOT NULL, home_customer_id integer NOT "
+        "NULL REFERENCES %1.customer (id))"_s,
+        u"CREATE TABLE %1.orders (id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES %1.customer (id))"_s,
+        u"CREATE TABLE %1.line (order_id integer NOT NULL REFERENCES %1.orders (id), line_no integer NOT NULL, "
+        "PRIMARY KEY (order_id, line_no))"_s,
+        u"CREATE TABLE %1.shipment (id integer PRIMARY KEY, order_id integer NOT NULL, line_no integer NOT NULL, "
+        "carrier_id integer NOT NULL REFERENCES %1.carrier (id), "
+        "FOREIGN KEY (order_id, line_no) REFERENCES %1.line (order_id, line_no))"_s,
+    });
     test::RepositoryFixture fx;
     QVERIFY(fx.isValid());
     ScriptedUi &ui = fx.ui();
     modOptionsMaintenance::LoadOptions();
     frmMain *main = frmMain::load();
 
-    test::readLiveSchemaThroughForms(ui, u"Shipping"_s, Schema);
+    test::readLiveSchemaThroughForms(ui, u"Shipping"_s, Schema, schema.connectionString());
     QCOMPARE(gDBSName, u"Shipping"_s);
     main->SSActiveToolBars1_ToolClick(u"ID_DBSConnect"_s);
     QCOMPARE(gTargetState, u"C"_s);
@@ -247,8 +233,7 @@ void tst_ParentChildDiagramLive::dependenciesSetInTheDiagramGenerateRowsThatKeep
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(!messages.join(u'\n').contains(u"rror"_s), qPrintable(messages.join(u'\n')));
 
-    auto server = db::Database::openOdbc(*test::pgConnectionString());
-    const auto rows = [&server](const QString &sql) { return server->scalar(sql).toLongLong(); };
+    const auto rows = [&schema](const QString &sql) { return schema.db().scalar(sql).toLongLong(); };
     QCOMPARE(rows(u"SELECT COUNT(*) FROM "_s + Schema + u".customer"_s), 2);
     QCOMPARE(rows(u"SELECT COUNT(*) FROM "_s + Schema + u".carrier"_s), 3);
     QCOMPARE(rows(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s), 4);

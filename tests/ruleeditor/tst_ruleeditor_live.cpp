@@ -1,6 +1,6 @@
 #include "Controls.h"
 #include "FormSupport.h"
-#include "LiveDb.h"
+#include "LiveServers.h"
 #include "TestSupport.h"
 
 #include "definitions/frmDatabaseConnection.h"
@@ -38,39 +38,25 @@ class tst_RuleEditorLive : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void aNewScenarioFilledByDragAndDropGeneratesIntoTheServer_data();
     void aNewScenarioFilledByDragAndDropGeneratesIntoTheServer();
-
-private:
-    bool m_created = false;
 };
 
-void tst_RuleEditorLive::initTestCase()
+void tst_RuleEditorLive::aNewScenarioFilledByDragAndDropGeneratesIntoTheServer_data()
 {
-    KESTROVA_REQUIRE_PG();
-    auto db = db::Database::openOdbc(*test::pgConnectionString());
-    db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    db->execute(u"CREATE SCHEMA "_s + Schema);
-    db->execute(u"CREATE TABLE "_s + Schema +
-                u".customer (id integer PRIMARY KEY, name varchar(30) NOT NULL, joined date, last_seen timestamp)"_s);
-    db->execute(u"CREATE TABLE "_s + Schema +
-                u".orders (id integer PRIMARY KEY, customer_id integer NOT NULL "
-                "REFERENCES "_s +
-                Schema + u".customer (id), note varchar(40), amount numeric(10,2))"_s);
-    m_created = true;
-}
-
-void tst_RuleEditorLive::cleanupTestCase()
-{
-    if (m_created) {
-        auto db = db::Database::openOdbc(*test::pgConnectionString());
-        db->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    }
+    test::addLiveServerRows();
 }
 
 void tst_RuleEditorLive::aNewScenarioFilledByDragAndDropGeneratesIntoTheServer()
 {
+    QFETCH(test::LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
+    test::LiveSchema schema(server, Schema);
+    schema.execute({u"CREATE TABLE %1.customer (id integer PRIMARY KEY, name varchar(30) NOT NULL, joined date, "
+                    "last_seen "_s +
+                        schema.server().timestampType + u")"_s,
+                    u"CREATE TABLE %1.orders (id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
+                    "%1.customer (id), note varchar(40), amount numeric(10,2))"_s});
     test::RepositoryFixture fx;
     QVERIFY(fx.isValid());
     ScriptedUi &ui = fx.ui();
@@ -78,7 +64,7 @@ void tst_RuleEditorLive::aNewScenarioFilledByDragAndDropGeneratesIntoTheServer()
     modOptionsMaintenance::LoadOptions();
     frmMain *main = frmMain::load();
 
-    test::readLiveSchemaThroughForms(ui, u"Shop"_s, Schema);
+    test::readLiveSchemaThroughForms(ui, u"Shop"_s, Schema, schema.connectionString());
     QCOMPARE(gDBSName, u"Shop"_s);
     main->SSActiveToolBars1_ToolClick(u"ID_DBSConnect"_s);
     QCOMPARE(gTargetState, u"C"_s);
@@ -134,17 +120,17 @@ void tst_RuleEditorLive::aNewScenarioFilledByDragAndDropGeneratesIntoTheServer()
              qPrintable(ui.dialogsShown.join(u' ') + u"\n"_s + messages.join(u'\n')));
     QVERIFY2(!messages.join(u'\n').contains(u"rror"_s), qPrintable(messages.join(u'\n')));
 
-    auto server = db::Database::openOdbc(*test::pgConnectionString());
-    const qint64 customers = server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".customer"_s).toLongLong();
+    db::Database &target = schema.db();
+    const qint64 customers = target.scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".customer"_s).toLongLong();
     QCOMPARE(customers, 100);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 100);
+    QCOMPARE(target.scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 100);
     // Every order names a customer that exists: the keys landed with the rows.
-    QCOMPARE(server
-                 ->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders o JOIN "_s + Schema +
-                          u".customer c ON c.id = o.customer_id"_s)
+    QCOMPARE(target
+                 .scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders o JOIN "_s + Schema +
+                         u".customer c ON c.id = o.customer_id"_s)
                  .toLongLong(),
              100);
-    QCOMPARE(server->scalar(u"SELECT COUNT(DISTINCT id) FROM "_s + Schema + u".customer"_s).toLongLong(), 100);
+    QCOMPARE(target.scalar(u"SELECT COUNT(DISTINCT id) FROM "_s + Schema + u".customer"_s).toLongLong(), 100);
     frmMain::unload();
     gADOConnection.reset();
     gDAODatabase.reset();

@@ -1,5 +1,5 @@
 #include "../generation/GenerationFixture.h"
-#include "LiveDb.h"
+#include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
 #include "ruleeditor/modParentChildDiagram.h"
@@ -22,11 +22,6 @@ namespace
 
 const QString Schema = u"kv_ruleorder"_s;
 
-std::unique_ptr<db::Database> openServer()
-{
-    return db::Database::openOdbc(*pgConnectionString());
-}
-
 //! The schema read as the user reads it, with the system scenario and the insert scenario "Run"
 //! (made current), each given the default rules.
 void readIntoSystemAndRun(db::Database &server)
@@ -40,6 +35,14 @@ void readIntoSystemAndRun(db::Database &server)
         gTSOType = u"I"_s;
         modTestScenarioMaintenance::CreateDefaultScenarioRules();
     }
+}
+
+//! Customers and their orders, the chain the other tables stand beside; the server enforces its key.
+void createCustomersAndOrders(LiveSchema &schema)
+{
+    schema.execute({u"CREATE TABLE %1.customer (id integer PRIMARY KEY)"_s,
+                    u"CREATE TABLE %1.orders (id integer PRIMARY KEY, customer_id integer NOT NULL REFERENCES "
+                    "%1.customer (id))"_s});
 }
 
 long idOf(const QString &sql, const QVariantList &params = {})
@@ -130,7 +133,7 @@ struct ShapeKey {
 //! A schema shape beside the ordinary chain of customers and their orders.
 struct Shape {
     QStringList tables;        //!< CREATE TABLE bodies, "%1" for the schema
-    QString seed;              //!< one statement that stores rows the shape's cycle refers to
+    QStringList seed;          //!< inserts of rows the shape's cycle refers to, "%1" for the schema
     QStringList parentsFirst;  //!< its tables, parents first, without the chain's
     QHash<QString, long> ends; //!< the range end of each table that no key sets
     QVector<ShapeKey> keys;
@@ -155,8 +158,11 @@ Shape shapeNamed(const QString &name)
                      << u"employee (id integer PRIMARY KEY, department_id integer NOT NULL REFERENCES "
                         "%1.department (id))"_s
                      << u"ALTER TABLE %1.department ADD FOREIGN KEY (manager_id) REFERENCES %1.employee (id)"_s;
-        shape.seed = u"WITH d AS (INSERT INTO %1.department SELECT n, n FROM generate_series(901, 905) n) "
-                     "INSERT INTO %1.employee SELECT n, n FROM generate_series(901, 905) n"_s;
+        for (const QString &table : {u"department"_s, u"employee"_s}) {
+            shape.seed << u"INSERT INTO %1."_s + table +
+                              u" VALUES (901, 901), (902, 902), (903, 903), (904, 904), "
+                              "(905, 905)"_s;
+        }
         shape.parentsFirst << u"department"_s << u"employee"_s;
         shape.keys << ShapeKey{u"department"_s, u"manager_id"_s, u"employee"_s, 5, 901, 905, 1}
                    << ShapeKey{u"employee"_s, u"department_id"_s, u"department"_s, 10, 901, 905, 2};
@@ -169,8 +175,9 @@ Shape shapeNamed(const QString &name)
                      << u"ring_c (id integer PRIMARY KEY, a_id integer NOT NULL REFERENCES %1.ring_a (id))"_s
                      << u"ALTER TABLE %1.ring_a ADD FOREIGN KEY (b_id) REFERENCES %1.ring_b (id)"_s
                      << u"ALTER TABLE %1.ring_b ADD FOREIGN KEY (c_id) REFERENCES %1.ring_c (id)"_s;
-        shape.seed = u"WITH a AS (INSERT INTO %1.ring_a VALUES (901, 901)), b AS (INSERT INTO %1.ring_b VALUES "
-                     "(901, 901)) INSERT INTO %1.ring_c VALUES (901, 901)"_s;
+        for (const QString &table : {u"ring_a"_s, u"ring_b"_s, u"ring_c"_s}) {
+            shape.seed << u"INSERT INTO %1."_s + table + u" VALUES (901, 901)"_s;
+        }
         shape.parentsFirst << u"ring_a"_s << u"ring_b"_s << u"ring_c"_s;
         shape.keys << ShapeKey{u"ring_a"_s, u"b_id"_s, u"ring_b"_s, 5, 901, 901, 5}
                    << ShapeKey{u"ring_b"_s, u"c_id"_s, u"ring_c"_s, 5, 901, 901, 5}
@@ -335,41 +342,37 @@ private slots:
 void tst_RuleOrderLive::cleanup()
 {
     gADOConnection.reset();
-    if (pgConnectionString()) {
-        openServer()->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    }
 }
 
 void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren_data()
 {
+    QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<QString>("change");
-    QTest::newRow("a parent dropped after its child") << u"drop"_s;
-    QTest::newRow("a parent removed and added again") << u"re-add"_s;
-    QTest::newRow("a parent dragged below its child") << u"drag"_s;
-    QTest::newRow("a child dragged above its parent") << u"drag child"_s;
-    QTest::newRow("a scenario saved as another") << u"save as"_s;
+    forEachLiveServer([](const auto &row) {
+        row("a parent dropped after its child") << u"drop"_s;
+        row("a parent removed and added again") << u"re-add"_s;
+        row("a parent dragged below its child") << u"drag"_s;
+        row("a child dragged above its parent") << u"drag child"_s;
+        row("a scenario saved as another") << u"save as"_s;
+    });
 }
 
 void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren()
 {
-    KESTROVA_REQUIRE_PG();
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     QFETCH(QString, change);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
 
     // Every order has its customer, every line its order; the server enforces both keys.
-    auto server = openServer();
-    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    server->execute(u"CREATE SCHEMA "_s + Schema);
-    server->execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY)"_s);
-    server->execute(u"CREATE TABLE "_s + Schema +
-                    u".orders (id integer PRIMARY KEY, customer_id integer NOT NULL "
-                    "REFERENCES "_s +
-                    Schema + u".customer (id))"_s);
-    server->execute(u"CREATE TABLE "_s + Schema + u".line (order_id integer NOT NULL REFERENCES "_s + Schema +
-                    u".orders (id), line_no integer NOT NULL, PRIMARY KEY (order_id, line_no))"_s);
-    readIntoSystemAndRun(*server);
+    LiveSchema schema(server, Schema);
+    createCustomersAndOrders(schema);
+    schema.db().execute(u"CREATE TABLE "_s + Schema + u".line (order_id integer NOT NULL REFERENCES "_s + Schema +
+                        u".orders (id), line_no integer NOT NULL, PRIMARY KEY (order_id, line_no))"_s);
+    readIntoSystemAndRun(schema.db());
     QCOMPARE(gTSOId, 1L);
+    QVERIFY2(tableId(u"customer"_s) > 0, "the definition read holds the schema's tables");
     const auto setRange = [](const QString &table, long end) {
         GenerationFixture::execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 1, [End Range] = ?, "
                                    "[Quantity] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
@@ -419,7 +422,7 @@ void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren()
     gTSOId = runScenario;
     gTSODirectory = f.folder() + u"/Databases/run"_s + QString::number(runScenario) + u".tso"_s;
     QDir().mkpath(gTSODirectory);
-    gADOConnection = openServer();
+    gADOConnection = schema.connect();
     gDataAccess = u"A"_s;
     gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
@@ -427,27 +430,31 @@ void tst_RuleOrderLive::everyParentStaysAheadOfItsChildren()
     const bool generated = modGenerateData::TestDataGenerateAll(window);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QVERIFY(generated);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".customer"_s).toLongLong(), 10);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 20);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".line"_s).toLongLong(), 40);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".customer"_s).toLongLong(), 10);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 20);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".line"_s).toLongLong(), 40);
 }
 
 void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst_data()
 {
+    QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("change");
-    for (const QString &shape : {u"a self-referencing table"_s, u"a pair referring to each other"_s,
-                                 u"a cycle of three"_s, u"a table in two chains"_s}) {
-        for (const QString &change :
-             {u"tables added children first"_s, u"a rule dragged above its parent"_s, u"saved as another scenario"_s}) {
-            QTest::addRow("%s, %s", qPrintable(shape), qPrintable(change)) << shape << change;
+    forEachLiveServer([](const auto &row) {
+        for (const QString &shape : {u"a self-referencing table"_s, u"a pair referring to each other"_s,
+                                     u"a cycle of three"_s, u"a table in two chains"_s}) {
+            for (const QString &change : {u"tables added children first"_s, u"a rule dragged above its parent"_s,
+                                          u"saved as another scenario"_s}) {
+                row(qPrintable(shape + u", "_s + change)) << shape << change;
+            }
         }
-    }
+    });
 }
 
 void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
 {
-    KESTROVA_REQUIRE_PG();
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     QFETCH(QString, shape);
     QFETCH(QString, change);
     const Shape s = shapeNamed(shape);
@@ -455,22 +462,19 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
     QVERIFY(f.isValid());
 
     // The shape beside customers and their orders; the server enforces every key.
-    auto server = openServer();
-    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    server->execute(u"CREATE SCHEMA "_s + Schema);
-    server->execute(u"CREATE TABLE "_s + Schema + u".customer (id integer PRIMARY KEY)"_s);
-    server->execute(u"CREATE TABLE "_s + Schema +
-                    u".orders (id integer PRIMARY KEY, customer_id integer NOT NULL "
-                    "REFERENCES "_s +
-                    Schema + u".customer (id))"_s);
+    LiveSchema schema(server, Schema);
+    createCustomersAndOrders(schema);
     for (const QString &table : s.tables) {
-        server->execute((table.startsWith(u"ALTER"_s) ? table : u"CREATE TABLE %1."_s + table).arg(Schema));
+        schema.db().execute((table.startsWith(u"ALTER"_s) ? table : u"CREATE TABLE %1."_s + table).arg(Schema));
     }
-    if (!s.seed.isEmpty()) {
-        server->execute(s.seed.arg(Schema));
+    QStringList seed;
+    for (const QString &insert : s.seed) {
+        seed << insert.arg(Schema);
     }
-    readIntoSystemAndRun(*server);
+    schema.server().insertAcrossKeys(schema.db(), seed);
+    readIntoSystemAndRun(schema.db());
     QCOMPARE(gTSOId, 1L);
+    QVERIFY2(tableId(u"customer"_s) > 0, "the definition read holds the schema's tables");
 
     const QStringList parentsFirst = QStringList{u"customer"_s, u"orders"_s} + s.parentsFirst;
     QHash<QString, long> ends = s.ends;
@@ -522,7 +526,7 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
     gTSOId = runScenario;
     gTSODirectory = f.folder() + u"/Databases/run"_s + QString::number(runScenario) + u".tso"_s;
     QDir().mkpath(gTSODirectory);
-    gADOConnection = openServer();
+    gADOConnection = schema.connect();
     gDataAccess = u"A"_s;
     gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
@@ -549,36 +553,39 @@ void tst_RuleOrderLive::everyShapeRunsWithItsParentsFirst()
     rows.insert(u"customer"_s, 5);
     rows.insert(u"orders"_s, 10);
     for (auto table = rows.cbegin(); table != rows.cend(); ++table) {
-        QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u"."_s + table.key()).toLongLong(),
+        QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u"."_s + table.key()).toLongLong(),
                  qlonglong(table.value()));
     }
 }
 
 void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts_data()
 {
+    QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("counts"); // the generated rules' quantities afterwards, by table
     QTest::addColumn<bool>("pairKept");  // department and staff still name each other's rows
     QTest::addColumn<bool>("run");       // the keys left name rows the run writes
-
-    const QString pairBroken = u"customer 5, department 5, line 20, orders 10, staff 8"_s;
-    QTest::newRow("department's key reset in Set Foreign Keys") << u"reset"_s << pairBroken << false << true;
-    // With no key left, a key column counts its own range and names rows no rule writes.
-    QTest::newRow("every key reset in Set Foreign Keys")
-        << u"reset all"_s << u"customer 5, department 5, line 20, orders 10, staff 8"_s << false << false;
-    QTest::newRow("department's head left empty in the rule editor")
-        << u"null"_s << u"customer 5, department 4, line 20, orders 10, staff 8"_s << false << true;
-    QTest::newRow("the rule of line removed")
-        << u"remove rule"_s << u"customer 5, department 4, orders 10, staff 8"_s << true << true;
-    QTest::newRow("table line deleted by version control")
-        << u"delete table"_s << u"customer 5, department 4, orders 10, staff 8"_s << true << true;
-    QTest::newRow("column head_id deleted by version control") << u"delete column"_s << pairBroken << false << true;
-    QTest::newRow("the key to staff cleared in the schema editor") << u"clear key"_s << pairBroken << false << true;
+    forEachLiveServer([](const auto &row) {
+        const QString pairBroken = u"customer 5, department 5, line 20, orders 10, staff 8"_s;
+        row("department's key reset in Set Foreign Keys") << u"reset"_s << pairBroken << false << true;
+        // With no key left, a key column counts its own range and names rows no rule writes.
+        row("every key reset in Set Foreign Keys")
+            << u"reset all"_s << u"customer 5, department 5, line 20, orders 10, staff 8"_s << false << false;
+        row("department's head left empty in the rule editor")
+            << u"null"_s << u"customer 5, department 4, line 20, orders 10, staff 8"_s << false << true;
+        row("the rule of line removed") << u"remove rule"_s << u"customer 5, department 4, orders 10, staff 8"_s << true
+                                        << true;
+        row("table line deleted by version control")
+            << u"delete table"_s << u"customer 5, department 4, orders 10, staff 8"_s << true << true;
+        row("column head_id deleted by version control") << u"delete column"_s << pairBroken << false << true;
+        row("the key to staff cleared in the schema editor") << u"clear key"_s << pairBroken << false << true;
+    });
 }
 
 void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
 {
-    KESTROVA_REQUIRE_PG();
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
     QFETCH(QString, change);
     QFETCH(QString, counts);
     QFETCH(bool, pairKept);
@@ -588,9 +595,7 @@ void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
 
     // A chain (customer, orders, line) beside a pair (department and its head among the staff,
     // staff in their department); the server enforces every key.
-    auto server = openServer();
-    server->execute(u"DROP SCHEMA IF EXISTS "_s + Schema + u" CASCADE"_s);
-    server->execute(u"CREATE SCHEMA "_s + Schema);
+    LiveSchema schema(server, Schema);
     for (
         const QString &table :
         {u"CREATE TABLE %1.customer (id integer PRIMARY KEY)"_s,
@@ -600,10 +605,11 @@ void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
          u"CREATE TABLE %1.department (id integer PRIMARY KEY, head_id integer)"_s,
          u"CREATE TABLE %1.staff (id integer PRIMARY KEY, dept_id integer NOT NULL REFERENCES %1.department (id))"_s,
          u"ALTER TABLE %1.department ADD FOREIGN KEY (head_id) REFERENCES %1.staff (id)"_s}) {
-        server->execute(table.arg(Schema));
+        schema.db().execute(table.arg(Schema));
     }
-    readIntoSystemAndRun(*server);
+    readIntoSystemAndRun(schema.db());
     QCOMPARE(gTSOId, 1L);
+    QVERIFY2(tableId(u"customer"_s) > 0, "the definition read holds the schema's tables");
     for (const auto &[table, end] : {std::pair{u"customer"_s, 5L}, {u"department"_s, 5L}}) {
         GenerationFixture::execute(u"UPDATE [TSO Insert Table Rule] SET [Start Range] = 1, [End Range] = ?, "
                                    "[Quantity] = ? WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [Id] = ?"_s,
@@ -662,7 +668,7 @@ void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
 
     gTSODirectory = f.folder() + u"/Databases/run1.tso"_s;
     QDir().mkpath(gTSODirectory);
-    gADOConnection = openServer();
+    gADOConnection = schema.connect();
     gDataAccess = u"A"_s;
     gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
@@ -674,8 +680,8 @@ void tst_RuleOrderLive::everyChangeOfTheKeysReordersAndRecounts()
         shown << message.text;
     }
     QVERIFY2(generated, qPrintable(shown.join(u'\n')));
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".staff"_s).toLongLong(), 8);
-    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 10);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".staff"_s).toLongLong(), 8);
+    QCOMPARE(schema.db().scalar(u"SELECT COUNT(*) FROM "_s + Schema + u".orders"_s).toLongLong(), 10);
 }
 
 QTEST_MAIN(tst_RuleOrderLive)

@@ -57,16 +57,18 @@ QStringList itemTexts(const QTreeWidget *list)
     return texts;
 }
 
-void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QString &owner)
+void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QString &owner,
+                                const QString &connectionString)
 {
-    ui.dialog([name, owner](QDialog &d) {
+    const QString connection = connectionString.isEmpty() ? *pgConnectionString() : connectionString;
+    ui.dialog([name, owner, connection](QDialog &d) {
         auto &dialog = static_cast<frmDatabaseConnection &>(d);
         control<QLineEdit>(dialog, QStringLiteral("txtName"))->setText(name);
         control<QLineEdit>(dialog, QStringLiteral("txtDescription"))->setText(QStringLiteral("Read from the server"));
         control<QRadioButton>(dialog, QStringLiteral("optUserConnect"))->setChecked(true);
         control<QRadioButton>(dialog, QStringLiteral("optOtherDBMS"))->setChecked(true);
         control<QRadioButton>(dialog, QStringLiteral("optDAO"))->setChecked(true);
-        control<QLineEdit>(dialog, QStringLiteral("txtConnectString"))->setText(*pgConnectionString());
+        control<QLineEdit>(dialog, QStringLiteral("txtConnectString"))->setText(connection);
         control<QLineEdit>(dialog, QStringLiteral("txtOwner"))->setText(owner);
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         return dialog.result();

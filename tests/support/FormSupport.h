@@ -29,8 +29,10 @@ protected:
 //! The texts of a list's top-level items, in their order.
 QStringList itemTexts(const QTreeWidget *list);
 
-//! Read New Schema from the main window as a user does it: the connection dialog gets the test
-//! server's connection string (DAO, typed by the user), the owner and the definition's name, then OK.
-void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QString &owner);
+//! Read New Schema from the main window as a user does it: the connection dialog gets the
+//! connection string (DAO, typed by the user; none: the test PostgreSQL server's), the owner and
+//! the definition's name, then OK.
+void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QString &owner,
+                                const QString &connectionString = {});
 
 } // namespace kestrova::test
