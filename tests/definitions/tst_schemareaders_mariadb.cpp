@@ -12,12 +12,14 @@
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
 #include "shell/modOptionsMaintenance.h"
+#include "tools/TableRowsModel.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kestrova;
@@ -121,6 +123,7 @@ private slots:
     void readNewSchemaThroughTheConnectionDialog_data();
     void readNewSchemaThroughTheConnectionDialog();
     void aRunFillsATableUnderItsDatabase();
+    void theDataViewerShowsATableOfTheDatabase();
 
 private:
     //! "Read New Schema from Database Connection" on the first database, as a user does it.
@@ -323,6 +326,20 @@ void tst_SchemaReadersMariaDb::aRunFillsATableUnderItsDatabase()
     auto server = db::Database::openOdbc(connectionTo(First));
     QCOMPARE(server->scalar(u"SELECT count(*) FROM Servers"_s).toInt(), 3);
     server->execute(u"DELETE FROM Servers"_s);
+}
+
+void tst_SchemaReadersMariaDb::theDataViewerShowsATableOfTheDatabase()
+{
+    auto source = db::Database::openOdbc(connectionTo(First));
+    source->execute(u"INSERT INTO kv_first.Servers (host) VALUES ('alpha'), ('beta')"_s);
+    const auto emptied = qScopeGuard([&source] { source->execute(u"DELETE FROM kv_first.Servers"_s); });
+    TableRowsModel model;
+    model.open(*source, First, u"Servers"_s);
+    QCOMPARE(model.qualifiedName(), u"`kv_first`.`Servers`"_s);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.hasPrimaryKey());
+    QCOMPARE(model.data(model.index(1, 1)).toString(), u"beta"_s);
 }
 
 QTEST_MAIN(tst_SchemaReadersMariaDb)
