@@ -17,8 +17,11 @@ bool fFieldNeedsQuotes(QStringView field, const QString &delimiter)
     return delimiter.size() > 1 && field.contains(delimiter);
 }
 
-QString fQuotedField(QStringView field)
+QString fDelimitedField(const QString &field, const QString &delimiter)
 {
+    if (!fFieldNeedsQuotes(field, delimiter)) {
+        return field;
+    }
     QString quoted;
     quoted.reserve(field.size() + 2);
     quoted += u'"';
@@ -30,22 +33,6 @@ QString fQuotedField(QStringView field)
     }
     quoted += u'"';
     return quoted;
-}
-
-QString fBlobField(QStringView value, const QString &delimiter)
-{
-    QString field;
-    field.reserve(value.size() + 2);
-    field += u'\'';
-    for (const QChar c : value) {
-        field += c;
-        if (c == u'\'') {
-            field += c;
-        }
-    }
-    field += u'\'';
-    // The apostrophes are the Blob's own; a reader still splits its field at a delimiter inside them.
-    return fFieldNeedsQuotes(field, delimiter) ? fQuotedField(field) : field;
 }
 
 } // namespace kestrova::modSQLWriters

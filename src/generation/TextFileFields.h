@@ -11,10 +11,8 @@ namespace kestrova::modSQLWriters
 //! Whether a field must stand in double quotes to be read as one field: it holds the delimiter, a
 //! double quote or a line break.
 bool fFieldNeedsQuotes(QStringView field, const QString &delimiter);
-//! The field in double quotes, those inside doubled.
-QString fQuotedField(QStringView field);
-//! A Blob's field: the value between apostrophes, apostrophes doubled, as a Blob is written in
-//! every format, and in double quotes around that where the field needs them.
-QString fBlobField(QStringView value, const QString &delimiter);
+//! The field as a line of the file holds it: in double quotes, those inside doubled, where it
+//! needs them; else as it is.
+QString fDelimitedField(const QString &field, const QString &delimiter);
 
 } // namespace kestrova::modSQLWriters

@@ -786,9 +786,10 @@ bool InsertValue(RunState &run, DataType type, const QString &dataType, QString 
         }
         break;
     case LiteralForm::Quoted:
-        // A delimited file writes only a Blob so: its field keeps the delimiter inside.
+        // A delimited file writes only a Blob so: its apostrophes are the value's, and the field
+        // around them follows the file's rule, so that a delimiter inside does not split it.
         if (dialect.format == Format::TextDelimited) {
-            out += fBlobField(literal, separator);
+            out += fDelimitedField(fQuotedText(literal), separator);
             break;
         }
         appendQuoted(out, literal, spelling);
@@ -850,9 +851,7 @@ void QuoteForTextFile(const ColumnRule *rule, QString &value, const QString &opt
         return;
     }
     // A field that holds the delimiter, a quote or a line break would be read as something else.
-    if (fFieldNeedsQuotes(value, delimiter)) {
-        value = fQuotedField(value);
-    }
+    value = fDelimitedField(value, delimiter);
 }
 
 bool InsertEndofStatement(OutputFile &out)
