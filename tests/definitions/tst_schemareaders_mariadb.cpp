@@ -7,12 +7,19 @@
 #include "definitions/SchemaReaders.h"
 #include "definitions/ValueSourceTables.h"
 #include "definitions/frmDatabaseConnection.h"
+#include "generation/frmGenerateData.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
+#include "tools/TableRowsModel.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kestrova;
@@ -115,8 +122,12 @@ private slots:
     void theTableListsHoldTheConnectionsDatabase();
     void readNewSchemaThroughTheConnectionDialog_data();
     void readNewSchemaThroughTheConnectionDialog();
+    void aRunFillsATableUnderItsDatabase();
+    void theDataViewerShowsATableOfTheDatabase();
 
 private:
+    //! "Read New Schema from Database Connection" on the first database, as a user does it.
+    void readThroughTheDialog(bool dao);
     db::Database &repo() { return *gRepository; }
 
     std::unique_ptr<test::RepositoryFixture> m_fixture;
@@ -235,9 +246,8 @@ void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog_data()
     QTest::newRow("DAO with a connection string of its own") << true;
 }
 
-void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog()
+void tst_SchemaReadersMariaDb::readThroughTheDialog(bool dao)
 {
-    QFETCH(bool, dao);
     CloseRepository();
     frmMain *main = frmMain::load();
     bool accepted = false;
@@ -262,6 +272,15 @@ void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog()
     });
     main->SSActiveToolBars1_ToolClick(u"ID_NewDB"_s);
     QVERIFY(accepted);
+}
+
+void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog()
+{
+    QFETCH(bool, dao);
+    readThroughTheDialog(dao);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // The one message is the notice that comes with choosing "Other".
     QCOMPARE(m_fixture->ui().messages.size(), 1);
     OpenRepository();
@@ -280,6 +299,47 @@ void tst_SchemaReadersMariaDb::readNewSchemaThroughTheConnectionDialog()
     // The data source's read goes through ODBC: DAO would set no identifiers, ADO reads them all.
     QCOMPARE(columns, (QStringList{u"1|id|Y||"_s, dao ? u"1|host|N||"_s : u"1|host|Y||"_s, u"2|id|Y||"_s,
                                    u"2|server_id|N|1|1"_s, u"2|login|N||"_s}));
+}
+
+void tst_SchemaReadersMariaDb::aRunFillsATableUnderItsDatabase()
+{
+    // The run names each table with its owner, here the database: the statements must run on a
+    // server that takes double quotes for text.
+    readThroughTheDialog(false);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    modTTRandRTDmaintenance::fCreateInsertTableRule(1, 1, 3, true);
+    modOptionsMaintenance::LoadOptions();
+    gAutoConnect = true;
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
+    QString question;
+    m_fixture->ui().dialog([&](QDialog &box) {
+        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    QVERIFY2(question.isEmpty(), qPrintable(question));
+    auto server = db::Database::openOdbc(connectionTo(First));
+    QCOMPARE(server->scalar(u"SELECT count(*) FROM Servers"_s).toInt(), 3);
+    server->execute(u"DELETE FROM Servers"_s);
+}
+
+void tst_SchemaReadersMariaDb::theDataViewerShowsATableOfTheDatabase()
+{
+    auto source = db::Database::openOdbc(connectionTo(First));
+    source->execute(u"INSERT INTO kv_first.Servers (host) VALUES ('alpha'), ('beta')"_s);
+    const auto emptied = qScopeGuard([&source] { source->execute(u"DELETE FROM kv_first.Servers"_s); });
+    TableRowsModel model;
+    model.open(*source, First, u"Servers"_s);
+    QCOMPARE(model.qualifiedName(), u"`kv_first`.`Servers`"_s);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(model.hasPrimaryKey());
+    QCOMPARE(model.data(model.index(1, 1)).toString(), u"beta"_s);
 }
 
 QTEST_MAIN(tst_SchemaReadersMariaDb)
