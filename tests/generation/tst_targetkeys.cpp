@@ -116,7 +116,8 @@ void tst_TargetKeys::anInsertRunKeepsTheTargetsKeys()
 
     QCOMPARE(modGenerateData::TestDataGenerateAll(window), !childFirst);
     if (childFirst) {
-        QCOMPARE(window.runErrors, QStringList{u"Error: 787 FOREIGN KEY constraint failed"_s});
+        // The engine's message, with the table and row it refused.
+        QCOMPARE(window.runErrors, QStringList{u"Error: 787 FOREIGN KEY constraint failed\r\rTable: LINES\rRow: 1"_s});
         // The rows before the refused one stay; the refused one left nothing behind.
         QCOMPARE(ids(u"NOTES"_s), (QList<int>{1, 2, 3}));
         QCOMPARE(ids(u"LINES"_s), QList<int>());
