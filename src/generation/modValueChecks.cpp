@@ -233,29 +233,6 @@ double leadingNumber(const QString &text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-//! For a whole number (blanks around it, an optional sign): -1 below the big integers, 1 above
-//! them, 0 within; nothing for any other text.
-std::optional<int> beyondBigInteger(QStringView text)
-{
-    text = text.trimmed();
-    const bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+')) {
-        text = text.sliced(1);
-    }
-    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
-        return std::nullopt;
-    }
-    while (text.size() > 1 && text.front() == u'0') {
-        text = text.sliced(1);
-    }
-    const QStringView limit = negative ? u"9223372036854775808" : u"9223372036854775807";
-    const bool beyond = text.size() != limit.size() ? text.size() > limit.size() : text.compare(limit) > 0;
-    if (!beyond) {
-        return 0;
-    }
-    return negative ? -1 : 1;
-}
-
 //! A whole number's sign and its digits without leading zeros; nothing for any other text.
 std::optional<std::pair<bool, QStringView>> wholeDigits(QStringView text)
 {
@@ -271,6 +248,23 @@ std::optional<std::pair<bool, QStringView>> wholeDigits(QStringView text)
         text = text.sliced(1);
     }
     return std::pair{negative && text != u"0", text};
+}
+
+//! For a whole number (blanks around it, an optional sign): -1 below the big integers, 1 above
+//! them, 0 within; nothing for any other text.
+std::optional<int> beyondBigInteger(QStringView text)
+{
+    const auto whole = wholeDigits(text);
+    if (!whole) {
+        return std::nullopt;
+    }
+    const auto [negative, digits] = *whole;
+    const QStringView limit = negative ? u"9223372036854775808" : u"9223372036854775807";
+    const bool beyond = digits.size() != limit.size() ? digits.size() > limit.size() : digits.compare(limit) > 0;
+    if (!beyond) {
+        return 0;
+    }
+    return negative ? -1 : 1;
 }
 
 //! Compares two whole numbers digit by digit: no double holds the largest unsigned big integers.
