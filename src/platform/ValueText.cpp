@@ -60,7 +60,8 @@ ColumnKind ColumnKind::of(const FieldInfo &field, Backend backend)
         kind.form = Form::Binary;
         break;
     case DaoType::Boolean:
-        asText(server ? Check::None : Check::Flag);
+        // A server's bit takes the number 0 or 1 only; its own text of any other flag is kept as typed.
+        asText(server && type != u"bit"_s ? Check::None : Check::Flag);
         break;
     case DaoType::Byte:
     case DaoType::Integer:

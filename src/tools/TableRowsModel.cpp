@@ -19,9 +19,19 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-QString asText(const QString &quotedColumn)
+//! The database's own text of a column's value, in a cast the server reads.
+QString asText(const db::Database &database, const db::FieldInfo &field, const QString &quotedColumn)
 {
-    return u"CAST("_s + quotedColumn + u" AS VARCHAR(1000))"_s;
+    const QString dbms = database.dbmsName();
+    const bool mysqlFamily =
+        database.backend() == db::Backend::Odbc &&
+        (dbms.contains(u"MySQL"_s, Qt::CaseInsensitive) || dbms.contains(u"MariaDB"_s, Qt::CaseInsensitive));
+    if (!mysqlFamily) {
+        return u"CAST("_s + quotedColumn + u" AS VARCHAR(1000))"_s;
+    }
+    // These servers cast to CHAR only, and give a bit's bytes as they are: its number is its text.
+    const bool bit = field.daoType == db::DaoType::Boolean;
+    return u"CAST("_s + quotedColumn + (bit ? u" + 0"_s : QString()) + u" AS CHAR(1000))"_s;
 }
 
 //! The decimals a typed number needs, its exponent counted: -1 when it is no number.
@@ -172,7 +182,7 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
     for (const auto &field : fields) {
         quoted << database.quoteIdentifier(field.name);
         kinds << db::ColumnKind::of(field, database.backend());
-        selected << (kinds.last().form == CellForm::Text ? asText(quoted.last()) : quoted.last());
+        selected << (kinds.last().form == CellForm::Text ? asText(database, field, quoted.last()) : quoted.last());
     }
     QVector<int> keys;
     QVector<int> keyTexts;
@@ -188,7 +198,8 @@ void TableRowsModel::open(db::Database &database, const QString &owner, const QS
                     // A type the driver may hand back changed: its text names the row. Named apart,
                     // so that the key's own name still names one column of the list.
                     keyTexts << int(selected.size());
-                    selected << asText(quoted.at(i)) + u" AS key_text_"_s + QString::number(keyTexts.size());
+                    selected << asText(database, fields.at(i), quoted.at(i)) + u" AS key_text_"_s +
+                                    QString::number(keyTexts.size());
                 } else {
                     keyTexts << -1;
                 }
@@ -304,10 +315,11 @@ QString TableRowsModel::keyCondition() const
 {
     QStringList where;
     for (int i = 0; i < m_keyColumns.size(); ++i) {
-        const QString &column = m_quotedColumns.at(m_keyColumns.at(i));
+        const int field = m_keyColumns.at(i);
+        const QString &column = m_quotedColumns.at(field);
         // A double is matched by its value: a text of it could be rounded and name a neighbour too.
-        const bool byText = m_keyTexts.at(i) >= 0 || m_kinds.at(m_keyColumns.at(i)).form == CellForm::Text;
-        where << (byText ? asText(column) : column) + u" = ?"_s;
+        const bool byText = m_keyTexts.at(i) >= 0 || m_kinds.at(field).form == CellForm::Text;
+        where << (byText ? asText(*m_database, m_fields.at(field), column) : column) + u" = ?"_s;
     }
     return where.join(u" AND "_s);
 }

@@ -65,6 +65,15 @@ void storeConnection(long id, const QString &description, const QString &protoco
                             {qlonglong(id), description, protocol, connectString, owner, table});
 }
 
+QStringList messageTexts(const ScriptedUi &ui)
+{
+    QStringList texts;
+    for (const auto &message : ui.messages) {
+        texts << message.text;
+    }
+    return texts;
+}
+
 QString cell(frmViewData &viewer, int row, int column)
 {
     QAbstractItemModel *model = viewer.grid()->model();
@@ -173,6 +182,8 @@ private slots:
     void aRefusedValueKeepsItsCellAndWhatWasTyped();
     void aTypedStatementRunsOnceAndShowsTheServersText_data();
     void aTypedStatementRunsOnceAndShowsTheServersText();
+    void aMariaDbTableShowsAndSavesEveryTypeReadAsText_data();
+    void aMariaDbTableShowsAndSavesEveryTypeReadAsText();
 
 private:
     std::unique_ptr<test::DefinitionFixture> m_fixture;
@@ -1332,6 +1343,77 @@ void tst_ViewData::aTypedStatementRunsOnceAndShowsTheServersText()
     // The builder ran it once more.
     QCOMPARE(server->scalar(u"SELECT SUM(n) FROM "_s + Schema + u".stamps"_s).toInt(), runs * 2 * 2);
     server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s);
+}
+
+void tst_ViewData::aMariaDbTableShowsAndSavesEveryTypeReadAsText_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("decimal") << u"DECIMAL(12,3)"_s << false << u"12.5"_s << u"12.500"_s << u"-7.125"_s << u"-7.125"_s;
+    QTest::newRow("decimal key") << u"DECIMAL(12,3)"_s << true << u"3.25"_s << u"3.250"_s << u"4.5"_s << u"4.500"_s;
+    QTest::newRow("float") << u"FLOAT"_s << false << u"1.5"_s << u"1.5"_s << u"2.25"_s << u"2.25"_s;
+    QTest::newRow("date") << u"DATE"_s << false << u"'2024-02-29'"_s << u"2024-02-29"_s << u"2025-01-31"_s
+                          << u"2025-01-31"_s;
+    QTest::newRow("datetime key") << u"DATETIME(3)"_s << true << u"'2024-02-29 13:14:15.125'"_s
+                                  << u"2024-02-29 13:14:15.125"_s << u"2024-03-01 00:00:00.5"_s
+                                  << u"2024-03-01 00:00:00.500"_s;
+    QTest::newRow("timestamp") << u"TIMESTAMP NULL"_s << false << u"'2024-02-29 13:14:15'"_s << u"2024-02-29 13:14:15"_s
+                               << u"2023-12-31 23:59:59"_s << u"2023-12-31 23:59:59"_s;
+    QTest::newRow("time") << u"TIME(2)"_s << false << u"'13:14:15.25'"_s << u"13:14:15.25"_s << u"01:02:03.5"_s
+                          << u"01:02:03.50"_s;
+    QTest::newRow("bit") << u"BIT(1)"_s << false << u"b'1'"_s << u"1"_s << u"0"_s << u"0"_s;
+    QTest::newRow("bit key") << u"BIT(1)"_s << true << u"b'0'"_s << u"0"_s << u"1"_s << u"1"_s;
+    QTest::newRow("year") << u"YEAR"_s << false << u"2024"_s << u"2024"_s << u"1999"_s << u"1999"_s;
+    QTest::newRow("enum") << u"ENUM('sad','ok','happy')"_s << false << u"'ok'"_s << u"ok"_s << u"happy"_s << u"happy"_s;
+    QTest::newRow("set") << u"SET('red','green')"_s << false << u"'red,green'"_s << u"red,green"_s << u"green"_s
+                         << u"green"_s;
+    QTest::newRow("json") << u"JSON"_s << false << u"'{\"a\": 1}'"_s << u"{\"a\": 1}"_s << u"[1, 2]"_s << u"[1, 2]"_s;
+}
+
+//! A MariaDB table, owned by its database and named with a blank, viewed and edited through a value
+//! connection: each value shows as the server's text and a changed one is saved as typed.
+void tst_ViewData::aMariaDbTableShowsAndSavesEveryTypeReadAsText()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, key);
+    QFETCH(QString, held);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    KESTROVA_REQUIRE_MARIADB();
+    const QString database = u"kv_viewer"_s;
+    const QString table = u"`kv_viewer`.`Server Log`"_s;
+    {
+        auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
+        admin->execute(u"DROP DATABASE IF EXISTS "_s + database);
+        admin->execute(u"CREATE DATABASE "_s + database);
+    }
+    auto server = db::Database::openOdbc(*test::mariaDbConnectionString(database));
+    const auto dropped = qScopeGuard([&server, &database] { server->execute(u"DROP DATABASE "_s + database); });
+    server->execute(u"CREATE TABLE "_s + table +
+                    (key ? QString(u" (v "_s + type + u" PRIMARY KEY, k INTEGER)"_s)
+                         : QString(u" (k INTEGER PRIMARY KEY, v "_s + type + u')')));
+    server->execute(u"INSERT INTO "_s + table + u" (k, v) VALUES (1, "_s + held + u')');
+    storeConnection(3, u"Live"_s, u"A"_s, *test::mariaDbConnectionString(database), database, u"Server Log"_s);
+    gViewDataMode = u"Value"_s;
+    gValueCONId = 3;
+    frmViewData viewer;
+    viewer.show();
+    QCOMPARE(messageTexts(m_fixture->ui()), QStringList());
+    QCOMPARE(control<QComboBox>(viewer, u"cboTable"_s)->currentText(), database + u".Server Log"_s);
+    const int column = key ? 0 : 1;
+    QCOMPARE(cell(viewer, 0, column), shown);
+
+    control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
+    QAbstractItemModel *model = viewer.grid()->model();
+    QVERIFY(model->setData(model->index(0, column), typed));
+    QCOMPARE(messageTexts(m_fixture->ui()), QStringList());
+    QCOMPARE(cell(viewer, 0, column), saved);
+    QCOMPARE(server->scalar(u"SELECT COUNT(*) FROM "_s + table).toInt(), 1);
 }
 
 QTEST_MAIN(tst_ViewData)
