@@ -6,13 +6,9 @@
 
 #include "definitions/DatabaseConnections.h"
 #include "definitions/frmDatabaseConnection.h"
-#include "generation/frmGenerateData.h"
-#include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
-#include "shell/modOptionsMaintenance.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,20 +213,8 @@ void tst_DefinitionCreationLive::aBooleanColumnIsBooleanWhateverTheDriverReports
 
     // A run of the insert scenario into the target, the same server.
     QCOMPARE(gTSOName, u"Scenario to create data"_s);
-    modTTRandRTDmaintenance::fCreateInsertTableRule(1, 1, 3, true);
     // The default options name each table with its owner.
-    modOptionsMaintenance::LoadOptions();
-    gAutoConnect = true;
-    frmGenerateData form;
-    form.show();
-    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
-    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
-    QString question;
-    ui.dialog([&](QDialog &box) {
-        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
-        return int(QDialog::Rejected);
-    });
-    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    const QString question = test::runFirstTableThroughTheForm(ui, u"DB2 Universal Database"_s);
     QVERIFY2(question.isEmpty(), qPrintable(question));
     QVERIFY2(ui.messages.size() == 1, qPrintable(ui.messages.constLast().text));
     QCOMPARE(schema.db().scalar(u"SELECT count(*) FROM "_s + BoolSchema + u".flags WHERE active IS NOT NULL"_s).toInt(),

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "FormSupport.h"
 #include "LiveDb.h"
 #include "SchemaReaderSupport.h"
 #include "TestSupport.h"
@@ -7,15 +8,10 @@
 #include "definitions/SchemaReaders.h"
 #include "definitions/ValueSourceTables.h"
 #include "definitions/frmDatabaseConnection.h"
-#include "generation/frmGenerateData.h"
-#include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
-#include "shell/modOptionsMaintenance.h"
 #include "tools/TableRowsModel.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -309,19 +305,7 @@ void tst_SchemaReadersMariaDb::aRunFillsATableUnderItsDatabase()
     if (QTest::currentTestFailed()) {
         return;
     }
-    modTTRandRTDmaintenance::fCreateInsertTableRule(1, 1, 3, true);
-    modOptionsMaintenance::LoadOptions();
-    gAutoConnect = true;
-    frmGenerateData form;
-    form.show();
-    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
-    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
-    QString question;
-    m_fixture->ui().dialog([&](QDialog &box) {
-        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
-        return int(QDialog::Rejected);
-    });
-    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    const QString question = test::runFirstTableThroughTheForm(m_fixture->ui(), u"DB2 Universal Database"_s);
     QVERIFY2(question.isEmpty(), qPrintable(question));
     auto server = db::Database::openOdbc(connectionTo(First));
     QCOMPARE(server->scalar(u"SELECT count(*) FROM Servers"_s).toInt(), 3);

@@ -10,8 +10,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 //! What the live generation tests share: the test server, a schema read into the run scenario
 //! as a user reads it, and a table's rows as the server's text.
@@ -23,6 +25,56 @@ inline std::unique_ptr<db::Database> openServer()
     return db::Database::openOdbc(*pgConnectionString());
 }
 
+//! The insert scenario "Run" made current and given the default rules.
+inline void createRunScenario()
+{
+    QString name = QStringLiteral("Run");
+    modTestScenarioMaintenance::CreateTestScenario(name, false);
+    modKestrova::gTSOType = QStringLiteral("I");
+    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+}
+
+//! Every rule of the run scenario makes `quantity` rows, numbered from 1.
+inline void setRunQuantity(qlonglong quantity)
+{
+    modKestrova::OpenRepository();
+    modKestrova::gRepository->execute(
+        QStringLiteral("update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"),
+        {quantity, quantity});
+}
+
+//! Takes out of the definition every table a read brought along but `tables`, with its columns:
+//! a server lists more than the test's own.
+inline void keepOnlyTables(const QStringList &tables)
+{
+    QStringList marks;
+    QVariantList names;
+    for (const QString &table : tables) {
+        marks << QStringLiteral("?");
+        names << table;
+    }
+    const QString others = QStringLiteral(" not in (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    modKestrova::OpenRepository();
+    modKestrova::gRepository->execute(
+        QStringLiteral("delete from [Column] where [FK TAB Id] in (select [Id] from [Table] where [Name]") + others +
+            QStringLiteral(")"),
+        names);
+    modKestrova::gRepository->execute(QStringLiteral("delete from [Table] where [Name]") + others, names);
+}
+
+//! The server's definition read with the reader given ("A" ADO, "D" DAO), over ODBC.
+inline void readThrough(const QString &reader, db::Database &server,
+                        modDatabaseMaintenance::SchemaReadOptions options = {})
+{
+    options.odbc = true;
+    modKestrova::OpenRepository();
+    if (reader == QStringLiteral("A")) {
+        modDatabaseMaintenance::readSchemaADO(server, *modKestrova::gRepository, 1, options);
+    } else {
+        modDatabaseMaintenance::readSchemaDAO(server, *modKestrova::gRepository, 1, options);
+    }
+}
+
 //! The definition of the server's schema owner, read as the user reads it, with the insert scenario
 //! "Run" made current and given the default rules.
 inline void readIntoRunScenario(db::Database &server, const QString &owner)
@@ -31,26 +83,40 @@ inline void readIntoRunScenario(db::Database &server, const QString &owner)
     options.ownerFilter = owner;
     modKestrova::OpenRepository();
     modDatabaseMaintenance::readSchemaADO(server, *modKestrova::gRepository, 1, options);
-    QString name = QStringLiteral("Run");
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = QStringLiteral("I");
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    createRunScenario();
 }
 
-//! Every row of a table ordered by its first column, each field as the server's text (null kept apart).
-inline QList<QStringList> rowsAsText(db::Database &server, const QString &table, const QStringList &columns)
+//! The rows of a query, each field as the server's text, null kept apart.
+inline QList<QList<std::optional<QString>>> textRows(db::Database &server, const QString &select)
+{
+    QList<QList<std::optional<QString>>> rows;
+    for (db::Recordset rs = server.openRecordset(select); !rs.eof(); rs.moveNext()) {
+        QList<std::optional<QString>> row;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            row << (rs.value(i).isNull() ? std::nullopt : std::optional<QString>(rs.value(i).toString()));
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+//! Every row of a table ordered by `orderBy`, each field as the server's text (null kept apart):
+//! `asText` turns a column into text in the server's own words.
+inline QList<QStringList> rowsAsText(db::Database &server, const QString &table, const QStringList &columns,
+                                     const QString &asText = QStringLiteral("%1::text"),
+                                     const QString &orderBy = QStringLiteral("1"))
 {
     QStringList fields;
     for (const QString &column : columns) {
-        fields << column + QStringLiteral("::text");
+        fields << asText.arg(column);
     }
     QList<QStringList> rows;
-    for (db::Recordset rs = server.openRecordset(QStringLiteral("select ") + fields.join(QStringLiteral(", ")) +
-                                                 QStringLiteral(" from ") + table + QStringLiteral(" order by 1"));
-         !rs.eof(); rs.moveNext()) {
+    for (const QList<std::optional<QString>> &fieldsRead :
+         textRows(server, QStringLiteral("select ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                              table + QStringLiteral(" order by ") + orderBy)) {
         QStringList row;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            row << (rs.value(i).isNull() ? QStringLiteral("<null>") : rs.value(i).toString());
+        for (const std::optional<QString> &field : fieldsRead) {
+            row << field.value_or(QStringLiteral("<null>"));
         }
         rows << row;
     }

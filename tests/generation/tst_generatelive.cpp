@@ -685,9 +685,7 @@ void tst_GenerateLive::everyColumnTypeOfAReadDefinition()
     server->execute(u"create table gen60live.t ("_s + ddl + u")"_s);
 
     readIntoRunScenario(*server, u"gen60live"_s);
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {quantity, quantity});
+    setRunQuantity(quantity);
 
     // What a run ends with and what the table then holds: every row, or none and the server's
     // refusal of the first.
@@ -800,13 +798,8 @@ void tst_GenerateLive::everyColumnTypeOfAnEmbeddedDefinition()
     auto source = modDatabaseMaintenance::openConnectionString(path);
     modKestrova::OpenRepository();
     modDatabaseMaintenance::readSchemaDAO(*source, *modKestrova::gRepository, 1, {});
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {quantity, quantity});
+    createRunScenario();
+    setRunQuantity(quantity);
 
     modKestrova::gTargetDBMS = u"Jet"_s;
     modKestrova::gDataAccess = u"D"_s;
@@ -933,9 +926,7 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType()
     server->execute(u"create table gen58live.t (id integer primary key, v "_s + type + u")"_s);
 
     readIntoRunScenario(*server, u"gen58live"_s);
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {quantity, quantity});
+    setRunQuantity(quantity);
     const db::Recordset rule = modKestrova::gRepository->openRecordset(
         u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
         " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
@@ -1136,20 +1127,9 @@ void tst_GenerateLive::aTableOfEveryTypeIsFilledOrItsColumnsNamed()
 
     modDatabaseMaintenance::SchemaReadOptions options;
     options.ownerFilter = u"gen64types"_s;
-    options.odbc = true;
-    modKestrova::OpenRepository();
-    if (reader == u"A"_s) {
-        modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
-    } else {
-        modDatabaseMaintenance::readSchemaDAO(*server, *modKestrova::gRepository, 1, options);
-    }
-    QString scenario = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(scenario, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {quantity, quantity});
+    readThrough(reader, *server, options);
+    createRunScenario();
+    setRunQuantity(quantity);
 
     modKestrova::gDataAccess = reader;
     (reader == u"A"_s ? modKestrova::gADOConnection : modKestrova::gDAODatabase) = openServer();
@@ -1236,9 +1216,7 @@ void tst_GenerateLive::aValueGivenToAColumnOfTheServersOwnTypeIsSentAsWritten()
     server->execute(u"create type gen64value.mood as enum ('sad', 'ok', 'happy')"_s);
     server->execute(u"create table gen64value.t (id integer primary key, v "_s + type + u" not null)"_s);
     readIntoRunScenario(*server, u"gen64value"_s);
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {quantity, quantity});
+    setRunQuantity(quantity);
     const db::Recordset rule = modKestrova::gRepository->openRecordset(
         u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
         " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"

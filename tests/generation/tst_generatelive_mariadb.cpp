@@ -1,5 +1,6 @@
 #include "GenerationFixture.h"
-#include "LiveDb.h"
+#include "LiveRunSupport.h"
+#include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
 #include "generation/modGenerateData.h"
@@ -25,26 +26,9 @@ const QString Parent = u"h68b_parent"_s;
 const QString Types = u"h68b_types"_s;
 constexpr int Quantity = 20;
 
-std::unique_ptr<db::Database> openServer(const QString &database = Database)
+std::unique_ptr<db::Database> openDatabase()
 {
-    return db::Database::openOdbc(*mariaDbConnectionString(database));
-}
-
-//! A fresh database of the test, holding the tables given (InnoDB, so that every key is enforced).
-void createDatabase(const QStringList &tables)
-{
-    auto server = openServer(QString());
-    server->execute(u"drop database if exists "_s + Database);
-    server->execute(u"create database "_s + Database);
-    auto db = openServer();
-    for (const QString &table : tables) {
-        db->execute(table);
-    }
-}
-
-void dropDatabase()
-{
-    openServer(QString())->execute(u"drop database if exists "_s + Database);
+    return liveServer(LiveServerKind::MariaDB).open(Database);
 }
 
 //! The definition of the test's tables, read with the reader given ("A" ADO, "D" DAO over ODBC),
@@ -52,32 +36,10 @@ void dropDatabase()
 //! Quantity rows. Tables of other databases that a read may bring along are no part of it.
 void readIntoRunScenario(const QString &reader, const QStringList &tables)
 {
-    auto server = openServer();
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.odbc = true;
-    modKestrova::OpenRepository();
-    if (reader == u"A"_s) {
-        modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
-    } else {
-        modDatabaseMaintenance::readSchemaDAO(*server, *modKestrova::gRepository, 1, options);
-    }
-    QStringList marks;
-    QVariantList names;
-    for (const QString &table : tables) {
-        marks << u"?"_s;
-        names << table;
-    }
-    const QString others = u" not in ("_s + marks.join(u", "_s) + u")"_s;
-    GenerationFixture::execute(
-        u"delete from [Column] where [FK TAB Id] in (select [Id] from [Table] where [Name]"_s + others + u")"_s, names);
-    GenerationFixture::execute(u"delete from [Table] where [Name]"_s + others, names);
-    QString scenario = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(scenario, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {Quantity, Quantity});
+    readThrough(reader, *openDatabase());
+    keepOnlyTables(tables);
+    createRunScenario();
+    setRunQuantity(Quantity);
 }
 
 //! Gives the column of that table a constant in the run scenario, and takes its rule in.
@@ -96,7 +58,7 @@ QStringList runInto(GenerationFixture &f, const QString &reader, const QString &
                     bool *ran)
 {
     modKestrova::gDataAccess = reader;
-    (reader == u"A"_s ? modKestrova::gADOConnection : modKestrova::gDAODatabase) = openServer();
+    (reader == u"A"_s ? modKestrova::gADOConnection : modKestrova::gDAODatabase) = openDatabase();
     modKestrova::gTargetDBMS = format;
     window.textFile = false;
     *ran = modGenerateData::TestDataGenerateAll(window);
@@ -113,22 +75,7 @@ QStringList runInto(GenerationFixture &f, const QString &reader, const QString &
 //! Every row of a table ordered by its first column, each field as the server's text.
 QList<QStringList> rowsAsText(const QString &table, const QStringList &columns)
 {
-    QStringList fields;
-    for (const QString &column : columns) {
-        fields << u"cast("_s + column + u" as char)"_s;
-    }
-    auto server = openServer();
-    QList<QStringList> rows;
-    for (db::Recordset rs = server->openRecordset(u"select "_s + fields.join(u", "_s) + u" from "_s + table +
-                                                  u" order by "_s + columns.front());
-         !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            row << (rs.value(i).isNull() ? u"<null>"_s : rs.value(i).toString());
-        }
-        rows << row;
-    }
-    return rows;
+    return kestrova::test::rowsAsText(*openDatabase(), table, columns, u"cast(%1 as char)"_s, columns.front());
 }
 
 //! A character column's generated value: its name cut to leave room for the row number.
@@ -152,6 +99,16 @@ const QString TypesTable =
 const QString ParentTable =
     u"create table h68b_parent (id int unsigned primary key, `order` varchar(20) not null) engine=InnoDB"_s;
 
+//! A fresh database of the test holding both tables (InnoDB, so that every key is enforced),
+//! read with the reader given into the run scenario; dropped with everything in it at the end.
+std::unique_ptr<LiveSchema> createAndRead(const QString &reader)
+{
+    auto database = std::make_unique<LiveSchema>(LiveServerKind::MariaDB, Database);
+    database->execute({ParentTable, TypesTable});
+    readIntoRunScenario(reader, {Parent, Types});
+    return database;
+}
+
 } // namespace
 
 class tst_GenerateLiveMariaDB : public QObject
@@ -171,9 +128,6 @@ void tst_GenerateLiveMariaDB::cleanup()
 {
     modKestrova::gADOConnection.reset();
     modKestrova::gDAODatabase.reset();
-    if (mariaDbConnectionString()) {
-        dropDatabase();
-    }
 }
 
 void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed_data()
@@ -194,8 +148,7 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
     QFETCH(QString, format);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    createDatabase({ParentTable, TypesTable});
-    readIntoRunScenario(reader, {Parent, Types});
+    const auto database = createAndRead(reader);
 
     // As read: the enum column takes no null, has no default and gets no value by default, so the
     // question before the run names it (and only it); answered No, nothing is sent.
@@ -208,7 +161,7 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
                          "\r\rThe database refuses every row unless it fills them itself. "
                          "Generate the data anyway?"_s});
     QVERIFY(!ran);
-    QCOMPARE(openServer()->scalar(u"select count(*) from h68b_parent"_s).toInt(), 0);
+    QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_parent"_s).toInt(), 0);
 
     // With a constant for it, every row of both tables is stored, each value as it was made.
     setConstant(Types, u"c_enum"_s, u"happy"_s);
@@ -272,9 +225,10 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
                          u"c_json"_s,       u"c_bit"_s}),
              made);
     // The flags are drawn true or false at random, and stored so: 0 or 1.
-    QCOMPARE(
-        openServer()->scalar(u"select count(*) from h68b_types where c_flag in (0, 1) and c_bool in (0, 1)"_s).toInt(),
-        Quantity);
+    QCOMPARE(openDatabase()
+                 ->scalar(u"select count(*) from h68b_types where c_flag in (0, 1) and c_bool in (0, 1)"_s)
+                 .toInt(),
+             Quantity);
 }
 
 void tst_GenerateLiveMariaDB::unsignedColumnsTakeTheirWholeRange_data()
@@ -303,8 +257,7 @@ void tst_GenerateLiveMariaDB::unsignedColumnsTakeTheirWholeRange()
     QFETCH(QString, value);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    createDatabase({ParentTable, TypesTable});
-    readIntoRunScenario(reader, {Parent, Types});
+    const auto database = createAndRead(reader);
     setConstant(Types, u"c_enum"_s, u"ok"_s);
     setConstant(Types, column, value);
     HeadlessRunWindow window;
@@ -324,8 +277,7 @@ void tst_GenerateLiveMariaDB::aRefusedRowNamesItsTableColumnAndValue()
     KESTROVA_REQUIRE_MARIADB();
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    createDatabase({ParentTable, TypesTable});
-    readIntoRunScenario(u"A"_s, {Parent, Types});
+    const auto database = createAndRead(u"A"_s);
     // No such member of the enum: the server refuses the first row of the second table.
     setConstant(Types, u"c_enum"_s, u"glad"_s);
     HeadlessRunWindow window;
@@ -337,7 +289,7 @@ void tst_GenerateLiveMariaDB::aRefusedRowNamesItsTableColumnAndValue()
              qPrintable(said.front()));
     // Statements sent stay in the target: the run says how many rows it left there.
     QCOMPARE(window.rowsLeft, long(Quantity));
-    QCOMPARE(openServer()->scalar(u"select count(*) from h68b_parent"_s).toInt(), Quantity);
+    QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_parent"_s).toInt(), Quantity);
 }
 
 QTEST_MAIN(tst_GenerateLiveMariaDB)

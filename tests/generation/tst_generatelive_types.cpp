@@ -75,9 +75,7 @@ void tst_GenerateLiveTypes::everyFormatStoresTheDatesTimesAndBooleansItMade()
     server->execute(
         u"create table gen64live.given (id integer primary key, d date, t time, ts timestamp, tz timestamptz)"_s);
     readIntoRunScenario(*server, u"gen64live"_s);
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {quantity, quantity});
+    setRunQuantity(quantity);
     setConstant(u"made"_s, u"yes"_s, u"True"_s);
     setConstant(u"made"_s, u"no"_s, u"False"_s);
     const QString stamp = u"2024-02-29 23:59:58.123456"_s;

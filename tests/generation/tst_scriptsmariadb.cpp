@@ -1,5 +1,6 @@
 #include "GenerationFixture.h"
-#include "LiveDb.h"
+#include "LiveRunSupport.h"
+#include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
 #include "platform/Database.h"
@@ -109,11 +110,6 @@ QString ddlOf(const QString &table)
     return u"create table "_s + table + u" ("_s + columns.join(u", "_s) + u") engine=InnoDB"_s;
 }
 
-std::unique_ptr<db::Database> openServer()
-{
-    return db::Database::openOdbc(*mariaDbConnectionString(Database));
-}
-
 //! Sets a field of the column rule of the named column in the run scenario.
 void setColumnRule(const QString &table, const QString &column, const QString &field, const QVariant &value)
 {
@@ -141,14 +137,8 @@ void readIntoRunScenario(db::Database &server)
     modDatabaseMaintenance::SchemaReadOptions options;
     modKestrova::OpenRepository();
     modDatabaseMaintenance::readSchemaADO(server, *modKestrova::gRepository, 1, options);
-    const QString others =
-        u"select [Id] from [Table] where [FK DBS Id] = 1 and [Name] not in ('"_s + Parent + u"', '"_s + Kinds + u"')"_s;
-    GenerationFixture::execute(u"delete from [Column] where [FK DBS Id] = 1 and [FK TAB Id] in ("_s + others + u")"_s);
-    GenerationFixture::execute(u"delete from [Table] where [FK DBS Id] = 1 and [Id] in ("_s + others + u")"_s);
-    QString name = u"Run"_s;
-    modTestScenarioMaintenance::CreateTestScenario(name, false);
-    modKestrova::gTSOType = u"I"_s;
-    modTestScenarioMaintenance::CreateDefaultScenarioRules();
+    keepOnlyTables({Parent, Kinds});
+    createRunScenario();
 }
 
 //! How the mariadb client is told where a statement of the format ends.
@@ -240,17 +230,7 @@ QList<Row> storedRows(db::Database &server, const QString &table, const QStringL
     for (const QString &column : columns) {
         fields << u"cast("_s + column + u" as char)"_s;
     }
-    QList<Row> rows;
-    for (db::Recordset rs =
-             server.openRecordset(u"select "_s + fields.join(u", "_s) + u" from "_s + table + u" order by id"_s);
-         !rs.eof(); rs.moveNext()) {
-        Row row;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            row << (rs.value(i).isNull() ? std::nullopt : std::optional<QString>(rs.value(i).toString()));
-        }
-        rows << row;
-    }
-    return rows;
+    return textRows(server, u"select "_s + fields.join(u", "_s) + u" from "_s + table + u" order by id"_s);
 }
 
 //! A literal of a script as its value: quotes and the date functions taken off, null kept apart.
@@ -531,6 +511,7 @@ private slots:
 
 private:
     std::unique_ptr<GenerationFixture> m_fixture;
+    std::unique_ptr<LiveSchema> m_database;
     std::unique_ptr<db::Database> m_server;
 };
 
@@ -539,20 +520,14 @@ void tst_ScriptsMariaDb::initTestCase()
     if (!mariaDbConnectionString()) {
         return;
     }
-    {
-        auto home = db::Database::openOdbc(*mariaDbConnectionString());
-        home->execute(u"drop database if exists "_s + Database);
-        home->execute(u"create database "_s + Database);
-    }
-    m_server = openServer();
+    m_database = std::make_unique<LiveSchema>(LiveServerKind::MariaDB, Database);
+    m_server = m_database->connect();
     m_server->execute(ddlOf(Parent));
     m_server->execute(ddlOf(Kinds));
     m_fixture = std::make_unique<GenerationFixture>(false);
     QVERIFY(m_fixture->isValid());
     readIntoRunScenario(*m_server);
-    GenerationFixture::execute(
-        u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ?"_s,
-        {qlonglong(Rows), qlonglong(Rows)});
+    setRunQuantity(Rows);
     // The parent's rows first, as the user orders the rules: the key is enforced row by row.
     GenerationFixture::execute(
         u"update [TSO Insert Table Rule] set [Sort Order] = case when [FK TAB Id] = (select [Id] from [Table] "
@@ -568,9 +543,8 @@ void tst_ScriptsMariaDb::initTestCase()
 
 void tst_ScriptsMariaDb::cleanupTestCase()
 {
-    if (m_server) {
-        m_server->execute(u"drop database if exists "_s + Database);
-    }
+    m_server.reset();
+    m_database.reset();
 }
 
 void tst_ScriptsMariaDb::everyFormatRunsInTheClientOrSaysWhyNot_data()

@@ -6,14 +6,19 @@
 #include "LiveDb.h"
 
 #include "definitions/frmDatabaseConnection.h"
+#include "generation/frmGenerateData.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedUi.h"
 #include "platform/WidgetUiService.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/FormToolkit.h"
 #include "shell/WindowEventsUi.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +79,24 @@ void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QStri
         return dialog.result();
     });
     frmMain::instance()->SSActiveToolBars1_ToolClick(QStringLiteral("ID_NewDB"));
+}
+
+QString runFirstTableThroughTheForm(ScriptedUi &ui, const QString &format)
+{
+    modTTRandRTDmaintenance::fCreateInsertTableRule(1, 1, 3, true);
+    modOptionsMaintenance::LoadOptions();
+    modKestrova::gAutoConnect = true;
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(QStringLiteral("optDatabase"))->setChecked(true);
+    form.findChild<QComboBox *>(QStringLiteral("cboDatabase"))->setCurrentText(format);
+    QString question;
+    ui.dialog([&](QDialog &box) {
+        question = box.findChild<QLabel *>(QStringLiteral("lblQuestion"))->text();
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("cmdGenerateData")), Qt::LeftButton);
+    return question;
 }
 
 } // namespace kestrova::test

@@ -35,4 +35,10 @@ QStringList itemTexts(const QTreeWidget *list);
 void readLiveSchemaThroughForms(ScriptedUi &ui, const QString &name, const QString &owner,
                                 const QString &connectionString = {});
 
+//! A run of the insert scenario into the current connection's database from the Generate Data
+//! form, in the format given, with the default options (each table named with its owner), after an
+//! insert rule of three rows for the definition's first table: the question the run asked before
+//! it began ("" when none). The run's own message box is left in `ui`.
+QString runFirstTableThroughTheForm(ScriptedUi &ui, const QString &format);
+
 } // namespace kestrova::test
