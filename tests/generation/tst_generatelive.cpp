@@ -100,6 +100,27 @@ int runSqlite3(const QString &database, const QString &statements, QString *erro
     return sqlite.exitStatus() == QProcess::NormalExit ? sqlite.exitCode() : -1;
 }
 
+//! The run scenario's rule of a column (Id, its table rule, table and column).
+db::Recordset columnRuleOf(const QString &column)
+{
+    return modKestrova::gRepository->openRecordset(
+        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
+        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
+        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = ?"_s,
+        {qlonglong(modKestrova::gTSOId), column});
+}
+
+//! Gives the rule `columnRuleOf` found a value list of category 1 holding the values.
+void giveAList(const db::Recordset &rule, const QStringList &values, const QVariantMap &more = {})
+{
+    ValueSourceFixture::addCategory(1, values);
+    QVariantMap fields{
+        {u"FK CAT Id"_s, 1}, {u"FK TCR Id"_s, rule.value(0)}, {u"FK TSO Id"_s, qlonglong(modKestrova::gTSOId)}};
+    fields.insert(more);
+    ValueSourceFixture::addValueSource(rule.value(1).toLongLong(), rule.value(2).toLongLong(),
+                                       rule.value(3).toLongLong(), u"V"_s, fields);
+}
+
 } // namespace
 
 class tst_GenerateLive : public QObject
@@ -927,11 +948,7 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType()
 
     readIntoRunScenario(*server, u"gen58live"_s);
     setRunQuantity(quantity);
-    const db::Recordset rule = modKestrova::gRepository->openRecordset(
-        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
-        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
-        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = 'v'"_s,
-        {qlonglong(modKestrova::gTSOId)});
+    const db::Recordset rule = columnRuleOf(u"v"_s);
     QVERIFY(!rule.eof());
     const QVariantList ruleKey{rule.value(0), qlonglong(modKestrova::gTSOId)};
     GenerationFixture::execute(u"update [TSO Insert Column Rule] set [Generated Value Too Large] = ?"
@@ -942,13 +959,7 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType()
             u"update [TSO Insert Column Rule] set [Constant Value] = ? where [Id] = ? and [FK TSO Id] = ?"_s,
             QVariantList{values.first()} + ruleKey);
     } else if (source == u"list"_s) {
-        ValueSourceFixture::addCategory(1, values);
-        ValueSourceFixture::addValueSource(rule.value(1).toLongLong(), rule.value(2).toLongLong(),
-                                           rule.value(3).toLongLong(), u"V"_s,
-                                           {{u"FK CAT Id"_s, 1},
-                                            {u"FK TCR Id"_s, rule.value(0)},
-                                            {u"FK TSO Id"_s, qlonglong(modKestrova::gTSOId)},
-                                            {u"Code Input Datetime Edit Pattern"_s, pattern}});
+        giveAList(rule, values, {{u"Code Input Datetime Edit Pattern"_s, pattern}});
     }
 
     // What a run ends with and what the table then holds.
@@ -1217,11 +1228,7 @@ void tst_GenerateLive::aValueGivenToAColumnOfTheServersOwnTypeIsSentAsWritten()
     server->execute(u"create table gen64value.t (id integer primary key, v "_s + type + u" not null)"_s);
     readIntoRunScenario(*server, u"gen64value"_s);
     setRunQuantity(quantity);
-    const db::Recordset rule = modKestrova::gRepository->openRecordset(
-        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
-        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
-        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = 'v'"_s,
-        {qlonglong(modKestrova::gTSOId)});
+    const db::Recordset rule = columnRuleOf(u"v"_s);
     QVERIFY(!rule.eof());
     const QVariantList ruleKey{rule.value(0), qlonglong(modKestrova::gTSOId)};
     // The user takes the column in and gives it its value in place of the note.
@@ -1230,10 +1237,7 @@ void tst_GenerateLive::aValueGivenToAColumnOfTheServersOwnTypeIsSentAsWritten()
         " [Code Generate Data Type] = ? where [Id] = ? and [FK TSO Id] = ?"_s,
         QVariantList{constant ? QVariant(values.first()) : QVariant(), constant ? u"D"_s : u"V"_s} + ruleKey);
     if (!constant) {
-        ValueSourceFixture::addCategory(1, values);
-        ValueSourceFixture::addValueSource(
-            rule.value(1).toLongLong(), rule.value(2).toLongLong(), rule.value(3).toLongLong(), u"V"_s,
-            {{u"FK CAT Id"_s, 1}, {u"FK TCR Id"_s, rule.value(0)}, {u"FK TSO Id"_s, qlonglong(modKestrova::gTSOId)}});
+        giveAList(rule, values);
     }
 
     modKestrova::gDataAccess = u"A"_s;

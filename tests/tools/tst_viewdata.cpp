@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "DefinitionFixture.h"
 #include "LiveDb.h"
+#include "LiveServers.h"
 
 #include "definitions/frmDatabaseConnection.h"
 #include "generation/frmGenerateData.h"
@@ -123,6 +124,19 @@ QLineEdit *openEditor(QTableView *grid)
     const auto editors = grid->viewport()->findChildren<QLineEdit *>();
     const auto open = std::find_if(editors.cbegin(), editors.cend(), [](QLineEdit *e) { return e->isVisible(); });
     return open == editors.cend() ? nullptr : *open;
+}
+
+//! Opens a cell's editor, types the text over what it holds and leaves it with Return.
+void typeIntoCell(QTableView *grid, const QModelIndex &cell, const QString &text)
+{
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit *editor = openEditor(grid);
+    QVERIFY(editor != nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 //! Each message box takes the focus while it is up, as a real one does, and the window has it
@@ -693,16 +707,7 @@ void tst_ViewData::aNumberTheLoaderRefusesIsRefusedInItsWords()
     auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
     tables->setCurrentIndex(tables->findText(table));
     control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
-    QTableView *grid = viewer.grid();
-    const QModelIndex first = grid->model()->index(0, 1);
-    grid->setCurrentIndex(first);
-    grid->edit(first);
-    QLineEdit *editor = openEditor(grid);
-    QVERIFY(editor != nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, typed);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    typeIntoCell(viewer.grid(), viewer.grid()->model()->index(0, 1), typed);
     QCOMPARE(m_fixture->ui().messages.size(), 1);
     const QString said = m_fixture->ui().lastMessage().text;
     QVERIFY2(said.contains(u"The value "_s + typed + u' ' + reason + u": nothing was changed."_s), qPrintable(said));
@@ -817,14 +822,7 @@ void tst_ViewData::everyDigitShowsAndAnOpenedCellWritesNothing()
         QVERIFY(m_fixture->ui().messages.isEmpty());
 
         // A typed value is stored as typed, in its own row alone.
-        grid->setCurrentIndex(model->index(0, 1));
-        grid->edit(model->index(0, 1));
-        QLineEdit *editor = openEditor(grid);
-        QVERIFY(editor != nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        typeIntoCell(grid, model->index(0, 1), typed);
         QCOMPARE(m_fixture->ui().messages.size(), 0);
         QStringList after = before;
         after[0] = values.at(0) + u'|' + typed;
@@ -1096,17 +1094,7 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
 
         // A typed value is stored exactly, in its own row alone.
         const QStringList textsBefore = texts();
-        const auto type = [&](const QString &text) {
-            const QModelIndex first = model->index(0, column);
-            grid->setCurrentIndex(first);
-            grid->edit(first);
-            QLineEdit *editor = openEditor(grid);
-            QVERIFY(editor != nullptr);
-            editor->selectAll();
-            QTest::keyClicks(editor, text);
-            QTest::keyClick(editor, Qt::Key_Return);
-            QCoreApplication::processEvents();
-        };
+        const auto type = [&](const QString &text) { typeIntoCell(grid, model->index(0, column), text); };
         type(typed);
         QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(lastText()));
         QStringList expected = textsBefore;
@@ -1387,18 +1375,13 @@ void tst_ViewData::aMariaDbTableShowsAndSavesEveryTypeReadAsText()
     KESTROVA_REQUIRE_MARIADB();
     const QString database = u"kv_viewer"_s;
     const QString table = u"`kv_viewer`.`Server Log`"_s;
-    {
-        auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
-        admin->execute(u"DROP DATABASE IF EXISTS "_s + database);
-        admin->execute(u"CREATE DATABASE "_s + database);
-    }
-    auto server = db::Database::openOdbc(*test::mariaDbConnectionString(database));
-    const auto dropped = qScopeGuard([&server, &database] { server->execute(u"DROP DATABASE "_s + database); });
+    test::LiveSchema schema(test::LiveServerKind::MariaDB, database);
+    db::Database *server = &schema.db();
     server->execute(u"CREATE TABLE "_s + table +
                     (key ? QString(u" (v "_s + type + u" PRIMARY KEY, k INTEGER)"_s)
                          : QString(u" (k INTEGER PRIMARY KEY, v "_s + type + u')')));
     server->execute(u"INSERT INTO "_s + table + u" (k, v) VALUES (1, "_s + held + u')');
-    storeConnection(3, u"Live"_s, u"A"_s, *test::mariaDbConnectionString(database), database, u"Server Log"_s);
+    storeConnection(3, u"Live"_s, u"A"_s, schema.connectionString(), database, u"Server Log"_s);
     gViewDataMode = u"Value"_s;
     gValueCONId = 3;
     frmViewData viewer;
