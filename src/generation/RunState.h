@@ -51,6 +51,9 @@ public:
     //! The question box of kind "Insert SQL" for an error that ended the run; returns when it
     //! closes. The run is the one that failed, for its "Show SQL" button.
     virtual void showRunError(const std::exception &error, const RunState &run) = 0;
+    //! The user answered No to a question before the run, which did not start; why says what the
+    //! question was about.
+    virtual void runDeclined(const QString &why) { (void)why; }
     //! A database run stopped before its end after sending this many rows, which stay in the
     //! target.
     virtual void runStoppedAfter(long rowsSent) { (void)rowsSent; }

@@ -424,6 +424,11 @@ void frmGenerateData::showRunError(const std::exception &error, const modGenerat
     kestrova::ui().execDialog(box);
 }
 
+void frmGenerateData::runDeclined(const QString &why)
+{
+    mDeclined = why;
+}
+
 void frmGenerateData::runStoppedAfter(long rowsSent)
 {
     mRowsLeft = rowsSent;
@@ -581,7 +586,14 @@ void frmGenerateData::cmdGenerateData_Click()
     mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
     mRowsLeft = -1;
     mRunError.clear();
+    mDeclined.clear();
     finished = modGenerateData::TestDataGenerateAll(*this) || gEndOfValues == u"EOF";
+    if (!mDeclined.isEmpty()) {
+        rest.dismiss();
+        resetAfterRun({}, false);
+        notRun(mDeclined);
+        return;
+    }
     if (finished) {
         outcome = runOutcome(toDatabase, path);
     } else if (!toDatabase && !mRunError.isEmpty()) {

@@ -55,6 +55,7 @@ public:
     void runStoppedAfter(long rowsSent) override;
     void ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned) override;
     void deletesStay(const QStringList &statements) override;
+    void runDeclined(const QString &why) override;
 
     //! Form_Unload: the window forgets the current table rule.
     void done(int result) override;
@@ -118,6 +119,8 @@ private:
     long mRowsLeft = -1;
     //! The error that ended the last run, as its question box showed it; empty when none did.
     QString mRunError;
+    //! Why the last run did not start, after a No to its question; empty when it started.
+    QString mDeclined;
     //! The table rules of the run that ended when their values ran out, as the status names them.
     QStringList mEndedEarly;
     //! The statements a stopped delete run ran before it stopped, with their rows.

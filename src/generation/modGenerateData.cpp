@@ -61,7 +61,7 @@ db::Database *targetDatabase()
 }
 
 //! What makes a run fail whatever its rules hold is refused before anything is written.
-bool runCanStart(const RunWindow &window)
+bool runCanStart(RunWindow &window)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::Unknown) {
@@ -112,9 +112,14 @@ bool runCanStart(const RunWindow &window)
         }
     }
     if (!writtenParents::fChildrenNameRowsTheRunWrites()) {
+        window.runDeclined(u"keys name rows of their parent tables that this run does not write"_s);
         return false;
     }
-    return modValueChecks::requiredColumnsCanBeFilled();
+    if (!modValueChecks::requiredColumnsCanBeFilled()) {
+        window.runDeclined(u"columns take no null, and no value is made for their data type"_s);
+        return false;
+    }
+    return true;
 }
 
 //! Tables whose set keys name each other's rows cannot have their first row inserted; checked

@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 #include "platform/UiService.h"
 #include "shell/modEditPatterns.h"
 #include "shell/modKestrova.h"
@@ -577,15 +578,7 @@ void CopySQLHeaderFile(RunState &run)
     if (text.isEmpty()) {
         return;
     }
-    QStringList lines = text.split(u'\n');
-    // The last line break ends the last line; it starts no empty one.
-    if (text.endsWith(u'\n')) {
-        lines.removeLast();
-    }
-    for (QString &line : lines) {
-        if (line.endsWith(u'\r')) {
-            line.chop(1);
-        }
+    for (const QString &line : splitTextLines(text)) {
         run.outFile.print(line);
     }
 }

@@ -34,7 +34,8 @@ public:
         if (n != m_lineNumber) {
             seekLine(n);
             if (read(&m_line) == TextLineReader::Read::End) {
-                // The file became shorter after it was counted.
+                // The reader holds the file to the state it was counted in and throws at a change,
+                // so a counted line is there; this end would be a fault of the count.
                 throw GenerationError(ErrorNumber::InputPastEndOfFile, u"Input past end of file"_s, m_file.fileName());
             }
             m_lineNumber = n;
@@ -170,7 +171,7 @@ bool fGetTextFileValue(QString &value, const QString &kind)
         }
     }
     if (row > lines->count()) {
-        // The file became shorter after it was counted.
+        // Opened again, the file holds fewer lines than it did at the rule's first row.
         throw GenerationError(ErrorNumber::InputPastEndOfFile, u"Input past end of file"_s, settings.nameAndPath);
     }
 

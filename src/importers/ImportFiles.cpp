@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 
 #include <QFile>
 #include <QHash>
@@ -124,18 +125,7 @@ std::optional<QStringList> readLines(const QString &path, QString *refusal)
         }
         return std::nullopt;
     }
-    QString text = decodeText(bytes);
-    QStringList lines = text.split(u'\n');
-    // A final line end closes the last line rather than opening an empty one.
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    for (QString &line : lines) {
-        if (line.endsWith(u'\r')) {
-            line.chop(1);
-        }
-    }
-    return lines;
+    return splitTextLines(decodeText(bytes));
 }
 
 // ---- the model-extraction tools' output ----

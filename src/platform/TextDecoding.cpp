@@ -59,17 +59,67 @@ QString decodePiece(QStringDecoder &decoder, TextEncoding encoding, QByteArrayVi
     return text;
 }
 
-QString decodeText(const QByteArray &bytes)
+TextEncoding textEncoding(QByteArrayView bytes)
 {
     const ByteOrderMark mark = byteOrderMark(bytes);
-    TextEncoding encoding = mark.encoding;
-    if (mark.size == 0) {
-        EncodingDetector detector;
-        detector.add(bytes);
-        encoding = detector.encoding();
+    if (mark.size > 0) {
+        return mark.encoding;
     }
+    EncodingDetector detector;
+    detector.add(bytes);
+    return detector.encoding();
+}
+
+QString decodeText(const QByteArray &bytes)
+{
+    const TextEncoding encoding = textEncoding(bytes);
     QStringDecoder decoder = textDecoder(encoding, PieceByPiece);
-    return decodePiece(decoder, encoding, QByteArrayView(bytes).sliced(mark.size));
+    return decodePiece(decoder, encoding, QByteArrayView(bytes).sliced(byteOrderMark(bytes).size));
+}
+
+QByteArray encodeText(QStringView text, TextEncoding encoding, bool mark, bool *ok)
+{
+    QStringEncoder encoder;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        encoder = QStringEncoder(QStringEncoder::Utf8);
+        break;
+    case TextEncoding::Utf16LE:
+        encoder = QStringEncoder(QStringEncoder::Utf16LE);
+        break;
+    case TextEncoding::Utf16BE:
+        encoder = QStringEncoder(QStringEncoder::Utf16BE);
+        break;
+    case TextEncoding::Windows1252:
+        encoder = QStringEncoder("windows-1252");
+        mark = false;
+        break;
+    case TextEncoding::Latin1:
+        encoder = QStringEncoder(QStringEncoder::Latin1);
+        mark = false;
+        break;
+    }
+    QByteArray bytes = encoder(text);
+    // A code page's encoder puts a substitute where it cannot encode, not always saying so: the
+    // bytes must read back as the text.
+    bool encoded = encoder.isValid() && !encoder.hasError();
+    if (encoded && (encoding == TextEncoding::Windows1252 || encoding == TextEncoding::Latin1)) {
+        QStringDecoder decoder = textDecoder(encoding);
+        const QString back = decoder(bytes);
+        encoded = back == text && !decoder.hasError();
+    }
+    if (ok != nullptr) {
+        *ok = encoded;
+    }
+    if (!encoded) {
+        return {};
+    }
+    if (mark) {
+        bytes.prepend(encoding == TextEncoding::Utf8      ? "\xEF\xBB\xBF"
+                      : encoding == TextEncoding::Utf16LE ? "\xFF\xFE"
+                                                          : "\xFE\xFF");
+    }
+    return bytes;
 }
 
 QString nulBytesRefusal(const QString &path)
@@ -121,13 +171,31 @@ qsizetype EncodingDetector::step(const uchar *bytes, qsizetype size)
     for (qsizetype i = 0; i < taken; ++i) {
         m_high[(bytes[i] >> 6) & 1] |= quint64(1) << (bytes[i] & 63);
     }
+    content();
     if (taken == length) {
         ++m_sequences;
+        m_endSinceSequence = false;
+        // A sequence after the first stray shares its line or a later one.
+        m_strayBeforeLastLine = m_strayBeforeLastLine || m_strays > 0;
     } else {
         // What began a sequence and broke off is one damaged place, as the decoder shows it.
+        if (m_strays == 0) {
+            m_strayAfterSequenceLines = m_sequences > 0 && m_endSinceSequence;
+        }
         ++m_strays;
     }
     return taken;
+}
+
+void EncodingDetector::lineEnd()
+{
+    m_endSinceSequence = true;
+    m_endAfterStray = m_endAfterStray || m_strays > 0;
+}
+
+void EncodingDetector::content()
+{
+    m_strayBeforeLastLine = m_strayBeforeLastLine || m_endAfterStray;
 }
 
 void EncodingDetector::add(QByteArrayView piece)
@@ -153,16 +221,25 @@ void EncodingDetector::add(QByteArrayView piece)
     }
     constexpr quint64 Ones = 0x0101010101010101ULL;
     constexpr quint64 Tops = 0x8080808080808080ULL;
+    const auto holds = [](quint64 word, uchar byte) {
+        const quint64 x = word ^ (Ones * byte);
+        return ((x - Ones) & ~x & Tops) != 0;
+    };
     while (at < size) {
         // Eight bytes at a time while they are below 128; a NUL among them shows in the mask.
-        for (; at + 8 <= size; at += 8) {
+        // Between a stray and the next line's first byte each byte counts, so they go one by one.
+        for (; at + 8 <= size && !(m_endAfterStray && !m_strayBeforeLastLine); at += 8) {
             quint64 word = 0;
             std::memcpy(&word, bytes + at, 8);
             if ((word & Tops) != 0) {
                 break;
             }
-            if (((word - Ones) & ~word & Tops) != 0) {
+            if (holds(word, 0)) {
                 m_nul = true;
+            }
+            if ((!m_endSinceSequence || (m_strays > 0 && !m_endAfterStray)) &&
+                (holds(word, '\n') || holds(word, '\r'))) {
+                break;
             }
         }
         if (at == size) {
@@ -170,6 +247,11 @@ void EncodingDetector::add(QByteArrayView piece)
         }
         if (bytes[at] < 0x80) {
             m_nul = m_nul || bytes[at] == 0;
+            if (bytes[at] == '\n' || bytes[at] == '\r') {
+                lineEnd();
+            } else {
+                content();
+            }
             ++at;
             continue;
         }
@@ -185,8 +267,12 @@ void EncodingDetector::add(QByteArrayView piece)
 
 TextEncoding EncodingDetector::encoding() const
 {
-    const qint64 strays = m_strays + (m_carried > 0 ? 1 : 0);
-    if (strays <= m_sequences) {
+    // A sequence cut off by the end is the last stray, and the first when it is alone.
+    const bool cut = m_carried > 0;
+    const qint64 strays = m_strays + (cut ? 1 : 0);
+    const bool afterSequenceLines = m_strays > 0 ? m_strayAfterSequenceLines : m_sequences > 0 && m_endSinceSequence;
+    const bool inLastLine = !m_strayBeforeLastLine && !(cut && m_endAfterStray);
+    if (strays == 0 || m_sequences > strays || (m_sequences == strays && afterSequenceLines && inLastLine)) {
         return TextEncoding::Utf8;
     }
     // A code page of one byte per character decodes each byte alone: the bytes seen tell whether

@@ -13,9 +13,12 @@ constexpr qsizetype MaxTextLineLength = qsizetype(1) << 20;
 
 //! The text of a file that a person wrote. A byte order mark of UTF-8, UTF-16LE or UTF-16BE
 //! chooses the decoding, as the tools that export UTF-16 expect, and is dropped. Without one:
-//! UTF-8 when the bytes hold at least as many valid UTF-8 sequences of more than one byte as bytes
-//! that are no UTF-8 (a stray byte in a UTF-8 file damages its own place alone), else the Windows
-//! code page such files were written in (Windows-1252). Whatever stands for no character (a
+//! UTF-8 when the bytes hold more valid UTF-8 sequences of more than one byte than bytes that are
+//! no UTF-8 (a stray byte in a UTF-8 file damages its own place alone), or as many when the
+//! strays all lie in the last line and the sequences all before it; else the Windows code page
+//! such files were written in (Windows-1252). A stray weighs more than a sequence because a
+//! code-page file makes sequences by chance: an upper-case accented letter followed by a
+//! punctuation byte (’ ” « » ° – or a no-break space) is one. Whatever stands for no character (a
 //! sequence that does not decode, a unit cut off by the end, a lone surrogate) becomes U+FFFD,
 //! and a U+FEFF after the mark stays, as TextLineReader does for one line.
 QString decodeText(const QByteArray &bytes);
@@ -60,13 +63,31 @@ private:
     //! 0 when the bytes end inside a sequence.
     qsizetype step(const uchar *bytes, qsizetype size);
 
+    //! Notes a line end, or another byte, for where the strays lie.
+    void lineEnd();
+    void content();
+
     qint64 m_sequences = 0; // valid UTF-8 sequences of more than one byte
     qint64 m_strays = 0;    // places where the bytes are no UTF-8
+    // Where the strays lie: whether a line end came after the last sequence, whether the first
+    // stray's line holds no sequence and follows one that does, and whether anything but line
+    // ends came after it in a later line.
+    bool m_endSinceSequence = false;
+    bool m_strayAfterSequenceLines = false;
+    bool m_endAfterStray = false;
+    bool m_strayBeforeLastLine = false;
     quint64 m_high[2] = {}; // which bytes above 127 were seen, for the code page's own check
     uchar m_carry[3] = {};  // a sequence that the last piece ended inside
     qsizetype m_carried = 0;
     bool m_nul = false;
 };
+
+//! The encoding that decodeText reads the bytes in: a byte order mark's, else the detector's.
+TextEncoding textEncoding(QByteArrayView bytes);
+
+//! The text in that encoding, with the encoding's byte order mark first when mark is set (UTF-8
+//! and UTF-16 only). Empty, with ok false, when the encoding cannot hold a character of it.
+QByteArray encodeText(QStringView text, TextEncoding encoding, bool mark, bool *ok = nullptr);
 
 //! A decoder of that encoding, kept across pieces of one file.
 QStringDecoder textDecoder(TextEncoding encoding, QStringConverter::Flags flags = QStringConverter::Flag::Default);

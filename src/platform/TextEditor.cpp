@@ -1,6 +1,7 @@
 #include "platform/TextEditor.h"
 
 #include "platform/RegularFile.h"
+#include "platform/TextLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ QHash<QString, QString> mainGroup(const QString &entryText)
 {
     QHash<QString, QString> keys;
     bool inMain = false;
-    for (const QString &raw : entryText.split(u'\n')) {
+    for (const QString &raw : splitTextLines(entryText)) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
             inMain = line == u"[Desktop Entry]";

@@ -116,6 +116,28 @@ QStringView lineEndText(LineEnd end)
     return {};
 }
 
+QStringList splitTextLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const QChar c = text[at];
+        if (c != u'\n' && c != u'\r') {
+            continue;
+        }
+        lines.append(text.sliced(start, at - start).toString());
+        if (c == u'\r' && at + 1 < size && text[at + 1] == u'\n') {
+            ++at;
+        }
+        start = at + 1;
+    }
+    if (start < size) {
+        lines.append(text.sliced(start).toString());
+    }
+    return lines;
+}
+
 LineSplitter::LineSplitter(QIODevice &device, TextEncoding encoding)
     : m_device(device), m_unit(textUnitSize(encoding)), m_bigEndian(encoding == TextEncoding::Utf16BE),
       m_readSize(FirstReadSize)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,11 @@ enum class LineEnd { None, Lf, CrLf, Cr };
 
 //! The characters of a line end, as the file had them.
 QStringView lineEndText(LineEnd end);
+
+//! The lines of a text read whole, split where LineSplitter splits a file: at LF, CR LF or a
+//! lone CR (so CR CR LF ends two lines). A line end at the end of the text ends the last line
+//! and starts no empty one.
+QStringList splitTextLines(QStringView text);
 
 //! What tells one state of a file from another: which file it is on its disk, its size, when it
 //! was last written and when it last changed. A copy that keeps the times (cp -p, rsync -t,

@@ -9,8 +9,8 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
-#include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -361,7 +361,7 @@ const QVector<LoggedField> &loggedColumnFields()
 class Run
 {
 public:
-    Run(const RunRequest &request, QFile &log, db::Database &db)
+    Run(const RunRequest &request, QFileDevice &log, db::Database &db)
         : m_request(request), m_log(log), m_db(db), m_source(gDBSId), m_target(gTargetDBSId),
           m_versionControl(gVersionControlMode == u"VersionControl"_s)
     {
@@ -698,7 +698,7 @@ private:
     }
 
     const RunRequest &m_request;
-    QFile &m_log;
+    QFileDevice &m_log;
     db::Database &m_db;
     const long m_source;
     const long m_target;
@@ -723,10 +723,13 @@ QString generalDate(const QDateTime &moment)
 bool fUpdateTargetSchema(const RunRequest &request)
 {
     BusyCursor busy;
-    // The log is opened before anything is changed, so a bad path changes nothing.
+    // The log is opened before anything is changed, so a bad path changes nothing. It is written
+    // beside its place and put there once the changes it lists are committed: a run that never
+    // reaches its end (a kill, a power cut) leaves the earlier log as it was.
     // A named pipe would hold the program until something reads it: refused at once, and said.
-    QFile log(request.logPath);
-    if (QString refusal; request.logPath.isEmpty() || !openRegularFileForWriting(log, QIODevice::Truncate, &refusal)) {
+    QSaveFile log(request.logPath);
+    if (request.logPath.isEmpty() || !openRegularSaveFile(log)) {
+        const QString refusal = notAFileText(request.logPath);
         ui().msgBox(u"Cannot open the File: "_s + request.logPath +
                         (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal),
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
@@ -742,6 +745,9 @@ bool fUpdateTargetSchema(const RunRequest &request)
             run.footer();
             transaction.commit();
         }
+        if (QString why; !commitRegularSaveFile(log, &why)) {
+            throw Error(ErrorNumber::PathNotFound, u"Cannot write the log file"_s, request.logPath + u": "_s + why);
+        }
         return true;
     } catch (const std::exception &e) {
         try {
@@ -750,7 +756,8 @@ bool fUpdateTargetSchema(const RunRequest &request)
         } catch (const std::exception &) {
             // The message below still tells the user; a log that cannot take the line keeps what it has.
         }
-        log.close();
+        // A run that stopped at an error rolled its changes back and says so in its log.
+        commitRegularSaveFile(log);
         ShowUnexpectedError(u"Unexpected error occurred updating the target database schema."_s, e);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "shell/RepositorySetup.h"
 
 #include "platform/Database.h"
+#include "platform/TextLines.h"
 #include "shell/modJetDatabaseServices.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@ void runScript(db::Database &database, const QString &resource)
         throw Error(ErrorNumber::FileNotFound, QStringLiteral("Schema resource missing: ") + resource);
     }
     QString script;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString &line : splitTextLines(QString::fromUtf8(file.readAll()))) {
         if (!line.trimmed().startsWith(QStringLiteral("--"))) {
             script += line + QLatin1Char('\n');
         }

@@ -3,6 +3,7 @@
 #include "options/OptionsRecord.h"
 #include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 #include "platform/UiService.h"
 #include "shell/DelimitedRecords.h"
 #include "shell/LoadValues.h"
@@ -238,11 +239,14 @@ namespace
 {
 
 //! Rewrites schema.ini in the folder with our section for the file, keeping every other
-//! section the user may have written there.
+//! section the user may have written there. The file keeps the encoding it was read in (and its
+//! byte order mark), so that the sections kept keep their bytes; its lines end with CR LF.
 void writeSchemaIni(const QString &folder, const QString &fileName, const QStringList &sectionLines)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("schema.ini"));
     QStringList kept;
+    TextEncoding encoding = TextEncoding::Utf8;
+    bool mark = false;
     QFile in(path);
     if (QString refusal; !openRegularFile(in, &refusal)) {
         if (!refusal.isEmpty()) {
@@ -261,11 +265,9 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
         if (const QString refusal = textFileRefusal(path, bytes); !refusal.isEmpty()) {
             throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), refusal);
         }
-        const QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
-        for (QString line : lines) {
-            if (line.endsWith(QLatin1Char('\r'))) {
-                line.chop(1);
-            }
+        encoding = textEncoding(bytes);
+        mark = byteOrderMark(bytes).size > 0;
+        for (const QString &line : splitTextLines(decodeText(bytes))) {
             if (line.trimmed().startsWith(QLatin1Char('['))) {
                 skipping = line.trimmed().compare(header, Qt::CaseInsensitive) == 0;
             }
@@ -280,7 +282,15 @@ void writeSchemaIni(const QString &folder, const QString &fileName, const QStrin
     }
     QStringList all = kept;
     all += sectionLines;
-    if (QString why; !saveRegularFile(path, (all.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &why)) {
+    const QString text = all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    bool encoded = false;
+    QByteArray bytes = encodeText(text, encoding, mark, &encoded);
+    if (!encoded) {
+        // A name that the file's code page cannot hold: UTF-8 with its mark holds every section
+        // as it reads, where the code page would put question marks in its place.
+        bytes = encodeText(text, TextEncoding::Utf8, true);
+    }
+    if (QString why; !saveRegularFile(path, bytes, &why)) {
         if (!notAFileKind(path).isEmpty()) {
             throw Error(ErrorNumber::PathFileAccess, why);
         }

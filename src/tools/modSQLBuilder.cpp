@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
+#include "platform/TextLines.h"
 #include "platform/UiService.h"
 #include "platform/ValueText.h"
 #include "shell/modKestrova.h"
@@ -179,7 +180,11 @@ bool LoadSqlFile(const QString &path, QString &text)
         exclaim(u"Cannot open the file: "_s + path + u"\r\r"_s + refusal);
         return false;
     }
-    text = read.replace(u"\r\n"_s, u"\n"_s);
+    // The box holds LF lines, whatever line ends the file had.
+    text = splitTextLines(read).join(u'\n');
+    if (read.endsWith(u'\n') || read.endsWith(u'\r')) {
+        text += u'\n';
+    }
     return true;
 }
 

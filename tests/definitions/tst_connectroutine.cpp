@@ -557,7 +557,8 @@ void tst_ConnectRoutine::livePostgresThroughTheDataSource()
     QCOMPARE(connection->dbmsName(), u"PostgreSQL"_s);
     QCOMPARE(connection->scalar(u"SELECT 40 + 2"_s).toInt(), 42);
 
-    // A wrong password: the Part's message, without the password, and the target shown disconnected.
+    // A wrong password: the opening error with the connection string, its password masked, and the
+    // target shown disconnected.
     const QString wrong = u"Wr0ng-Pa55word"_s;
     saveLiveTarget(ado, wrong);
     QCOMPARE(record().messages.size(), 1);

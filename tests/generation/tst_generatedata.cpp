@@ -501,6 +501,13 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid_data()
         << u"Not run: no tables were selected in this scenario for data generation | 0 % | 0"_s;
     QTest::newRow("a deletion not confirmed")
         << u"delete not confirmed"_s << QString() << u"Not run: the deletion was not confirmed | 0 % | 0"_s;
+    // A No to a question the run asks before it starts: it did not run, as the actions above.
+    QTest::newRow("No to a column that cannot be filled")
+        << u"unfillable column"_s << QString()
+        << u"Not run: columns take no null, and no value is made for their data type | 0 % | 0"_s;
+    QTest::newRow("No to keys on rows the parent's own rule does not write")
+        << u"keys on unwritten rows"_s << QString()
+        << u"Not run: keys name rows of their parent tables that this run does not write | 0 % | 0"_s;
     // The run's box comes while it makes its rows: the window shows that run, not the one before.
     QTest::newRow("a run refused while it makes its rows")
         << u"not unique"_s << u"Creating data in temporary database | 0 % | 0"_s
@@ -580,6 +587,23 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
         f.setColumnRule(1, id, u"Constant Value"_s, u"7"_s);
         f.setColumnRule(1, id, u"Flag Column Unique"_s, 1);
         f.ui().answer(MsgAnswer::Yes);
+    } else if (action == u"unfillable column"_s) {
+        // A Blob that takes no null, which its rule leaves out.
+        const long pictures = f.addTable(u"PICTURES"_s);
+        const long photo = f.addColumn(pictures, u"PHOTO"_s, u"Blob"_s);
+        f.setColumnRule(f.addTableRule(pictures, 1, 1, 1), photo, u"Flag Exclude"_s, 1);
+        f.ui().answer(MsgAnswer::Yes);
+        f.ui().answer(MsgAnswer::No);
+    } else if (action == u"keys on unwritten rows"_s) {
+        // T's key names rows 1 to 4 of P, whose own rule writes rows 101 to 104.
+        const long parent = f.addTable(u"P"_s);
+        const long parentId = f.addColumn(parent, u"PID"_s, u"Integer"_s);
+        f.addTableRule(parent, 101, 104, 4);
+        const long parentOnly = f.addTableRule(parent, 1, 4, 4);
+        f.setTableRule(parentOnly, u"Flag Use Generated Data"_s, 0);
+        f.addDependency(1, table, id, parentOnly, parent, parentId, 1);
+        f.ui().answer(MsgAnswer::Yes);
+        f.ui().answer(MsgAnswer::No);
     } else if (action == u"target refuses"_s) {
         // The target has no table T.
         modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
@@ -593,6 +617,9 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
     modKestrova::gDAODatabase.reset();
 
     QCOMPARE(figures(form), after.arg(path));
+    if (after.startsWith(u"Not run: "_s)) {
+        QCOMPARE(control<QLabel>(form, u"lblTABNumber"_s)->text(), u"0"_s);
+    }
     if (!whileBoxUp.isEmpty()) {
         QVERIFY(!atBoxes.isEmpty());
         QCOMPARE(atBoxes.constLast(), whileBoxUp);

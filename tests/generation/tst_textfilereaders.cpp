@@ -283,6 +283,12 @@ void tst_TextFileReaders::everyReaderGivesTheSameValues_data()
          {u"a"_s, u"\ufeffb"_s}},
         {"UTF-16LE values that start with U+FEFF", utf16(false, u"\xfeffx\n\xfeffy"), {u"\ufeffx"_s, u"\ufeffy"_s}},
         {"CR LF, and none after the last line", QByteArray("ab\r\ncd\r\nef"), {u"ab"_s, u"cd"_s, u"ef"_s}},
+        {"CR alone", QByteArray("ab\rcd\ref\r"), {u"ab"_s, u"cd"_s, u"ef"_s}},
+        // A CR LF file that a text-mode copy gave a second CR: each CR ends a line of its own.
+        {"CR CR LF", QByteArray("ab\r\r\ncd"), {u"ab"_s, QString(), u"cd"_s}},
+        {"every line end in one file",
+         QByteArray("ab\ncd\r\nef\rgh\r\r\nij\n"),
+         {u"ab"_s, u"cd"_s, u"ef"_s, u"gh"_s, QString(), u"ij"_s}},
         {"UTF-16LE without a mark", QByteArray("a\0b\0\n\0c\0d\0\n\0", 12), {}},
         {"UTF-16BE without a mark", QByteArray("\0a\0b\0\n\0c\0d\0\n", 12), {}},
         {"a NUL byte in a UTF-8 file", QByteArray("ab\ncd\0e\n", 8), {}},
@@ -304,6 +310,14 @@ void tst_TextFileReaders::everyReaderGivesTheSameValues_data()
         {"Windows-1252 with one pair that reads as UTF-8",
          QByteArray("\xc3\xa9t\xe9\n\xe0 la\n\xe8re\n"),
          {u"Ã©té"_s, u"à la"_s, u"ère"_s}},
+        // An upper-case accented letter and a punctuation byte make a UTF-8 pair; a stray outweighs it.
+        {"short Windows-1252: an accented capital before a quotation mark",
+         QByteArray("CAF\xc9\x92s menu: caf\xe9\n"),
+         {u"CAFÉ’s menu: café"_s}},
+        {"short Windows-1252: an accented capital before a no-break space, no line end",
+         QByteArray("CAF\xc9\xa0"
+                    "cr\xe8me"),
+         {u"CAFÉ\u00a0crème"_s}},
     };
     for (const File &file : files) {
         for (const char *reader : {"value source, sequential", "value source, random", "table loader", "imports",
@@ -349,7 +363,8 @@ void tst_TextFileReaders::everyReaderGivesTheSameValues()
             refusal = runMessage(e);
         }
     } else if (reader == u"table loader"_s) {
-        // Read back from the table it filled.
+        // Read back from the table it filled; an empty line holds no record.
+        lines.removeAll(QString());
         const QString database = f.folder() + u"/loaded.mdb"_s;
         QVERIFY(modJetDatabaseServices::fCreateJetDatabase(database));
         db::Database::openFile(database)->execute(u"CREATE TABLE [Loaded] ([Value] TEXT(50))"_s);

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace kestrova;
 using namespace kestrova::modJetDatabaseServices;
@@ -288,8 +291,8 @@ void tst_JetServices::schemaIniColLines()
                                     QStringLiteral(" rows.txt "), QStringLiteral(";")),
              qPrintable(lastText()));
     QCOMPARE(readText(QDir(folder).filePath(QStringLiteral("schema.ini"))),
-             QStringLiteral("[rows.txt]\nColNameHeader = False\nFormat=Delimited(;)\nCharacterSet=ANSI\n"
-                            "Col1=\"Id\" long width 4\nCol2=\"Name\" text width 30\nCol3=\"When\" datetime\n"));
+             QStringLiteral("[rows.txt]\r\nColNameHeader = False\r\nFormat=Delimited(;)\r\nCharacterSet=ANSI\r\n"
+                            "Col1=\"Id\" long width 4\r\nCol2=\"Name\" text width 30\r\nCol3=\"When\" datetime\r\n"));
 }
 
 void tst_JetServices::loadDelimitedFile()
@@ -331,9 +334,9 @@ void tst_JetServices::loadKeepsOtherSchemaIniSectionsAndUserTempTable()
                                     QStringLiteral("t.txt"), QStringLiteral(",")),
              qPrintable(lastText()));
     const QString ini = readText(path(QStringLiteral("schema.ini")));
-    QVERIFY(ini.startsWith(QStringLiteral("[other.csv]\nColNameHeader = True\n")));
+    QVERIFY(ini.startsWith(QStringLiteral("[other.csv]\r\nColNameHeader = True\r\n")));
     QCOMPARE(ini.count(QStringLiteral("[t.txt]")), 1);
-    QVERIFY(ini.contains(QStringLiteral("[t.txt]\nColNameHeader = False\n")));
+    QVERIFY(ini.contains(QStringLiteral("[t.txt]\r\nColNameHeader = False\r\n")));
     auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
     QCOMPARE(database->scalar(QStringLiteral("SELECT [Mine] FROM [TempTable]")).toString(), QStringLiteral("keep"));
     QCOMPARE(database->scalar(QStringLiteral("SELECT SUM([A]) FROM [T]")).toInt(), 11);
@@ -342,19 +345,39 @@ void tst_JetServices::loadKeepsOtherSchemaIniSectionsAndUserTempTable()
 void tst_JetServices::aSchemaIniInAnyEncodingKeepsItsOtherSections_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    const QString ini = u"[caf\u00e9.csv]\r\nColNameHeader = True\r\n"_s;
-    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" + ini.toUtf8());
-    QByteArray utf16("\xFF\xFE");
-    for (const QChar c : ini) {
-        utf16 += char(c.unicode() & 0xFF);
-        utf16 += char(c.unicode() >> 8);
+    QTest::addColumn<QString>("textFile");
+    QTest::addColumn<QByteArray>("expected"); // the file after the load
+
+    const QString other = u"[caf\u00e9.csv]\r\nColNameHeader = True\r\n"_s;
+    const auto ours = [](const QString &file) -> QString {
+        return u"["_s + file +
+               u"]\r\nColNameHeader = False\r\nFormat=Delimited(,)\r\nCharacterSet=ANSI\r\n"
+               "Col1=\"A\" long width 4\r\n"_s;
+    };
+    const auto encoded = [](QStringConverter::Encoding encoding, const QString &text) {
+        return QByteArray(QStringEncoder(encoding)(text));
+    };
+    for (const auto &[name, encoding, mark] :
+         {std::tuple{"UTF-8 with its mark", QStringConverter::Utf8, "\xEF\xBB\xBF"},
+          std::tuple{"UTF-8 without a mark", QStringConverter::Utf8, ""},
+          std::tuple{"UTF-16LE with its mark", QStringConverter::Utf16LE, "\xFF\xFE"},
+          std::tuple{"UTF-16BE with its mark", QStringConverter::Utf16BE, "\xFE\xFF"},
+          std::tuple{"Windows-1252", QStringConverter::Latin1, ""}}) {
+        const QByteArray before = mark + encoded(encoding, other);
+        QTest::newRow(name) << before << u"t.txt"_s << before + encoded(encoding, ours(u"t.txt"_s));
     }
-    QTest::newRow("UTF-16LE with its mark") << utf16;
+    // Its own section names a file that the code page cannot hold: UTF-8 holds both.
+    const QString named = u"\u0434\u0430\u043d\u043d\u044b\u0435.txt"_s;
+    QTest::newRow("Windows-1252, and a file name it cannot hold")
+        << encoded(QStringConverter::Latin1, other) << named
+        << QByteArray("\xEF\xBB\xBF") + encoded(QStringConverter::Utf8, other + ours(named));
 }
 
 void tst_JetServices::aSchemaIniInAnyEncodingKeepsItsOtherSections()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, textFile);
+    QFETCH(QByteArray, expected);
     m_db->execute(QStringLiteral("CREATE TABLE [T] ([A] INTEGER)"));
     m_db.reset();
     {
@@ -362,13 +385,13 @@ void tst_JetServices::aSchemaIniInAnyEncodingKeepsItsOtherSections()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    writeText(path(QStringLiteral("t.txt")), QStringLiteral("5\n"));
+    writeText(path(textFile), QStringLiteral("5\n"));
     QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("T"), m_dir->path(),
-                                    QStringLiteral("t.txt"), QStringLiteral(",")),
+                                    textFile, QStringLiteral(",")),
              qPrintable(lastText()));
-    const QString ini = readText(path(QStringLiteral("schema.ini")));
-    QVERIFY2(ini.startsWith(u"[caf\u00e9.csv]\nColNameHeader = True\n"_s), qPrintable(ini));
-    QVERIFY(!ini.contains(QChar(0)));
+    QFile f(path(QStringLiteral("schema.ini")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), expected);
 }
 
 void tst_JetServices::aSchemaIniOfNulBytesIsRefusedAndLeftAsItWas()
