@@ -1,5 +1,6 @@
 #include "generation/Dialect.h"
 
+#include "generation/ReservedWords.h"
 #include "shell/modKestrova.h"
 
 namespace kestrova::modSQLWriters
@@ -40,7 +41,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = false,
      .deleteScript = true,
-     .loadFile = true},
+     .loadFile = true,
+     .reservedWords = reservedWords::Db2},
     // The embedded engine: no owners, every name bracketed.
     {.format = Format::Jet,
      .name = u"Jet",
@@ -62,7 +64,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = true,
      .deleteScript = true,
-     .loadFile = true},
+     .loadFile = true,
+     .reservedWords = nullptr},
     {.format = Format::NonStop,
      .name = u"NonStop SQL",
      .statementEnd = u";",
@@ -83,7 +86,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = true,
      .deleteScript = true,
-     .loadFile = false},
+     .loadFile = false,
+     .reservedWords = reservedWords::NonStop},
     {.format = Format::NonStopDefine,
      .name = u"NonStop SQL (with define)",
      .statementEnd = u";",
@@ -104,7 +108,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = true,
      .deleteScript = true,
-     .loadFile = false},
+     .loadFile = false,
+     .reservedWords = reservedWords::NonStop},
     {.format = Format::MSSQLServer,
      .name = u"MS/SQL Server",
      .statementEnd = u" ",
@@ -125,7 +130,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = true,
      .deleteScript = true,
-     .loadFile = true},
+     .loadFile = true,
+     .reservedWords = reservedWords::SqlServer},
     {.format = Format::Oracle,
      .name = u"Oracle",
      .statementEnd = u"/",
@@ -146,7 +152,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = true,
      .holdsNul = true,
      .deleteScript = true,
-     .loadFile = true},
+     .loadFile = true,
+     .reservedWords = reservedWords::Oracle},
     {.format = Format::Sybase,
      .name = u"Sybase",
      .statementEnd = u"Go",
@@ -167,7 +174,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = true,
      .deleteScript = true,
-     .loadFile = false},
+     .loadFile = false,
+     .reservedWords = reservedWords::Sybase},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
     {.format = Format::TextDelimited,
      .name = u"Text File - Delimited",
@@ -189,7 +197,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = false,
      .deleteScript = false,
-     .loadFile = false},
+     .loadFile = false,
+     .reservedWords = nullptr},
     // A name the writers do not know: refused before anything is written.
     {.format = Format::Unknown,
      .name = u"",
@@ -211,7 +220,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .spellsAmpersand = false,
      .holdsNul = false,
      .deleteScript = false,
-     .loadFile = false},
+     .loadFile = false,
+     .reservedWords = nullptr},
 }};
 
 constexpr bool indexedByFormat()
@@ -264,6 +274,24 @@ Format currentFormat()
 const Dialect &currentDialect()
 {
     return dialectOf(currentFormat());
+}
+
+const db::NameRules &scriptNameRules(const Dialect &dialect)
+{
+    static const std::array<db::NameRules, Dialects.size()> rules = [] {
+        std::array<db::NameRules, Dialects.size()> made;
+        for (const Dialect &row : Dialects) {
+            QSet<QString> words = db::NameRules::wordsOf(QStringView(reservedWords::SqlStandard));
+            if (row.reservedWords != nullptr) {
+                words.unite(db::NameRules::wordsOf(QStringView(row.reservedWords)));
+            }
+            const QString quote =
+                row.quoting == NameQuoting::QuotesWhenNeeded ? QStringLiteral("\"") : QStringLiteral("[");
+            made[size_t(row.format)] = db::NameRules(quote, db::NameCase::Unknown, words);
+        }
+        return made;
+    }();
+    return rules[size_t(dialect.format)];
 }
 
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database)

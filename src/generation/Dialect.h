@@ -73,6 +73,9 @@ struct Dialect {
     bool holdsNul;
     bool deleteScript; //!< a delete scenario can write its script for it
     bool loadFile;     //!< its bulk loader gets a load file made for it
+    //! The words its target reserves beyond the SQL standard's (comma-separated); null for a
+    //! format that writes no bare name.
+    const char16_t *reservedWords;
 };
 
 //! The row of a format.
@@ -85,6 +88,10 @@ Format formatOf(const QString &targetDBMS);
 Format currentFormat();
 //! The row of gTargetDBMS.
 const Dialect &currentDialect();
+//! How a script of the format writes a name: quoted in its own way when it holds a character
+//! besides letters, digits and "_", both upper- and lower-case letters (a target that folds would
+//! read another name) or a word that the format's target or the SQL standard reserves.
+const db::NameRules &scriptNameRules(const Dialect &dialect);
 //! Whether the target of a run holds the character of code 0 in a value: a script or file by its
 //! format's row, a database (given) by the row of its engine: the embedded engine's, which takes
 //! every value bound, or none through ODBC, whose drivers hand a value on only up to a NUL.

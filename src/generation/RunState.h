@@ -328,9 +328,10 @@ struct RunState {
 
     // The output.
     OutputFile outFile;
-    //! A server the rows are sent to quotes names its own way ("`" on MariaDB, whose default mode
-    //! reads a name in double quotes as a text): its quote, else empty.
-    QString targetNameQuote;
+    //! How the server the rows are sent to reads a name (its quote, "`" on MariaDB, whose default
+    //! mode reads a name in double quotes as a text; its folding; its reserved words); none for a
+    //! script or file, whose names follow the format's.
+    std::optional<db::NameRules> targetNames;
     //! The statement head and column list, built on a rule's first row.
     QString insertColumns;
     //! The current row's value list.

@@ -69,8 +69,11 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
             modSQLWriters::CheckScriptName(
                 modSQLWriters::fOutputTableName(table.text(u"Owner"_s), table.text(u"Name"_s)));
         }
+        // Sent to a server, the names are written as it reads them.
+        const db::Database *server = window.optDatabase() ? targetDatabase() : nullptr;
         const QString statement =
-            fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s), rule.text(u"Where Clause"_s));
+            fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s), rule.text(u"Where Clause"_s),
+                       server != nullptr && server->backend() == db::Backend::Odbc ? &server->nameRules() : nullptr);
         if (statement.isEmpty()) {
             // fDeleteSQL has said why; an empty statement would delete nothing and claim it had.
             return false;
@@ -124,7 +127,8 @@ bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &w
     return result;
 }
 
-QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause)
+QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause,
+                   const db::NameRules *names)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::TextDelimited || format == Format::Unknown) {
@@ -132,7 +136,7 @@ QString fDeleteSQL(const QString &owner, const QString &tableName, const QString
         return {};
     }
     // A name that is not plain is quoted part by part, so that it names one table.
-    QString statement = modSQLWriters::fStatementHead(u"delete from "_s, owner, tableName);
+    QString statement = modSQLWriters::fStatementHead(u"delete from "_s, owner, tableName, names);
     if (!whereClause.isEmpty()) {
         statement += u" "_s + whereClause;
     }

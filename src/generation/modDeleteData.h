@@ -17,6 +17,7 @@ bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &w
 
 //! One delete statement in the dialect of gTargetDBMS; empty (after a message) for a format
 //! that has none.
-QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause);
+QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause,
+                   const db::NameRules *names = nullptr);
 
 } // namespace kestrova::modDeleteData

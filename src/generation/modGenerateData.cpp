@@ -522,7 +522,7 @@ bool outputPass(RunState &run, bool &openedFile)
     } else {
         pass.target = targetDatabase();
         if (pass.target != nullptr && pass.target->backend() == db::Backend::Odbc) {
-            run.targetNameQuote = pass.target->identifierQuote().trimmed();
+            run.targetNames = pass.target->nameRules();
         }
     }
     const EmbeddedTargetMode targetMode(pass.target);

@@ -76,12 +76,6 @@ db::Database *slotConnection(int slot)
     return gVSDAODatabases.at(slot).get();
 }
 
-bool isPlainName(const QString &name)
-{
-    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_$#@]*(\\.[A-Za-z_][A-Za-z0-9_$#@]*)*$"_s);
-    return plain.match(name).hasMatch();
-}
-
 //! A name quoted so that the source reads it as one name and nothing else.
 QString quoted(const db::Database &source, const QString &name)
 {
@@ -95,15 +89,27 @@ QString quoted(const db::Database &source, const QString &name)
     return source.quoteIdentifier(name);
 }
 
-//! A stored table or column name as the source database must read it. Plain names (also
-//! owner.table) are written as stored, in brackets for a Jet source; anything else is quoted in
-//! the source's own way, so that the name cannot become part of the statement.
+//! A stored table or column name as the source database must read it: a Jet source's in
+//! brackets; any other's by the source's own rules (plain names as stored, others quoted in its
+//! way), so that the name cannot become part of the statement. A table stored with its owner
+//! (owner.table, each part a name that needs no quotes but for its case or a reserved word) is
+//! written part by part.
 QString sourceName(const db::Database &source, const QString &name, bool jet)
 {
     if (jet) {
         return name.contains(u']') ? quoted(source, name) : u"["_s + name + u"]"_s;
     }
-    return isPlainName(name) ? name : quoted(source, name);
+    const db::NameRules &rules = source.nameRules();
+    const auto written = [&](const QString &part) { return rules.isPlain(part) ? part : quoted(source, part); };
+    static const QRegularExpression qualified(u"^[A-Za-z_][A-Za-z0-9_$#@]*(\\.[A-Za-z_][A-Za-z0-9_$#@]*)+$"_s);
+    if (qualified.match(name).hasMatch()) {
+        QStringList parts = name.split(u'.');
+        for (QString &part : parts) {
+            part = written(part);
+        }
+        return parts.join(u'.');
+    }
+    return written(name);
 }
 
 void showErrorNo(const std::exception &e)

@@ -14,7 +14,6 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -295,34 +294,6 @@ void appendEditPatternFormat(QString &out, char16_t kind, QStringView value, con
     text.appendTo(out);
 }
 
-//! A name that needs no quoting in any dialect: letters, digits and underscores, not beginning
-//! with a digit, and no word that SQL reserves.
-bool isPlainName(const QString &name)
-{
-    static const QSet<QString> reserved = {
-        u"ADD"_s,       u"ALL"_s,    u"ALTER"_s,   u"AND"_s,     u"ANY"_s,        u"AS"_s,     u"ASC"_s,
-        u"BETWEEN"_s,   u"BY"_s,     u"CASE"_s,    u"CHECK"_s,   u"COLUMN"_s,     u"COMMIT"_s, u"CONSTRAINT"_s,
-        u"CREATE"_s,    u"CROSS"_s,  u"CURRENT"_s, u"DATE"_s,    u"DEFAULT"_s,    u"DELETE"_s, u"DESC"_s,
-        u"DISTINCT"_s,  u"DROP"_s,   u"ELSE"_s,    u"END"_s,     u"EXISTS"_s,     u"FOR"_s,    u"FOREIGN"_s,
-        u"FROM"_s,      u"FULL"_s,   u"GRANT"_s,   u"GROUP"_s,   u"HAVING"_s,     u"IN"_s,     u"INDEX"_s,
-        u"INNER"_s,     u"INSERT"_s, u"INTO"_s,    u"IS"_s,      u"JOIN"_s,       u"KEY"_s,    u"LEFT"_s,
-        u"LEVEL"_s,     u"LIKE"_s,   u"NOT"_s,     u"NULL"_s,    u"NUMBER"_s,     u"OF"_s,     u"ON"_s,
-        u"OR"_s,        u"ORDER"_s,  u"OUTER"_s,   u"PRIMARY"_s, u"REFERENCES"_s, u"RIGHT"_s,  u"ROW"_s,
-        u"ROWS"_s,      u"SELECT"_s, u"SET"_s,     u"SIZE"_s,    u"TABLE"_s,      u"THEN"_s,   u"TIME"_s,
-        u"TIMESTAMP"_s, u"TO"_s,     u"UNION"_s,   u"UNIQUE"_s,  u"UPDATE"_s,     u"USER"_s,   u"VALUES"_s,
-        u"VIEW"_s,      u"WHEN"_s,   u"WHERE"_s,   u"WITH"_s,
-    };
-    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_')) {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_')) {
-            return false;
-        }
-    }
-    return !reserved.contains(name.toUpper());
-}
-
 QString doubled(QString text, QChar quote)
 {
     return text.replace(quote, QString(2, quote));
@@ -589,19 +560,16 @@ QString fQualifiedTableName(const QString &owner, const QString &tableName)
     return chosen.isEmpty() ? tableName : chosen + u'.' + tableName;
 }
 
-QString fOutputName(const QString &name)
+QString fOutputName(const QString &name, const db::NameRules *names)
 {
-    const NameQuoting quoting = currentDialect().quoting;
-    if (quoting == NameQuoting::Brackets) {
+    if (names != nullptr) {
+        return names->written(name);
+    }
+    const Dialect &dialect = currentDialect();
+    if (dialect.quoting == NameQuoting::Brackets) {
         return db::embeddedName(name);
     }
-    if (isPlainName(name)) {
-        return name;
-    }
-    if (quoting == NameQuoting::BracketsWhenNeeded) {
-        return u'[' + QString(name).replace(u"]"_s, u"]]"_s) + u']';
-    }
-    return u'"' + doubled(name, u'"') + u'"';
+    return scriptNameRules(dialect).written(name);
 }
 
 void CheckScriptName(const QString &written)
@@ -621,36 +589,18 @@ void CheckScriptName(const QString &written)
                                                     gTargetDBMS + u" script cannot write in a name."_s);
 }
 
-QString fOutputTableName(const QString &owner, const QString &tableName)
+QString fOutputTableName(const QString &owner, const QString &tableName, const db::NameRules *names)
 {
     // Without owners (the embedded engine) the name alone, so that it names one table.
     const QString chosen = currentDialect().owners ? chosenOwner(owner) : QString();
-    return chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
+    return chosen.isEmpty() ? fOutputName(tableName, names)
+                            : fOutputName(chosen, names) + u'.' + fOutputName(tableName, names);
 }
 
-QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName)
+QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName, const db::NameRules *names)
 {
-    return verb + QStringView(currentDialect().tableMark) + fOutputTableName(owner, tableName);
+    return verb + QStringView(currentDialect().tableMark) + fOutputTableName(owner, tableName, names);
 }
-
-namespace
-{
-
-//! A name as the statement gives it: quoted the way of the server it is sent to, where there is one.
-QString nameFor(const RunState &run, const QString &name)
-{
-    if (run.targetNameQuote.isEmpty()) {
-        return fOutputName(name);
-    }
-    if (isPlainName(name)) {
-        return name;
-    }
-    const QChar open = run.targetNameQuote.front();
-    const QChar close = open == u'[' ? QChar(u']') : open;
-    return open + doubled(name, close) + close;
-}
-
-} // namespace
 
 bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
 {
@@ -665,20 +615,13 @@ bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
     if (run.outFile.isOpen()) {
         CheckScriptName(fOutputTableName(owner, tableName));
     }
-    if (run.targetNameQuote.isEmpty()) {
-        run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName) + u"\n(\n"_s;
-        return true;
-    }
-    const QString chosen = currentDialect().owners ? chosenOwner(owner) : QString();
-    run.insertColumns += u"insert into "_s + QStringView(currentDialect().tableMark) +
-                         (chosen.isEmpty() ? QString() : nameFor(run, chosen) + u'.') + nameFor(run, tableName) +
-                         u"\n(\n"_s;
+    run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName, targetNames(run)) + u"\n(\n"_s;
     return true;
 }
 
 void InsertColumnName(RunState &run, const QString &columnName)
 {
-    const QString name = nameFor(run, columnName);
+    const QString name = fOutputName(columnName, targetNames(run));
     if (run.outFile.isOpen()) {
         CheckScriptName(name);
     }

@@ -47,17 +47,24 @@ bool fCommitDue(RunState &run);
 //! The table name qualified by the owner handling of the options (gCodeDatabaseOwner), without
 //! any quoting: the one form every caller shows and writes.
 QString fQualifiedTableName(const QString &owner, const QString &tableName);
-//! A name written for the format: plain names as they are, any other name quoted in the
-//! format's own way so that it cannot change the statement.
-QString fOutputName(const QString &name);
+//! A name as the statement's reader reads it: by the rules given (a live target's), else by the
+//! format's (scriptNameRules; every name bracketed for the embedded engine): plain names as they
+//! are, any other quoted so that it names itself and cannot change the statement.
+QString fOutputName(const QString &name, const db::NameRules *names = nullptr);
 //! The table's name as a statement writes it: quoted where needed, with its chosen owner.
-QString fOutputTableName(const QString &owner, const QString &tableName);
+QString fOutputTableName(const QString &owner, const QString &tableName, const db::NameRules *names = nullptr);
+//! The name rules of the server the run's rows are sent to; null for a script or file.
+inline const db::NameRules *targetNames(const RunState &run)
+{
+    return run.targetNames ? &*run.targetNames : nullptr;
+}
 //! Refuses a name, as a statement writes it, holding a character that a script cannot hold in a
 //! name (a line break, a NUL, a Ctrl-Z; for SQL*Plus also "&"): throws a GenerationError.
 void CheckScriptName(const QString &written);
 //! "insert into " or "delete from " (the verb) with the table named for the format: the owner
 //! where the options want one and the format has owners.
-QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName);
+QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName,
+                       const db::NameRules *names = nullptr);
 //! A date "YYYY-MM-DD" as the format writes it; a delimited file lays it out by the column
 //! rule's edit pattern, else the options'.
 QString fOutputDate(const RunState &run, const QString &value);

@@ -176,14 +176,8 @@ bool Database::tableExists(const QString &table)
 
 QString Database::quoteIdentifier(const QString &name) const
 {
-    const QString open = identifierQuote().trimmed();
-    if (open.isEmpty()) {
-        return name;
-    }
-    const QString close = open == QLatin1String("[") ? QStringLiteral("]") : open;
-    QString inner = name;
-    inner.replace(close, close + close);
-    return open + inner + close;
+    // A driver without quotes takes the name as it stands.
+    return identifierQuote().trimmed().isEmpty() ? name : nameRules().quoted(name);
 }
 
 // ---- Transaction ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Errors.h"
+#include "platform/NameRules.h"
 
 #include <QHash>
 #include <QString>
@@ -271,6 +272,9 @@ public:
     virtual QString identifierQuote() const = 0;
     //! An identifier quoted for this database, with embedded quote characters doubled.
     QString quoteIdentifier(const QString &name) const;
+    //! How this database reads a name: its quote, how it folds a bare name's case and the words
+    //! it reserves, as its driver and the server itself tell them.
+    const NameRules &nameRules() const { return m_nameRules; }
     //! DBMS product name ("SQLite", "PostgreSQL", ...).
     virtual QString dbmsName() const = 0;
     //! The file of an embedded database; "" for ODBC.
@@ -283,6 +287,7 @@ public:
 protected:
     friend class Recordset;
     void countStatement() { ++m_statementsSent; }
+    NameRules m_nameRules;
     //! Writes a recordset's edit buffer back to its table; gives the new row key for addNew.
     virtual qint64 writeRow(Recordset &rs, bool insert) = 0;
     virtual void deleteRow(Recordset &rs) = 0;

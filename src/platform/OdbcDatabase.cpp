@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace kestrova::db
 {
@@ -99,7 +100,53 @@ std::unique_ptr<Database> OdbcDatabase::connect(const QString &connectionString)
     // database's tables when no catalog is given: there the catalog is what a schema is elsewhere.
     db->m_catalogOwners = usage(SQL_SCHEMA_USAGE) == 0 && (usage(SQL_CATALOG_USAGE) & SQL_CU_DML_STATEMENTS) != 0 &&
                           info(SQL_CATALOG_NAME) == QLatin1String("Y");
+    db->m_nameRules = db->readNameRules();
     return db;
+}
+
+NameRules OdbcDatabase::readNameRules()
+{
+    Handles &h = handles();
+    SQLUSMALLINT identifierCase = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(h.dbc, SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase, nullptr))) {
+        identifierCase = 0;
+    }
+    NameCase folding = NameCase::Unknown;
+    if (identifierCase == SQL_IC_UPPER) {
+        folding = NameCase::Upper;
+    } else if (identifierCase == SQL_IC_LOWER) {
+        folding = NameCase::Lower;
+    } else if (identifierCase == SQL_IC_SENSITIVE || identifierCase == SQL_IC_MIXED) {
+        folding = NameCase::Kept;
+    }
+    QSet<QString> reserved = NameRules::odbcReservedWords();
+    // The driver's own words, beyond ODBC's, run longer than other answers.
+    std::vector<SQLCHAR> keywords(32000);
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(h.dbc, SQL_KEYWORDS, keywords.data(), SQLSMALLINT(keywords.size()), &length))) {
+        reserved.unite(
+            NameRules::wordsOf(QString::fromUtf8(reinterpret_cast<const char *>(keywords.data()),
+                                                 std::min<qsizetype>(length, qsizetype(keywords.size()) - 1))));
+    }
+    // A driver's list lags its server (a new release reserves more words); a server that lists its
+    // own words is asked too: PostgreSQL those it takes as no column name, MariaDB and MySQL all.
+    QString ownWords;
+    if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+        ownWords = QStringLiteral("select word from pg_catalog.pg_get_keywords() where catcode in ('R', 'T')");
+    } else if (m_dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
+               m_dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
+        ownWords = QStringLiteral("select word from information_schema.keywords");
+    }
+    if (!ownWords.isEmpty()) {
+        try {
+            for (Recordset rs = readStatement(ownWords, {}, false); !rs.eof(); rs.moveNext()) {
+                reserved.insert(rs.value(0).toString().toUpper());
+            }
+        } catch (const Error &) {
+            // An older server without the list: the driver's words stand alone.
+        }
+    }
+    return {m_quote, folding, std::move(reserved)};
 }
 
 OdbcDatabase::Handles &OdbcDatabase::handles() const

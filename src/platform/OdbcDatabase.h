@@ -61,6 +61,8 @@ private:
     explicit OdbcDatabase(std::shared_ptr<Handles> handles);
 
     Handles &handles() const;
+    //! The rules of names as the driver and the server give them.
+    NameRules readNameRules();
     void setAutoCommit(bool on);
     void endTransaction(bool commitIt);
     //! Runs a catalog function on a new statement and reads its rows.

@@ -104,6 +104,14 @@ QString fromUtf8(const char *text)
                   QStringLiteral("database closed"));
 }
 
+//! The engine keeps a name's case and matches names without regard to it. This release lists no
+//! words of its own: the SQL-92 words that ODBC reserves stand for them.
+NameRules engineNameRules()
+{
+    static const NameRules rules(QStringLiteral("\""), NameCase::Kept, NameRules::odbcReservedWords());
+    return rules;
+}
+
 QString quoted(const QString &name)
 {
     QString inner = name;
@@ -353,6 +361,7 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
     auto handle = std::make_shared<Handle>();
     handle->db = db;
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(handle, path));
+    database->m_nameRules = engineNameRules();
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     if (!key.isEmpty()) {

@@ -4,6 +4,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/platform/Errors.cpp
     ${KESTROVA_SRC}/platform/FileBlockCache.cpp
     ${KESTROVA_SRC}/platform/JetTypes.cpp
+    ${KESTROVA_SRC}/platform/NameRules.cpp
     ${KESTROVA_SRC}/platform/NumberText.cpp
     ${KESTROVA_SRC}/platform/OdbcDatabase.cpp
     ${KESTROVA_SRC}/platform/OdbcSupport.cpp

@@ -1,5 +1,6 @@
 #include "tools/LoadFiles.h"
 
+#include "generation/Dialect.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
@@ -18,21 +19,6 @@ namespace
 
 const QString Placeholder = u"EnterYourDataFileHere"_s;
 
-//! A name a loader reads as it stands: an ASCII letter, then letters, digits, "_" or one of extra.
-bool isPlainName(const QString &name, QStringView extra)
-{
-    if (name.isEmpty() || !(name.at(0).isLetter() && name.at(0).unicode() < 128)) {
-        return false;
-    }
-    for (const QChar c : name) {
-        const bool ascii = c.unicode() < 128;
-        if (!(ascii && (c.isLetterOrNumber() || c == u'_' || extra.contains(c)))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 //! A name the loader would read as ending its line (CR, LF, and NUL, up to which C runtimes read a
 //! line) or its control file (Ctrl-Z, the end of a text file on Windows).
 bool holdsLineBreak(const QString &name)
@@ -41,21 +27,21 @@ bool holdsLineBreak(const QString &name)
                        [](QChar c) { return c == u'\r' || c == u'\n' || c.unicode() == 0x00 || c.unicode() == 0x1A; });
 }
 
-//! Oracle's quoted names cannot hold a double quote.
+//! A name as the loader's SQL reads it: the rules of the format's scripts, its bare names also
+//! holding the loader's own name characters. Oracle's quoted names cannot hold a double quote
+//! (such a name is refused before); DB2 doubles it.
 QString oracleName(const QString &name)
 {
-    return isPlainName(name, u"$#") ? name : u'"' + name + u'"';
+    using namespace modSQLWriters;
+    static const db::NameRules rules = scriptNameRules(dialectOf(Format::Oracle)).withNameCharacters(u"$#"_s);
+    return rules.written(name);
 }
 
-//! DB2 doubles a double quote inside a quoted name.
 QString db2Name(const QString &name)
 {
-    if (isPlainName(name, u"$#@")) {
-        return name;
-    }
-    QString inner = name;
-    inner.replace(u'"', u"\"\""_s);
-    return u'"' + inner + u'"';
+    using namespace modSQLWriters;
+    static const db::NameRules rules = scriptNameRules(dialectOf(Format::DB2)).withNameCharacters(u"$#@"_s);
+    return rules.written(name);
 }
 
 //! A bcp terminator is a C-style string: a backslash stands for itself only when doubled.

@@ -71,6 +71,8 @@ private slots:
     void theWindowAsksBeforeDeletingFromTheDatabase();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted_data();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted();
+    void aLiveDeleteNamesTheTableAsTheServerReadsIt_data();
+    void aLiveDeleteNamesTheTableAsTheServerReadsIt();
     void liveParentAndChildInsertedThenDeletedChildFirst_data();
     void liveParentAndChildInsertedThenDeletedChildFirst();
 };
@@ -314,6 +316,48 @@ void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted()
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
     QCOMPARE(target->scalar(u"select count(*) from "_s + prefix + u"orders"_s).toInt(), 2);
     QCOMPARE(target->scalar(u"select count(*) from "_s + prefix + u"customer"_s).toInt(), 2);
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_DeleteRun::aLiveDeleteNamesTheTableAsTheServerReadsIt_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("table");
+    forEachLiveServer([](const auto &row) {
+        row("mixed case") << u"MixedCase"_s;
+        row("a word the server reserves") << u"offset"_s;
+    });
+}
+
+void tst_DeleteRun::aLiveDeleteNamesTheTableAsTheServerReadsIt()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, table);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTSOType = u"D"_s;
+    modKestrova::gTargetState = u"C"_s;
+    const QString owner = u"names72del"_s;
+    GenerationFixture::setOption(u"Code DataBase Owner"_s, u"Y"_s);
+    LiveSchema schema(server, owner);
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    const QString named = schema.table(schema.server().quote(table));
+    schema.db().execute(u"create table "_s + named + u" (id integer)"_s);
+    schema.db().execute(u"insert into "_s + named + u" values (1), (2)"_s);
+    addDeleteRule(1, 1, f.addTable(table, owner), {});
+
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optDatabase"_s)->setChecked(true);
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    for (const auto &shown : f.ui().messages) {
+        QVERIFY2(!shown.text.contains(u"Error"_s), qPrintable(shown.text));
+    }
+    QCOMPARE(schema.db().scalar(u"select count(*) from "_s + named).toInt(), 0);
     modKestrova::gADOConnection.reset();
 }
 

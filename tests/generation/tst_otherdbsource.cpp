@@ -29,6 +29,8 @@ constexpr long PgDaoConnection = 4;
 
 const QString PgTable = QStringLiteral("kestrova_vs_customer");
 const QString PgOddTable = QStringLiteral("Kestrova VS Odd");
+//! Made with quoted names in both cases, and a column named by a word that PostgreSQL reserves.
+const QString PgMixedTable = QStringLiteral("KestrovaVsMixed");
 
 QString customer(int i)
 {
@@ -135,6 +137,10 @@ void tst_OtherDatabaseSource::initTestCase()
     }
     db->execute(QStringLiteral("create table \"") + PgOddTable + QStringLiteral("\" (\"Full Name\" varchar(40))"));
     db->execute(QStringLiteral("insert into \"") + PgOddTable + QStringLiteral("\" values ('odd one')"));
+    db->execute(QStringLiteral("drop table if exists \"") + PgMixedTable + u'"');
+    db->execute(QStringLiteral("create table \"") + PgMixedTable +
+                QStringLiteral("\" (\"DisplayName\" varchar(40), \"offset\" varchar(10))"));
+    db->execute(QStringLiteral("insert into \"") + PgMixedTable + QStringLiteral("\" values ('mixed one', 'seven')"));
     db->close();
     m_pgReady = true;
 }
@@ -145,6 +151,7 @@ void tst_OtherDatabaseSource::cleanupTestCase()
         auto db = db::Database::openOdbc(*pgConnectionString());
         db->execute(QStringLiteral("drop table if exists ") + PgTable);
         db->execute(QStringLiteral("drop table if exists \"") + PgOddTable + u'"');
+        db->execute(QStringLiteral("drop table if exists \"") + PgMixedTable + u'"');
     }
 }
 
@@ -291,10 +298,18 @@ void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt_data()
                                   << QStringLiteral("select name from ") + PgTable << customer(1);
     QTest::newRow("Other, owner and table")
         << PgAdoConnection << QStringLiteral("public.") + PgTable << QStringLiteral("name")
-        << QStringLiteral("select name from public.") + PgTable << customer(1);
+        << QStringLiteral("select name from \"public\".") + PgTable << customer(1);
     QTest::newRow("Other, blanks in the names")
         << PgAdoConnection << PgOddTable << QStringLiteral("Full Name")
         << QStringLiteral("select \"Full Name\" from \"Kestrova VS Odd\"") << QStringLiteral("odd one");
+    // PostgreSQL folds a bare name to lower case: a name in upper case too is quoted, as a word it
+    // or ODBC reserves (PUBLIC is ODBC's) is.
+    QTest::newRow("Other, mixed case") << PgAdoConnection << PgMixedTable << QStringLiteral("DisplayName")
+                                       << QStringLiteral("select \"DisplayName\" from \"KestrovaVsMixed\"")
+                                       << QStringLiteral("mixed one");
+    QTest::newRow("Other, owner and a mixed-case table")
+        << PgAdoConnection << QStringLiteral("public.") + PgMixedTable << QStringLiteral("offset")
+        << QStringLiteral("select \"offset\" from \"public\".\"KestrovaVsMixed\"") << QStringLiteral("seven");
 }
 
 void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt()

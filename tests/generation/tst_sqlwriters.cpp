@@ -87,6 +87,11 @@ void tst_SqlWriters::namesFromOutside_data()
     QTest::newRow("Jet always brackets") << u"Jet"_s << u"ID"_s << u"[ID]"_s;
     QTest::newRow("Jet, bracket inside") << u"Jet"_s << u"a]b"_s << u"\"a]b\""_s;
     QTest::newRow("leading digit") << u"Oracle"_s << u"1ST"_s << u"\"1ST\""_s;
+    // A target that folds a bare name would read a name in both cases as another.
+    QTest::newRow("mixed case, DB2") << u"DB2 Universal Database"_s << u"DisplayName"_s << u"\"DisplayName\""_s;
+    QTest::newRow("mixed case, Sybase") << u"Sybase"_s << u"DisplayName"_s << u"[DisplayName]"_s;
+    QTest::newRow("lower case, Oracle") << u"Oracle"_s << u"display_name"_s << u"display_name"_s;
+    QTest::newRow("reserved in lower case, Oracle") << u"Oracle"_s << u"offset"_s << u"\"offset\""_s;
 }
 
 void tst_SqlWriters::namesFromOutside()

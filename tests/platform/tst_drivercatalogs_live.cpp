@@ -78,6 +78,8 @@ private slots:
     void tablesWhoseNamesDifferOnlyInCaseKeepTheirOwnColumns_data();
     void tablesWhoseNamesDifferOnlyInCaseKeepTheirOwnColumns();
     void aConnectionToNoDatabaseListsNoTables();
+    void eachBackEndWritesANameAsItReadsIt_data();
+    void eachBackEndWritesANameAsItReadsIt();
 
 private:
     //! Opens the back end with the fixture's owner (schema or database) made afresh.
@@ -280,6 +282,42 @@ void tst_DriverCatalogsLive::aConnectionToNoDatabaseListsNoTables()
     std::unique_ptr<Database> db = Database::openOdbc(connect);
     QVERIFY(db->ownersAreCatalogs());
     QVERIFY(db->tables({}, true).isEmpty());
+}
+
+void tst_DriverCatalogsLive::eachBackEndWritesANameAsItReadsIt_data()
+{
+    QTest::addColumn<Engine>("backend");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    // PostgreSQL folds a bare name to lower case; its driver lists no words, the server does.
+    QTest::newRow("PostgreSQL, lower case") << Engine::PostgreSql << u"display_name"_s << u"display_name"_s;
+    QTest::newRow("PostgreSQL, mixed case") << Engine::PostgreSql << u"MixedCase"_s << u"\"MixedCase\""_s;
+    QTest::newRow("PostgreSQL, upper case") << Engine::PostgreSql << u"CUSTOMER"_s << u"\"CUSTOMER\""_s;
+    QTest::newRow("PostgreSQL, ODBC's word") << Engine::PostgreSql << u"fetch"_s << u"\"fetch\""_s;
+    QTest::newRow("PostgreSQL, its own word") << Engine::PostgreSql << u"offset"_s << u"\"offset\""_s;
+    QTest::newRow("PostgreSQL, no column name") << Engine::PostgreSql << u"ilike"_s << u"\"ilike\""_s;
+    QTest::newRow("PostgreSQL, quote inside") << Engine::PostgreSql << u"a\"b"_s << u"\"a\"\"b\""_s;
+    // MariaDB keeps a name's case; its driver's list lacks words its server has reserved since.
+    QTest::newRow("MariaDB, mixed case") << Engine::MariaDb << u"MixedCase"_s << u"MixedCase"_s;
+    QTest::newRow("MariaDB, driver's word") << Engine::MariaDb << u"lines"_s << u"`lines`"_s;
+    QTest::newRow("MariaDB, server's word") << Engine::MariaDb << u"offset"_s << u"`offset`"_s;
+    QTest::newRow("MariaDB, quote inside") << Engine::MariaDb << u"a`b"_s << u"`a``b`"_s;
+    QTest::newRow("MariaDB, plain") << Engine::MariaDb << u"display_name"_s << u"display_name"_s;
+    QTest::newRow("embedded file, mixed case") << Engine::Embedded << u"MixedCase"_s << u"MixedCase"_s;
+    QTest::newRow("embedded file, its word") << Engine::Embedded << u"Order"_s << u"\"Order\""_s;
+}
+
+void tst_DriverCatalogsLive::eachBackEndWritesANameAsItReadsIt()
+{
+    QFETCH(Engine, backend);
+    QFETCH(QString, name);
+    if (backend == Engine::PostgreSql) {
+        KESTROVA_REQUIRE_PG();
+    } else if (backend == Engine::MariaDb) {
+        KESTROVA_REQUIRE_MARIADB();
+    }
+    const std::unique_ptr<Database> db = open(backend);
+    QTEST(db->nameRules().written(name), "written");
 }
 
 QTEST_GUILESS_MAIN(tst_DriverCatalogsLive)

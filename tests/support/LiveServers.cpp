@@ -113,7 +113,7 @@ void LiveServer::insertAcrossKeys(db::Database &db, const QStringList &inserts) 
 }
 
 int LiveServer::runScript(const QString &path, const QString &schema, QString *errors, bool eachStatementCommits,
-                          bool goOnAfterErrors) const
+                          bool goOnAfterErrors, const QString &sqlMode) const
 {
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -125,7 +125,8 @@ int LiveServer::runScript(const QString &path, const QString &schema, QString *e
                               u"--host="_s + qEnvironmentVariable("KESTROVA_MARIADB_HOST"),
                               u"--port="_s + qEnvironmentVariable("KESTROVA_MARIADB_PORT"),
                               u"--user="_s + userId(),
-                              u"--init-command=SET autocommit = "_s + (eachStatementCommits ? u"1"_s : u"0"_s)};
+                              u"--init-command=SET autocommit = "_s + (eachStatementCommits ? u"1"_s : u"0"_s) +
+                                  (sqlMode.isEmpty() ? QString() : u", sql_mode = '"_s + sqlMode + u"'"_s)};
         if (goOnAfterErrors) {
             arguments << u"--force"_s;
         }

@@ -55,9 +55,10 @@ struct LiveServer {
 
     //! Runs a script file through the server's own client against `schema`, stopping at the first
     //! error unless told to go on: its exit code (-1 when it did not finish), stderr in `errors`.
-    //! The script commits at its COMMIT lines, unless each statement is to be its own unit.
+    //! The script commits at its COMMIT lines, unless each statement is to be its own unit. A
+    //! MariaDB client reads it in the SQL mode given (the server's own when none).
     int runScript(const QString &path, const QString &schema, QString *errors, bool eachStatementCommits = false,
-                  bool goOnAfterErrors = false) const;
+                  bool goOnAfterErrors = false, const QString &sqlMode = {}) const;
 };
 
 const LiveServer &liveServer(LiveServerKind kind);

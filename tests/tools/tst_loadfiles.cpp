@@ -151,7 +151,11 @@ void tst_LoadFiles::namesAreQuotedOrRefusedByEachFormatsRules_data()
     QTest::newRow("Oracle plain") << LoadFormat::Oracle << u"ORDER$NO"_s << u"ORDER$NO"_s;
     QTest::newRow("Oracle blank") << LoadFormat::Oracle << u"Order No"_s << u"\"Order No\""_s;
     QTest::newRow("Oracle quote") << LoadFormat::Oracle << u"a\"b"_s << QString();
+    QTest::newRow("Oracle mixed case") << LoadFormat::Oracle << u"OrderNo"_s << u"\"OrderNo\""_s;
+    QTest::newRow("Oracle reserved word") << LoadFormat::Oracle << u"NUMBER"_s << u"\"NUMBER\""_s;
     QTest::newRow("DB2 blank") << LoadFormat::Db2 << u"Order No"_s << u"\"Order No\""_s;
+    QTest::newRow("DB2 mixed case") << LoadFormat::Db2 << u"OrderNo"_s << u"\"OrderNo\""_s;
+    QTest::newRow("DB2 reserved word") << LoadFormat::Db2 << u"OFFSET"_s << u"\"OFFSET\""_s;
     QTest::newRow("DB2 quote doubled") << LoadFormat::Db2 << u"a\"b"_s << u"\"a\"\"b\""_s;
     QTest::newRow("DB2 line break") << LoadFormat::Db2 << u"a\nb"_s << QString();
     QTest::newRow("DB2 carriage return") << LoadFormat::Db2 << u"a\rb"_s << QString();

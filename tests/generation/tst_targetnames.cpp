@@ -1,0 +1,255 @@
+#include "GenerationFixture.h"
+#include "LiveRunSupport.h"
+#include "LiveServers.h"
+
+#include "definitions/SchemaReaders.h"
+#include "generation/modGenerateData.h"
+#include "platform/Database.h"
+#include "shell/modKestrova.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! The test's own schema (PostgreSQL) or database (MariaDB).
+const QString Schema = u"names72"_s;
+//! A table made with quoted names in both cases, as object-relational mappers make them.
+const QString Mixed = u"MixedCase72"_s;
+//! A table with a column named after every word the server reserves.
+const QString Words = u"words72"_s;
+constexpr int Quantity = 5;
+
+//! The words the server reserves, as the server itself tells them: PostgreSQL lists those it takes
+//! as no column name; MariaDB lists every keyword, and each is tried as a bare column name.
+QStringList reservedWords(LiveSchema &schema)
+{
+    static QHash<int, QStringList> found;
+    const int kind = int(schema.server().kind);
+    if (found.contains(kind)) {
+        return found.value(kind);
+    }
+    db::Database &server = schema.db();
+    QStringList words;
+    if (schema.server().kind == LiveServerKind::PostgreSQL) {
+        for (db::Recordset rs =
+                 server.openRecordset(u"select word from pg_get_keywords() where catcode in ('R', 'T') order by 1"_s);
+             !rs.eof(); rs.moveNext()) {
+            words << rs.value(0).toString().toLower();
+        }
+    } else {
+        static const QRegularExpression word(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+        for (db::Recordset rs = server.openRecordset(u"select word from information_schema.keywords order by 1"_s);
+             !rs.eof(); rs.moveNext()) {
+            const QString candidate = rs.value(0).toString().toLower();
+            if (!word.match(candidate).hasMatch()) {
+                continue;
+            }
+            try {
+                server.execute(u"create table probe72 (x int, "_s + candidate + u" int)"_s);
+                server.execute(u"drop table probe72"_s);
+            } catch (const Error &) {
+                words << candidate;
+            }
+        }
+    }
+    found.insert(kind, words);
+    return words;
+}
+
+//! Both tables made in the schema, read over ODBC as a user reads them, with the default rules of a
+//! new insert scenario, every rule making Quantity rows.
+void createAndRead(LiveSchema &schema, bool withWords)
+{
+    const LiveServer &server = schema.server();
+    QStringList tables{Mixed};
+    schema.db().execute(u"create table "_s + schema.table(server.quote(Mixed)) + u" ("_s + server.quote(u"Id"_s) +
+                        u" integer primary key, "_s + server.quote(u"DisplayName"_s) + u" varchar(40) not null)"_s);
+    if (withWords) {
+        QStringList columns;
+        for (const QString &word : reservedWords(schema)) {
+            columns << server.quote(word) + u" integer"_s;
+        }
+        schema.db().execute(u"create table "_s + schema.table(Words) + u" ("_s + columns.join(u", "_s) + u")"_s);
+        tables << Words;
+    }
+    modDatabaseMaintenance::SchemaReadOptions options;
+    if (server.kind == LiveServerKind::PostgreSQL) {
+        options.ownerFilter = Schema;
+    }
+    readThrough(u"A"_s, schema.db(), options);
+    keepOnlyTables(tables);
+    createRunScenario();
+    setRunQuantity(Quantity);
+}
+
+qlonglong rowsOf(LiveSchema &schema, const QString &table)
+{
+    return schema.db().scalar(u"select count(*) from "_s + schema.table(schema.server().quote(table))).toLongLong();
+}
+
+//! The column list of the script's first insert statement, one name as written per line.
+QStringList writtenColumns(const QString &script)
+{
+    const qsizetype open = script.indexOf(u"\n(\n"_s);
+    const qsizetype close = script.indexOf(u"\n)\n"_s, open);
+    QStringList names = script.mid(open + 3, close - open - 3).split(u'\n');
+    for (QString &name : names) {
+        if (name.endsWith(u',')) {
+            name.chop(1);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+class tst_TargetNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void everyRowReachesTablesWithMixedCaseAndReservedNames_data();
+    void everyRowReachesTablesWithMixedCaseAndReservedNames();
+    void aDb2ScriptOfTheMixedCaseTableRunsInTheServersClient_data();
+    void aDb2ScriptOfTheMixedCaseTableRunsInTheServersClient();
+    void eachFormatsScriptQuotesTheWordsItsTargetReserves_data();
+    void eachFormatsScriptQuotesTheWordsItsTargetReserves();
+};
+
+void tst_TargetNames::cleanup()
+{
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_TargetNames::everyRowReachesTablesWithMixedCaseAndReservedNames_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("format");
+    // Every format that writes a statement a server takes as a plain table's insert: the NonStop
+    // define names its table "=name", and Jet names no owner, so that it reaches only a table of
+    // the connection's own schema.
+    forEachLiveServer([](const auto &row) {
+        for (const char *format : {"DB2 Universal Database", "NonStop SQL", "MS/SQL Server", "Oracle", "Sybase"}) {
+            row(format) << QString::fromLatin1(format);
+        }
+    });
+}
+
+void tst_TargetNames::everyRowReachesTablesWithMixedCaseAndReservedNames()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, format);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(server, Schema);
+    const QStringList words = reservedWords(schema);
+    // The words this issue met: PostgreSQL's LIMIT and OFFSET, MariaDB's OFFSET since 10.6.
+    QVERIFY2(words.contains(u"offset"_s), qPrintable(words.join(u' ')));
+    createAndRead(schema, true);
+
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gTargetDBMS = format;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    modKestrova::gADOConnection.reset();
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+    QVERIFY(ran);
+    QCOMPARE(rowsOf(schema, Mixed), Quantity);
+    QCOMPARE(rowsOf(schema, Words), Quantity);
+}
+
+void tst_TargetNames::aDb2ScriptOfTheMixedCaseTableRunsInTheServersClient_data()
+{
+    addLiveServerRows();
+}
+
+void tst_TargetNames::aDb2ScriptOfTheMixedCaseTableRunsInTheServersClient()
+{
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(server, Schema);
+    createAndRead(schema, false);
+    QString script;
+    QVERIFY(f.runToFile(u"DB2 Universal Database"_s, u"mixed.sql"_s, &script));
+    QVERIFY2(script.contains(u"\"DisplayName\""_s), qPrintable(script));
+    QString errors;
+    // MariaDB reads DB2's double-quoted names in its DB2 mode.
+    const QString mode = server == LiveServerKind::MariaDB ? u"DB2"_s : QString();
+    QCOMPARE(schema.server().runScript(QDir(f.folder()).filePath(u"mixed.sql"_s), Schema, &errors, false, false, mode),
+             0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(rowsOf(schema, Mixed), Quantity);
+}
+
+void tst_TargetNames::eachFormatsScriptQuotesTheWordsItsTargetReserves_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QStringList>("reserved");
+    // Words of the SQL standard that PostgreSQL or MariaDB reserve and the old list lacked.
+    const QStringList standard{u"OFFSET"_s, u"WINDOW"_s,   u"ARRAY"_s, u"FETCH"_s,  u"RANGE"_s,
+                               u"RANK"_s,   u"INTERVAL"_s, u"MATCH"_s, u"RETURN"_s, u"Lateral"_s};
+    QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"\""_s << u"\""_s
+                         << standard + QStringList{u"LIMIT"_s, u"DATA"_s, u"TYPE"_s, u"LABEL"_s};
+    QTest::newRow("NonStop SQL") << u"NonStop SQL"_s << u"\""_s << u"\""_s
+                                 << standard + QStringList{u"NAMES"_s, u"LIMIT"_s, u"ZONE"_s};
+    QTest::newRow("NonStop SQL (with define)")
+        << u"NonStop SQL (with define)"_s << u"\""_s << u"\""_s << standard + QStringList{u"NAMES"_s, u"LIMIT"_s};
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"["_s << u"]"_s
+                                   << standard + QStringList{u"TOP"_s, u"PIVOT"_s, u"IDENTITY_INSERT"_s, u"FILE"_s};
+    QTest::newRow("Oracle") << u"Oracle"_s << u"\""_s << u"\""_s
+                            << standard + QStringList{u"NUMBER"_s, u"LEVEL"_s, u"ROWID"_s, u"SYSDATE"_s, u"UID"_s};
+    QTest::newRow("Sybase") << u"Sybase"_s << u"["_s << u"]"_s
+                            << standard + QStringList{u"TRAN"_s, u"TEXTSIZE"_s, u"ROWCOUNT"_s};
+}
+
+void tst_TargetNames::eachFormatsScriptQuotesTheWordsItsTargetReserves()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QFETCH(QStringList, reserved);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    // A name in one case that no target reserves keeps its bare form; one in both cases is quoted.
+    const QStringList bare{u"AMOUNT"_s, u"display_name"_s};
+    const QStringList mixed{u"DisplayName"_s};
+    const long table = f.addTable(u"WORDS"_s);
+    for (const QString &name : reserved + bare + mixed) {
+        f.addColumn(table, name, u"Integer"_s);
+    }
+    f.addTableRule(table, 1, 1, 1);
+    QString script;
+    QVERIFY(f.runToFile(format, u"words.sql"_s, &script));
+    QStringList expected;
+    for (const QString &name : reserved) {
+        expected << open + name + close;
+    }
+    expected << bare;
+    for (const QString &name : mixed) {
+        expected << open + name + close;
+    }
+    QCOMPARE(writtenColumns(script), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_TargetNames)
+#include "tst_targetnames.moc"
