@@ -166,12 +166,32 @@ Orphan firstOrphan(RunState &run, const std::vector<StagedRows> &rules, long chi
     return orphan;
 }
 
+//! The child rule writes a column of the key's foreign key null, or leaves it out: a key with a
+//! null part names no row, whatever its other parts hold, as servers read a key of several columns.
+bool hasNullPart(long childRule, const Key &key)
+{
+    const StagedKey &first = key.columns.front();
+    return repositoryDb()
+               .scalar(u"select count(*) from [Column] k join [Column] o on o.[FK DBS Id] = k.[FK DBS Id]"
+                       " and o.[FK TAB Id] = k.[FK TAB Id] and o.[Foreign Key Name] = k.[Foreign Key Name]"
+                       " join [TSO Insert Column Rule] c on c.[FK DBS Id] = o.[FK DBS Id] and c.[FK TSO Id] = ?"
+                       " and c.[FK TTR Id] = ? and c.[FK COL Id] = o.[Id] where k.[FK DBS Id] = ? and k.[FK TAB Id] = ?"
+                       " and k.[Id] = ? and coalesce(k.[Foreign Key Name], '') <> '' and"
+                       " (c.[Code Generate Data Type] = 'N' or coalesce(c.[Flag Exclude], 0) <> 0)"_s,
+                       {idValue(gTSOId), idValue(childRule), idValue(gDBSId), idValue(first.childTable),
+                        idValue(first.childColumn)})
+               .toLongLong() > 0;
+}
+
 //! The first orphan among the keys, by child row.
 Orphan earliest(RunState &run, long childRule, long parentTable, long upTo)
 {
     const std::vector<StagedRows> rules = modStagingDatabase::fStagedRules(run);
     Orphan found;
     for (const Key &key : keysOf(modStagingDatabase::fStagedKeys(run), childRule, parentTable)) {
+        if (hasNullPart(childRule, key)) {
+            continue;
+        }
         const Orphan orphan = firstOrphan(run, rules, childRule, key, upTo);
         if (orphan.childRow > 0 && (found.childRow == 0 || orphan.childRow < found.childRow)) {
             found = orphan;

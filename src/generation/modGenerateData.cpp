@@ -17,6 +17,8 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 
@@ -348,23 +350,71 @@ void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
     }
 }
 
+//! A key as PostgreSQL's detail of a refusal names it: "Key (a, b)=(1, 2) already exists.", and
+//! likewise for a parent row that is not there or a row still referred to.
+struct RefusedKey {
+    QStringList columns;
+    QStringList values;
+};
+
+std::optional<RefusedKey> refusedKeyOf(const QString &text)
+{
+    static const QRegularExpression detail(
+        u"Key \\((.+?)\\)=\\((.*?)\\) (?:already exists|is not present|is still referenced)"_s);
+    const QRegularExpressionMatch match = detail.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    RefusedKey key;
+    for (QString name : match.captured(1).split(u", "_s)) {
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
+            name = name.mid(1, name.size() - 2).replace(u"\"\""_s, u"\""_s);
+        }
+        key.columns << name;
+    }
+    key.values = match.captured(2).split(u", "_s);
+    return key;
+}
+
 //! The target's refusal of a row, naming the table and the row and, where the server's text names
-//! a column of the row, that column and its value, as a value that a check refuses is named.
+//! columns of the row, those columns and their values, as a value that a check refuses is named.
 DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules, const DbError &e)
 {
-    QString named = u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s);
-    for (size_t i = 0; i < rules.size() && i < pass.keptTexts.size(); ++i) {
-        const QString &name = rules[i].name;
-        const QString &text = e.description();
-        if (text.contains(u'\'' + name + u'\'') || text.contains(u'`' + name + u'`') ||
-            text.contains(u'"' + name + u'"')) {
-            named += u"\rColumn: "_s + name + u"\rRow: "_s + QString::number(pass.run.stagingRowId) + u"\r\rValue: "_s +
-                     (pass.keptNull[i] != 0 ? QString() : pass.keptTexts[i]);
-            return DbError(e.number(), e.description() + named, e.detail());
+    const QString &text = e.description();
+    const size_t kept = std::min(rules.size(), pass.keptTexts.size());
+    const auto keptValue = [&pass](size_t i) { return pass.keptNull[i] != 0 ? QString() : pass.keptTexts[i]; };
+    QStringList columns;
+    QStringList values;
+    if (const std::optional<RefusedKey> key = refusedKeyOf(text)) {
+        // The values as the row made them; the server's own text of a column the row does not hold.
+        for (qsizetype k = 0; k < key->columns.size(); ++k) {
+            const auto rule = std::find_if(rules.cbegin(), rules.cbegin() + qsizetype(kept), [&](const ColumnRule &r) {
+                return r.name.compare(key->columns[k], Qt::CaseInsensitive) == 0;
+            });
+            const auto i = size_t(rule - rules.cbegin());
+            columns << (i < kept ? rule->name : key->columns[k]);
+            values << (i < kept ? keptValue(i) : key->values.value(k));
+        }
+    } else {
+        for (size_t i = 0; i < kept; ++i) {
+            const QString &name = rules[i].name;
+            if (text.contains(u'\'' + name + u'\'') || text.contains(u'`' + name + u'`') ||
+                text.contains(u'"' + name + u'"')) {
+                columns << name;
+                values << keptValue(i);
+                break;
+            }
         }
     }
+    QString named = u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s);
+    if (!columns.isEmpty()) {
+        named += u"\rColumn: "_s + columns.join(u", "_s);
+    }
     named += u"\rRow: "_s + QString::number(pass.run.stagingRowId);
-    return DbError(e.number(), e.description() + named, e.detail());
+    if (!columns.isEmpty()) {
+        named += u"\r\rValue: "_s + values.join(u", "_s);
+    }
+    return DbError(e.number(), text + named, e.detail());
 }
 
 //! Completes the row's texts and writes or sends them.

@@ -1,5 +1,7 @@
 #include "platform/UiService.h"
 
+#include "platform/LineBreaks.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -15,13 +17,6 @@ std::unique_ptr<UiService> &installed()
 {
     static std::unique_ptr<UiService> service;
     return service;
-}
-
-QString withLineBreaks(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 //! The stand-in until the program installs its windows' service (and for tools without
@@ -49,6 +44,13 @@ public:
 };
 
 } // namespace
+
+QString withLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
 
 MsgAnswer safeAnswer(MsgButtons buttons)
 {

@@ -1,5 +1,6 @@
 #include "platform/WidgetUiService.h"
 
+#include "platform/LineBreaks.h"
 #include "platform/TextEditor.h"
 
 #include "platform/Process.h"
@@ -39,13 +40,6 @@ QWidget *activeParent()
         return modal;
     }
     return QApplication::activeWindow();
-}
-
-QString withLineBreaks(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 QMessageBox::StandardButtons standardButtons(MsgButtons buttons)

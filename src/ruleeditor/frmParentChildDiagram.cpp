@@ -508,20 +508,23 @@ void frmParentChildDiagram::SaveFKSettings(bool storeShownKey)
 
 void frmParentChildDiagram::offerWiderKeyRanges()
 {
-    QList<QStringList> answered;
+    // A key is told once: by its columns, and for a key that another rule makes too, by that rule.
+    const auto told = [](const keyRanges::NarrowKey &key) -> QString {
+        return key.columns.join(u'\n') + u'\n' + QString::number(key.otherRule);
+    };
+    QStringList answered;
     for (;;) {
         std::vector<keyRanges::NarrowKey> keys;
         if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&keys] { keys = fNarrowChildKeys(); })) {
             return;
         }
-        const auto next = std::find_if(keys.cbegin(), keys.cend(), [&answered](const keyRanges::NarrowKey &key) {
-            return !answered.contains(key.columns);
-        });
+        const auto next = std::find_if(keys.cbegin(), keys.cend(),
+                                       [&](const keyRanges::NarrowKey &key) { return !answered.contains(told(key)); });
         if (next == keys.cend()) {
             return;
         }
         const keyRanges::NarrowKey &key = *next;
-        answered << key.columns;
+        answered << told(key);
         const QString text = keyRanges::fNarrowKeyText(key);
         if (key.column < 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);

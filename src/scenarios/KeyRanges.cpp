@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace kestrova::keyRanges
 {
@@ -27,12 +27,24 @@ qint64 span(long start, long end)
     return std::max<qint64>(1, qint64(std::max(start, end)) - start + 1);
 }
 
+//! "a, b and c".
+QString inWords(const QStringList &parts)
+{
+    return parts.size() <= 1 ? parts.value(0)
+                             : parts.mid(0, parts.size() - 1).join(u", "_s) + u" and "_s + parts.back();
+}
+
 //! A column rule of a key, with what fKeyCapacity needs and where it came from.
 struct KeyPart {
     long column = 0;
     QString name;
     KeyColumnSource source;
     QString parentTable; //!< of a column resolved from a parent
+    long parentTableId = 0;
+    long parentStart = 0;
+    long parentEnd = 0;
+    //! Its constant is its value: generated as data, neither left out nor null.
+    bool constantOnly = false;
 };
 
 //! The parent rule a column is resolved from, as the run reads it.
@@ -41,7 +53,128 @@ struct ParentLink {
     long rows = 0;
     long increment = 1;
     QString table;
+    long tableId = 0;
+    long start = 0;
+    long end = 0;
 };
+
+//! The values one column of a table's identifier takes in one rule, as far as they can be told
+//! without making them.
+struct ColumnValues {
+    enum class Kind { Unknown, Numbers, Constant, Parent };
+    Kind kind = Kind::Unknown;
+    long first = 0;
+    long last = 0;
+    QString constant;
+    //! The parent rule and table, and the range of parent rows, of a column from a parent.
+    long parentRule = 0;
+    long parentTable = 0;
+    QString parentName;
+
+    QString text() const
+    {
+        switch (kind) {
+        case Kind::Numbers:
+            return u"the range "_s + QString::number(first) + u"-"_s + QString::number(last);
+        case Kind::Constant:
+            return u"the constant "_s + constant;
+        case Kind::Parent:
+            return u"the rows of table "_s + parentName;
+        case Kind::Unknown:
+            break;
+        }
+        return {};
+    }
+};
+
+//! Whether two columns' values can meet. A parent's rows are told by their rule's range: rows of
+//! one parent table that no two generated rules share are different rows.
+bool meet(const ColumnValues &a, const ColumnValues &b)
+{
+    using Kind = ColumnValues::Kind;
+    const auto inRange = [](const QString &constant, const ColumnValues &numbers) {
+        bool ok = false;
+        const qint64 n = constant.trimmed().toLongLong(&ok);
+        return ok && n >= numbers.first && n <= numbers.last;
+    };
+    if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
+        return a.first <= b.last && b.first <= a.last;
+    }
+    if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
+        return a.constant == b.constant;
+    }
+    if (a.kind == Kind::Constant && b.kind == Kind::Numbers) {
+        return inRange(a.constant, b);
+    }
+    if (a.kind == Kind::Numbers && b.kind == Kind::Constant) {
+        return inRange(b.constant, a);
+    }
+    if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
+        return a.parentRule == b.parentRule ||
+               (a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last);
+    }
+    return false;
+}
+
+//! The identifier of one generated rule, column by column, as the rules of its table are compared.
+struct RuleIdentifier {
+    long rule = 0;
+    long tableId = 0;
+    QString table;
+    QStringList columns;
+    std::vector<ColumnValues> values;
+
+    bool judged() const
+    {
+        return !values.empty() && std::none_of(values.cbegin(), values.cend(), [](const ColumnValues &v) {
+            return v.kind == ColumnValues::Kind::Unknown;
+        });
+    }
+    QString text() const
+    {
+        QStringList parts;
+        for (const ColumnValues &v : values) {
+            if (!parts.contains(v.text())) {
+                parts << v.text();
+            }
+        }
+        return inWords(parts);
+    }
+};
+
+//! The values the column of a rule takes: a generated number in turn or at random, a constant
+//! that every row repeats, or a parent's row; unknown for anything else.
+ColumnValues columnValues(const KeyPart &part, const QString &constant, bool concatenated, long start, long end,
+                          qint64 rows)
+{
+    ColumnValues values;
+    if (part.source.parentRule != 0) {
+        values.kind = ColumnValues::Kind::Parent;
+        values.parentRule = part.source.parentRule;
+        values.parentTable = part.parentTableId;
+        values.parentName = part.parentTable;
+        values.first = part.parentStart;
+        values.last = std::max(part.parentStart, part.parentEnd);
+    } else if (part.source.fromRowNumber) {
+        values.kind = ColumnValues::Kind::Numbers;
+        if (part.source.start > 0) {
+            // In turn, a rule of fewer rows than its column's range takes only its first values.
+            const long last = std::max(part.source.start, part.source.end);
+            values.first = part.source.start;
+            values.last = part.source.random
+                              ? last
+                              : long(std::min<qint64>(last, qint64(part.source.start) + std::max<qint64>(rows, 1) - 1));
+        } else {
+            // The table rule's range is made in whole cycles: every number of it.
+            values.first = start;
+            values.last = end > 0 ? end : start;
+        }
+    } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
+        values.kind = ColumnValues::Kind::Constant;
+        values.constant = constant;
+    }
+    return values;
+}
 
 //! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
 //! column from a parent come from; empty for a key without one.
@@ -69,8 +202,7 @@ QString sourcesText(const std::vector<KeyPart> &parts, long start, long end)
     if (parents.isEmpty()) {
         return {};
     }
-    const QStringList all = parents + ranges;
-    return all.size() == 1 ? all.front() : all.mid(0, all.size() - 1).join(u", "_s) + u" and "_s + all.back();
+    return inWords(parents + ranges);
 }
 
 //! The range a key's values come from: the table rule's (column 0), one column rule's own, or
@@ -129,9 +261,11 @@ qint64 rowsBeforeRepeat(const ParentRows &parent, qint64 cycle, qint64 enough)
     }
 }
 
-//! The same for a key that holds the rows of several parents, each taken by rows in a row: the
-//! rows are counted until one repeats, up to a limit past which the key is not judged.
-qint64 rowsBeforeRepeat(const std::vector<ParentRows> &parents, qint64 cycle, qint64 enough)
+//! The same for a key that holds the rows of several parents, each taken by rows in a row, or
+//! beside columns that pick one of `picked` values at random: the rows are counted until one
+//! finds its key taken with every value that can be picked, up to a limit past which the key is
+//! not judged.
+qint64 rowsBeforeRepeat(const std::vector<ParentRows> &parents, qint64 cycle, qint64 picked, qint64 enough)
 {
     constexpr qint64 Counted = qint64(1) << 18;
     // Each row's key as one number, its parts as digits of their own bases.
@@ -142,14 +276,16 @@ qint64 rowsBeforeRepeat(const std::vector<ParentRows> &parents, qint64 cycle, qi
         }
         keys *= parent.rows;
     }
-    std::unordered_set<qint64> seen;
+    // A value picked at random is drawn again until the key differs, so a key of the columns that
+    // do not pick serves as many rows as there are values to pick.
+    std::unordered_map<qint64, qint64> taken;
     const qint64 limit = std::min(enough, Counted);
     for (qint64 row = 0; row < limit; ++row) {
         qint64 key = row % cycle;
         for (const ParentRows &parent : parents) {
             key = key * parent.rows + row / parent.increment % parent.rows;
         }
-        if (!seen.insert(key).second) {
+        if (++taken[key] > picked) {
             return row;
         }
     }
@@ -199,31 +335,30 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
             shared.push_back(parent);
         }
     }
-    qint64 rows = cycle;
-    if (!shared.empty() && picked > 1) {
-        // Values picked at random are drawn again until the key differs: what counts is how many
-        // different keys there are.
-        for (const ParentRows &parent : shared) {
-            rows = std::min(Plenty, rows * parent.rows);
-        }
-    } else if (shared.size() == 1) {
-        rows = rowsBeforeRepeat(shared.front(), cycle, enough);
-    } else if (shared.size() > 1) {
-        rows = rowsBeforeRepeat(shared, cycle, enough);
+    if (shared.empty()) {
+        // Each key of the other columns comes once a cycle, and serves a row for each value picked.
+        return std::min(Plenty, cycle * picked);
     }
-    return std::min(Plenty, rows * picked);
+    if (shared.size() == 1 && picked == 1) {
+        return rowsBeforeRepeat(shared.front(), cycle, enough);
+    }
+    // Beside a shared parent row the other columns move with it: only the pairs that occur count,
+    // and they are counted.
+    return rowsBeforeRepeat(shared, cycle, picked, enough);
 }
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule)
 {
     const QVariantList scenario = {key(dbsId), key(tsoId)};
     std::vector<NarrowKey> narrow;
+    // Every generated rule is read, for the rules of one table write into one set of keys.
+    std::vector<RuleIdentifier> identifiers;
     const db::Recordset rules = db.openRecordset(
-        u"SELECT r.[Id], r.[Start Range], r.[End Range], r.[Quantity], t.[Name] FROM [TSO Insert Table Rule] r "
-        "JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] WHERE r.[FK DBS Id] = ? "
-        "AND r.[FK TSO Id] = ? AND r.[Flag Use Generated Data] <> 0 AND (? = 0 OR r.[Id] = ?) "
+        u"SELECT r.[Id], r.[FK TAB Id], r.[Start Range], r.[End Range], r.[Quantity], t.[Name] "
+        "FROM [TSO Insert Table Rule] r JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] "
+        "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? AND r.[Flag Use Generated Data] <> 0 "
         "ORDER BY r.[Sort Order], r.[Id]"_s,
-        scenario + QVariantList{key(onlyRule), key(onlyRule)});
+        scenario);
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
         const long ruleId = long(rule.number(u"Id"_s));
         const long start = long(rule.number(u"Start Range"_s));
@@ -233,24 +368,27 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         // earlier one, as in the run.
         QHash<long, ParentLink> links;
         const db::Recordset deps = db.openRecordset(
-            u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[Increment parent count], p.[Quantity], t.[Name] "
-            "FROM [resolver TTR dependency] d LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] "
-            "AND p.[FK TSO Id] = d.[FK TSO Id] AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON "
-            "t.[FK DBS Id] = d.[FK DBS Id] AND t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND "
-            "d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
+            u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[FK Parent TAB Id], d.[Increment parent count], "
+            "p.[Quantity], p.[Start Range], p.[End Range], t.[Name] FROM [resolver TTR dependency] d "
+            "LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
+            "AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON t.[FK DBS Id] = d.[FK DBS Id] AND "
+            "t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
             scenario + QVariantList{key(ruleId)});
         for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
             links.insert(long(dep.number(u"FK Child COL Id"_s)),
                          {long(dep.number(u"FK Parent TTR Id"_s)), long(dep.number(u"Quantity"_s)),
-                          long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s)});
+                          long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s),
+                          long(dep.number(u"FK Parent TAB Id"_s)), long(dep.number(u"Start Range"_s)),
+                          long(dep.number(u"End Range"_s))});
         }
         std::vector<KeyPart> identifier;
         std::vector<KeyPart> compound;
         std::vector<std::vector<KeyPart>> keys;
+        RuleIdentifier made{ruleId, long(rule.number(u"FK TAB Id"_s)), rule.text(u"Name"_s), {}, {}};
         const db::Recordset columns = db.openRecordset(
             u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], c.[Code Generate Data Type], c.[Constant Value], "
-            "c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound Column Unique], c.[Start Range], "
-            "c.[End Range], c.[Range order] FROM [TSO Insert Column Rule] c "
+            "c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound Column Unique], "
+            "c.[Start Range], c.[End Range], c.[Range order] FROM [TSO Insert Column Rule] c "
             "JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND k.[FK TAB Id] = c.[FK TAB Id] "
             "AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? "
             "ORDER BY k.[Sort Order], k.[Id]"_s,
@@ -259,9 +397,12 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             KeyPart part;
             part.column = long(column.number(u"FK COL Id"_s));
             part.name = column.text(u"Name"_s);
-            part.source.fromRowNumber = column.text(u"Code Generate Data Type"_s) == u"D"_s &&
-                                        column.text(u"Constant Value"_s).isEmpty() && !column.flag(u"Flag Exclude"_s) &&
-                                        !links.contains(part.column);
+            const bool generated =
+                column.text(u"Code Generate Data Type"_s) == u"D"_s && !column.flag(u"Flag Exclude"_s);
+            part.source.fromRowNumber =
+                generated && column.text(u"Constant Value"_s).isEmpty() && !links.contains(part.column);
+            part.constantOnly = !column.flag(u"Flag Exclude"_s) &&
+                                column.text(u"Code Generate Data Type"_s) != u"N"_s && !links.contains(part.column);
             part.source.start = long(column.number(u"Start Range"_s));
             part.source.end = long(column.number(u"End Range"_s));
             part.source.random = column.text(u"Range order"_s) == u"R"_s;
@@ -273,9 +414,16 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                 part.source.parentRows = link->rows;
                 part.source.increment = link->increment;
                 part.parentTable = link->table;
+                part.parentTableId = link->tableId;
+                part.parentStart = link->start;
+                part.parentEnd = link->end;
             }
             if (column.flag(u"Flag Identifier"_s)) {
                 identifier.push_back(part);
+                const QString concat = column.text(u"Concat Value with Id"_s);
+                made.columns << part.name;
+                made.values.push_back(columnValues(part, column.text(u"Constant Value"_s),
+                                                   concat == u"B"_s || concat == u"E"_s, start, end, rows));
             }
             if (column.flag(u"Flag Compound Column Unique"_s)) {
                 compound.push_back(part);
@@ -283,6 +431,12 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             if (column.flag(u"Flag Column Unique"_s)) {
                 keys.push_back({part});
             }
+        }
+        if (rows > 0) {
+            identifiers.push_back(made);
+        }
+        if (onlyRule != 0 && ruleId != onlyRule) {
+            continue;
         }
         keys.insert(keys.begin(), compound);
         keys.insert(keys.begin(), identifier);
@@ -323,11 +477,43 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             narrow.push_back(found);
         }
     }
+    // Two rules of one table whose identifiers can take the same value write that key twice.
+    for (size_t later = 0; later < identifiers.size(); ++later) {
+        const RuleIdentifier &b = identifiers[later];
+        for (size_t earlier = 0; earlier < later; ++earlier) {
+            const RuleIdentifier &a = identifiers[earlier];
+            if (a.tableId != b.tableId || (onlyRule != 0 && a.rule != onlyRule && b.rule != onlyRule) || !a.judged() ||
+                !b.judged() || a.values.size() != b.values.size()) {
+                continue;
+            }
+            bool overlap = true;
+            for (size_t i = 0; i < a.values.size() && overlap; ++i) {
+                overlap = meet(a.values[i], b.values[i]);
+            }
+            if (!overlap) {
+                continue;
+            }
+            NarrowKey found;
+            found.rule = b.rule;
+            found.otherRule = a.rule;
+            found.table = b.table;
+            found.columns = b.columns;
+            found.identifier = true;
+            found.column = -1; // widening one rule's range cannot part it from the other's
+            found.sources = a.text();
+            found.otherSources = b.text();
+            narrow.push_back(found);
+        }
+    }
     return narrow;
 }
 
 QString fNarrowKeyText(const NarrowKey &key)
 {
+    if (key.otherRule != 0) {
+        return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
+               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + u": the key would repeat."_s;
+    }
     if (!key.sources.isEmpty()) {
         // Rows that share a parent row share its key, so the key can repeat long before the
         // parent's rows run out: the rows it stays different for are what counts.
@@ -346,6 +532,9 @@ QString fNarrowKeyText(const NarrowKey &key)
 
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
+    if (key.otherRule != 0) {
+        return u"Edit the scenario and give each rule of the table values of its own."_s;
+    }
     if (key.sources.isEmpty()) {
         return {};
     }

@@ -58,11 +58,15 @@ struct NarrowKey {
     //! The table's identifier; otherwise columns flagged unique, which the staging pass already
     //! refuses to repeat, by name, before a row is written.
     bool identifier = false;
+    //! An earlier rule of the same table whose identifier can take the same values (0: none); then
+    //! `sources` names where that rule's values come from and `otherSources` this rule's.
+    long otherRule = 0;
+    QString otherSources;
 };
 
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
-//! together.
+//! together; and the identifiers that two rules of one table both can make.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.

@@ -4,7 +4,12 @@
 #include "shell/FormToolkit.h"
 
 #include "generation/modGenerateData.h"
+#include "platform/LineBreaks.h"
 #include "shell/modKestrova.h"
+
+#include <QLayout>
+
+#include <algorithm>
 
 namespace kestrova
 {
@@ -40,11 +45,25 @@ void frmQuestion::Form_Load(const QString &handledError)
         ui->cmd2->setText(u"&Entity"_s);
         ui->cmdCancel->setText(u"&Cancel"_s);
     } else if (gQuestionKind == u"Insert SQL"_s) {
-        ui->lblQuestion->setText(u"Unexpected error occurred during the data generation.\n\n"_s + handledError);
+        ui->lblQuestion->setText(u"Unexpected error occurred during the data generation.\n\n"_s +
+                                 withLineBreaks(handledError));
         ui->cmd1->setVisible(false);
         ui->cmd2->setText(u"&Show SQL"_s);
         ui->cmdCancel->setText(u"&Close"_s);
+        fitText();
     }
+}
+
+void frmQuestion::fitText()
+{
+    // A server's message runs to many lines: the box keeps its width and grows to the height of
+    // the wrapped text, so that no line of it is cut off.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
+    setMinimumHeight(std::max(minimumHeight(), needed));
 }
 
 void frmQuestion::cmd1_Click()

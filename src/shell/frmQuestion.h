@@ -31,6 +31,7 @@ private slots:
 
 private:
     void Form_Load(const QString &handledError);
+    void fitText();
 
     std::unique_ptr<Ui::frmQuestion> ui;
     QString m_insertSQL;

@@ -2,6 +2,7 @@
 #include "LiveDb.h"
 #include "LiveRunSupport.h"
 
+#include "generation/RowBinding.h"
 #include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
 
@@ -40,6 +41,8 @@ private slots:
     void cleanup();
     void everyFormatStoresTheDatesTimesAndBooleansItMade_data();
     void everyFormatStoresTheDatesTimesAndBooleansItMade();
+    void aBoundTimestampKeepsItsFraction_data();
+    void aBoundTimestampKeepsItsFraction();
 };
 
 void tst_GenerateLiveTypes::cleanup()
@@ -106,6 +109,41 @@ void tst_GenerateLiveTypes::everyFormatStoresTheDatesTimesAndBooleansItMade()
     QCOMPARE(rowsAsText(*server, u"gen64live.made"_s, Columns + QStringList{u"yes"_s, u"no"_s}), made);
     QCOMPARE(rowsAsText(*server, u"gen64live.given"_s, Columns), given);
     server->execute(u"drop schema gen64live cascade"_s);
+}
+
+void tst_GenerateLiveTypes::aBoundTimestampKeepsItsFraction_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored"); // as the server writes it
+    // The digits of a fraction are its first places: one digit is tenths.
+    QTest::newRow("tenths") << u"2024-02-29 23:59:58.5"_s << u"2024-02-29 23:59:58.5"_s;
+    QTest::newRow("hundredths") << u"2024-02-29 23:59:58.05"_s << u"2024-02-29 23:59:58.05"_s;
+    QTest::newRow("milliseconds") << u"2024-02-29 23:59:58.125"_s << u"2024-02-29 23:59:58.125"_s;
+    QTest::newRow("microseconds") << u"2024-02-29 23:59:58.000005"_s << u"2024-02-29 23:59:58.000005"_s;
+    QTest::newRow("none") << u"2024-02-29 23:59:58"_s << u"2024-02-29 23:59:58"_s;
+}
+
+void tst_GenerateLiveTypes::aBoundTimestampKeepsItsFraction()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen74stamp cascade"_s);
+    server->execute(u"create schema gen74stamp"_s);
+    server->execute(u"create table gen74stamp.stamps (ts timestamp)"_s);
+    modGenerateData::ColumnRule rule;
+    rule.name = u"ts"_s;
+    rule.codeGenerateDataType = u"D"_s;
+    rule.dataType = modGenerateData::DataType::TimeStamp;
+    const std::optional<modGenerateData::RowBinding> binding =
+        modGenerateData::RowBinding::of(*server, modSQLWriters::dialectOf(modSQLWriters::Format::DB2), {rule});
+    QVERIFY(binding);
+    QVariantList params;
+    QVERIFY(binding->bind(0, value, std::nullopt, params));
+    server->prepare(binding->statement(u"insert into gen74stamp.stamps (ts)"_s))->execute(params);
+    QCOMPARE(server->scalar(u"select ts::text from gen74stamp.stamps"_s).toString(), stored);
+    server->execute(u"drop schema gen74stamp cascade"_s);
 }
 
 QTEST_MAIN(tst_GenerateLiveTypes)

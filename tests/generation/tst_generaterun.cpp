@@ -17,6 +17,13 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+//! A file the user made before the run, which a run that does not finish leaves as it was.
+bool writeEarlierFile(const QString &path, const QByteArray &text)
+{
+    QFile earlier(path);
+    return earlier.open(QIODevice::WriteOnly) && earlier.write(text) == text.size();
+}
+
 QStringList lines(const QString &text)
 {
     QStringList result = text.split(u'\n');
@@ -60,6 +67,8 @@ private slots:
     void aRangeEndingBeforeItsStartIsRefused();
     void aKeyThatWouldRepeatIsRefusedBeforeTheRun_data();
     void aKeyThatWouldRepeatIsRefusedBeforeTheRun();
+    void theRulesOfOneTableMakeOneSetOfKeys_data();
+    void theRulesOfOneTableMakeOneSetOfKeys();
     void aRunThatStopsKeepsTheEarlierFile_data();
     void aRunThatStopsKeepsTheEarlierFile();
     void hostileValuesRoundTripThroughAJetScript();
@@ -660,6 +669,120 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
     }
 }
 
+void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
+{
+    // Table T (ID, CODE) with identifier ID, in two rules A and B; P (PID) a parent of 10 rows.
+    QTest::addColumn<QList<long>>("ranges");   // start, end and quantity of A, then of B
+    QTest::addColumn<QStringList>("settings"); // rule:column:field=value, rule:ID:parent, B:unused
+    QTest::addColumn<QString>("message");      // empty: the run writes the rows
+    QTest::addColumn<int>("rows");
+
+    const QString advice = u": the key would repeat.\r\rEdit the scenario and give each rule of the table values of "
+                           "its own."_s;
+    QTest::newRow("the same range")
+        << QList<long>{1, 100, 100, 1, 100, 100} << QStringList{}
+        << u"Two rules for table T make its key ID, one from the range 1-100 and one from the range 1-100"_s + advice
+        << 0;
+    QTest::newRow("ranges that overlap")
+        << QList<long>{1, 100, 100, 51, 150, 100} << QStringList{}
+        << u"Two rules for table T make its key ID, one from the range 1-100 and one from the range 51-150"_s + advice
+        << 0;
+    QTest::newRow("ranges apart") << QList<long>{1, 100, 100, 101, 200, 100} << QStringList{} << QString() << 200;
+    QTest::newRow("a constant inside the other rule's range")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7"_s + advice
+        << 0;
+    QTest::newRow("a constant outside it")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=70"_s} << QString() << 11;
+    // A column's own range counts, and in turn only as far as the rule's rows reach.
+    QTest::newRow("own ranges of the key apart") << QList<long>{1, 10, 10, 1, 10, 10}
+                                                 << QStringList{u"A:ID:Start Range=1"_s, u"A:ID:End Range=10"_s,
+                                                                u"B:ID:Start Range=11"_s, u"B:ID:End Range=20"_s}
+                                                 << QString() << 20;
+    QTest::newRow("an own range in turn, beyond the rows the other rule makes")
+        << QList<long>{1, 5, 5, 6, 10, 5} << QStringList{u"A:ID:Start Range=1"_s, u"A:ID:End Range=100"_s} << QString()
+        << 10;
+    QTest::newRow("an own range drawn at random, all of it")
+        << QList<long>{1, 5, 5, 6, 10, 5}
+        << QStringList{u"A:ID:Start Range=1"_s, u"A:ID:End Range=100"_s, u"A:ID:Range order=R"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-100 and one from the range 6-10"_s + advice
+        << 0;
+    QTest::newRow("keys from the same parent rows")
+        << QList<long>{1, 10, 10, 11, 20, 10} << QStringList{u"A:ID:parent"_s, u"B:ID:parent"_s}
+        << u"Two rules for table T make its key ID, one from the rows of table P and one from the rows of table P"_s +
+               advice
+        << 0;
+    QTest::newRow("a key of two columns apart in one")
+        << QList<long>{1, 10, 10, 1, 10, 10}
+        << QStringList{u"A:CODE:key"_s, u"A:CODE:Constant Value=X"_s, u"B:CODE:Constant Value=Y"_s} << QString() << 20;
+    QTest::newRow("a rule that is not generated")
+        << QList<long>{1, 10, 10, 1, 10, 10} << QStringList{u"B:unused"_s} << QString() << 10;
+    // Values from a value source are not judged.
+    QTest::newRow("a key from a value source")
+        << QList<long>{1, 10, 10, 1, 10, 10} << QStringList{u"B:ID:Code Generate Data Type=V"_s} << QString() << -1;
+}
+
+void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys()
+{
+    QFETCH(QList<long>, ranges);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, message);
+    QFETCH(int, rows);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const QHash<QString, long> columns{{u"ID"_s, f.addColumn(table, u"ID"_s, u"Integer"_s)},
+                                       {u"CODE"_s, f.addColumn(table, u"CODE"_s, u"Character"_s, 10)}};
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(table), qlonglong(columns.value(u"ID"_s))});
+    const QHash<QString, long> rules{{u"A"_s, f.addTableRule(table, ranges[0], ranges[1], ranges[2])},
+                                     {u"B"_s, f.addTableRule(table, ranges[3], ranges[4], ranges[5])}};
+    long parentTable = 0;
+    long parentRule = 0;
+    for (const QString &setting : settings) {
+        const long rule = rules.value(setting.section(u':', 0, 0));
+        const long column = columns.value(setting.section(u':', 1, 1));
+        const QString change = setting.section(u':', 2);
+        if (setting.section(u':', 1) == u"unused"_s) {
+            f.setTableRule(rule, u"Flag Use Generated Data"_s, false);
+        } else if (change == u"key"_s) {
+            f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                      {qlonglong(table), qlonglong(column)});
+        } else if (change == u"parent"_s) {
+            if (parentTable == 0) {
+                parentTable = f.addTable(u"P"_s);
+                f.addColumn(parentTable, u"PID"_s, u"Integer"_s);
+                parentRule = f.addTableRule(parentTable, 1, 10, 10);
+            }
+            f.addDependency(rule, table, column, parentRule, parentTable, 1, 1);
+        } else {
+            f.setColumnRule(rule, column, change.section(u'=', 0, 0), change.section(u'=', 1));
+        }
+    }
+
+    const QString path = QDir(f.folder()).filePath(u"rows.txt"_s);
+    QVERIFY(writeEarlierFile(path, "the earlier rows\n"));
+    QString text;
+    HeadlessRunWindow window;
+    const bool generated = f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &text, &window);
+    if (!message.isEmpty()) {
+        QVERIFY(!generated);
+        QVERIFY(!f.ui().messages.isEmpty());
+        QCOMPARE(f.ui().lastMessage().text, message);
+        QCOMPARE(text, u"the earlier rows\n"_s);
+        return;
+    }
+    if (rows < 0) {
+        // Not refused before the run: whatever stops it later, it was not the keys.
+        for (const auto &shown : f.ui().messages) {
+            QVERIFY2(!shown.text.startsWith(u"Two rules"_s), qPrintable(shown.text));
+        }
+        return;
+    }
+    QVERIFY2(generated, qPrintable(f.ui().messages.value(0).text));
+    QCOMPARE(lines(text).size() - 2 - (parentTable != 0 ? 10 : 0), rows);
+}
+
 void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile_data()
 {
     QTest::addColumn<QString>("cause");
@@ -693,11 +816,7 @@ void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile()
         f.setColumnRule(rule, name, u"Code Generate Data Type"_s, u"V"_s);
     }
     const QString path = QDir(f.folder()).filePath(u"cities.sql"_s);
-    {
-        QFile earlier(path);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("the earlier script\n");
-    }
+    QVERIFY(writeEarlierFile(path, "the earlier script\n"));
 
     HeadlessRunWindow window;
     QString text;

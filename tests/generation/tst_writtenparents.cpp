@@ -20,7 +20,16 @@ namespace
 
 const QString Schema = u"gen65live"_s;
 
-enum class KeyShape { Diagram, DiagramWithParent, Composite, UserRule };
+//! How ORDERS takes its key to CUSTOMER. The composite keys: REGION and CUST_ID together; with
+//! every customer in region 1, so that a missing customer's region is one that was written; with
+//! the orders' REGION null, which names no customer at all.
+enum class KeyShape { Diagram, DiagramWithParent, Composite, CompositeOneRegion, CompositeNullPart, UserRule };
+
+bool isComposite(KeyShape shape)
+{
+    return shape == KeyShape::Composite || shape == KeyShape::CompositeOneRegion ||
+           shape == KeyShape::CompositeNullPart;
+}
 enum class Target { Script, Delimited, Embedded, Server };
 
 QString targetName(Target target)
@@ -98,7 +107,7 @@ struct Scenario {
 Scenario customersAndOrders(ValueSourceFixture &f, KeyShape shape, int childRows, const QString &owner)
 {
     Scenario s;
-    const bool composite = shape == KeyShape::Composite;
+    const bool composite = isComposite(shape);
     s.customer = f.addTable(u"CUSTOMER"_s, owner);
     const long region = composite ? f.addColumn(s.customer, u"REGION"_s, u"Integer"_s) : 0;
     s.custId = f.addColumn(s.customer, u"CUST_ID"_s, u"Integer"_s);
@@ -124,6 +133,14 @@ Scenario customersAndOrders(ValueSourceFixture &f, KeyShape shape, int childRows
         if (shape == KeyShape::DiagramWithParent) {
             readNamesFromThreeLines(f, parentRule, s.customer, s.name);
         }
+    }
+    if (shape == KeyShape::CompositeOneRegion) {
+        // In the rule that writes the customers and in the one the key takes its rows from.
+        GenerationFixture::execute(u"update [TSO Insert Column Rule] set [Constant Value] = '1' where [FK TAB Id] = ?"
+                                   " and [FK COL Id] = ?"_s,
+                                   {qlonglong(s.customer), qlonglong(region)});
+    } else if (shape == KeyShape::CompositeNullPart) {
+        GenerationFixture::setColumnRule(s.orderRule, orderRegion, u"Code Generate Data Type"_s, u"N"_s);
     }
     GenerationFixture::setOption(u"Commit Point"_s, 0);
     return s;
@@ -201,6 +218,8 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite_data()
         {KeyShape::Diagram, u"key set in Set Foreign Keys"_s},
         {KeyShape::DiagramWithParent, u"key set in Set Foreign Keys with Add parent table"_s},
         {KeyShape::Composite, u"composite key set in Set Foreign Keys"_s},
+        {KeyShape::CompositeOneRegion, u"composite key whose first part was written"_s},
+        {KeyShape::CompositeNullPart, u"composite key with a null part"_s},
         {KeyShape::UserRule, u"key from the parent's own rule"_s},
     };
     for (const auto &[shape, name] : shapes) {
@@ -215,8 +234,9 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite_data()
                 target == Target::Server ? liveServer(server).name + u" "_s + targetName(target) : targetName(target);
             QTest::addRow("%s, children naming written rows only, %s", qPrintable(name), qPrintable(into))
                 << shape << 6 << target << server << 0;
+            // A key with a null part names no row, whichever rows its other part names.
             QTest::addRow("%s, children naming rows never written, %s", qPrintable(name), qPrintable(into))
-                << shape << 10 << target << server << 7;
+                << shape << 10 << target << server << (shape == KeyShape::CompositeNullPart ? 0 : 7);
         }
     }
 }
@@ -233,7 +253,7 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     }
     ValueSourceFixture f;
     QVERIFY(f.isValid());
-    const bool composite = shape == KeyShape::Composite;
+    const bool composite = isComposite(shape);
     customersAndOrders(f, shape, childRows, target == Target::Server ? Schema : QString());
     GenerationFixture::setOption(u"Commit Point"_s, 0);
 
@@ -268,7 +288,9 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     const RunResult run = runInto(f, target, window);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     const QStringList texts = messageTexts(f.ui());
-    const QString key = composite ? u"REGION = 4, CUST_ID = 4"_s : u"CUST_ID = 4"_s;
+    const QString key = shape == KeyShape::CompositeOneRegion ? u"REGION = 1, CUST_ID = 4"_s
+                        : composite                           ? u"REGION = 4, CUST_ID = 4"_s
+                                                              : u"CUST_ID = 4"_s;
     const QString orphan = u"Row 7 of table ORDERS would name row 4 of table CUSTOMER ("_s + key +
                            u"), which was not written.\r\rThe rule of table CUSTOMER ended after 3 rows when its "
                            "values ran out."_s;
@@ -280,8 +302,8 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
         db::Database &db = target == Target::Server ? schema->db() : *modKestrova::gDAODatabase;
         return db.scalar(QString(sql).replace(u"$C"_s, customers).replace(u"$O"_s, ordersTable)).toInt();
     };
-    const QString orphans = composite ? u"select count(*) from $O o where not exists (select 1 from $C c where "
-                                        "c.REGION = o.REGION and c.CUST_ID = o.CUST_ID)"_s
+    const QString orphans = composite ? u"select count(*) from $O o where o.REGION is not null and not exists "
+                                        "(select 1 from $C c where c.REGION = o.REGION and c.CUST_ID = o.CUST_ID)"_s
                                       : u"select count(*) from $O where CUST_ID not in (select CUST_ID from $C)"_s;
     const bool database = target == Target::Embedded || target == Target::Server;
 
@@ -296,6 +318,9 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
             QCOMPARE(count(u"select count(*) from $C"_s), 3);
             QCOMPARE(count(u"select count(*) from $O"_s), childRows);
             QCOMPARE(count(orphans), 0);
+            if (shape == KeyShape::CompositeNullPart) {
+                QCOMPARE(count(u"select count(*) from $O where REGION is null"_s), childRows);
+            }
         } else if (target == Target::Script) {
             QCOMPARE(run.file.count(u"insert into CUSTOMER\n"_s), 3);
             QCOMPARE(run.file.count(u"insert into ORDERS\n"_s), childRows);

@@ -81,6 +81,8 @@ private slots:
     void aSaveThatDropsARuleFromTheListKeepsTheChoice();
     void aQuantityBeyondTheKeysRangeIsToldAtApply_data();
     void aQuantityBeyondTheKeysRangeIsToldAtApply();
+    void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply_data();
+    void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply();
     void aKeyFromTheParentsRowsIsToldAtApply_data();
     void aKeyFromTheParentsRowsIsToldAtApply();
     void tablesWhoseSetKeysNameEachOtherAreToldAtApply();
@@ -101,6 +103,9 @@ private:
     void fillPanel(frmParentChildDiagram &form, const QString &start, const QString &end, bool generate,
                    const QString &perParent, const QString &increment);
     void saveImage(frmParentChildDiagram &form, const QString &name);
+    //! Gives the child rule the range 1-100 and perParent rows for each parent row, one parent row
+    //! after the other, applies it and gives back the texts of the boxes shown.
+    QStringList applyChildRangeOf100(frmParentChildDiagram &form, long perParent);
 
     std::unique_ptr<test::RepositoryFixture> m_fx;
     mutable std::optional<RepositoryScope> m_repository;
@@ -730,6 +735,18 @@ void tst_ParentChildDiagram::aTableNameThatRepeatsShowsItsOwner()
     QVERIFY(control<QComboBox>(again, u"cboTTR"_s)->findText(parent + u" (1-10)"_s) >= 0);
 }
 
+QStringList tst_ParentChildDiagram::applyChildRangeOf100(frmParentChildDiagram &form, long perParent)
+{
+    control<QLineEdit>(form, u"txtChildEnd"_s)->setText(u"100"_s);
+    fillPanel(form, u"1"_s, u"100"_s, false, QString::number(perParent), QString::number(perParent));
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QStringList shown;
+    for (const auto &box : m_fx->ui().messages) {
+        shown << box.text;
+    }
+    return shown;
+}
+
 void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply_data()
 {
     QTest::addColumn<long>("perParent");
@@ -774,14 +791,7 @@ void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply()
     ui.answer(widen ? MsgAnswer::Yes : MsgAnswer::No);
     frmParentChildDiagram form;
     form.show();
-    control<QLineEdit>(form, u"txtChildEnd"_s)->setText(u"100"_s);
-    fillPanel(form, u"1"_s, u"100"_s, false, QString::number(perParent), QString::number(perParent));
-    control<QPushButton>(form, u"cmdApply"_s)->click();
-
-    QStringList shown;
-    for (const auto &box : ui.messages) {
-        shown << box.text;
-    }
+    const QStringList shown = applyChildRangeOf100(form, perParent);
     QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
     const db::Recordset rule = db.openRecordset(
         u"SELECT r.[Start Range], r.[End Range], c.[Start Range] AS [Own Start], c.[End Range] AS [Own End] "
@@ -800,6 +810,47 @@ void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply()
         control<QPushButton>(form, u"cmdApply"_s)->click();
         QCOMPARE(ui.messages.size(), 0);
     }
+}
+
+void tst_ParentChildDiagram::aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply_data()
+{
+    QTest::addColumn<long>("perParent");
+    QTest::addColumn<QString>("second"); // the range of SHIPMENT's second rule
+    QTest::addColumn<QStringList>("messages");
+
+    const QString same = u"Two rules for table SHIPMENT make its key SHIP_ID, one from the range 1-100 and one from "
+                         "the range 1-100: the key would repeat.\r\rEdit the scenario and give each rule of the "
+                         "table values of its own."_s;
+    QTest::newRow("the same range") << 1L << u"1-100"_s << QStringList{same};
+    QTest::newRow("a range apart") << 1L << u"101-200"_s << QStringList{};
+    // Each key is told once, and a key that repeats in its rule as well is told both ways.
+    QTest::newRow("the same range, and too narrow for the rows")
+        << 2L << u"1-100"_s
+        << QStringList{u"The rule for table SHIPMENT makes 200 rows, but its key SHIP_ID takes its values from the "
+                       "range 1-100, which gives only 100 different values: the key would repeat.\r\rDo you want to "
+                       "widen the range to 1-200?"_s,
+                       same};
+}
+
+void tst_ParentChildDiagram::aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply()
+{
+    QFETCH(long, perParent);
+    QFETCH(QString, second);
+    QFETCH(QStringList, messages);
+    db::Database &db = m_repository->db();
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = 1"_s,
+               {qlonglong(Shipment)});
+    // The table dropped into the scenario again.
+    QCOMPARE(modTTRandRTDmaintenance::fCreateInsertTableRule(Shipment, second.section(u'-', 0, 0).toLong(),
+                                                             second.section(u'-', 1).toLong(), true),
+             2L);
+    gTTRId = 0;
+    ScriptedUi &ui = m_fx->ui();
+    ui.answer(MsgAnswer::No);
+    frmParentChildDiagram form;
+    form.show();
+    const QStringList shown = applyChildRangeOf100(form, perParent);
+    QCOMPARE(shown, messages);
 }
 
 void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply_data()

@@ -1,6 +1,6 @@
 #include "scenarios/KeyRanges.h"
 
-#include <QSet>
+#include <QHash>
 #include <QtTest>
 
 using namespace kestrova;
@@ -42,14 +42,33 @@ KeyColumnSource fromParent(long rule, long rows, long increment)
     return column;
 }
 
+//! A column that picks from a range of its own at random.
+KeyColumnSource drawnFrom(long start, long end)
+{
+    KeyColumnSource column = ownRange(start, end);
+    column.random = true;
+    return column;
+}
+
 //! The rows a rule of range 1..`span` makes before the key repeats, counted row by row as the run
-//! makes them: a column from a parent takes parent row (r - 1) / increment mod rows + 1.
+//! makes them: a column from a parent takes parent row (r - 1) / increment mod rows + 1, and a row
+//! whose other columns repeat a key draws its random columns again until the key differs, which
+//! fails once that key has been taken with every value they can draw.
 qint64 countedRows(const Columns &columns, long span, qint64 limit)
 {
-    QSet<QString> seen;
+    QHash<QString, qint64> taken;
+    qint64 drawn = 1;
+    for (const KeyColumnSource &column : columns) {
+        if (column.random) {
+            drawn *= column.end - column.start + 1;
+        }
+    }
     for (qint64 row = 0; row < limit; ++row) {
         QStringList key;
         for (const KeyColumnSource &column : columns) {
+            if (column.random) {
+                continue;
+            }
             if (column.parentRule != 0) {
                 key << u"p"_s + QString::number(column.parentRule) + u":"_s +
                            QString::number(row / column.increment % column.parentRows);
@@ -59,10 +78,9 @@ qint64 countedRows(const Columns &columns, long span, qint64 limit)
                 key << QString::number(row % span);
             }
         }
-        if (seen.contains(key.join(u' '))) {
+        if (++taken[key.join(u' ')] > drawn) {
             return row;
         }
-        seen.insert(key.join(u' '));
     }
     return limit;
 }
@@ -111,10 +129,11 @@ void tst_KeyCapacity::aKeyRepeatsAfterTheRowsItsColumnsGiveTogether_data()
     QTest::newRow("two parents, rows in a row to each, beside a range")
         << Columns{fromParent(7, 4, 2), fromParent(8, 3, 3), ownRange(1, 6)} << 100L << qint64(72);
     // Drawn at random and retried: the different keys count.
-    KeyColumnSource drawn = ownRange(1, 3);
-    drawn.random = true;
     QTest::newRow("lines drawn at random beside their order")
-        << Columns{fromParent(7, 4, 3), drawn} << 12L << qint64(12);
+        << Columns{fromParent(7, 4, 3), drawnFrom(1, 3)} << 12L << qint64(12);
+    // The range moves with the parent row: of its 6 x 3 pairs with the parent only 6 occur.
+    QTest::newRow("a range and a random column beside a parent taken two rows in a row")
+        << Columns{fromParent(7, 3, 2), ownRange(1, 6), drawnFrom(1, 2)} << 100L << qint64(12);
     // Not judged: a value that no range or parent gives.
     QTest::newRow("a constant beside a parent") << Columns{fromParent(7, 4, 1), KeyColumnSource{}} << 10L << qint64(-1);
 }
@@ -130,25 +149,32 @@ void tst_KeyCapacity::aKeyRepeatsAfterTheRowsItsColumnsGiveTogether()
 
 void tst_KeyCapacity::everyShapeAgreesWithTheRowsCounted()
 {
-    // Every parent of up to 6 rows taken 1 to 4 rows in a row, beside a range of 1 to 8 (or none),
-    // for rules of up to 200 rows: the first repeat is where counting finds it, or beyond the rows.
+    // Every parent of up to 6 rows taken 1 to 4 rows in a row, beside a range of 1 to 8 (or none)
+    // and a column drawn at random from 1 to 3 values (or none), for rules of up to 200 rows: the
+    // first repeat is where counting finds it, or beyond the rows.
     for (long parentRows = 1; parentRows <= 6; ++parentRows) {
         for (long increment = 1; increment <= 4; ++increment) {
             for (long range = 0; range <= 8; ++range) {
-                Columns columns{fromParent(3, parentRows, increment)};
-                if (range > 0) {
-                    columns.push_back(ownRange(1, range));
-                }
-                for (const qint64 made : {qint64(1), qint64(7), qint64(24), qint64(200)}) {
-                    const qint64 counted = countedRows(columns, 1, made);
-                    const qint64 capacity = fKeyCapacity(columns, 1, 1, made).value_or(-1);
-                    const QString shape = QString::number(parentRows) + u" parent rows, "_s +
-                                          QString::number(increment) + u" in a row, range 1-"_s +
-                                          QString::number(range) + u", "_s + QString::number(made) + u" rows"_s;
-                    // Capacity at least the rows made means no repeat; below, it is where the repeat is.
-                    QVERIFY2(counted < made ? capacity == counted : capacity >= made,
-                             qPrintable(shape + u": "_s + QString::number(capacity) + u" against "_s +
-                                        QString::number(counted)));
+                for (long drawn = 0; drawn <= 3; ++drawn) {
+                    Columns columns{fromParent(3, parentRows, increment)};
+                    if (range > 0) {
+                        columns.push_back(ownRange(1, range));
+                    }
+                    if (drawn > 0) {
+                        columns.push_back(drawnFrom(1, drawn));
+                    }
+                    for (const qint64 made : {qint64(1), qint64(7), qint64(24), qint64(200)}) {
+                        const qint64 counted = countedRows(columns, 1, made);
+                        const qint64 capacity = fKeyCapacity(columns, 1, 1, made).value_or(-1);
+                        const QString shape = QString::number(parentRows) + u" parent rows, "_s +
+                                              QString::number(increment) + u" in a row, range 1-"_s +
+                                              QString::number(range) + u", drawn from 1-"_s + QString::number(drawn) +
+                                              u", "_s + QString::number(made) + u" rows"_s;
+                        // Capacity at least the rows made means no repeat; below, it is where the repeat is.
+                        QVERIFY2(counted < made ? capacity == counted : capacity >= made,
+                                 qPrintable(shape + u": "_s + QString::number(capacity) + u" against "_s +
+                                            QString::number(counted)));
+                    }
                 }
             }
         }

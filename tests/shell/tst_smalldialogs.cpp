@@ -54,6 +54,7 @@ private slots:
     void questionKinds();
     void questionAnswers_data();
     void questionAnswers();
+    void aLongRunErrorShowsWholeWithItsLineBreaks();
     void showSqlShowsTheStatementThenClosesWithTwo();
 
     void folderChooserResultEndsWithSeparator_data();
@@ -169,6 +170,27 @@ void tst_SmallDialogs::questionAnswers()
     QVERIFY(!box.isVisible());
     QCOMPARE(box.result(), answer == 0 ? int(QDialog::Rejected) : int(QDialog::Accepted));
     QCOMPARE(gQuestionKind, kind);
+}
+
+void tst_SmallDialogs::aLongRunErrorShowsWholeWithItsLineBreaks()
+{
+    gQuestionKind = u"Insert SQL"_s;
+    // A server's refusal: its own lines, a long one among them, then the table and row the run adds.
+    const QString server = u"Error: 1 ERROR: duplicate key value violates unique constraint \"orders_pkey\"\n"
+                           "DETAIL: Key (order_id, line_no)=(1, 1) already exists.;\nError while executing the query "
+                           "on the connection to the database server that the scenario's target names"_s;
+    frmQuestion box(nullptr, server + u"\r\rTable: orders\rColumn: order_id, line_no\rRow: 1\r\rValue: 1, 1"_s);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    auto *label = box.findChild<QLabel *>(u"lblQuestion"_s);
+    QCOMPARE(label->text(), u"Unexpected error occurred during the data generation.\n\n"_s + server +
+                                u"\n\nTable: orders\nColumn: order_id, line_no\nRow: 1\n\nValue: 1, 1"_s);
+    // Every line is inside the box: the label is as tall as its wrapped text, and the box holds it.
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+             qPrintable(QString::number(label->height()) + u" < "_s +
+                        QString::number(label->heightForWidth(label->width()))));
+    QVERIFY(box.rect().contains(label->geometry()));
 }
 
 void tst_SmallDialogs::showSqlShowsTheStatementThenClosesWithTwo()

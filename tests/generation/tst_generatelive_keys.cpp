@@ -1,0 +1,140 @@
+#include "GenerationFixture.h"
+#include "LiveRunSupport.h"
+#include "LiveServers.h"
+
+#include "generation/modGenerateData.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
+#include "shell/modKestrova.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+//! A run into a server whose tables hold keys: the scenario never makes a key twice, and a key
+//! the server refuses is named as the program names a value it refuses itself.
+class tst_GenerateLiveKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void theRulesOfOneTableMakeOneSetOfKeys_data();
+    void theRulesOfOneTableMakeOneSetOfKeys();
+    void aRefusalNamesTheTableColumnRowAndValue_data();
+    void aRefusalNamesTheTableColumnRowAndValue();
+};
+
+void tst_GenerateLiveKeys::cleanup()
+{
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_GenerateLiveKeys::aRefusalNamesTheTableColumnRowAndValue_data()
+{
+    // Table "made" of the scenario, columns a and b, rows 1 to 3 with a = b = the row's number.
+    QTest::addColumn<QStringList>("setup"); // on the server, in schema gen74refuse
+    QTest::addColumn<QString>("detail");    // the server's own line, kept as it gave it
+    QTest::addColumn<QString>("named");     // what the run adds
+    QTest::newRow("a key that is there already")
+        << QStringList{u"create table gen74refuse.made (a integer primary key, b integer)"_s,
+                       u"insert into gen74refuse.made (a) values (2)"_s}
+        << u"\nDETAIL: Key (a)=(2) already exists."_s << u"\r\rTable: made\rColumn: a\rRow: 2\r\rValue: 2"_s;
+    QTest::newRow("a key of two columns")
+        << QStringList{u"create table gen74refuse.made (a integer, b integer, primary key (a, b))"_s,
+                       u"insert into gen74refuse.made (a, b) values (2, 2)"_s}
+        << u"\nDETAIL: Key (a, b)=(2, 2) already exists."_s
+        << u"\r\rTable: made\rColumn: a, b\rRow: 2\r\rValue: 2, 2"_s;
+    QTest::newRow("a parent row that is not there")
+        << QStringList{u"create table gen74refuse.parent (id integer primary key)"_s,
+                       u"insert into gen74refuse.parent (id) values (1)"_s,
+                       u"create table gen74refuse.made (a integer, b integer references gen74refuse.parent (id))"_s}
+        << u"\nDETAIL: Key (b)=(2) is not present in table \"parent\"."_s
+        << u"\r\rTable: made\rColumn: b\rRow: 2\r\rValue: 2"_s;
+}
+
+void tst_GenerateLiveKeys::aRefusalNamesTheTableColumnRowAndValue()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QStringList, setup);
+    QFETCH(QString, detail);
+    QFETCH(QString, named);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen74refuse cascade"_s);
+    server->execute(u"create schema gen74refuse"_s);
+    for (const QString &sql : setup) {
+        server->execute(sql);
+    }
+    const long table = f.addTable(u"made"_s, u"gen74refuse"_s);
+    f.addColumn(table, u"a"_s, u"Integer"_s);
+    f.addColumn(table, u"b"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 3, 3);
+
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    QCOMPARE(window.runErrors.size(), 1);
+    const QString &error = window.runErrors.first();
+    QVERIFY2(error.contains(detail) && error.endsWith(named), qPrintable(error));
+    server->execute(u"drop schema gen74refuse cascade"_s);
+}
+
+void tst_GenerateLiveKeys::theRulesOfOneTableMakeOneSetOfKeys_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<long>("secondStart"); // the second rule's range: 50 rows from here
+    for (const LiveServerKind kind : liveServerKinds()) {
+        const QString name = liveServer(kind).name;
+        QTest::addRow("%s, the same range", qPrintable(name)) << kind << 1L;
+        QTest::addRow("%s, ranges apart", qPrintable(name)) << kind << 51L;
+    }
+}
+
+void tst_GenerateLiveKeys::theRulesOfOneTableMakeOneSetOfKeys()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(long, secondStart);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const QString owner = u"gen74keys"_s;
+    LiveSchema schema(server, owner);
+    schema.db().execute(u"create table gen74keys.items (id integer primary key, note varchar(20))"_s);
+    readIntoRunScenario(schema.db(), owner);
+    setRunQuantity(50);
+    // The table dropped into the scenario a second time.
+    const long table =
+        long(modKestrova::gRepository->scalar(u"select [Id] from [Table] where [Name] = 'items'"_s).toLongLong());
+    modTTRandRTDmaintenance::fCreateInsertTableRule(table, secondStart, secondStart + 49, true);
+
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    const qlonglong stored = schema.db().scalar(u"select count(distinct id) from gen74keys.items"_s).toLongLong();
+    if (secondStart == 1) {
+        QVERIFY(!ran);
+        QVERIFY(!f.ui().messages.isEmpty());
+        QCOMPARE(f.ui().lastMessage().text,
+                 u"Two rules for table items make its key id, one from the range 1-50 and one from the range 1-50: the "
+                 "key would repeat.\r\rEdit the scenario and give each rule of the table values of its own."_s);
+        QCOMPARE(stored, 0LL);
+    } else {
+        QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(stored, 100LL);
+    }
+    modKestrova::gADOConnection.reset();
+}
+
+QTEST_MAIN(tst_GenerateLiveKeys)
+#include "tst_generatelive_keys.moc"
