@@ -134,6 +134,8 @@ CREATE TABLE [Column] (
     [decimal places] INTEGER,
     [Foreign Key Name] TEXT(255),
     [Flag Has Default] BIT,
+    [Flag Generated] BIT,
+    [Flag Identity Always] BIT,
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Id])
 );
 

@@ -359,12 +359,39 @@ db::FieldInfo withTypeNameKnown(db::FieldInfo field)
     return knownByName(std::move(field), name);
 }
 
+namespace
+{
+
+//! What both servers' catalogues say alike: the length of a text type of theirs (none for one
+//! without a limit), the Kestrova type of a big integer or a date, and a column the server fills.
+SourceColumn catalogued(db::FieldInfo field, const ServerCatalogColumn &catalog, const QString &name,
+                        const QStringList &textTypes, const QStringList &bigIntegers)
+{
+    SourceColumn column;
+    column.field = std::move(field);
+    if (textTypes.contains(name)) {
+        column.characterLength = catalog.characterMaximumLength.value_or(UnlimitedLength);
+    }
+    if (bigIntegers.contains(name)) {
+        column.catalogueDataType = u"Big Integer"_s;
+    } else if (name == u"date"_s) {
+        column.catalogueDataType = u"Date"_s;
+    }
+    column.generated = catalog.generated;
+    column.identityAlways = catalog.identityAlways;
+    return column;
+}
+
+} // namespace
+
 SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogColumn &catalog, int moneyScale)
 {
     // The types a run's text fills as the server reads it; "char" is the one-character type.
     static const QStringList textTypes{u"text"_s, u"varchar"_s, u"bpchar"_s, u"char"_s, u"name"_s, u"citext"_s};
+    // The character types whose length the catalogue gives, or none for no limit.
+    static const QStringList limitedText{u"text"_s, u"varchar"_s, u"bpchar"_s, u"citext"_s};
     const QString name = catalog.typeName.isEmpty() ? field.typeName.trimmed().toLower() : catalog.typeName.toLower();
-    SourceColumn column{knownByName(field, name), false, {}};
+    SourceColumn column = catalogued(knownByName(field, name), catalog, name, limitedText, {u"int8"_s});
     db::FieldInfo &f = column.field;
     if (textTypes.contains(name) || name == u"bool"_s) {
         return column;
@@ -412,9 +439,11 @@ SourceColumn withMariaDbCatalog(const db::FieldInfo &field, const ServerCatalogC
                                          u"inet4"_s,
                                          u"inet6"_s};
     static const QStringList wholeNumbers{u"tinyint"_s, u"smallint"_s, u"mediumint"_s, u"int"_s, u"bigint"_s};
+    static const QStringList textTypes{u"char"_s, u"varchar"_s,    u"tinytext"_s,
+                                       u"text"_s, u"mediumtext"_s, u"longtext"_s};
     const QString name = catalog.typeName.toLower();
     const QString declared = catalog.columnType.toLower();
-    SourceColumn column{field, false, {}};
+    SourceColumn column = catalogued(field, catalog, name, textTypes, {u"bigint"_s});
     db::FieldInfo &f = column.field;
     if (name == u"tinyint"_s && declared.startsWith(u"tinyint(1)"_s)) {
         // The driver's column list leaves out the width that makes it a flag (BOOLEAN is its alias).

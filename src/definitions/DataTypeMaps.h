@@ -81,7 +81,17 @@ struct ServerCatalogColumn {
     QString columnType;
     //! MariaDB: the column is checked to hold a JSON document (its json type is a long text).
     bool json = false;
+    //! The characters a text column holds; null where the server sets no limit.
+    std::optional<qint64> characterMaximumLength;
+    //! The server computes the column from others: a statement can give it no value.
+    bool generated = false;
+    //! The server numbers the column itself and takes a value only when told to override it.
+    bool identityAlways = false;
 };
+
+//! The length recorded for a text column that the server sets no limit: longer than any value a
+//! run makes or reads, so that nothing is cut.
+constexpr qint64 UnlimitedLength = 1073741823;
 
 //! A source column as the readers take it.
 struct SourceColumn {
@@ -93,6 +103,14 @@ struct SourceColumn {
     //! The server's name of a whole-number type whose range the type maps' names may not say
     //! ("TINYINT", "INT UNSIGNED"): the column is recorded under it where they do not.
     QString wholeNumberType;
+    //! A text column's length as the server's catalogue gives it (UnlimitedLength for none), in
+    //! place of its driver's guess; nothing where the catalogue was not asked.
+    std::optional<qint64> characterLength;
+    //! The Kestrova data type the server's catalogue names where the DAO map would take the
+    //! column for another (a bigint for a long integer, a date for a timestamp); "" elsewhere.
+    QString catalogueDataType;
+    bool generated = false;
+    bool identityAlways = false;
 };
 
 //! The whole numbers a column holds, as their decimal texts.

@@ -43,6 +43,8 @@ struct ColumnRow {
     bool optional = true;
     //! The server fills the column itself when a statement leaves it out.
     bool hasDefault = false;
+    bool generated = false;
+    bool identityAlways = false;
     int sortOrder = 0;
     long tableId = 0;
 };
@@ -60,7 +62,8 @@ public:
               "[ADO Character Maximum Length], [ADO Numeric Precision], [ADO Numeric Scale], [Kestrova Data Type], "
               "[Kestrova Character Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], "
               "[Kestrova Size], [Flag Identifier], [Flag Optional], [Sort Order], [FK TAB Id], [FK DBS Id], [Role], "
-              "[Flag Has Default]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+              "[Flag Has Default], [Flag Generated], [Flag Identity Always]) "
+              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
     {
     }
 
@@ -72,11 +75,27 @@ public:
 
     void addColumn(const ColumnRow &c)
     {
-        m_column->execute({QVariant::fromValue(qint64(c.id)), c.name, QString(), c.adoDataType, c.adoLength,
-                           c.adoPrecision, c.adoScale, c.kestrovaDataType, c.kestrovaLength, c.kestrovaPrecision,
-                           c.kestrovaScale, c.kestrovaSize, c.identifier, c.optional, c.sortOrder,
-                           QVariant::fromValue(qint64(c.tableId)), QVariant::fromValue(qint64(m_dbsId)),
-                           QStringLiteral("Data"), c.hasDefault});
+        m_column->execute({QVariant::fromValue(qint64(c.id)),
+                           c.name,
+                           QString(),
+                           c.adoDataType,
+                           c.adoLength,
+                           c.adoPrecision,
+                           c.adoScale,
+                           c.kestrovaDataType,
+                           c.kestrovaLength,
+                           c.kestrovaPrecision,
+                           c.kestrovaScale,
+                           c.kestrovaSize,
+                           c.identifier,
+                           c.optional,
+                           c.sortOrder,
+                           QVariant::fromValue(qint64(c.tableId)),
+                           QVariant::fromValue(qint64(m_dbsId)),
+                           QStringLiteral("Data"),
+                           c.hasDefault,
+                           c.generated,
+                           c.identityAlways});
     }
 
 private:
@@ -174,6 +193,27 @@ bool hasServerDefault(const db::FieldInfo &field)
     static const QRegularExpression nullDefault(QStringLiteral("^\\s*\\(?\\s*NULL\\s*\\)?\\s*(::.*)?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     return !field.defaultValue.trimmed().isEmpty() && !nullDefault.match(field.defaultValue).hasMatch();
+}
+
+//! What the server's catalogue says of a column beside the type map: a text column's length (its
+//! driver guesses one for a column without a limit), the Kestrova type of a column the DAO map
+//! takes for another, and whether the server fills it itself.
+void takeCatalogue(ColumnRow &row, const SourceColumn &column)
+{
+    if (column.characterLength && row.kestrovaDataType == QLatin1String("Character")) {
+        row.kestrovaLength = *column.characterLength;
+        if (*column.characterLength != UnlimitedLength) {
+            row.kestrovaSize = *column.characterLength;
+        }
+    }
+    if (!column.catalogueDataType.isEmpty() && row.kestrovaDataType != column.catalogueDataType) {
+        row.kestrovaDataType = column.catalogueDataType;
+        const bool bigInteger = column.catalogueDataType == QLatin1String("Big Integer");
+        row.kestrovaPrecision = bigInteger ? std::max(row.kestrovaPrecision, 19) : 0;
+        row.kestrovaSize = 8;
+    }
+    row.generated = column.generated;
+    row.identityAlways = column.identityAlways;
 }
 
 void tellDroppedKeyColumns(bool read, const DroppedKeyColumns &dropped)
@@ -287,6 +327,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
                 // The DAO type's digits are those of its own range, which the column's may pass.
                 row.kestrovaPrecision = int(std::max(range->lower.size(), range->upper.size()));
             }
+            takeCatalogue(row, sourceColumn);
             if (sourceColumn.takesNoGeneratedText) {
                 holdAsServerTyped(row, field);
             }
@@ -329,10 +370,17 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
         for (const SourceColumn &sourceColumn : columns.columns(owner, table)) {
             const db::FieldInfo &field = sourceColumn.field;
             const AdoColumnFacts facts = adoColumnFacts(field);
-            const qint64 length = facts.characterMaximumLength.value_or(0);
+            // The catalogue's length of a text column: none where the server sets no limit.
+            std::optional<qint64> characterLength = facts.characterMaximumLength;
+            if (sourceColumn.characterLength) {
+                characterLength = *sourceColumn.characterLength == UnlimitedLength
+                                      ? std::nullopt
+                                      : std::optional<qint64>(*sourceColumn.characterLength);
+            }
+            const qint64 length = characterLength.value_or(0);
             const int precision = facts.numericPrecision.value_or(0);
             const int scale = facts.numericScale.value_or(0);
-            const AdoTypeMapping type = mapAdoType(facts.dataType, facts.characterMaximumLength, precision);
+            const AdoTypeMapping type = mapAdoType(facts.dataType, characterLength, precision);
 
             ColumnRow row;
             row.id = ++columnId;
@@ -346,6 +394,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             row.kestrovaPrecision = type.precision;
             row.kestrovaScale = scale;
             row.kestrovaSize = type.size;
+            takeCatalogue(row, sourceColumn);
             if (sourceColumn.takesNoGeneratedText) {
                 holdAsServerTyped(row, field);
             }

@@ -17,10 +17,14 @@ std::optional<int> digits(const QVariant &value)
     return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
 }
 
-} // namespace
-
-namespace
+//! A catalogue's yes: PostgreSQL's boolean comes through its driver as 1 or 0, MariaDB's as a number.
+bool truth(const QVariant &value)
 {
+    const QString text = value.toString().trimmed().toLower();
+    return text == u"1"_s || text == u"t"_s || text == u"true"_s;
+}
+
+} // namespace
 
 ServerKind serverKind(const db::Database &source)
 {
@@ -37,8 +41,6 @@ ServerKind serverKind(const db::Database &source)
     return ServerKind::Other;
 }
 
-} // namespace
-
 SourceColumnReader::SourceColumnReader(db::Database &source) : m_source(source), m_server(serverKind(source)) {}
 
 QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QString &table)
@@ -48,7 +50,9 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
     out.reserve(fields.size());
     if (m_server == ServerKind::Other) {
         for (const db::FieldInfo &field : fields) {
-            out.append({withTypeNameKnown(field), false, {}});
+            SourceColumn column;
+            column.field = withTypeNameKnown(field);
+            out.append(column);
         }
         return out;
     }
@@ -69,8 +73,14 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
     // Both servers describe their columns in the standard's catalogue; a table without an owner
     // is one of the connection's own schema (PostgreSQL) or database (MariaDB).
     const bool postgres = m_server == ServerKind::PostgreSQL;
-    QString sql = postgres ? u"select column_name, udt_name, numeric_precision, numeric_scale, '' "_s
-                           : u"select column_name, data_type, numeric_precision, numeric_scale, column_type "_s;
+    // What a column keeps and who fills it: a generated column is ALWAYS in PostgreSQL's catalogue
+    // and GENERATED in the extra facts of MariaDB's (MySQL's DEFAULT_GENERATED is a default).
+    QString sql = postgres ? u"select column_name, udt_name, numeric_precision, numeric_scale, '', "
+                             "character_maximum_length, is_generated = 'ALWAYS', "
+                             "coalesce(identity_generation = 'ALWAYS', false) "_s
+                           : u"select column_name, data_type, numeric_precision, numeric_scale, column_type, "
+                             "character_maximum_length, extra in ('VIRTUAL GENERATED', "
+                             "'STORED GENERATED', 'PERSISTENT GENERATED'), 0 "_s;
     sql += u"from information_schema.columns where table_name = ?"_s;
     QVariantList params{table};
     const QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
@@ -82,8 +92,16 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
     }
     QHash<QString, ServerCatalogColumn> catalog;
     for (db::Recordset rs = m_source.openRecordset(sql, params); !rs.eof(); rs.moveNext()) {
-        ServerCatalogColumn column{rs.value(1).toString(), digits(rs.value(2)), digits(rs.value(3)),
-                                   rs.value(4).toString(), false};
+        ServerCatalogColumn column;
+        column.typeName = rs.value(1).toString();
+        column.numericPrecision = digits(rs.value(2));
+        column.numericScale = digits(rs.value(3));
+        column.columnType = rs.value(4).toString();
+        if (!rs.value(5).isNull()) {
+            column.characterMaximumLength = rs.value(5).toLongLong();
+        }
+        column.generated = truth(rs.value(6));
+        column.identityAlways = truth(rs.value(7));
         catalog.insert(rs.value(0).toString(), column);
     }
     if (!postgres) {

@@ -15,6 +15,9 @@ namespace kestrova::modDatabaseMaintenance
 //! The servers whose catalogue a read asks beside their driver.
 enum class ServerKind { Other, PostgreSQL, MariaDB };
 
+//! Which of those servers a connection reaches (MySQL counts as MariaDB).
+ServerKind serverKind(const db::Database &source);
+
 //! The columns of a source's tables as the schema readers take them: each with the type its name
 //! says and, on a PostgreSQL server, with what the server's catalogue says where its driver
 //! reports text or a guess, and on a MariaDB or MySQL server with the declared types its driver

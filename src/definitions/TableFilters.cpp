@@ -1,5 +1,7 @@
 #include "definitions/TableFilters.h"
 
+#include "definitions/SourceColumns.h"
+
 #include "shell/modKestrova.h"
 
 namespace kestrova::modDatabaseMaintenance
@@ -57,7 +59,22 @@ bool fSchemaTableExcluded(const QString &owner, const QString &tableType, const 
 
 QVector<db::TableInfo> fFilterableTables(db::Database &source, const QString &ownerFilter, bool includeViews)
 {
-    return source.tables(source.ownersAreCatalogs() ? ownerFilter : QString(), includeViews);
+    QVector<db::TableInfo> tables = source.tables(source.ownersAreCatalogs() ? ownerFilter : QString(), includeViews);
+    if (serverKind(source) == ServerKind::PostgreSQL) {
+        // A partition's rows are its partitioned table's, which the server places: the table is
+        // read once, as the partitioned one.
+        QSet<QString> partitions;
+        for (db::Recordset rs = source.openRecordset(
+                 QStringLiteral("select n.nspname || '.' || c.relname from pg_catalog.pg_class c "
+                                "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relispartition"));
+             !rs.eof(); rs.moveNext()) {
+            partitions.insert(rs.value(0).toString());
+        }
+        tables.removeIf([&partitions](const db::TableInfo &table) {
+            return partitions.contains(table.owner + QLatin1Char('.') + table.name);
+        });
+    }
+    return tables;
 }
 
 QSet<QString> fSharedTableNames(db::Database &repository, long dbsId)

@@ -259,6 +259,11 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRu
         }
         columnRS.move(column->second);
         const db::Recordset &c = columnRS;
+        if (c.flag(u"Flag Generated"_s)) {
+            // The server computes it and refuses any value for it.
+            continue;
+        }
+        rule.identityAlways = c.flag(u"Flag Identity Always"_s);
         rule.name = c.text(u"Name"_s);
         rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
         rule.dataType = dataTypeOf(rule.dataTypeName);

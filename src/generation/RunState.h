@@ -232,6 +232,8 @@ struct ColumnRule {
     int numericScale = 0;
     //! The range of its declared whole-number type, where that type has one of its own.
     std::optional<modDatabaseMaintenance::WholeNumberRange> wholeNumberRange;
+    //! The server numbers the column itself unless a statement says it overrides it.
+    bool identityAlways = false;
 };
 
 //! The settings of a [Value Source] row, as read when its table rule's reading starts.
@@ -308,6 +310,8 @@ struct RunState {
     //! one form (YYYY-MM-DD, HH:MI:SS, YYYY-MM-DD HH:MI:SS.nnnnnn), whatever the format, since a
     //! format's own form may leave out the seconds; a statement's text still writes the format's.
     bool dateTimesBound = false;
+    //! The target counts a text's characters as code points, not as UTF-16 units.
+    bool countsCodePoints = false;
     //! The scenario's table rules in sort order (fLoadTableRuleArray).
     Array2D ttrArray;
 

@@ -1,5 +1,7 @@
 #include "generation/modGenerateData.h"
 
+#include "definitions/SourceColumns.h"
+
 #include "definitions/DatabaseConnections.h"
 #include "generation/RowBinding.h"
 #include "generation/WrittenParents.h"
@@ -62,6 +64,13 @@ db::Database *targetDatabase()
     return target != nullptr && target->isOpen() ? target : nullptr;
 }
 
+//! A target that takes a value for a column it numbers itself when the statement says so.
+bool serverOverridesIdentity(const db::Database *target)
+{
+    return target != nullptr &&
+           modDatabaseMaintenance::serverKind(*target) == modDatabaseMaintenance::ServerKind::PostgreSQL;
+}
+
 //! What makes a run fail whatever its rules hold is refused before anything is written.
 bool runCanStart(RunWindow &window)
 {
@@ -115,6 +124,10 @@ bool runCanStart(RunWindow &window)
     }
     if (!writtenParents::fChildrenNameRowsTheRunWrites()) {
         window.runDeclined(u"keys name rows of their parent tables that this run does not write"_s);
+        return false;
+    }
+    if (!modValueChecks::identityColumnsCanBeGiven(window.optDatabase() && serverOverridesIdentity(targetDatabase()))) {
+        window.runDeclined(u"the database numbers columns itself and refuses a value for them"_s);
         return false;
     }
     if (!modValueChecks::requiredColumnsCanBeFilled()) {
@@ -245,6 +258,8 @@ struct OutputPass {
     size_t keptCount = 0;
     //! The kept row was complete and sent.
     bool keptRowSent = false;
+    //! The statement keeps the values given for columns the server numbers itself.
+    bool overridesIdentity = false;
 };
 
 //! Builds one row's values (and on the first row of a rule the statement head).
@@ -428,6 +443,9 @@ bool outputRowEnd(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
     if (firstRow && columns.size() > separatorAndBreak.size()) {
         columns.chop(separatorAndBreak.size());
         columns += u"\n)"_s;
+        if (pass.overridesIdentity) {
+            columns += u"\noverriding system value"_s;
+        }
     }
     if (pass.format == Format::TextDelimited) {
         if (!values.isEmpty()) {
@@ -506,8 +524,13 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.keptRow = false;
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
     pass.binding.reset();
+    pass.overridesIdentity = false;
     if (pass.target != nullptr) {
         pass.binding = RowBinding::of(*pass.target, modSQLWriters::dialectOf(pass.format), rules);
+        // Children name the key values the run gives their parents: the server must keep them.
+        pass.overridesIdentity =
+            serverOverridesIdentity(pass.target) &&
+            std::any_of(rules.cbegin(), rules.cend(), [](const ColumnRule &rule) { return rule.identityAlways; });
     }
 
     const writtenParents::Orphan orphan = writtenParents::fFirstOrphan(run);
@@ -737,6 +760,9 @@ bool TestDataGenerateAll(RunWindow &window)
         if (db::Database *target = window.optTextFile() ? nullptr : targetDatabase()) {
             // Before any value is made: the staged values are the same values.
             run.dateTimesBound = RowBinding::bindsDateTimes(*target);
+            // These servers count a character beyond the basic plane once, where UTF-16 has two units.
+            run.countsCodePoints =
+                modDatabaseMaintenance::serverKind(*target) != modDatabaseMaintenance::ServerKind::Other;
         }
         fLoadTableRuleArray(run);
         ClearValueSourceConnections();

@@ -44,7 +44,12 @@ bool fail(bool messages, const QString &text)
 //! the whole precision (numeric(2,2) holds 0.99 at most).
 int digitsBeforePoint(int precision, int scale)
 {
-    return std::max(0, precision - std::max(0, scale));
+    if (scale < 0) {
+        // A floating column's precision counts significant digits wherever its point falls: its
+        // range bounds it, not its digits.
+        return std::numeric_limits<int>::max();
+    }
+    return std::max(0, precision - scale);
 }
 
 //! The decimal point of number texts, unless it could be taken for a character of the number
@@ -130,6 +135,20 @@ struct NumberDigits {
     QString whole;
     QString fraction;
 };
+
+//! The UTF-16 units that the first (or last) count code points of a text take.
+qsizetype codePointUnits(QStringView text, qsizetype count, bool fromEnd)
+{
+    qsizetype units = 0;
+    for (qsizetype points = 0; points < count && units < text.size(); ++points) {
+        const qsizetype at = fromEnd ? text.size() - 1 - units : units;
+        const bool pair =
+            fromEnd ? at > 0 && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate()
+                    : at + 1 < text.size() && text.at(at).isHighSurrogate() && text.at(at + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return units;
+}
 
 //! The first count characters, one fewer where the last would be the first half of a pair.
 QString leftWhole(const QString &text, qsizetype count)
@@ -374,33 +393,44 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
         if (value.size() <= maximumLength) {
             return true;
         }
+        // Where the target counts code points, the UTF-16 units of a length are as many of them.
+        const auto units = [&run, maximumLength](const QString &text, bool fromEnd) -> qsizetype {
+            return run.countsCodePoints ? codePointUnits(text, maximumLength, fromEnd) : maximumLength;
+        };
+        if (units(value, false) >= value.size()) {
+            return true;
+        }
         if (messages) {
             return fail(true, u"Maximimum valid length is "_s + QString::number(maximumLength) + u" characters."_s);
         }
         if (code == u'B') {
-            value = leftWhole(value, maximumLength);
+            value = leftWhole(value, units(value, false));
         } else if (code == u'E') {
-            value = rightWhole(value, maximumLength);
+            value = rightWhole(value, units(value, true));
         } else if (code == u'D') {
-            value = leftWhole(run.options.tooLargeString, maximumLength);
+            value = leftWhole(run.options.tooLargeString, units(run.options.tooLargeString, false));
         }
         return true;
     }
     if (isNumericType(type)) {
         QString trimmed = value;
         if (!modConsistencyCheck::fValidNumber(trimmed, dataType, true)) {
-            if (messages) {
-                return fail(true, u"Data type "_s + dataType + u" must be numeric with no digit grouping symbols."_s);
-            }
             // The same number in other words (an exponent, a plus sign, a fraction for a whole
             // number) is written out in the digits the check reads; a text that is no number is
             // the caller's to refuse.
             const std::optional<QString> digits = fWrittenOutNumber(trimmed, numberPoint());
+            // A floating column's constant may keep its exponent: 1e20 is a number it holds.
+            const bool floating = numericScale < 0 && digits.has_value();
+            if (messages && !floating) {
+                return fail(true, u"Data type "_s + dataType + u" must be numeric with no digit grouping symbols."_s);
+            }
             if (!digits) {
                 return false;
             }
-            value = *digits;
-            trimmed = value;
+            if (!messages) {
+                value = *digits;
+            }
+            trimmed = *digits;
         }
         // A whole-number type keeps no decimals whatever its column declares.
         const bool whole = isWholeNumberType(type);
@@ -573,28 +603,61 @@ void RefuseColumnValue(const RunState &run, const QString &reason, const QString
                 MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 
-bool requiredColumnsCanBeFilled()
+namespace
+{
+
+//! The columns of the run scenario's rules that use generated data, "Table: " and "Column: " on
+//! lines of their own, that meet the condition on r (the column rule) and c (the column).
+QString namedRuleColumns(const QString &condition)
 {
     using modKestrova::gDBSId;
     using modKestrova::gTSOId;
     modKestrova::RepositoryScope repository;
-    const db::Recordset columns = repository.db().openRecordset(
-        u"select t.[Name], c.[Name] from [TSO Insert Column Rule] r"
-        " join [TSO Insert Table Rule] tr on tr.[FK DBS Id] = r.[FK DBS Id] and tr.[FK TSO Id] = r.[FK TSO Id]"
-        " and tr.[Id] = r.[FK TTR Id]"
-        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
-        " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
-        " where r.[FK DBS Id] = ? and r.[FK TSO Id] = ? and tr.[Flag Use Generated Data] <> 0"
-        " and r.[Flag Exclude] <> 0 and (c.[Flag Optional] = 0 or c.[Flag Optional] is null)"
-        " and (c.[Flag Has Default] = 0 or c.[Flag Has Default] is null)"
-        " and c.[Kestrova Data Type] = 'Blob' order by tr.[Sort Order], r.[Sort Order]"_s,
-        {db::idValue(gDBSId), db::idValue(gTSOId)});
-    if (columns.eof()) {
+    QString named;
+    for (db::Recordset rs = repository.db().openRecordset(
+             u"select t.[Name], c.[Name] from [TSO Insert Column Rule] r"
+             " join [TSO Insert Table Rule] tr on tr.[FK DBS Id] = r.[FK DBS Id] and tr.[FK TSO Id] = r.[FK TSO Id]"
+             " and tr.[Id] = r.[FK TTR Id]"
+             " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id]"
+             " and c.[Id] = r.[FK COL Id]"
+             " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
+             " where r.[FK DBS Id] = ? and r.[FK TSO Id] = ? and tr.[Flag Use Generated Data] <> 0 and "_s +
+                 condition + u" order by tr.[Sort Order], r.[Sort Order]"_s,
+             {db::idValue(gDBSId), db::idValue(gTSOId)});
+         !rs.eof(); rs.moveNext()) {
+        named += u"\rTable: "_s + rs.value(0).toString() + u"\rColumn: "_s + rs.value(1).toString();
+    }
+    return named;
+}
+
+} // namespace
+
+bool identityColumnsCanBeGiven(bool targetKeepsThem)
+{
+    if (targetKeepsThem) {
         return true;
     }
-    QString named;
-    for (db::Recordset rs = columns; !rs.eof(); rs.moveNext()) {
-        named += u"\rTable: "_s + rs.value(0).toString() + u"\rColumn: "_s + rs.value(1).toString();
+    const QString named = namedRuleColumns(u"coalesce(r.[Flag Exclude], 0) = 0 and c.[Flag Identity Always] <> 0"_s);
+    if (named.isEmpty()) {
+        return true;
+    }
+    return ui().msgBox(u"The database numbers these columns itself and refuses a value for them unless the "
+                       "statement says OVERRIDING SYSTEM VALUE:\r"_s +
+                           named +
+                           u"\r\rRun the data into the PostgreSQL database, which is told to keep the values, or "
+                           "exclude the columns in the scenario (rows that name them then name no parent). "
+                           "Generate the data anyway?"_s,
+                       MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes;
+}
+
+bool requiredColumnsCanBeFilled()
+{
+    const QString named = namedRuleColumns(
+        u"r.[Flag Exclude] <> 0 and (c.[Flag Optional] = 0 or c.[Flag Optional] is null)"
+        " and (c.[Flag Has Default] = 0 or c.[Flag Has Default] is null) and c.[Kestrova Data Type] = 'Blob'"
+        " and coalesce(c.[Flag Generated], 0) = 0"_s);
+    if (named.isEmpty()) {
+        return true;
     }
     return ui().msgBox(u"These columns take no null, and no value is made for their data type:\r"_s + named +
                            u"\r\rThe database refuses every row unless it fills them itself. "

@@ -54,6 +54,11 @@ void RefuseColumnValue(const modGenerateData::RunState &run, const QString &reas
 //! its default, and the user is asked whether to run all the same (the database may fill it
 //! itself). False when the answer is No.
 bool requiredColumnsCanBeFilled();
+//! Before a run that cannot tell the server to keep the values given for a column it numbers
+//! itself (a script, or a target other than PostgreSQL): each such column the run fills is named
+//! with its table and what to do, and the user is asked whether to run all the same. False when
+//! the answer is No; true at once when the target keeps them.
+bool identityColumnsCanBeGiven(bool targetKeepsThem);
 
 //! True when fValidateColumnValue (without messages) leaves the digits of this whole number as
 //! QString::number writes them, so that a generated number need not be read back to be checked.

@@ -1,4 +1,6 @@
 #include "ruleeditor/ColumnRulePanel.h"
+
+#include "definitions/DataTypeMaps.h"
 #include "ui_ColumnRulePanel.h"
 
 #include "platform/UiService.h"
@@ -114,9 +116,15 @@ ColumnRulePanel::ColumnRulePanel(QWidget *parent) : QTabWidget(parent), ui(std::
     FormToolkit::typeOverSections(ui->dtpConstVal);
     // A stored date before the picker's own first day (1752) shows as it is.
     ui->dtpConstVal->setMinimumDate(QDate(100, 1, 1));
-    // The constant takes the keys of its column's number type; a text column's constant takes any text.
-    FormToolkit::numberOnly(ui->txtConstVal, [] {
-        return gCOLDataType == u"Character"_s || gCOLDataType == u"Blob"_s ? QString() : gCOLDataType;
+    // The constant takes the keys of its column's number type, a floating column's an exponent's
+    // too; a text column's constant takes any text.
+    FormToolkit::numberOnly(ui->txtConstVal, [this] {
+        if (gCOLDataType == u"Character"_s || gCOLDataType == u"Blob"_s) {
+            return QString();
+        }
+        const bool floating = modDatabaseMaintenance::declaredScale(ui->txtADODataType->text(), 0) ==
+                              modDatabaseMaintenance::NoDeclaredScale;
+        return floating ? FormToolkit::FloatingKind : gCOLDataType;
     });
 }
 

@@ -210,8 +210,11 @@ ColumnRuleDetails ReadColumnRule(long ruleSetTSOId, long tableRuleId, long colum
 bool constantFitsColumn(const QVariantMap &column, const QString &constant, const QString &tooLargeCode)
 {
     QString value = constant;
-    // With messages the check repairs nothing, so no run's options take part.
-    const modGenerateData::RunState noRun;
+    // With messages the check repairs nothing, so no run's options take part. A text is counted
+    // as the servers that count code points count it: a run to a target that counts UTF-16
+    // units keeps what it holds.
+    modGenerateData::RunState noRun;
+    noRun.countsCodePoints = true;
     const QString adoDataType = column.value(u"ADO Data Type"_s).toString();
     const int scale =
         modDatabaseMaintenance::declaredScale(adoDataType, column.value(u"Kestrova Numeric Scale"_s).toInt());

@@ -49,7 +49,7 @@ const QStringList &templateFields()
 
 //! The column-rule defaults of scenario 0 for a column of this data type and name. Data types
 //! and sources compare exactly: "TimeStamp" is a type name, "Timestamp" is not.
-Fields systemDefaults(const QString &dataType, const QString &columnName)
+Fields systemDefaults(const QString &dataType, const QString &columnName, bool generated)
 {
     Fields fields = {{u"Code Generate Data Type"_s, u"D"_s},
                      {u"Flag Column Unique"_s, false},
@@ -61,7 +61,8 @@ Fields systemDefaults(const QString &dataType, const QString &columnName)
                      {u"Range order"_s, u"S"_s},
                      {u"Concat Value with Id"_s, u"N"_s}};
     const bool blob = dataType == u"Blob"_s;
-    fields.append({u"Flag Exclude"_s, blob});
+    // A column the server computes takes no value.
+    fields.append({u"Flag Exclude"_s, blob || generated});
 
     QString constant;
     QString increment;
@@ -137,8 +138,8 @@ long fCreateInsertTableRule(long tableId, long start, long end, bool useGenerate
                          {u"Retry Count Data Unique"_s, 1000},
                          {u"Status"_s, u""_s}});
 
-    db::Recordset columns = db.openRecordset(u"SELECT [Id], [Name], [Sort Order], [FK TAB Id], [Kestrova Data Type] "
-                                             "FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? "
+    db::Recordset columns = db.openRecordset(u"SELECT [Id], [Name], [Sort Order], [FK TAB Id], [Kestrova Data Type], "
+                                             "[Flag Generated] FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? "
                                              "ORDER BY [Sort Order], [Id]"_s,
                                              {key(gDBSId), key(tableId)});
     for (; !columns.eof(); columns.moveNext()) {
@@ -159,7 +160,8 @@ long fCreateInsertTableRule(long tableId, long start, long end, bool useGenerate
             // A column without a template (one added to the schema after its defaults were made)
             // gets the defaults the template would have had, so the rule is never half-written.
             rule.append({u"Sort Order"_s, columns.value(u"Sort Order"_s)});
-            rule.append(systemDefaults(columns.text(u"Kestrova Data Type"_s), columns.text(u"Name"_s)));
+            rule.append(systemDefaults(columns.text(u"Kestrova Data Type"_s), columns.text(u"Name"_s),
+                                       columns.flag(u"Flag Generated"_s)));
         } else {
             for (const QString &name : templateFields()) {
                 rule.append({name, templateRule.value(name)});

@@ -326,7 +326,9 @@ const QStringList &copiedColumnFields()
                                       u"Kestrova Numeric Scale"_s,
                                       u"Kestrova Size"_s,
                                       u"Foreign Key Name"_s,
-                                      u"Flag Has Default"_s};
+                                      u"Flag Has Default"_s,
+                                      u"Flag Generated"_s,
+                                      u"Flag Identity Always"_s};
     return names;
 }
 

@@ -141,6 +141,20 @@ private:
 
 } // namespace
 
+namespace
+{
+
+bool numericCharacter(QChar c, const QString &kind)
+{
+    if (kind == FloatingKind) {
+        return modConsistencyCheck::fValidNumericKey(c.unicode(), QStringLiteral("Double")) || c == u'e' || c == u'E' ||
+               c == u'+';
+    }
+    return modConsistencyCheck::fValidNumericKey(c.unicode(), kind);
+}
+
+} // namespace
+
 bool numberKeyPasses(const QKeyEvent &key, const QString &kind)
 {
     if (kind.isEmpty()) {
@@ -155,7 +169,7 @@ bool numberKeyPasses(const QKeyEvent &key, const QString &kind)
     if (text.isEmpty() || !text.front().isPrint()) {
         return true;
     }
-    return modConsistencyCheck::fValidNumericKey(text.front().unicode(), kind);
+    return numericCharacter(text.front(), kind);
 }
 
 bool numberTextPasses(const QString &text, const QString &kind)
@@ -164,7 +178,7 @@ bool numberTextPasses(const QString &text, const QString &kind)
         return true;
     }
     for (const QChar c : text) {
-        if (!modConsistencyCheck::fValidNumericKey(c.unicode(), kind)) {
+        if (!numericCharacter(c, kind)) {
             return false;
         }
     }

@@ -64,6 +64,8 @@ namespace kestrova::FormToolkit
 //! Tells a number box which kind of number it takes now ("Integer", "Decimal", ...); an empty
 //! text means the box takes any text at the moment.
 using NumberKind = std::function<QString()>;
+//! The kind of a box that takes a floating number: a Double's keys and an exponent's (1e20, 3.4E+38).
+inline const QString FloatingKind = QStringLiteral("Floating");
 
 //! Whether a key press reaches a number box of the given kind: keys that edit, move or use the
 //! clipboard always do; a typed character only when the numeric key check lets it through.

@@ -90,6 +90,9 @@ void CheckRepositoryVersion()
         // Whether the server fills a column a statement leaves out came later still; a column read
         // before has it empty, and counts as one the server does not fill until read again.
         addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Has Default"), QStringLiteral("1"));
+        // So did whether the server computes a column itself, or numbers it unless told to override.
+        addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Generated"), QStringLiteral("1"));
+        addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Identity Always"), QStringLiteral("1"));
         transaction.commit();
     }
     if (upgrade) {

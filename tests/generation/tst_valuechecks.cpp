@@ -19,6 +19,8 @@ private slots:
     void init();
     void validateColumnValue_data();
     void validateColumnValue();
+    void aServerThatCountsCodePointsHoldsAsManyOfThem_data();
+    void aServerThatCountsCodePointsHoldsAsManyOfThem();
     void generatedDate_data();
     void generatedDate();
     void monthStepsLandOnTheLastDayOfShortMonths();
@@ -101,7 +103,8 @@ void tst_ValueChecks::validateColumnValue_data()
                                  << QString();
     QTest::newRow("an exponent for a big integer")
         << u"1e3"_s << 0 << 19 << 0 << u"Big Integer"_s << u"B"_s << false << true << u"1000"_s << QString();
-    // A whole-number type rounds a fraction as a scale rounds decimals, half away from zero.
+    // A whole-number type rounds a fraction as a scale rounds decimals, half away
+    // from zero.
     QTest::newRow("a fraction into an integer")
         << u"2.7"_s << 0 << 0 << 0 << u"Integer"_s << u"B"_s << false << true << u"3"_s << QString();
     QTest::newRow("a negative half into a long integer")
@@ -141,14 +144,35 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::newRow("too many decimals, with messages")
         << u"1.2345"_s << 0 << 5 << 2 << u"Double"_s << u"B"_s << true << false << u"1.2345"_s
         << u"Maximimum valid length of number after decimal place is 2 digits."_s;
-    // A floating column declares no scale (-1): its decimals are not counted, its digits before are.
+    // A floating column declares no scale (-1): its decimals are not counted, its
+    // digits before are.
     QTest::newRow("a double without a scale takes decimals, with messages")
         << u"3.25"_s << 0 << 17 << -1 << u"Double"_s << u"B"_s << true << true << u"3.25"_s << QString();
     QTest::newRow("a single without a scale takes decimals, with messages")
         << u"-0.125"_s << 0 << 7 << -1 << u"Single"_s << u"B"_s << true << true << u"-0.125"_s << QString();
-    QTest::newRow("a double without a scale still counts digits before")
-        << u"123.5"_s << 0 << 2 << -1 << u"Double"_s << u"B"_s << true << false << u"123.5"_s
-        << u"Maximimum valid length of number before decimal place is 2 digits."_s;
+    // Its precision counts significant digits wherever the point falls: its range
+    // bounds it.
+    QTest::newRow("a double without a scale takes more digits before than its precision")
+        << u"123.5"_s << 0 << 2 << -1 << u"Double"_s << u"B"_s << true << true << u"123.5"_s << QString();
+    const QString e20 = u"100000000000000000000"_s;
+    QTest::newRow("1e20 into a double, written out")
+        << u"1e20"_s << 0 << 15 << -1 << u"Double"_s << u"B"_s << false << true << e20 << QString();
+    QTest::newRow("1e20 into a double, with messages")
+        << u"1e20"_s << 0 << 17 << -1 << u"Double"_s << u"B"_s << true << true << u"1e20"_s << QString();
+    QTest::newRow("1e20 in digits into a double, with messages")
+        << e20 << 0 << 17 << -1 << u"Double"_s << u"B"_s << true << true << e20 << QString();
+    QTest::newRow("3.4e38 into a single of seven digits") << u"3.4e38"_s << 0 << 7 << -1 << u"Single"_s << u"B"_s
+                                                          << false << true << u"34"_s + QString(37, u'0') << QString();
+    QTest::newRow("1e300 into a double") << u"1e300"_s << 0 << 15 << -1 << u"Double"_s << u"E"_s << false << true
+                                         << u"1"_s + QString(300, u'0') << QString();
+    QTest::newRow("1e-30 into a double") << u"1e-30"_s << 0 << 15 << -1 << u"Double"_s << u"B"_s << false << true
+                                         << u"0."_s + QString(29, u'0') + u"1"_s << QString();
+    QTest::newRow("beyond a double's range, moved to its bound")
+        << u"1e308"_s << 0 << 15 << -1 << u"Double"_s << u"B"_s << false << true << u"1.79769313486232E+307"_s
+        << QString();
+    QTest::newRow("an exponent for a numeric column, with messages")
+        << u"1e3"_s << 0 << 10 << 2 << u"Double"_s << u"B"_s << true << false << u"1e3"_s
+        << u"Data type Double must be numeric with no digit grouping symbols."_s;
     QTest::newRow("a scale of 0 refuses decimals, with messages")
         << u"3.25"_s << 0 << 8 << 0 << u"Double"_s << u"B"_s << true << false << u"3.25"_s
         << u"Maximimum valid length of number after decimal place is 0 digits."_s;
@@ -163,8 +187,9 @@ void tst_ValueChecks::validateColumnValue_data()
     QTest::newRow("currency with two points, with messages")
         << u"1.2.3"_s << 0 << 19 << 4 << u"Currency"_s << u"B"_s << true << false << u"1.2.3"_s
         << u"Data type Currency must be numeric with no digit grouping symbols."_s;
-    // A decimal is rounded to the column's scale before its digits are counted, and a column whose
-    // scale takes the whole precision holds no digit before the point.
+    // A decimal is rounded to the column's scale before its digits are counted,
+    // and a column whose scale takes the whole precision holds no digit before
+    // the point.
     QTest::newRow("a whole number has no room in numeric(2,2)")
         << u"1"_s << 0 << 2 << 2 << u"Double"_s << u"B"_s << false << true << u"0"_s << QString();
     QTest::newRow("a whole number in numeric(2,2), with messages")
@@ -224,7 +249,8 @@ void tst_ValueChecks::validateColumnValue_data()
         << u"a\U0001F600"_s << 2 << 0 << 0 << u"Blob"_s << u"B"_s << false << true << u"a"_s << QString();
     QTest::newRow("blob is always cut to its beginning")
         << twelve << 5 << 0 << 0 << u"Blob"_s << u"E"_s << true << true << u"ABCDE"_s << QString();
-    // A column of the server's own type declares no length: the server reads its value whole.
+    // A column of the server's own type declares no length: the server reads its
+    // value whole.
     QTest::newRow("a blob of no declared length is not cut")
         << twelve << 0 << 0 << 0 << u"Blob"_s << u"B"_s << false << true << twelve << QString();
     QTest::newRow("boolean passes unchecked")
@@ -256,6 +282,36 @@ void tst_ValueChecks::validateColumnValue()
         QCOMPARE(m_ui->lastMessage().icon, MsgIcon::Exclamation);
         QCOMPARE(m_ui->lastMessage().title, u"Kestrova"_s);
     }
+}
+
+void tst_ValueChecks::aServerThatCountsCodePointsHoldsAsManyOfThem_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("codePoints");
+    QTest::addColumn<QString>("after");
+    // Each column holds five characters.
+    const QString five = QString(u"\U0001F600"_s).repeated(5);
+    QTest::newRow("five characters beyond the basic plane fit") << five << u"B"_s << true << five;
+    QTest::newRow("counted in UTF-16 units, two of them fit") << five << u"B"_s << false << five.left(4);
+    QTest::newRow("a row number after them fits") << u"abc\U0001F6001"_s << u"B"_s << true << u"abc\U0001F6001"_s;
+    QTest::newRow("one too many, keep beginning") << u"abc\U0001F60012"_s << u"B"_s << true << u"abc\U0001F6001"_s;
+    QTest::newRow("one too many, keep end") << u"abc\U0001F60012"_s << u"E"_s << true << u"bc\U0001F60012"_s;
+    QTest::newRow("one too many, oversize text") << u"abc\U0001F60012"_s << u"D"_s << true << u"TOO L"_s;
+}
+
+void tst_ValueChecks::aServerThatCountsCodePointsHoldsAsManyOfThem()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, code);
+    QFETCH(bool, codePoints);
+    QFETCH(QString, after);
+    m_run->countsCodePoints = codePoints;
+    QVERIFY(fValidateColumnValue(*m_run, value, 5, 0, 0, u"Character"_s, code, false));
+    QCOMPARE(value, after);
+    QString refused = u"abc\U0001F60012"_s;
+    QVERIFY(!fValidateColumnValue(*m_run, refused, 5, 0, 0, u"Character"_s, code, true));
+    QCOMPARE(m_ui->lastMessage().text, u"Maximimum valid length is 5 characters."_s);
 }
 
 void tst_ValueChecks::generatedDate_data()
@@ -374,8 +430,9 @@ void tst_ValueChecks::aDateBeyondTheLastYearIsAnOverflow()
 
 void tst_ValueChecks::aWholeNumberFitsOnlyWhenTheCheckKeepsIt()
 {
-    // A generated number skips the check only when the check would have left its digits: numbers
-    // near a bound or a digit count, under every number type, precision and decimal point.
+    // A generated number skips the check only when the check would have left its
+    // digits: numbers near a bound or a digit count, under every number type,
+    // precision and decimal point.
     const QList<long long> numbers{0,
                                    1,
                                    -1,

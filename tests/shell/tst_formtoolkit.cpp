@@ -25,6 +25,8 @@ private slots:
     void init();
     void aNumberBoxLetsThroughEditingKeysAndItsOwnCharacters_data();
     void aNumberBoxLetsThroughEditingKeysAndItsOwnCharacters();
+    void aFloatingNumberBoxTakesAnExponent_data();
+    void aFloatingNumberBoxTakesAnExponent();
     void aPasteIsTakenOnlyWhenTypingCouldHaveMadeIt_data();
     void aPasteIsTakenOnlyWhenTypingCouldHaveMadeIt();
     void typingAfterAClickReplacesTheWholeText();
@@ -107,6 +109,30 @@ void tst_FormToolkit::aNumberBoxLetsThroughEditingKeysAndItsOwnCharacters()
     QFETCH(bool, passes);
     const QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
     QCOMPARE(FormToolkit::numberKeyPasses(press, kind), passes);
+}
+
+void tst_FormToolkit::aFloatingNumberBoxTakesAnExponent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("1e20 in a floating box") << FormToolkit::FloatingKind << u"1e20"_s << u"1e20"_s;
+    QTest::newRow("-3.4E+38 in a floating box") << FormToolkit::FloatingKind << u"-3.4E+38"_s << u"-3.4E+38"_s;
+    QTest::newRow("a word in a floating box") << FormToolkit::FloatingKind << u"1x"_s << u"1"_s;
+    QTest::newRow("1e20 in a Double box") << u"Double"_s << u"1e20"_s << u"120"_s;
+}
+
+void tst_FormToolkit::aFloatingNumberBoxTakesAnExponent()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    modKestrova::gDecimalPoint = u"."_s;
+    QLineEdit box;
+    FormToolkit::numberOnly(&box, [kind] { return kind; });
+    QTest::keyClicks(&box, typed);
+    QCOMPARE(box.text(), kept);
+    QVERIFY(FormToolkit::numberTextPasses(typed, kind) == (typed == kept));
 }
 
 void tst_FormToolkit::aPasteIsTakenOnlyWhenTypingCouldHaveMadeIt_data()
