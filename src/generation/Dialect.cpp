@@ -282,6 +282,7 @@ const db::NameRules &scriptNameRules(const Dialect &dialect)
         std::array<db::NameRules, Dialects.size()> made;
         for (const Dialect &row : Dialects) {
             QSet<QString> words = db::NameRules::wordsOf(QStringView(reservedWords::SqlStandard));
+            words.unite(db::NameRules::wordsOf(QStringView(reservedWords::EveryScript)));
             if (row.reservedWords != nullptr) {
                 words.unite(db::NameRules::wordsOf(QStringView(row.reservedWords)));
             }

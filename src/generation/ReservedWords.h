@@ -38,6 +38,10 @@ inline constexpr const char16_t *SqlStandard =
     u"VAR_POP,VAR_SAMP,VARBINARY,VARCHAR,VARYING,VERSIONING,WHEN,WHENEVER,WHERE,WIDTH_BUCKET,WINDOW,WITH,WITHIN,"
     u"WITHOUT,YEAR";
 
+//! Words that every script has quoted in every format: kept, so that a script of a definition
+//! that holds them is written as it always was.
+inline constexpr const char16_t *EveryScript = u"ADD,ASC,DESC,INDEX,KEY,LEVEL,NUMBER,SIZE,VIEW";
+
 //! DB2 Universal Database's own reserved words beyond the standard's.
 inline constexpr const char16_t *Db2 =
     u"ACTIVATE,ADD,AFTER,ALIAS,ALLOW,ASSOCIATE,ASUTIME,ATTRIBUTES,AUDIT,AUX,AUXILIARY,BEFORE,BUFFERPOOL,CACHE,"

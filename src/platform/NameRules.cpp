@@ -31,24 +31,11 @@ bool NameRules::isPlain(QStringView name) const
         upper = upper || c.isUpper();
         lower = lower || c.isLower();
     }
-    switch (m_case) {
-    case NameCase::Upper:
-        if (lower) {
-            return false;
-        }
-        break;
-    case NameCase::Lower:
-        if (upper) {
-            return false;
-        }
-        break;
-    case NameCase::Unknown:
-        if (upper && lower) {
-            return false;
-        }
-        break;
-    case NameCase::Kept:
-        break;
+    // A target that folds a bare name changes one in both cases. A name in one case stays bare:
+    // in upper case (as DB2 and Oracle keep names) or lower (as PostgreSQL does) it names the
+    // table that a bare name made, whatever case the definition gives it.
+    if (m_case != NameCase::Kept && upper && lower) {
+        return false;
     }
     return !isReserved(name);
 }

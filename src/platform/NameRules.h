@@ -12,8 +12,7 @@ enum class NameCase {
     Upper,   //!< folds it to upper case
     Lower,   //!< folds it to lower case
     Kept,    //!< keeps its case, or ignores case: the bare name names the same
-    Unknown, //!< no server to ask (a script): a name in both cases is quoted, since a target that
-             //!< folds would read it as another
+    Unknown, //!< no server to ask (a script): read as a target that folds
 };
 
 //! How one target reads a table, column or owner name: which names it takes bare and how it
@@ -30,8 +29,8 @@ public:
     NameRules(const QString &quote, NameCase folding, QSet<QString> reserved, const QString &nameCharacters = {});
 
     //! Whether the target reads the name, written bare, as this very name: a letter or "_", then
-    //! letters, digits, "_" and the name characters, no reserved word, and a case that the
-    //! target's folding keeps.
+    //! letters, digits, "_" and the name characters, no reserved word, and for a target that folds
+    //! a bare name's case, one case only.
     bool isPlain(QStringView name) const;
     //! The name as a statement writes it: bare when plain, else quoted.
     QString written(const QString &name) const;

@@ -360,11 +360,11 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
         QStringList placeholders;
         QStringList names;
         for (const auto &f : std::as_const(fields)) {
-            names.append(QLatin1Char('[') + f.name + QLatin1Char(']'));
+            names.append(quoted(f.name));
             placeholders.append(QStringLiteral("?"));
         }
         db::Transaction transaction(*database);
-        auto insert = database->prepare(QStringLiteral("INSERT INTO [") + tableName + QStringLiteral("] (") +
+        auto insert = database->prepare(QStringLiteral("INSERT INTO ") + quoted(tableName) + QStringLiteral(" (") +
                                         names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                                         placeholders.join(QStringLiteral(", ")) + QLatin1Char(')'));
         // The same rule as every text file the program reads: UTF-8, else the Windows code page.

@@ -56,6 +56,9 @@ QString psqlStatements(QString script, const QString &statementEnd)
     script.replace(joinBefore, u"' || "_s);
     script.replace(joinAfter, u"\\1 || "_s);
     script.replace(code, u"chr(\\1)"_s);
+    // A column list's name in brackets, PostgreSQL's way.
+    static const QRegularExpression bracketedName(uR"(^\[(\w+)\](,?)$)"_s, QRegularExpression::MultilineOption);
+    script.replace(bracketedName, u"\"\\1\"\\2"_s);
     return script.replace(u"\n)\n"_s + statementEnd + u"\n"_s, u"\n)\n;\n"_s);
 }
 

@@ -268,7 +268,7 @@ Written writtenRows(const QString &script)
         auto &[columns, rows] = tables[m.captured(1)];
         columns.clear();
         for (const QString &column : m.captured(2).split(u",\n"_s)) {
-            columns << QString(column).remove(u'[').remove(u']');
+            columns << QString(column).remove(u'[').remove(u']').remove(u'"');
         }
         Row row;
         for (const QString &literal : m.captured(3).split(u",\n"_s)) {

@@ -292,7 +292,8 @@ void tst_DriverCatalogsLive::eachBackEndWritesANameAsItReadsIt_data()
     // PostgreSQL folds a bare name to lower case; its driver lists no words, the server does.
     QTest::newRow("PostgreSQL, lower case") << Engine::PostgreSql << u"display_name"_s << u"display_name"_s;
     QTest::newRow("PostgreSQL, mixed case") << Engine::PostgreSql << u"MixedCase"_s << u"\"MixedCase\""_s;
-    QTest::newRow("PostgreSQL, upper case") << Engine::PostgreSql << u"CUSTOMER"_s << u"\"CUSTOMER\""_s;
+    // One case only: the table a bare name made, as a definition imported in upper case names it.
+    QTest::newRow("PostgreSQL, upper case") << Engine::PostgreSql << u"CUSTOMER"_s << u"CUSTOMER"_s;
     QTest::newRow("PostgreSQL, ODBC's word") << Engine::PostgreSql << u"fetch"_s << u"\"fetch\""_s;
     QTest::newRow("PostgreSQL, its own word") << Engine::PostgreSql << u"offset"_s << u"\"offset\""_s;
     QTest::newRow("PostgreSQL, no column name") << Engine::PostgreSql << u"ilike"_s << u"\"ilike\""_s;

@@ -83,6 +83,7 @@ private slots:
     void dropTableMatchesWithoutRegardToCase();
     void schemaIniColLines();
     void loadDelimitedFile();
+    void aTableAndColumnHoldingABracketLoad();
     void loadKeepsOtherSchemaIniSectionsAndUserTempTable();
     void aSchemaIniInAnyEncodingKeepsItsOtherSections_data();
     void aSchemaIniInAnyEncodingKeepsItsOtherSections();
@@ -319,6 +320,18 @@ void tst_JetServices::loadDelimitedFile()
     QVERIFY(rs.value(QStringLiteral("Rate")).isNull());
     rs.moveNext();
     QVERIFY(rs.value(QStringLiteral("Name")).isNull());
+}
+
+void tst_JetServices::aTableAndColumnHoldingABracketLoad()
+{
+    m_db->execute(QStringLiteral("CREATE TABLE \"Odd]Table\" (\"a]b\" INTEGER)"));
+    m_db.reset();
+    writeText(path(QStringLiteral("odd.txt")), QStringLiteral("7\r\n"));
+    QVERIFY2(fLoadTextFileIntoTable(m_dir->path(), QStringLiteral("t.mdb"), QStringLiteral("Odd]Table"), m_dir->path(),
+                                    QStringLiteral("odd.txt"), QStringLiteral(",")),
+             qPrintable(lastText()));
+    auto database = db::Database::openFile(path(QStringLiteral("t.mdb")));
+    QCOMPARE(database->scalar(QStringLiteral("SELECT \"a]b\" FROM \"Odd]Table\"")).toInt(), 7);
 }
 
 void tst_JetServices::loadKeepsOtherSchemaIniSectionsAndUserTempTable()
