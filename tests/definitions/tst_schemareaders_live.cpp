@@ -67,7 +67,8 @@ const QStringList WestColumns{
     QStringLiteral("3|10|c_date|adDBDate|0|0|0|Date|0|0|0|8|N|Y|10|Data|"),
     QStringLiteral("3|11|c_time|adDBTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
     QStringLiteral("3|12|c_timestamp|adDBTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
-    QStringLiteral("3|13|c_text|adLongVarChar|8190|0|0|Character|8190|0|0|8190|N|Y|13|Data|"),
+    // A text without a limit has none in the server's catalogue: nothing of it is cut.
+    QStringLiteral("3|13|c_text|adLongVarChar|0|0|0|Character|1073741823|0|0|80|N|Y|13|Data|"),
     QStringLiteral("3|14|c_bytea|adLongVarBinary|0|0|0|Blob|0|0|0|4096|N|Y|14|Data|"),
     QStringLiteral("3|15|c_uuid|adGUID|0|0|0|Blob|0|0|0|1024|N|Y|15|Data|"),
     // psqlODBC reports money as a float without decimals; its type name says it is money, which
@@ -201,15 +202,15 @@ void tst_SchemaReadersLive::daoReadOverOdbc()
                               QStringLiteral("1|2|item_no|dbLong|0|0|0|Long Integer|0|10|0|4|N|N|2|Data|"),
                               QStringLiteral("1|3|code|dbText|0|0|0|Character|12|0|0|12|N|N|3|Data|"),
                               QStringLiteral("1|4|c_smallint|dbInteger|0|0|0|Integer|0|5|0|2|N|Y|4|Data|"),
-                              QStringLiteral("1|5|c_bigint|dbBigInt|0|0|0|Long Integer|0|10|0|4|N|Y|5|Data|"),
+                              QStringLiteral("1|5|c_bigint|dbBigInt|0|0|0|Big Integer|0|19|0|8|N|Y|5|Data|"),
                               QStringLiteral("1|6|c_numeric|dbNumeric|0|0|0|Double|0|10|2|8|N|Y|6|Data|"),
                               QStringLiteral("1|7|c_real|dbSingle|0|0|0|Single|0|7|0|4|N|Y|7|Data|"),
                               QStringLiteral("1|8|c_double|dbFloat|0|0|0|Double|0|15|0|8|N|Y|8|Data|"),
                               QStringLiteral("1|9|c_bool|dbBoolean|0|0|0|Boolean|0|0|0|1|N|Y|9|Data|"),
-                              QStringLiteral("1|10|c_date|dbDate|0|0|0|TimeStamp|0|0|0|8|N|Y|10|Data|"),
+                              QStringLiteral("1|10|c_date|dbDate|0|0|0|Date|0|0|0|8|N|Y|10|Data|"),
                               QStringLiteral("1|11|c_time|dbTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
                               QStringLiteral("1|12|c_timestamp|dbTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
-                              QStringLiteral("1|13|c_text|dbMemo|0|0|0|Character|1024|0|0|1024|N|Y|13|Data|"),
+                              QStringLiteral("1|13|c_text|dbMemo|0|0|0|Character|1073741823|0|0|1024|N|Y|13|Data|"),
                               QStringLiteral("1|14|c_bytea|dbLongBinary|0|0|0|Blob|0|0|0|1024|N|Y|14|Data|"),
                               QStringLiteral("1|15|c_uuid|dbGUID|0|0|0|Blob|0|0|0|16|N|Y|15|Data|"),
                               QStringLiteral("1|16|c_money|dbDecimal|0|0|0|Double|0|19|2|8|N|Y|16|Data|"),
@@ -344,32 +345,18 @@ void tst_SchemaReadersLive::everyColumnIsReadAsTheServerHoldsIt_data()
     QTest::addColumn<QStringList>("columns");
     // The ADO side of each column: its type and the digits as read.
     const QStringList types{
-        u"c_bit|Blob|0|0|0|0|N|N"_s,
-        u"c_bit1|Blob|0|0|0|0|N|Y"_s,
-        u"c_varbit|Blob|0|0|0|0|N|Y"_s,
-        u"c_interval|Blob|0|0|0|0|N|N"_s,
-        u"c_inet|Blob|0|0|0|0|N|Y"_s,
-        u"c_cidr|Blob|0|0|0|0|N|Y"_s,
-        u"c_macaddr|Blob|0|0|0|0|N|Y"_s,
-        u"c_json|Blob|0|0|0|0|N|Y"_s,
-        u"c_jsonb|Blob|0|0|0|0|N|N"_s,
-        u"c_xml|Blob|0|0|0|0|N|Y"_s,
-        u"c_tsvector|Blob|0|0|0|0|N|Y"_s,
-        u"c_mood|Blob|0|0|0|0|N|N"_s,
-        u"c_intarr|Blob|0|0|0|0|N|Y"_s,
-        u"c_range|Blob|0|0|0|0|N|Y"_s,
-        u"c_point|Blob|0|0|0|0|N|Y"_s,
-        u"c_polygon|Blob|0|0|0|0|N|Y"_s,
-        u"c_span|Blob|0|0|0|0|N|Y"_s,
-        u"c_numeric|Double|0|0|0|8|N|Y"_s,
-        u"c_num102|Double|0|10|2|8|N|Y"_s,
-        u"c_money|Double|0|19|2|8|N|Y"_s,
-        u"c_timetz|Time|0|0|0|8|N|Y"_s,
+        u"c_bit|Blob|0|0|0|0|N|N"_s,         u"c_bit1|Blob|0|0|0|0|N|Y"_s,     u"c_varbit|Blob|0|0|0|0|N|Y"_s,
+        u"c_interval|Blob|0|0|0|0|N|N"_s,    u"c_inet|Blob|0|0|0|0|N|Y"_s,     u"c_cidr|Blob|0|0|0|0|N|Y"_s,
+        u"c_macaddr|Blob|0|0|0|0|N|Y"_s,     u"c_json|Blob|0|0|0|0|N|Y"_s,     u"c_jsonb|Blob|0|0|0|0|N|N"_s,
+        u"c_xml|Blob|0|0|0|0|N|Y"_s,         u"c_tsvector|Blob|0|0|0|0|N|Y"_s, u"c_mood|Blob|0|0|0|0|N|N"_s,
+        u"c_intarr|Blob|0|0|0|0|N|Y"_s,      u"c_range|Blob|0|0|0|0|N|Y"_s,    u"c_point|Blob|0|0|0|0|N|Y"_s,
+        u"c_polygon|Blob|0|0|0|0|N|Y"_s,     u"c_span|Blob|0|0|0|0|N|Y"_s,     u"c_numeric|Double|0|0|0|8|N|Y"_s,
+        u"c_num102|Double|0|10|2|8|N|Y"_s,   u"c_money|Double|0|19|2|8|N|Y"_s, u"c_timetz|Time|0|0|0|8|N|Y"_s,
         u"c_name|Character|63|0|0|63|N|Y"_s,
-        u"c_citext|Character|255|0|0|255|N|Y"_s,
     };
-    QTest::newRow("ADO") << true << types;
-    QTest::newRow("DAO") << false << types;
+    // The size is the map's of a text whose driver gives no length; the catalogue gives it none.
+    QTest::newRow("ADO") << true << types + QStringList{u"c_citext|Character|1073741823|0|0|80|N|Y"_s};
+    QTest::newRow("DAO") << false << types + QStringList{u"c_citext|Character|1073741823|0|0|255|N|Y"_s};
 }
 
 void tst_SchemaReadersLive::everyColumnIsReadAsTheServerHoldsIt()

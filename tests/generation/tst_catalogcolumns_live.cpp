@@ -64,6 +64,18 @@ QStringList ddl(LiveServerKind kind)
             "partition p_high values less than maxvalue)"_s};
 }
 
+//! The test's tables made afresh on the server and read with the reader given ("A" ADO, "D" DAO
+//! over ODBC); dropped when the schema goes.
+std::unique_ptr<LiveSchema> createAndRead(LiveServerKind server, const QString &reader)
+{
+    auto schema = std::make_unique<LiveSchema>(server, Schema);
+    schema->execute(ddl(server));
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    readThrough(reader, *schema->connect(), options);
+    return schema;
+}
+
 //! The values of item73 at each column's real limit on that server.
 QList<Given> givenValues(LiveServerKind kind)
 {
@@ -232,11 +244,7 @@ void tst_CatalogColumnsLive::everyColumnIsReadAsTheCatalogueHasIt()
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    LiveSchema schema(server, Schema);
-    schema.execute(ddl(server));
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(reader, *schema.connect(), options);
+    const auto schema = createAndRead(server, reader);
 
     QStringList read;
     QStringList tablesRead;
@@ -309,11 +317,7 @@ void tst_CatalogColumnsLive::everyValueAtItsLimitIsStoredAsGiven()
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    LiveSchema schema(server, Schema);
-    schema.execute(ddl(server));
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(reader, *schema.connect(), options);
+    const auto schema = createAndRead(server, reader);
     createRunScenario();
     setRunQuantity(Rows);
     // The parents first: a read through DAO over ODBC finds no foreign keys to order them by.
@@ -324,10 +328,10 @@ void tst_CatalogColumnsLive::everyValueAtItsLimitIsStoredAsGiven()
 
     for (const QString &format : Formats) {
         for (const QString &table : {u"item73"_s, u"owner73"_s, u"part73"_s}) {
-            schema.db().execute(u"delete from "_s + schema.table(table));
+            schema->db().execute(u"delete from "_s + schema->table(table));
         }
         modKestrova::gDataAccess = reader;
-        (reader == u"A"_s ? modKestrova::gADOConnection : modKestrova::gDAODatabase) = schema.connect();
+        (reader == u"A"_s ? modKestrova::gADOConnection : modKestrova::gDAODatabase) = schema->connect();
         modKestrova::gTargetDBMS = format;
         HeadlessRunWindow window;
         window.textFile = false;
@@ -337,13 +341,13 @@ void tst_CatalogColumnsLive::everyValueAtItsLimitIsStoredAsGiven()
         QVERIFY2(window.runErrors.isEmpty(), qPrintable(format + u": "_s + window.runErrors.join(u'\n')));
         QVERIFY2(f.ui().messages.isEmpty(), qPrintable(format + u": "_s + f.ui().messages.value(0).text));
         QVERIFY2(ran, qPrintable(format));
-        const QString wrong = differences(schema.db(), server, given, how == u"constant"_s);
+        const QString wrong = differences(schema->db(), server, given, how == u"constant"_s);
         QVERIFY2(wrong.isEmpty(), qPrintable(format + u": "_s + wrong));
         // The generated column is the server's; each child names a parent the run wrote.
-        const QString check = u"select count(*) from "_s + schema.table(u"item73"_s) + u" i join "_s +
-                              schema.table(u"owner73"_s) + u" o on o.id = i.owner_id where i.g = 5"_s;
-        QCOMPARE(schema.db().scalar(check).toInt(), Rows);
-        QCOMPARE(schema.db().scalar(u"select count(*) from "_s + schema.table(u"part73"_s)).toInt(), Rows);
+        const QString check = u"select count(*) from "_s + schema->table(u"item73"_s) + u" i join "_s +
+                              schema->table(u"owner73"_s) + u" o on o.id = i.owner_id where i.g = 5"_s;
+        QCOMPARE(schema->db().scalar(check).toInt(), Rows);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + schema->table(u"part73"_s)).toInt(), Rows);
     }
 }
 
@@ -352,11 +356,7 @@ void tst_CatalogColumnsLive::aScriptIsToldOfTheKeyTheServerNumbers()
     KESTROVA_REQUIRE_PG();
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    LiveSchema schema(LiveServerKind::PostgreSQL, Schema);
-    schema.execute(ddl(LiveServerKind::PostgreSQL));
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema.connect(), options);
+    const auto schema = createAndRead(LiveServerKind::PostgreSQL, u"A"_s);
     createRunScenario();
     setRunQuantity(Rows);
     // Unanswered, the question is No.

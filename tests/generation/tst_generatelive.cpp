@@ -870,10 +870,14 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType_data()
     QTest::addColumn<QStringList>("stored");
     // Empty: the run ends well. Else the end of the one message that stops it.
     QTest::addColumn<QString>("message");
+    // What a script stores where it differs: it counts a text's characters in UTF-16 units, as
+    // the formats' servers count them, where a run into this server counts code points.
+    QTest::addColumn<QStringList>("scriptStored");
     const auto add = [](const char *name, const QString &type, const QString &source, const QStringList &values,
                         const QString &tooLarge, const QStringList &stored, const QString &message = {},
-                        const QString &pattern = {}) {
-        QTest::newRow(name) << type << source << values << tooLarge << pattern << stored << message;
+                        const QString &pattern = {}, const QStringList &scriptStored = {}) {
+        QTest::newRow(name) << type << source << values << tooLarge << pattern << stored << message
+                            << (scriptStored.isEmpty() ? stored : scriptStored);
     };
     const QString generated = u"generated"_s;
     const QString constant = u"constant"_s;
@@ -920,10 +924,12 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType_data()
         {u"9223372036854775807"_s, u"-9223372036854775808"_s, u"9223372036854775808"_s, u"-9223372036854775809"_s},
         u"B"_s,
         {u"9223372036854775807"_s, u"-9223372036854775808"_s, u"9223372036854775807"_s, u"-9223372036854775808"_s});
+    // The server counts characters beyond the basic plane once each; a cut keeps them whole.
     add("varchar(3) cut between whole characters", u"varchar(3)"_s, list,
-        {u"ab\U0001F600"_s, u"\U0001F600\U0001F601"_s, u"abcd"_s}, u"B"_s, {u"ab"_s, u"\U0001F600"_s, u"abc"_s});
-    add("varchar(3) cut to its end", u"varchar(3)"_s, list, {u"\U0001F600ab"_s, u"abcd"_s}, u"E"_s,
-        {u"ab"_s, u"bcd"_s});
+        {u"ab\U0001F600"_s, u"\U0001F600\U0001F601"_s, u"abcd"_s}, u"B"_s,
+        {u"ab\U0001F600"_s, u"\U0001F600\U0001F601"_s, u"abc"_s}, {}, {}, {u"ab"_s, u"\U0001F600"_s, u"abc"_s});
+    add("varchar(3) cut to its end", u"varchar(3)"_s, list, {u"\U0001F600abc"_s, u"abcd"_s}, u"E"_s,
+        {u"abc"_s, u"bcd"_s});
     add("a date by its edit pattern", u"date"_s, list, {u"31/12/1999"_s, u"29/02/2000"_s}, u"B"_s,
         {u"1999-12-31"_s, u"2000-02-29"_s}, {}, u"D001C001M001C001Y001"_s);
     add("a date that cannot be read", u"date"_s, list, {u"31/12/1999"_s, u"31/02/1999"_s}, u"B"_s, {u"1999-12-31"_s},
@@ -940,6 +946,7 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType()
     QFETCH(QString, pattern);
     QFETCH(QStringList, stored);
     QFETCH(QString, message);
+    QFETCH(QStringList, scriptStored);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
     GenerationFixture::setOption(u"Value Too Large Number"_s, 987);
@@ -1017,7 +1024,7 @@ void tst_GenerateLive::everyValueFitsItsDeclaredType()
         said << errors;
     }
     // A run that stops keeps no script: the rows before the stop stay only where they were sent.
-    fault = outcome(written && exit == 0, said, message.isEmpty() ? stored : QStringList());
+    fault = outcome(written && exit == 0, said, message.isEmpty() ? scriptStored : QStringList());
     if (!fault.isEmpty()) {
         faults << u"script: "_s + fault;
     }

@@ -178,8 +178,8 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
         const QString number = QString::number(n);
         const QString time = startTime.addSecs(60 * n).toString(u"HH:mm:ss"_s);
         const QString stamp = u"2000-01-01 "_s + time;
-        // DAO has no type of a date alone: the column is given a timestamp, whose date it keeps.
-        const QString date = reader == u"A"_s ? startDate.addDays(n).toString(Qt::ISODate) : stamp.left(10);
+        // DAO has no type of a date alone; the server's catalogue gives the column its own.
+        const QString date = startDate.addDays(n).toString(Qt::ISODate);
         parents << QStringList{number, nameAndRow(u"order"_s, 20, n)};
         made << QStringList{number,
                             number,
