@@ -271,6 +271,12 @@ bool RowBinding::bind(size_t index, const QString &value, std::optional<long lon
         return true;
     }
     case Slot::Time: {
+        // A bound time holds no fraction of a second: a time with one goes as its text, which
+        // the server reads as it reads the literal.
+        if (value.size() > 8 && value[8] == u'.') {
+            params << value;
+            return true;
+        }
         const QTime time = value.size() == 8 ? QTime::fromString(value, u"HH:mm:ss") : QTime();
         if (!time.isValid()) {
             return false;

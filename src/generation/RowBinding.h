@@ -49,7 +49,7 @@ private:
         Number,    //!< an unquoted number: its text, read as a decimal number
         Boolean,   //!< the format's Boolean literal, as a Boolean
         Date,      //!< YYYY-MM-DD, as a date
-        Time,      //!< HH:MI:SS, as a time
+        Time,      //!< HH:MI:SS, as a time (with a fraction of a second, as its text)
         Timestamp, //!< YYYY-MM-DD HH:MI:SS with up to six digits of fraction, as a timestamp
         Null,      //!< the null literal, written into the statement
     };

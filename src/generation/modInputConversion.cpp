@@ -143,6 +143,8 @@ QString listDateTime(ValueKind kind, QStringView value)
     }
     QString time = u"00:00:00"_s;
     QString fraction = u"000000"_s;
+    // A time keeps the fraction as given; without one it stays HH:MI:SS.
+    QString timeFraction;
     if (!value.isEmpty()) {
         const qsizetype point = value.indexOf(u'.');
         const QStringView clock = point < 0 ? value : value.left(point);
@@ -159,6 +161,7 @@ QString listDateTime(ValueKind kind, QStringView value)
                 return {};
             }
             fraction = digits + QString(6 - digits.size(), u'0');
+            timeFraction = u'.' + digits;
         }
     } else if (kind == ValueKind::Time) {
         return {};
@@ -169,7 +172,7 @@ QString listDateTime(ValueKind kind, QStringView value)
         text = date;
         valid = modConsistencyCheck::fValidDate(text, false);
     } else if (kind == ValueKind::Time) {
-        text = time;
+        text = time + timeFraction;
         valid = modConsistencyCheck::fValidTime(text, false);
     } else {
         text = date + u' ' + time + u'.' + fraction;
@@ -254,6 +257,7 @@ std::optional<QString> readInputEditPattern(const QString &kind, QString &value,
     QString minute = u"00"_s;
     QString second = u"00"_s;
     QString fraction = u"000000"_s;
+    bool fractionRead = false;
     if (pattern.isEmpty()) {
         return u""_s;
     }
@@ -267,7 +271,8 @@ std::optional<QString> readInputEditPattern(const QString &kind, QString &value,
         value.remove(0, count);
         return true;
     };
-    for (const modEditPatterns::PatternCode &code : modEditPatterns::PatternCodes(pattern)) {
+    const QList<modEditPatterns::PatternCode> codes = modEditPatterns::PatternCodes(pattern);
+    for (const modEditPatterns::PatternCode &code : codes) {
         QString piece;
         bool ok = true;
         switch (code.part) {
@@ -305,6 +310,7 @@ std::optional<QString> readInputEditPattern(const QString &kind, QString &value,
         case modEditPatterns::PatternPart::Fraction:
             ok = take(6, piece);
             fraction = fitted(piece, 6);
+            fractionRead = true;
             break;
         case modEditPatterns::PatternPart::Separator:
             ok = take(1, piece);
@@ -326,6 +332,14 @@ std::optional<QString> readInputEditPattern(const QString &kind, QString &value,
         accepted = modConsistencyCheck::fValidDate(text, false);
     } else if (kind == u"T") {
         text = hour + u':' + minute + u':' + second;
+        // A fraction of a second is kept: one the pattern reads, or one that follows the seconds
+        // ending the pattern.
+        if (fractionRead) {
+            text += u'.' + fraction;
+        } else if (!codes.isEmpty() && codes.last().part == modEditPatterns::PatternPart::Second &&
+                   value.startsWith(u'.')) {
+            text += value;
+        }
         accepted = modConsistencyCheck::fValidTime(text, false);
     } else {
         text = year + u'-' + month + u'-' + day + u' ' + hour + u':' + minute + u':' + second + u'.' + fraction;

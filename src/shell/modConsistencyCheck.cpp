@@ -125,7 +125,11 @@ bool fValidTime(QString &text, bool messages)
 {
     text = text.trimmed();
     const QString q = u'\'' + text;
-    if (text.size() != 8) {
+    // Up to six digits of a fraction of a second may follow the seconds, as they follow a
+    // timestamp's.
+    const QString fraction = text.size() > 8 && text.at(8) == u'.' ? text.sliced(9) : QString();
+    const bool fractionValid = !fraction.isEmpty() && fraction.size() <= 6 && fAllDigits(fraction);
+    if (text.size() != 8 && !fractionValid) {
         return fail(messages, q + QStringLiteral("' contains an invalid time. Please enter time with 8 characters in "
                                                  "this format (HH:MI:SS)."));
     }
@@ -156,7 +160,7 @@ bool fValidTime(QString &text, bool messages)
                                                  "in this format (HH:MI:SS)."));
     }
     // Hour 24 is the end of the day, so nothing may follow it.
-    if (hours == 24 && (minutes != 0 || seconds != 0)) {
+    if (hours == 24 && (minutes != 0 || seconds != 0 || fraction.toInt() != 0)) {
         return fail(messages, hoursMessage);
     }
     return true;

@@ -56,7 +56,7 @@ QStringList ddl(LiveServerKind kind)
     }
     return {u"create table %1.owner73 (id integer auto_increment primary key, name varchar(5)) engine=InnoDB"_s,
             u"create table %1.item73 (code char(3) not null, day date not null, t_text text, t_long mediumtext, "
-            "f_real float, f_double double, f_float float, n_big bigint, t_time time(3), v5 varchar(5), "
+            "f_real float, f_double double, f_float float, n_big bigint, t_time time(2), v5 varchar(5), "
             "g integer as (char_length(v5)) persistent, owner_id integer, primary key (code, day), "
             "foreign key (owner_id) references %1.owner73 (id)) engine=InnoDB default charset=utf8mb4"_s,
             u"create table %1.part73 (id integer primary key, note text) engine=InnoDB "
@@ -91,6 +91,8 @@ QList<Given> givenValues(LiveServerKind kind)
         {u"f_float"_s, {u"1e20"_s, u"12345678901"_s}, Given::Floating},
         {u"n_big"_s, {u"3000000000"_s, u"9223372036854775807"_s}, Given::Whole},
         {u"v5"_s, {Smiles, u"abc\U0001F600e"_s}},
+        {u"t_time"_s,
+         postgres ? QStringList{u"01:02:03.5"_s, u"23:59:59.125"_s} : QStringList{u"01:02:03.25"_s, u"23:59:59.75"_s}},
     };
     if (postgres) {
         given << Given{u"t_ci"_s, {chars(u'e', 10000), chars(u'f', 300)}};

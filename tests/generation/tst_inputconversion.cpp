@@ -75,6 +75,13 @@ void tst_InputConversion::editPatternParsing_data()
     QTest::newRow("time HH:MI") << u"T"_s << u"14:35"_s << u"H001C009I001"_s << u"14:35:00"_s;
     QTest::newRow("hour 25") << u"T"_s << u"25:00"_s << u"H001C009I001"_s << u"00:00:00"_s;
     QTest::newRow("time too short") << u"T"_s << u"9:5"_s << u"H001C009I001"_s << u"00:00:00"_s;
+    QTest::newRow("a time keeps the fraction after its seconds")
+        << u"T"_s << u"01:02:03.25"_s << u"H001C009I001C009S001"_s << u"01:02:03.25"_s;
+    QTest::newRow("a time's fraction code")
+        << u"T"_s << u"010203500000"_s << u"H001I001S001N001"_s << u"01:02:03.500000"_s;
+    QTest::newRow("no fraction after minutes") << u"T"_s << u"14:35.5"_s << u"H001C009I001"_s << u"14:35:00"_s;
+    QTest::newRow("a fraction that is no number")
+        << u"T"_s << u"01:02:03.5x"_s << u"H001C009I001C009S001"_s << u"00:00:00"_s;
     QTest::newRow("timestamp of 20 digits")
         << u"S"_s << u"19991231235959123456"_s << u"Y001M001D001H001I001S001N001"_s << u"1999-12-31 23:59:59.123456"_s;
     QTest::newRow("timestamp from a date")

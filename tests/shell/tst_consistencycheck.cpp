@@ -157,7 +157,16 @@ void tst_ConsistencyCheck::validTime_data()
     QTest::newRow("minute 60") << "12:60:00" << false
                                << "'12:60:00' is invalid. Minutes can be from 0 to 59." + TimeFormat;
     QTest::newRow("second 60") << "12:00:60" << false << "'12:00:60' can have seconds from 0 to 59." + TimeFormat;
+    QTest::newRow("fraction of a second") << "01:02:03.5" << true << "";
+    QTest::newRow("microseconds") << "23:59:59.999999" << true << "";
     QTest::newRow("too short") << "1:00:00" << false << "'1:00:00' contains an invalid time." + TimeFormat;
+    QTest::newRow("point without digits")
+        << "01:02:03." << false << "'01:02:03.' contains an invalid time." + TimeFormat;
+    QTest::newRow("seven digits of fraction")
+        << "01:02:03.1234567" << false << "'01:02:03.1234567' contains an invalid time." + TimeFormat;
+    QTest::newRow("letters in the fraction")
+        << "01:02:03.5x" << false << "'01:02:03.5x' contains an invalid time." + TimeFormat;
+    QTest::newRow("end of day with a fraction") << "24:00:00.5" << false << "'24:00:00.5" + hours;
     QTest::newRow("letters") << "1a:00:00" << false
                              << "Please enter numbers only. Time must be 8 characters in this format (HH:MI:SS).";
     QTest::newRow("separator")
