@@ -15,7 +15,7 @@ bool fAllDigits(const QString &text);
 //! YYYY-MM-DD, a day that exists in that month. With messages, a failure is explained in a box.
 bool fValidDate(QString &text, bool messages);
 
-//! HH:MI:SS with hours 0 to 23, or 24:00:00.
+//! HH:MI:SS with hours 0 to 23, or 24:00:00, and an optional fraction of a second (.n to .nnnnnn).
 bool fValidTime(QString &text, bool messages);
 
 //! YYYY-MM-DD HH:MI:SS.nnnnnn with a valid date, a valid time and six fraction digits.
