@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -56,7 +57,25 @@ struct ParentLink {
     long tableId = 0;
     long start = 0;
     long end = 0;
+    long column = 0; //!< the parent's column
 };
+
+bool holdsNumbers(const QString &dataType)
+{
+    using modGenerateData::DataType;
+    switch (modGenerateData::dataTypeOf(dataType)) {
+    case DataType::TinyInteger:
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::BigInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
 
 //! The values one column of a table's identifier takes in one rule, as far as they can be told
 //! without making them.
@@ -66,10 +85,14 @@ struct ColumnValues {
     long first = 0;
     long last = 0;
     QString constant;
+    //! The column holds numbers: its constants are equal by value, not by their digits.
+    bool numeric = false;
     //! The parent rule and table, and the range of parent rows, of a column from a parent.
     long parentRule = 0;
     long parentTable = 0;
     QString parentName;
+    //! The values the parent's column takes in those rows, where they can be told.
+    std::shared_ptr<const ColumnValues> parentValues;
 
     QString text() const
     {
@@ -87,8 +110,29 @@ struct ColumnValues {
     }
 };
 
+//! Two constants of one column are the same value: `7` and `07` are one number.
+bool sameConstant(const QString &a, const QString &b, bool numeric)
+{
+    if (numeric) {
+        bool okA = false;
+        bool okB = false;
+        const qint64 wholeA = a.trimmed().toLongLong(&okA);
+        const qint64 wholeB = b.trimmed().toLongLong(&okB);
+        if (okA && okB) {
+            return wholeA == wholeB;
+        }
+        const double realA = a.trimmed().toDouble(&okA);
+        const double realB = b.trimmed().toDouble(&okB);
+        if (okA && okB) {
+            return realA == realB;
+        }
+    }
+    return a == b;
+}
+
 //! Whether two columns' values can meet. A parent's rows are told by their rule's range: rows of
-//! one parent table that no two generated rules share are different rows.
+//! one parent table that no two generated rules share are different rows. Beside a range or a
+//! constant they are told by the values the parent's column takes in them.
 bool meet(const ColumnValues &a, const ColumnValues &b)
 {
     using Kind = ColumnValues::Kind;
@@ -101,7 +145,7 @@ bool meet(const ColumnValues &a, const ColumnValues &b)
         return a.first <= b.last && b.first <= a.last;
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return a.constant == b.constant;
+        return sameConstant(a.constant, b.constant, a.numeric && b.numeric);
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Numbers) {
         return inRange(a.constant, b);
@@ -112,6 +156,12 @@ bool meet(const ColumnValues &a, const ColumnValues &b)
     if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
         return a.parentRule == b.parentRule ||
                (a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last);
+    }
+    if (a.kind == Kind::Parent) {
+        return a.parentValues && meet(*a.parentValues, b);
+    }
+    if (b.kind == Kind::Parent) {
+        return b.parentValues && meet(a, *b.parentValues);
     }
     return false;
 }
@@ -174,6 +224,43 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
         values.constant = constant;
     }
     return values;
+}
+
+//! The values the parent's column takes in the rows of its rule, where its own rule tells them: a
+//! range or a constant; none for a column that takes its values from a parent in turn, or from
+//! anything else.
+std::shared_ptr<const ColumnValues> parentColumnValues(db::Database &db, const QVariantList &scenario,
+                                                       const ParentLink &link)
+{
+    const db::Recordset rule = db.openRecordset(
+        u"SELECT c.[Code Generate Data Type], c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], "
+        "c.[Start Range], c.[End Range], c.[Range order], k.[Kestrova Data Type], (SELECT COUNT(*) FROM "
+        "[resolver TTR dependency] d WHERE d.[FK DBS Id] = c.[FK DBS Id] AND d.[FK TSO Id] = c.[FK TSO Id] AND "
+        "d.[FK Child TTR Id] = c.[FK TTR Id] AND d.[FK Child COL Id] = c.[FK COL Id]) AS [Parents] "
+        "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND "
+        "k.[FK TAB Id] = c.[FK TAB Id] AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? "
+        "AND c.[FK TTR Id] = ? AND c.[FK TAB Id] = ? AND c.[FK COL Id] = ?"_s,
+        scenario + QVariantList{key(link.rule), key(link.tableId), key(link.column)});
+    if (rule.eof() || rule.number(u"Parents"_s) > 0) {
+        return {};
+    }
+    const bool excluded = rule.flag(u"Flag Exclude"_s);
+    const QString code = rule.text(u"Code Generate Data Type"_s);
+    const QString constant = rule.text(u"Constant Value"_s);
+    KeyPart part;
+    part.source.fromRowNumber = code == u"D"_s && !excluded && constant.isEmpty();
+    part.constantOnly = !excluded && code != u"N"_s;
+    part.source.start = long(rule.number(u"Start Range"_s));
+    part.source.end = long(rule.number(u"End Range"_s));
+    part.source.random = rule.text(u"Range order"_s) == u"R"_s;
+    const QString concat = rule.text(u"Concat Value with Id"_s);
+    ColumnValues values = columnValues(part, constant, concat == u"B"_s || concat == u"E"_s, link.start, link.end,
+                                       modGenerateData::fRowsOfTableRule(link.start, link.end, link.rows));
+    if (values.kind == ColumnValues::Kind::Unknown) {
+        return {};
+    }
+    values.numeric = holdsNumbers(rule.text(u"Kestrova Data Type"_s));
+    return std::make_shared<const ColumnValues>(values);
 }
 
 //! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
@@ -369,7 +456,8 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         QHash<long, ParentLink> links;
         const db::Recordset deps = db.openRecordset(
             u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[FK Parent TAB Id], d.[Increment parent count], "
-            "p.[Quantity], p.[Start Range], p.[End Range], t.[Name] FROM [resolver TTR dependency] d "
+            "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], t.[Name] "
+            "FROM [resolver TTR dependency] d "
             "LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
             "AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON t.[FK DBS Id] = d.[FK DBS Id] AND "
             "t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
@@ -379,14 +467,15 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                          {long(dep.number(u"FK Parent TTR Id"_s)), long(dep.number(u"Quantity"_s)),
                           long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s),
                           long(dep.number(u"FK Parent TAB Id"_s)), long(dep.number(u"Start Range"_s)),
-                          long(dep.number(u"End Range"_s))});
+                          long(dep.number(u"End Range"_s)), long(dep.number(u"FK Parent COL Id"_s))});
         }
         std::vector<KeyPart> identifier;
         std::vector<KeyPart> compound;
         std::vector<std::vector<KeyPart>> keys;
         RuleIdentifier made{ruleId, long(rule.number(u"FK TAB Id"_s)), rule.text(u"Name"_s), {}, {}};
         const db::Recordset columns = db.openRecordset(
-            u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], c.[Code Generate Data Type], c.[Constant Value], "
+            u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], "
+            "c.[Code Generate Data Type], c.[Constant Value], "
             "c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound Column Unique], "
             "c.[Start Range], c.[End Range], c.[Range order] FROM [TSO Insert Column Rule] c "
             "JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND k.[FK TAB Id] = c.[FK TAB Id] "
@@ -422,8 +511,13 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                 identifier.push_back(part);
                 const QString concat = column.text(u"Concat Value with Id"_s);
                 made.columns << part.name;
-                made.values.push_back(columnValues(part, column.text(u"Constant Value"_s),
-                                                   concat == u"B"_s || concat == u"E"_s, start, end, rows));
+                ColumnValues values = columnValues(part, column.text(u"Constant Value"_s),
+                                                   concat == u"B"_s || concat == u"E"_s, start, end, rows);
+                values.numeric = holdsNumbers(column.text(u"Kestrova Data Type"_s));
+                if (values.kind == ColumnValues::Kind::Parent) {
+                    values.parentValues = parentColumnValues(db, scenario, *link);
+                }
+                made.values.push_back(values);
             }
             if (column.flag(u"Flag Compound Column Unique"_s)) {
                 compound.push_back(part);

@@ -52,6 +52,8 @@ private slots:
     void rowsComeInWholeRangeCycles();
     void aScenarioWithoutTablesSaysSo();
     void aRuleWithEveryColumnExcluded();
+    void aColumnTheServerComputesIsNeverSent_data();
+    void aColumnTheServerComputesIsNeverSent();
     void ownerHandling_data();
     void ownerHandling();
     void definitionsFromExportFilesGetNoHeader();
@@ -347,6 +349,35 @@ void tst_GenerateRun::aRuleWithEveryColumnExcluded()
 
     QVERIFY(f.runToFile(u"Oracle"_s, u"excluded.sql"_s, &text));
     QVERIFY(!text.contains(u"insert"_s));
+}
+
+void tst_GenerateRun::aColumnTheServerComputesIsNeverSent_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected"); // the rows of the file past its header
+    QTest::newRow("delimited file") << u"Text File - Delimited"_s << u"1\n2"_s;
+    QTest::newRow("script") << u"Oracle"_s << u"insert into T\n(\nID\n)\nvalues (\n1\n)"_s;
+}
+
+void tst_GenerateRun::aColumnTheServerComputesIsNeverSent()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long total = f.addColumn(table, u"TOTAL"_s, u"Integer"_s);
+    f.execute(u"update [Column] set [Flag Generated] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(table), qlonglong(total)});
+    // Even a rule that includes it: the server refuses any value for it.
+    const long rule = f.addTableRule(table, 1, 2, 2);
+    f.setColumnRule(rule, total, u"Flag Exclude"_s, false);
+
+    QString text;
+    QVERIFY2(f.runToFile(format, u"computed.out"_s, &text), qPrintable(f.ui().messages.value(0).text));
+    QVERIFY2(!text.contains(u"TOTAL"_s), qPrintable(text));
+    QVERIFY2(lines(text).mid(2).join(u'\n').startsWith(expected), qPrintable(text));
 }
 
 void tst_GenerateRun::ownerHandling_data()
@@ -688,6 +719,35 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
         << u"Two rules for table T make its key ID, one from the range 1-100 and one from the range 51-150"_s + advice
         << 0;
     QTest::newRow("ranges apart") << QList<long>{1, 100, 100, 101, 200, 100} << QStringList{} << QString() << 200;
+    QTest::newRow("ranges that share their last number")
+        << QList<long>{1, 10, 10, 10, 20, 11} << QStringList{}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the range 10-20"_s + advice
+        << 0;
+    QTest::newRow("ranges next to each other")
+        << QList<long>{1, 10, 10, 11, 20, 10} << QStringList{} << QString() << 20;
+    QTest::newRow("two equal constants")
+        << QList<long>{500, 500, 1, 600, 600, 1} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:Constant Value=7"_s}
+        << u"Two rules for table T make its key ID, one from the constant 7 and one from the constant 7"_s + advice
+        << 0;
+    // ID holds integers: 07 is 7.
+    QTest::newRow("one number written two ways")
+        << QList<long>{500, 500, 1, 600, 600, 1} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:Constant Value=07"_s}
+        << u"Two rules for table T make its key ID, one from the constant 7 and one from the constant 07"_s + advice
+        << 0;
+    QTest::newRow("two different constants")
+        << QList<long>{500, 500, 1, 600, 600, 1} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:Constant Value=8"_s}
+        << QString() << 2;
+    // P's rows 1-10 hold PID 1-10, which B's key takes.
+    QTest::newRow("a range beside a parent's rows")
+        << QList<long>{1, 10, 10, 1, 10, 10} << QStringList{u"B:ID:parent"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the rows of table P"_s + advice
+        << 0;
+    QTest::newRow("a range past a parent's rows")
+        << QList<long>{11, 20, 10, 1, 10, 10} << QStringList{u"B:ID:parent"_s} << QString() << 20;
+    QTest::newRow("a constant among a parent's rows")
+        << QList<long>{500, 500, 1, 1, 10, 10} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:parent"_s}
+        << u"Two rules for table T make its key ID, one from the constant 7 and one from the rows of table P"_s + advice
+        << 0;
     QTest::newRow("a constant inside the other rule's range")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7"_s}
         << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7"_s + advice
