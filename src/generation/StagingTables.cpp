@@ -3,6 +3,7 @@
 #include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "platform/UiService.h"
+#include "scenarios/PartlySetKeys.h"
 #include "shell/modJetDatabaseServices.h"
 #include "shell/modKestrova.h"
 
@@ -46,6 +47,13 @@ QSet<ColumnKey> trackedColumns(db::Database &repository)
         scenario);
     for (db::Recordset u = unique; !u.eof(); u.moveNext()) {
         tracked.insert({long(u.number(u"FK TAB Id"_s)), long(u.number(u"FK COL Id"_s))});
+    }
+    // A key set in part is checked whole against the parent rows the run writes.
+    for (const partlySetKeys::PartlySetKey &key : partlySetKeys::fPartlySetKeys(repository, gDBSId, gTSOId)) {
+        for (const partlySetKeys::KeyColumn &column : key.own) {
+            tracked.insert({key.table, column.column});
+            tracked.insert({key.parentTable, column.parentColumn});
+        }
     }
     return tracked;
 }

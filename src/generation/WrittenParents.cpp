@@ -3,6 +3,7 @@
 #include "generation/StagingTables.h"
 #include "generation/modStagingDatabase.h"
 #include "platform/UiService.h"
+#include "scenarios/PartlySetKeys.h"
 #include "shell/modKestrova.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ using modStagingDatabase::StagedRows;
 namespace
 {
 
+const QString SetWholeAdvice =
+    u"In Set Foreign Keys, set every column of the key from the parent's rows, or none of them."_s;
+
 QString tableName(long tableId)
 {
     return repositoryDb()
@@ -39,10 +43,13 @@ QString columnName(long tableId, long columnId)
 
 //! The columns of one key of a child rule: they take their values from the same row of one
 //! parent rule. Two keys to the same parent rule are told apart by a parent column that repeats.
+//! A key set in part has columns that its rule writes on its own beside them.
 struct Key {
     long parentRule = 0;
     long parentTable = 0;
     std::vector<StagedKey> columns;
+    std::vector<StagedKey> own;
+    QString ownText; //!< how the key is set, for the message of its orphan
 };
 
 std::vector<Key> keysOf(const std::vector<StagedKey> &staged, long childRule, long parentTable)
@@ -60,7 +67,7 @@ std::vector<Key> keysOf(const std::vector<StagedKey> &staged, long childRule, lo
         if (key != keys.end()) {
             key->columns.push_back(column);
         } else {
-            keys.push_back({column.parentRule, column.parentTable, {column}});
+            keys.push_back({column.parentRule, column.parentTable, {column}, {}, {}});
         }
     }
     return keys;
@@ -121,31 +128,38 @@ Orphan firstOrphan(RunState &run, const std::vector<StagedRows> &rules, long chi
             written.emplace_back(rule.base + 1, rule.base + rows);
         }
     }
-    if (!ended || parentTable.isEmpty()) {
+    // A key set whole names only rows its parent rule writes; one set in part can name others
+    // whether or not a rule ended.
+    if ((!ended && key.own.empty()) || parentTable.isEmpty()) {
         return {};
     }
     db::Database &staging = *run.stagingDB;
     QStringList childFields;
     QStringList parentFields;
     QStringList parentNotNull;
-    for (const StagedKey &column : key.columns) {
-        if (column.childField.isEmpty() || column.parentField.isEmpty()) {
-            return {};
+    for (const std::vector<StagedKey> *columns : {&key.columns, &key.own}) {
+        for (const StagedKey &column : *columns) {
+            if (column.childField.isEmpty() || column.parentField.isEmpty()) {
+                return {};
+            }
+            childFields << u"c."_s + staging.quoteIdentifier(column.childField);
+            parentFields << u"p."_s + staging.quoteIdentifier(column.parentField);
+            parentNotNull << parentFields.last() + u" is not null"_s;
         }
-        childFields << u"c."_s + staging.quoteIdentifier(column.childField);
-        parentFields << u"p."_s + staging.quoteIdentifier(column.parentField);
-        parentNotNull << parentFields.last() + u" is not null"_s;
     }
-    const QString childKey = u"("_s + childFields.join(u", "_s) + u")"_s;
-    const QString parentRows =
-        u"select "_s + parentFields.join(u", "_s) + u" from "_s + staging.quoteIdentifier(parentTable) + u" p where "_s;
+    const auto list = [](const QStringList &fields) -> QString { return u"("_s + fields.join(u", "_s) + u")"_s; };
+    const QString from = u" from "_s + staging.quoteIdentifier(parentTable) + u" p where "_s;
     QString sql = u"select c."_s + staging.quoteIdentifier(stagingTables::FieldId) + u", "_s +
                   childFields.join(u", "_s) + u" from "_s + staging.quoteIdentifier(child->table) +
                   u" c where c.rowid between "_s + QString::number(child->base + 1) + u" and "_s +
-                  QString::number(child->base + std::min(upTo, child->rows)) + u" and "_s + childKey + u" not in ("_s +
-                  parentRows + rowsIn(u"p"_s, written) + u" and "_s + parentNotNull.join(u" and "_s) + u")"_s;
+                  QString::number(child->base + std::min(upTo, child->rows)) + u" and "_s + list(childFields) +
+                  u" not in (select "_s + parentFields.join(u", "_s) + from + rowsIn(u"p"_s, written) + u" and "_s +
+                  parentNotNull.join(u" and "_s) + u")"_s;
     if (!endUnknown) {
-        sql += u" and "_s + childKey + u" in ("_s + parentRows + rowsIn(u"p"_s, planned) + u")"_s;
+        // The parent rows are told by the columns the key takes from them.
+        const qsizetype taken = qsizetype(key.columns.size());
+        sql += u" and "_s + list(childFields.mid(0, taken)) + u" in (select "_s +
+               parentFields.mid(0, taken).join(u", "_s) + from + rowsIn(u"p"_s, planned) + u")"_s;
     }
     const db::Recordset rs = staging.openRecordset(sql + u" order by c.rowid limit 1"_s);
     if (rs.eof()) {
@@ -159,10 +173,14 @@ Orphan firstOrphan(RunState &run, const std::vector<StagedRows> &rules, long chi
     long end = first.end;
     orphan.parentRow = modStagingDatabase::fParentRowNumber(first.start, end, first.quantity, orphan.childRow,
                                                             first.increment, first.parentQuantity);
-    for (size_t i = 0; i < key.columns.size(); ++i) {
-        orphan.columns.push_back(key.columns[i].childColumn);
-        orphan.values << rs.value(int(i) + 1).toString();
+    int field = 1;
+    for (const std::vector<StagedKey> *columns : {&key.columns, &key.own}) {
+        for (const StagedKey &column : *columns) {
+            orphan.columns.push_back(column.childColumn);
+            orphan.values << rs.value(field++).toString();
+        }
     }
+    orphan.setInPart = key.ownText;
     return orphan;
 }
 
@@ -183,12 +201,49 @@ bool hasNullPart(long childRule, const Key &key)
                .toLongLong() > 0;
 }
 
+//! The columns the child rule writes on its own beside the key's columns from a parent, where
+//! the key is set in part.
+void addOwnColumns(RunState &run, long childRule, std::vector<Key> &keys)
+{
+    if (keys.empty()) {
+        return;
+    }
+    for (const partlySetKeys::PartlySetKey &partly :
+         partlySetKeys::fPartlySetKeys(repositoryDb(), gDBSId, gTSOId, childRule)) {
+        for (Key &key : keys) {
+            const bool same =
+                key.parentTable == partly.parentTable &&
+                std::any_of(key.columns.cbegin(), key.columns.cend(), [&partly](const StagedKey &c) {
+                    return std::any_of(partly.fromParent.cbegin(), partly.fromParent.cend(),
+                                       [&c](const partlySetKeys::KeyColumn &p) { return p.column == c.childColumn; });
+                });
+            if (!same) {
+                continue;
+            }
+            for (const partlySetKeys::KeyColumn &column : partly.own) {
+                StagedKey own;
+                own.childRule = childRule;
+                own.childTable = partly.table;
+                own.childColumn = column.column;
+                own.parentTable = partly.parentTable;
+                own.parentColumn = column.parentColumn;
+                own.childField = modStagingDatabase::fStagedField(run, partly.table, column.column);
+                own.parentField = modStagingDatabase::fStagedField(run, partly.parentTable, column.parentColumn);
+                key.own.push_back(own);
+            }
+            key.ownText = partlySetKeys::fPartlySetKeyText(partly);
+        }
+    }
+}
+
 //! The first orphan among the keys, by child row.
 Orphan earliest(RunState &run, long childRule, long parentTable, long upTo)
 {
     const std::vector<StagedRows> rules = modStagingDatabase::fStagedRules(run);
     Orphan found;
-    for (const Key &key : keysOf(modStagingDatabase::fStagedKeys(run), childRule, parentTable)) {
+    std::vector<Key> keys = keysOf(modStagingDatabase::fStagedKeys(run), childRule, parentTable);
+    addOwnColumns(run, childRule, keys);
+    for (const Key &key : keys) {
         if (hasNullPart(childRule, key)) {
             continue;
         }
@@ -204,7 +259,7 @@ Orphan earliest(RunState &run, long childRule, long parentTable, long upTo)
 
 Orphan fFirstOrphan(RunState &run)
 {
-    if (run.rulesEndedEarly.empty() || !run.staging || !run.stagingDB) {
+    if (!run.staging || !run.stagingDB) {
         return {};
     }
     return earliest(run, run.tableRuleId, 0, std::numeric_limits<long>::max());
@@ -228,8 +283,15 @@ void ShowOrphan(RunState &run, const Orphan &orphan)
         key << columnName(orphan.childTable, orphan.columns[i]) + u" = "_s + orphan.values.value(qsizetype(i));
     }
     const QString parent = tableName(orphan.parentTable);
-    ui().msgBox(u"Row "_s + QString::number(orphan.childRow) + u" of table "_s + tableName(orphan.childTable) +
-                    u" would name row "_s + QString::number(orphan.parentRow) + u" of table "_s + parent + u" ("_s +
+    const QString child = u"Row "_s + QString::number(orphan.childRow) + u" of table "_s + tableName(orphan.childTable);
+    if (!orphan.setInPart.isEmpty() && endedRule == 0) {
+        // Its parent row was written, with other values in the columns the key does not take.
+        ui().msgBox(child + u" would name a row of table "_s + parent + u" ("_s + key.join(u", "_s) +
+                        u") that was not written."_s + u"\r\r"_s + orphan.setInPart + u"\r\r"_s + SetWholeAdvice,
+                    MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        return;
+    }
+    ui().msgBox(child + u" would name row "_s + QString::number(orphan.parentRow) + u" of table "_s + parent + u" ("_s +
                     key.join(u", "_s) + u"), which was not written."_s + u"\r\r"_s + u"The rule of table "_s + parent +
                     u" ended after "_s + QString::number(endedRows) + (endedRows == 1 ? u" row"_s : u" rows"_s) +
                     u" when its values ran out."_s,
@@ -383,6 +445,22 @@ bool fChildrenNameRowsTheRunWrites()
     return ui().msgBox(u"These keys name rows of their parent tables that this run does not write:"_s + u"\r\r"_s +
                            named.join(u"\r"_s) + u"\r\r"_s +
                            u"Those rows may be in the target already. Generate the data anyway?"_s,
+                       MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes;
+}
+
+bool fKeysAreSetWhole()
+{
+    RepositoryScope repository;
+    const std::vector<partlySetKeys::PartlySetKey> keys =
+        partlySetKeys::fPartlySetKeys(repository.db(), gDBSId, gTSOId);
+    if (keys.empty()) {
+        return true;
+    }
+    QStringList named;
+    for (const partlySetKeys::PartlySetKey &key : keys) {
+        named << partlySetKeys::fPartlySetKeyText(key);
+    }
+    return ui().msgBox(named.join(u"\r"_s) + u"\r\r"_s + SetWholeAdvice + u" Generate the data anyway?"_s,
                        MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes;
 }
 

@@ -23,12 +23,15 @@ struct Orphan {
     long parentRow = 0; //!< of the rule that gives the key
     std::vector<long> columns;
     QStringList values;
+    //! How its key is set, when it is set in part.
+    QString setInPart;
 };
 
 //! Before the rows of the current table rule of the output pass: the first of its staged rows
 //! that would name, through one of its keys, a row of a parent table that no rule of that table
 //! writes in this run, once one of them ended when its values ran out (the rules still to come
-//! count with all their staged rows). One statement per key; none while no rule has ended early.
+//! count with all their staged rows), or, for a key set in part, whether or not one ended. One
+//! statement per key; none while no rule has ended early and every key is set whole.
 Orphan fFirstOrphan(RunState &run);
 //! The message of the orphan: the child row, the parent row and its key, and where the parent
 //! table's rule ended.
@@ -42,5 +45,11 @@ bool fWrittenChildrenHaveParents(RunState &run, long endedRule);
 //! whether to go on (those rows may be in the target already); true for Yes and when there are
 //! none.
 bool fChildrenNameRowsTheRunWrites();
+
+//! Before a run: the keys of the generated rules that take some of their columns from a parent's
+//! rows and the others from their own rules. When there are any, names them with what to do and
+//! asks whether to go on (the run then stops before a row that names a parent row that is not
+//! there); true for Yes and when there are none.
+bool fKeysAreSetWhole();
 
 } // namespace kestrova::writtenParents

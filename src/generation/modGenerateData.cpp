@@ -126,6 +126,11 @@ bool runCanStart(RunWindow &window)
         window.runDeclined(u"keys name rows of their parent tables that this run does not write"_s);
         return false;
     }
+    if (!writtenParents::fKeysAreSetWhole()) {
+        window.runDeclined(u"keys take some of their columns from a parent's rows and the others from their own "
+                           "rules"_s);
+        return false;
+    }
     if (!modValueChecks::identityColumnsCanBeGiven(window.optDatabase() && serverOverridesIdentity(targetDatabase()))) {
         window.runDeclined(u"the database numbers columns itself and refuses a value for them"_s);
         return false;

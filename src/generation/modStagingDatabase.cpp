@@ -970,6 +970,19 @@ std::vector<StagedKey> fStagedKeys(RunState &run)
     return keys;
 }
 
+QString fStagedField(RunState &run, long tableId, long columnId)
+{
+    if (!run.staging) {
+        return {};
+    }
+    const StagingTable *table = storeOf(run).table(tableId);
+    if (table == nullptr) {
+        return {};
+    }
+    const auto field = table->fieldOfColumn.find(columnId);
+    return field == table->fieldOfColumn.end() ? QString() : table->fields.value(field->second);
+}
+
 void EndStaging(RunState &run)
 {
     run.staging.reset();

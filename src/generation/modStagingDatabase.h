@@ -91,6 +91,9 @@ struct StagedKey {
 //! The key columns of every child rule whose keys the run resolved.
 std::vector<StagedKey> fStagedKeys(RunState &run);
 
+//! The staging field that keeps a column of a table; empty when the staging database keeps none.
+QString fStagedField(RunState &run, long tableId, long columnId);
+
 //! Forgets the staged rows of the last run.
 void EndStaging(RunState &run);
 //! Removes the staging files of a run that stopped; its database must be closed.

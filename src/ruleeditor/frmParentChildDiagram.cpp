@@ -566,10 +566,37 @@ void frmParentChildDiagram::tellKeyCycles()
     }
 }
 
+void frmParentChildDiagram::offerWholeKeys()
+{
+    std::vector<partlySetKeys::PartlySetKey> keys;
+    if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&keys] { keys = fPartlySetChildKeys(); })) {
+        return;
+    }
+    for (const partlySetKeys::PartlySetKey &key : keys) {
+        QStringList own;
+        for (const partlySetKeys::KeyColumn &column : key.own) {
+            own << column.name;
+        }
+        // No leaves the key as it is; Reset this FK sets none of it.
+        if (kestrova::ui().msgBox(partlySetKeys::fPartlySetKeyText(key) + u"\r\r"_s +
+                                      u"Set every column of the key from the parent's rows, or none of them. Do you "
+                                      "want "_s +
+                                      own.join(u", "_s) + u" to take "_s + (own.size() == 1 ? u"its"_s : u"their"_s) +
+                                      u" values from the rows of table "_s + key.parentTableName + u" too?"_s,
+                                  MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
+            continue;
+        }
+        if (!runShowingErrors(u"The key could not be set."_s, [&key] { SetKeyWhole(key); })) {
+            return;
+        }
+    }
+}
+
 void frmParentChildDiagram::cmdApply_Click()
 {
     SaveFKSettings(true);
     if (mSaveOK) {
+        offerWholeKeys();
         offerWiderKeyRanges();
         tellKeyCycles();
     }

@@ -78,6 +78,8 @@ private:
     void offerWiderKeyRanges();
     //! Names the tables round each cycle of set keys that holds the child rule.
     void tellKeyCycles();
+    //! Names each key of the child rule set in part and offers to set it whole.
+    void offerWholeKeys();
     //! Empties the parent side of the panel and switches it on or off.
     void setParentPartEnabled(bool on);
     //! A field's whole number (0 when empty); false with a message when it holds none.

@@ -397,6 +397,41 @@ std::vector<keyRanges::NarrowKey> fNarrowChildKeys()
     return keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId);
 }
 
+std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys()
+{
+    RepositoryScope repository;
+    return partlySetKeys::fPartlySetKeys(repository.db(), gDBSId, gTSOId, gTTRId);
+}
+
+void SetKeyWhole(const partlySetKeys::PartlySetKey &partly)
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    db::Transaction transaction(db);
+    const db::Recordset set = db.openRecordset(
+        u"SELECT * FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK Child TTR Id] = ? "
+        "AND [FK Child TAB Id] = ? AND [FK Child COL Id] = ?"_s,
+        {key(gDBSId), key(gTSOId), key(partly.rule), key(partly.table), key(partly.fromParent.front().column)});
+    if (set.eof()) {
+        throw noCurrentRecord(u"resolver TTR dependency"_s);
+    }
+    for (const partlySetKeys::KeyColumn &column : partly.own) {
+        ruleRows::insertRow(db, u"resolver TTR dependency"_s,
+                            {{u"FK TSO Id"_s, key(gTSOId)},
+                             {u"FK DBS Id"_s, key(gDBSId)},
+                             {u"FK Child TTR Id"_s, key(partly.rule)},
+                             {u"FK Child TAB Id"_s, key(partly.table)},
+                             {u"FK Child COL Id"_s, key(column.column)},
+                             {u"FK Parent TTR Id"_s, set.value(u"FK Parent TTR Id"_s)},
+                             {u"FK Parent TAB Id"_s, key(partly.parentTable)},
+                             {u"FK Parent COL Id"_s, key(column.parentColumn)},
+                             {u"Increment parent count"_s, set.value(u"Increment parent count"_s)},
+                             {u"Quantity children per parent"_s, set.value(u"Quantity children per parent"_s)}});
+    }
+    ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
+    transaction.commit();
+}
+
 std::vector<QStringList> fChildKeyCycles()
 {
     RepositoryScope repository;

@@ -2,6 +2,7 @@
 
 #include "scenarios/KeyCycles.h"
 #include "scenarios/KeyRanges.h"
+#include "scenarios/PartlySetKeys.h"
 #include "scenarios/RuleOrder.h"
 
 #include <QString>
@@ -142,6 +143,13 @@ std::vector<keyRanges::NarrowKey> fNarrowChildKeys();
 //! Widens the range that the child's key takes its values from; gives the child rule's new label
 //! when that was the rule's own range, else an empty text.
 QString WidenChildKeyRange(const keyRanges::NarrowKey &key);
+
+//! The keys of the child rule gTTRId that take some of their columns from a parent's rows and
+//! the others from their own rules.
+std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys();
+//! Sets the key whole: its columns that take their values from their own rules take them from the
+//! parent rule of its other columns, in the same proportion.
+void SetKeyWhole(const partlySetKeys::PartlySetKey &key);
 
 //! The tables round each cycle of set keys that holds the child rule gTTRId.
 std::vector<QStringList> fChildKeyCycles();

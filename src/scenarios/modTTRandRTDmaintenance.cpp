@@ -1,6 +1,7 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 
 #include "platform/Errors.h"
+#include "scenarios/PartlySetKeys.h"
 #include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "shell/modKestrova.h"
@@ -301,6 +302,18 @@ void MarkTrackedColumns()
     db.execute(u"UPDATE [TSO Insert Column Rule] SET [Status] = 'T' WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
                "AND (COALESCE([Flag Column Unique], 0) <> 0 OR COALESCE([Flag Compound Column Unique], 0) <> 0)"_s,
                scenario);
+    // The columns a key set in part writes on its own, and the parent's columns they stand for,
+    // so that the run can hold the key whole against the parent's rows.
+    for (const partlySetKeys::PartlySetKey &partly : partlySetKeys::fPartlySetKeys(db, gDBSId, gTSOId)) {
+        for (const partlySetKeys::KeyColumn &column : partly.own) {
+            for (const auto &[table, id] :
+                 {std::pair{partly.table, column.column}, std::pair{partly.parentTable, column.parentColumn}}) {
+                db.execute(u"UPDATE [TSO Insert Column Rule] SET [Status] = 'T' WHERE [FK DBS Id] = ? "
+                           "AND [FK TSO Id] = ? AND [FK TAB Id] = ? AND [FK COL Id] = ?"_s,
+                           scenario + QVariantList{key(table), key(id)});
+            }
+        }
+    }
     db.execute(u"UPDATE [TSO Insert Table Rule] SET [Status] = 'T' WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
                "AND [FK TAB Id] IN (SELECT c.[FK TAB Id] FROM [TSO Insert Column Rule] c "
                "WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[Status] = 'T')"_s,

@@ -3,6 +3,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/RuleOrder.cpp
     ${KESTROVA_SRC}/scenarios/KeyRanges.cpp
     ${KESTROVA_SRC}/scenarios/KeyCycles.cpp
+    ${KESTROVA_SRC}/scenarios/PartlySetKeys.cpp
     ${KESTROVA_SRC}/scenarios/modTTRandRTDmaintenance.cpp
     ${KESTROVA_SRC}/scenarios/modDTRmaintenance.cpp
     ${KESTROVA_SRC}/scenarios/modTestScenarioMaintenance.cpp

@@ -197,6 +197,8 @@ private slots:
     void theRowsAnEndedParentTableWroteAreKnownHoweverItEnded();
     void aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout_data();
     void aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout();
+    void aKeySetInPartNamesNoParentRowThatIsNotThere_data();
+    void aKeySetInPartNamesNoParentRowThatIsNotThere();
 };
 
 void tst_WrittenParents::cleanup()
@@ -465,6 +467,123 @@ void tst_WrittenParents::aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout()
             // Yes: the keys stay as the panel gave them.
             QVERIFY2(run.file.contains(u"\n1,1\n"_s) || run.file.startsWith(u"1,1\n"_s), qPrintable(run.file));
         }
+    }
+}
+
+void tst_WrittenParents::aKeySetInPartNamesNoParentRowThatIsNotThere_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<LiveServerKind>("server");  // of the test server target
+    QTest::addColumn<QString>("customerRegion"); // the constant of CUSTOMER's REGION; empty: its range
+    QTest::addColumn<bool>("goOn");              // the answer to the question before the run
+    std::vector<std::pair<Target, LiveServerKind>> targets{{Target::Delimited, LiveServerKind::PostgreSQL}};
+    for (const LiveServerKind server : liveServerKinds()) {
+        targets.emplace_back(Target::Server, server);
+    }
+    for (const auto &[target, server] : targets) {
+        const QString into =
+            target == Target::Server ? liveServer(server).name + u" "_s + targetName(target) : targetName(target);
+        QTest::addRow("customers of regions 1-5, %s", qPrintable(into)) << target << server << QString() << true;
+        QTest::addRow("customers of region 7, %s", qPrintable(into)) << target << server << u"7"_s << true;
+        QTest::addRow("the run not started, %s", qPrintable(into)) << target << server << QString() << false;
+    }
+}
+
+void tst_WrittenParents::aKeySetInPartNamesNoParentRowThatIsNotThere()
+{
+    QFETCH(Target, target);
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, customerRegion);
+    QFETCH(bool, goOn);
+    if (target == Target::Server) {
+        KESTROVA_REQUIRE_SERVER(server);
+    }
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    // ORDERS (REGION, CUST_ID) names CUSTOMER (REGION, CUST_ID): CUST_ID from the customers' rows,
+    // REGION from its own rule, the constant 7.
+    const QString owner = target == Target::Server ? Schema : QString();
+    const long customer = f.addTable(u"CUSTOMER"_s, owner);
+    const long region = f.addColumn(customer, u"REGION"_s, u"Integer"_s);
+    const long custId = f.addColumn(customer, u"CUST_ID"_s, u"Integer"_s);
+    const long orders = f.addTable(u"ORDERS"_s, owner);
+    f.addColumn(orders, u"ORDER_ID"_s, u"Integer"_s);
+    const long orderRegion = f.addColumn(orders, u"REGION"_s, u"Integer"_s);
+    const long orderCust = f.addColumn(orders, u"CUST_ID"_s, u"Integer"_s);
+    makeForeignKey(orders, orderRegion, customer, region, u"FK_ORDERS_CUSTOMER"_s);
+    makeForeignKey(orders, orderCust, customer, custId, u"FK_ORDERS_CUSTOMER"_s);
+    const long customerRule = f.addTableRule(customer, 1, 5, 5);
+    if (!customerRegion.isEmpty()) {
+        GenerationFixture::setColumnRule(customerRule, region, u"Constant Value"_s, customerRegion);
+    }
+    const long orderRule = f.addTableRule(orders, 1, 5, 5);
+    GenerationFixture::addDependency(orderRule, orders, orderCust, customerRule, customer, custId, 1);
+    GenerationFixture::setColumnRule(orderRule, orderRegion, u"Constant Value"_s, u"7"_s);
+    GenerationFixture::setOption(u"Commit Point"_s, 0);
+
+    std::optional<LiveSchema> schema;
+    if (target == Target::Server) {
+        schema.emplace(server, Schema);
+        schema->db().execute(u"create table "_s + Schema +
+                             u".CUSTOMER (region integer, cust_id integer, primary key (region, cust_id))"_s);
+        schema->db().execute(u"create table "_s + Schema +
+                             u".ORDERS (order_id integer, region integer, cust_id integer, foreign key (region, "
+                             "cust_id) references "_s +
+                             Schema + u".CUSTOMER (region, cust_id))"_s);
+        modKestrova::gADOConnection = schema->connect();
+        modKestrova::gDataAccess = u"A"_s;
+    }
+    f.ui().answer(goOn ? MsgAnswer::Yes : MsgAnswer::No);
+
+    HeadlessRunWindow window;
+    const RunResult run = runInto(f, target, window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    const QStringList texts = messageTexts(f.ui());
+    const QString setInPart = u"The key REGION, CUST_ID of table ORDERS takes CUST_ID from the rows of table "
+                              "CUSTOMER, but REGION from its own rule: its rows can name rows of table CUSTOMER "
+                              "that are not there."_s;
+    const QString advice = u"In Set Foreign Keys, set every column of the key from the parent's rows, or none of "
+                           "them."_s;
+    QVERIFY2(!texts.isEmpty(), "the key set in part was not told before the run");
+    QCOMPARE(texts.first(), setInPart + u"\r\r"_s + advice + u" Generate the data anyway?"_s);
+    QCOMPARE(f.ui().messages.first().buttons, MsgButtons::YesNo);
+
+    const auto count = [&](const QString &table) {
+        return schema->db().scalar(u"select count(*) from "_s + Schema + u"."_s + table).toInt();
+    };
+    if (!goOn) {
+        QVERIFY(!run.finished);
+        QCOMPARE(texts.size(), 1);
+        if (target == Target::Server) {
+            QCOMPARE(count(u"CUSTOMER"_s), 0);
+            QCOMPARE(count(u"ORDERS"_s), 0);
+        } else {
+            QCOMPARE(GenerationFixture::readText(run.path).toUtf8(), EarlierFile);
+        }
+        return;
+    }
+    if (!customerRegion.isEmpty()) {
+        // Every order names a customer of region 7 that the run wrote.
+        QVERIFY2(run.finished, qPrintable(texts.join(u"\n--\n"_s)));
+        QCOMPARE(texts.size(), 1);
+        if (target == Target::Server) {
+            QCOMPARE(count(u"ORDERS"_s), 5);
+        } else {
+            QVERIFY2(run.file.contains(u"\n1,7,1\n"_s), qPrintable(run.file));
+        }
+        return;
+    }
+    // The first order names customer (7, 1), which is not there: nothing names it.
+    QVERIFY(!run.finished);
+    QVERIFY2(texts.contains(u"Row 1 of table ORDERS would name a row of table CUSTOMER (CUST_ID = 1, REGION = 7) that "
+                            "was not written.\r\r"_s +
+                            setInPart + u"\r\r"_s + advice),
+             qPrintable(texts.join(u"\n--\n"_s)));
+    if (target == Target::Server) {
+        QCOMPARE(count(u"CUSTOMER"_s), 5);
+        QCOMPARE(count(u"ORDERS"_s), 0);
+    } else {
+        QCOMPARE(GenerationFixture::readText(run.path).toUtf8(), EarlierFile);
     }
 }
 

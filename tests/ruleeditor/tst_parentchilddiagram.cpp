@@ -86,6 +86,8 @@ private slots:
     void aKeyFromTheParentsRowsIsToldAtApply_data();
     void aKeyFromTheParentsRowsIsToldAtApply();
     void tablesWhoseSetKeysNameEachOtherAreToldAtApply();
+    void aKeySetInPartIsToldAtApply_data();
+    void aKeySetInPartIsToldAtApply();
     void aScenarioWithoutRulesShowsItsMessage();
     void aNumberBoxIsTypedOverAfterAClickAndEditsWithItsKeys();
     void aTableNameThatRepeatsShowsItsOwner_data();
@@ -955,6 +957,48 @@ void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
                                 "the first of their rows would name a row that is not written yet.\r\rOne of these "
                                 "keys must be left empty (Null) or reset in Set Foreign Keys for the rows to be "
                                 "insertable."_s});
+}
+
+void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply_data()
+{
+    QTest::addColumn<bool>("setWhole"); // the answer
+    QTest::addColumn<QStringList>("rows");
+    // SHIPMENT's ORDER_ID takes its value from LINE's generated rule 2; LINE_NO, the key's other
+    // column, from its own rule, as a repository written before keys were set whole holds it.
+    QTest::newRow("set whole") << true << QStringList{u"1 4 2 2 3 1 2 3"_s, u"1 4 3 2 3 2 2 3"_s};
+    QTest::newRow("left as it is") << false << QStringList{u"1 4 2 2 3 1 2 3"_s};
+}
+
+void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply()
+{
+    QFETCH(bool, setWhole);
+    QFETCH(QStringList, rows);
+    db::Database &db = m_repository->db();
+    QCOMPARE(modTTRandRTDmaintenance::fCreateInsertTableRule(Line, 1, 10, true), 2L);
+    db.execute(
+        u"INSERT INTO [resolver TTR dependency] ([FK TSO Id], [FK DBS Id], [FK Child TTR Id], [FK Child TAB Id], "
+        "[FK Child COL Id], [FK Parent TTR Id], [FK Parent TAB Id], [FK Parent COL Id], "
+        "[Increment parent count], [Quantity children per parent]) VALUES (1, 1, 1, 4, 2, 2, 3, 1, 2, 3)"_s);
+    gTTRId = 1;
+    ScriptedUi &ui = m_fx->ui();
+    ui.answer(setWhole ? MsgAnswer::Yes : MsgAnswer::No);
+    frmParentChildDiagram form;
+    form.show();
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.lastMessage().text,
+             u"The key ORDER_ID, LINE_NO of table SHIPMENT takes ORDER_ID from the rows of table LINE, but LINE_NO "
+             "from its own rule: its rows can name rows of table LINE that are not there.\r\rSet every column of the "
+             "key from the parent's rows, or none of them. Do you want LINE_NO to take its values from the rows of "
+             "table LINE too?"_s);
+    QCOMPARE(ui.lastMessage().buttons, MsgButtons::YesNo);
+    QCOMPARE(dependencies(), rows);
+    QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+
+    // A key set whole has nothing more to tell; one left in part is told at every Apply.
+    ui.clearRecord();
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(ui.messages.size(), setWhole ? 0 : 1);
 }
 
 QTEST_MAIN(tst_ParentChildDiagram)

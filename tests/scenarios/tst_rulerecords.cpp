@@ -60,6 +60,8 @@ private slots:
     void templateValueSourceIsCopiedWithItsConnection();
     void templateWithCodeVButNoValueSourceGivesNoValueSource();
     void columnWithoutTemplateGetsTheDefaults();
+    void aColumnTheServerComputesIsLeftOutByDefault_data();
+    void aColumnTheServerComputesIsLeftOutByDefault();
 
     void deleteRuleTakesTheWhereClause();
 
@@ -415,6 +417,44 @@ void tst_RuleRecords::columnWithoutTemplateGetsTheDefaults()
     QCOMPARE(rs.text(u"Date Time Increment"_s), u"N"_s);
     QCOMPARE(rs.text(u"Generated Value Too Large"_s), u"B"_s);
     QCOMPARE(rs.number(u"Sort Order"_s), 5);
+}
+
+void tst_RuleRecords::aColumnTheServerComputesIsLeftOutByDefault_data()
+{
+    QTest::addColumn<long>("scenario");
+    QTest::addColumn<long>("table");
+    QTest::addColumn<long>("rule");
+    // The default rules, and a user scenario's rule for a column added after them.
+    QTest::newRow("default rule") << ScenarioFixture::SystemScenario << 3L << 3L;
+    QTest::newRow("column without a template") << ScenarioFixture::InsertScenario << 2L << 4L;
+}
+
+void tst_RuleRecords::aColumnTheServerComputesIsLeftOutByDefault()
+{
+    QFETCH(long, scenario);
+    QFETCH(long, table);
+    QFETCH(long, rule);
+    if (table == 3) {
+        addTable(ScenarioFixture::Sales, {{u"TOTAL"_s, u"Integer"_s}});
+    } else {
+        m_fx->execute(u"INSERT INTO [Column] ([Id], [Name], [Kestrova Data Type], [Sort Order], [FK TAB Id], "
+                      "[FK DBS Id]) VALUES (5, 'TOTAL', 'Integer', 5, 2, 1)"_s);
+    }
+    m_fx->execute(u"UPDATE [Column] SET [Flag Generated] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND "
+                  "[Name] = 'TOTAL'"_s,
+                  {n(table)});
+    m_fx->makeCurrent(ScenarioFixture::Sales, scenario);
+    QCOMPARE(fCreateInsertTableRule(table, 1, 10, true), rule);
+
+    modKestrova::RepositoryScope repository;
+    const db::Recordset rs = repository.db().openRecordset(
+        u"SELECT c.[Flag Exclude] FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] "
+        "AND k.[FK TAB Id] = c.[FK TAB Id] AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = 1 AND c.[FK TSO Id] = ? "
+        "AND c.[FK TTR Id] = ? AND k.[Name] = 'TOTAL'"_s,
+        {n(scenario), n(rule)});
+    QCOMPARE(rs.recordCount(), 1);
+    // The server refuses a value for it: the rule leaves it out unless the user includes it.
+    QVERIFY(rs.flag(u"Flag Exclude"_s));
 }
 
 void tst_RuleRecords::deleteRuleTakesTheWhereClause()
