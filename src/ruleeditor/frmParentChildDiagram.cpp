@@ -586,9 +586,12 @@ void frmParentChildDiagram::offerWholeKeys()
                                   MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
             continue;
         }
-        if (!runShowingErrors(u"The key could not be set."_s, [&key] { SetKeyWhole(key); })) {
+        long quantity = 0;
+        if (!runShowingErrors(u"The key could not be set."_s, [&key, &quantity] { quantity = SetKeyWhole(key); })) {
             return;
         }
+        // The rule's rows now follow from the parent rows the whole key takes.
+        ui->txtChildQty->setText(QString::number(quantity));
     }
 }
 

@@ -403,7 +403,7 @@ std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys()
     return partlySetKeys::fPartlySetKeys(repository.db(), gDBSId, gTSOId, gTTRId);
 }
 
-void SetKeyWhole(const partlySetKeys::PartlySetKey &partly)
+long SetKeyWhole(const partlySetKeys::PartlySetKey &partly)
 {
     RepositoryScope repository;
     db::Database &db = repository.db();
@@ -429,7 +429,9 @@ void SetKeyWhole(const partlySetKeys::PartlySetKey &partly)
                              {u"Quantity children per parent"_s, set.value(u"Quantity children per parent"_s)}});
     }
     ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
+    const long quantity = asLong(tableRule(db, partly.rule).value(u"Quantity"_s));
     transaction.commit();
+    return quantity;
 }
 
 std::vector<QStringList> fChildKeyCycles()

@@ -148,8 +148,9 @@ QString WidenChildKeyRange(const keyRanges::NarrowKey &key);
 //! the others from their own rules.
 std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys();
 //! Sets the key whole: its columns that take their values from their own rules take them from the
-//! parent rule of its other columns, in the same proportion.
-void SetKeyWhole(const partlySetKeys::PartlySetKey &key);
+//! parent rule of its other columns, in the same proportion. Gives the rule's quantity as it now
+//! follows from its keys.
+long SetKeyWhole(const partlySetKeys::PartlySetKey &key);
 
 //! The tables round each cycle of set keys that holds the child rule gTTRId.
 std::vector<QStringList> fChildKeyCycles();

@@ -994,6 +994,10 @@ void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply()
     QCOMPARE(ui.lastMessage().buttons, MsgButtons::YesNo);
     QCOMPARE(dependencies(), rows);
     QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+    // The panel shows the rows the rule now makes: 3 for each of LINE's 10 rows.
+    if (setWhole) {
+        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"30"_s);
+    }
 
     // A key set whole has nothing more to tell; one left in part is told at every Apply.
     ui.clearRecord();
