@@ -474,7 +474,9 @@ QVariant timeOfText(const QString &text)
         return true;
     };
     if (t.size() < 8 || t.at(2) != u':' || t.at(5) != u':' || !digitsAt(0, 2) || !digitsAt(3, 2) || !digitsAt(6, 2)) {
-        return QVariant(t);
+        // A driver that hands over the text as stored may leave out the seconds.
+        const QTime time = QTime::fromString(t, Qt::ISODate);
+        return time.isValid() ? QVariant(time) : QVariant(t);
     }
     QStringView fraction;
     if (t.size() > 8) {
