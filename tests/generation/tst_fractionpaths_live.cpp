@@ -5,6 +5,7 @@
 
 #include "generation/modGenerateData.h"
 #include "generation/modOtherDatabaseValueSource.h"
+#include "ruleeditor/modRulePanels.h"
 #include "shell/modKestrova.h"
 
 #include <QFile>
@@ -164,6 +165,25 @@ void tst_FractionPathsLive::theCatalogueGivesTheDigitsOfAFraction()
                     .join(u'|');
     }
     QCOMPARE(read, columns);
+
+    // The rule editor's check of a constant holds it to the same digits.
+    const auto fits = [](const QString &column, const QString &constant) {
+        db::Recordset rs = modKestrova::gRepository->openRecordset(
+            u"select * from [Column] where [FK DBS Id] = 1 and [Name] = ?"_s, {column});
+        QVariantMap fields;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            fields.insert(rs.field(i).name, rs.value(i));
+        }
+        return modRulePanels::constantFitsColumn(fields, constant, u"B"_s);
+    };
+    QVERIFY(fits(u"t3"_s, u"23:59:59.999"_s));
+    QVERIFY(fits(u"t0"_s, u"23:59:59.000"_s));
+    QVERIFY(f.ui().messages.isEmpty());
+    QVERIFY(!fits(u"t3"_s, u"23:59:59.9999"_s));
+    QVERIFY(!fits(u"s0"_s, u"2024-02-29 23:59:59.500000"_s));
+    QCOMPARE(f.ui().messages.size(), 2);
+    QCOMPARE(f.ui().messages.first().text, u"The column keeps no more than 3 digits of a fraction of a second."_s);
+    QCOMPARE(f.ui().messages.last().text, u"The column keeps no fraction of a second."_s);
 }
 
 void tst_FractionPathsLive::aFractionIsStoredAsGivenOrRefusedNamingIt_data()
