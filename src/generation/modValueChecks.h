@@ -16,7 +16,9 @@ namespace kestrova::modValueChecks
 //! without, it repairs the value (cut, oversize value, rounding, nearest bound) and gives true,
 //! a number in exponent form written out in digits and a fraction for a whole-number type
 //! rounded; false, with the value left, only for a number column's text that is no number. A
-//! negative scale is a column that declares none: its decimals are not counted.
+//! negative scale is a column that declares none: its decimals are not counted. A time or
+//! timestamp is checked for the digits of its fraction of a second with messages only: a run
+//! checks its values before they take the output format's form (fFractionRefusal).
 bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
                           int numericPrecision, int numericScale, const QString &dataType, const QString &tooLargeCode,
                           bool messages);
