@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <zip.h>
+
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
@@ -49,7 +51,7 @@ QStringList sourceTables(LiveServerKind kind)
 const QStringList Times{u"01:02:03"_s, u"23:59:59.999"_s, u"12:34:56.123456"_s};
 const QStringList Timestamps{u"2024-02-29 01:02:03"_s, u"2024-02-29 23:59:59.999"_s, u"2024-02-29 12:34:56.123456"_s};
 
-//! The same values as a text file holds them in the options' layouts (HH:MI:SS with the fraction
+//! The same values as a text file or a workbook holds them in the options' layouts (HH:MI:SS with the fraction
 //! after it, YYYY-MM-DD-HH.MI.SS.NNNNNN), or as a constant is typed.
 QString asGiven(const QString &value, const QString &path)
 {
@@ -57,7 +59,7 @@ QString asGiven(const QString &value, const QString &path)
         return value;
     }
     const QString fraction = value.size() > 19 ? value.sliced(20) : QString();
-    if (path == u"text file"_s) {
+    if (path == u"text file"_s || path == u"spreadsheet"_s) {
         QString clock = value.sliced(11, 8);
         clock.replace(u':', u'.');
         return value.left(10) + u'-' + clock + u'.' + fraction.leftJustified(6, u'0');
@@ -66,6 +68,34 @@ QString asGiven(const QString &value, const QString &path)
         return value.left(19) + u'.' + fraction.leftJustified(6, u'0');
     }
     return value;
+}
+
+//! A workbook whose sheet "Values" holds the texts in its first column, one a row.
+bool writeWorkbook(const QString &file, const QStringList &texts)
+{
+    QByteArray rows;
+    for (const QString &text : texts) {
+        rows += R"(<table:table-row><table:table-cell office:value-type="string"><text:p>)" + text.toUtf8() +
+                R"(</text:p></table:table-cell></table:table-row>)";
+    }
+    const QByteArray content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content)"
+        R"( xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+        R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+        R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>)"
+        R"(<table:table table:name="Values">)" +
+        rows + R"(</table:table></office:spreadsheet></office:body></office:document-content>)";
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (zip == nullptr) {
+        return false;
+    }
+    zip_source_t *part = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+    if (part == nullptr || zip_file_add(zip, "content.xml", part, 0) < 0) {
+        zip_discard(zip);
+        return false;
+    }
+    return zip_close(zip) == 0;
 }
 
 //! A time or timestamp as the server's text, its fraction's trailing zeros left out: MariaDB writes
@@ -189,15 +219,16 @@ void tst_FractionPathsLive::theCatalogueGivesTheDigitsOfAFraction()
 void tst_FractionPathsLive::aFractionIsStoredAsGivenOrRefusedNamingIt_data()
 {
     QTest::addColumn<LiveServerKind>("server");
-    // "list", "text file", "constant", or the other database through "ADO" or "DAO".
+    // "list", "text file", "spreadsheet" (text cells), "constant", or the other database through
+    // "ADO" or "DAO".
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("column");
     // The values given, row by row, as the list and the other database hold them.
     QTest::addColumn<QStringList>("values");
     // The digits of a fraction of a second the column keeps.
     QTest::addColumn<int>("kept");
-    const QStringList paths{u"list"_s, u"text file"_s, u"constant"_s, u"other database, ADO"_s,
-                            u"other database, DAO"_s};
+    const QStringList paths{u"list"_s,     u"text file"_s,           u"spreadsheet"_s,
+                            u"constant"_s, u"other database, ADO"_s, u"other database, DAO"_s};
     for (const LiveServerKind kind : liveServerKinds()) {
         QList<std::pair<QString, int>> columns{{u"t0"_s, 0}, {u"t3"_s, 3}, {u"s0"_s, 0}};
         if (kind == LiveServerKind::MariaDB) {
@@ -258,6 +289,15 @@ void tst_FractionPathsLive::aFractionIsStoredAsGivenOrRefusedNamingIt()
         ValueSourceFixture::addCategory(1, given);
         fields.insert(u"FK CAT Id"_s, 1);
         ValueSourceFixture::addValueSource(ruleId, tableId, columnId, u"V"_s, fields);
+    } else if (path == u"spreadsheet"_s) {
+        const QString file = f.folder() + u"/values.ods"_s;
+        QVERIFY(writeWorkbook(file, given));
+        fields.insert({{u"Name and Path"_s, file},
+                       {u"Sheet"_s, u"Values"_s},
+                       {u"Start from Column"_s, 1},
+                       {u"End at Column"_s, 1},
+                       {u"End at Row"_s, qlonglong(rows)}});
+        ValueSourceFixture::addValueSource(ruleId, tableId, columnId, u"X"_s, fields);
     } else if (path == u"text file"_s) {
         const QString file = f.folder() + u"/values.txt"_s;
         QFile out(file);
