@@ -363,7 +363,8 @@ namespace
 {
 
 //! What both servers' catalogues say alike: the length of a text type of theirs (none for one
-//! without a limit), the Kestrova type of a big integer or a date, and a column the server fills.
+//! without a limit), the Kestrova type of a big integer or a date, a column the server fills, and
+//! the digits of a fraction of a second that a time or timestamp keeps.
 SourceColumn catalogued(db::FieldInfo field, const ServerCatalogColumn &catalog, const QString &name,
                         const QStringList &textTypes, const QStringList &bigIntegers)
 {
@@ -379,6 +380,12 @@ SourceColumn catalogued(db::FieldInfo field, const ServerCatalogColumn &catalog,
     }
     column.generated = catalog.generated;
     column.identityAlways = catalog.identityAlways;
+    // Either server's names of its time and timestamp types; a declared fraction of a second
+    // that the catalogue leaves out is none.
+    static const QStringList timeTypes{u"time"_s, u"timetz"_s, u"timestamp"_s, u"timestamptz"_s, u"datetime"_s};
+    if (timeTypes.contains(name)) {
+        column.fractionDigits = catalog.datetimePrecision.value_or(0);
+    }
     return column;
 }
 

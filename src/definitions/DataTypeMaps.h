@@ -87,6 +87,8 @@ struct ServerCatalogColumn {
     bool generated = false;
     //! The server numbers the column itself and takes a value only when told to override it.
     bool identityAlways = false;
+    //! The digits of a fraction of a second a time or timestamp column keeps.
+    std::optional<int> datetimePrecision;
 };
 
 //! The length recorded for a text column that the server sets no limit: longer than any value a
@@ -111,6 +113,9 @@ struct SourceColumn {
     QString catalogueDataType;
     bool generated = false;
     bool identityAlways = false;
+    //! The digits of a fraction of a second a time or timestamp column keeps, as the server's
+    //! catalogue gives them; nothing where the catalogue was not asked.
+    std::optional<int> fractionDigits;
 };
 
 //! The whole numbers a column holds, as their decimal texts.

@@ -197,7 +197,8 @@ bool hasServerDefault(const db::FieldInfo &field)
 
 //! What the server's catalogue says of a column beside the type map: a text column's length (its
 //! driver guesses one for a column without a limit), the Kestrova type of a column the DAO map
-//! takes for another, and whether the server fills it itself.
+//! takes for another, whether the server fills it itself, and the digits of a fraction of a
+//! second that a time or timestamp keeps.
 void takeCatalogue(ColumnRow &row, const SourceColumn &column)
 {
     if (column.characterLength && row.kestrovaDataType == QLatin1String("Character")) {
@@ -214,6 +215,13 @@ void takeCatalogue(ColumnRow &row, const SourceColumn &column)
     }
     row.generated = column.generated;
     row.identityAlways = column.identityAlways;
+    const bool time = row.kestrovaDataType == QLatin1String("Time");
+    if (column.fractionDigits && (time || row.kestrovaDataType == QLatin1String("TimeStamp"))) {
+        // As ODBC sizes a time: the characters of its text, and the digits after its point.
+        const int digits = std::clamp(*column.fractionDigits, 0, 6);
+        row.kestrovaScale = digits;
+        row.kestrovaPrecision = (time ? 8 : 19) + (digits > 0 ? digits + 1 : 0);
+    }
 }
 
 void tellDroppedKeyColumns(bool read, const DroppedKeyColumns &dropped)

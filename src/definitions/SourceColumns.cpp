@@ -77,10 +77,10 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
     // and GENERATED in the extra facts of MariaDB's (MySQL's DEFAULT_GENERATED is a default).
     QString sql = postgres ? u"select column_name, udt_name, numeric_precision, numeric_scale, '', "
                              "character_maximum_length, is_generated = 'ALWAYS', "
-                             "coalesce(identity_generation = 'ALWAYS', false) "_s
+                             "coalesce(identity_generation = 'ALWAYS', false), datetime_precision "_s
                            : u"select column_name, data_type, numeric_precision, numeric_scale, column_type, "
                              "character_maximum_length, extra in ('VIRTUAL GENERATED', "
-                             "'STORED GENERATED', 'PERSISTENT GENERATED'), 0 "_s;
+                             "'STORED GENERATED', 'PERSISTENT GENERATED'), 0, datetime_precision "_s;
     sql += u"from information_schema.columns where table_name = ?"_s;
     QVariantList params{table};
     const QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
@@ -102,6 +102,7 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
         }
         column.generated = truth(rs.value(6));
         column.identityAlways = truth(rs.value(7));
+        column.datetimePrecision = digits(rs.value(8));
         catalog.insert(rs.value(0).toString(), column);
     }
     if (!postgres) {

@@ -52,7 +52,8 @@ bool isDated(DataType type)
 
 //! A constant of a date, time or timestamp column in the output format's form, as generated
 //! values are; a constant of another type as typed. Nothing, after a message, for a date, time
-//! or timestamp that does not exist: it would reach the target as typed.
+//! or timestamp that does not exist (it would reach the target as typed), or for a fraction of a
+//! second that the column does not keep.
 std::optional<QString> constantInOutputForm(const RunState &run, const ColumnRule &rule)
 {
     QString value = rule.constantValue;
@@ -75,6 +76,11 @@ std::optional<QString> constantInOutputForm(const RunState &run, const ColumnRul
                                           u"Data type "_s + rule.dataTypeName + u" must be written as "_s +
                                               QStringView(canonicalForm(rule.dataType)) + u"."_s,
                                           rule.constantValue);
+        return std::nullopt;
+    }
+    if (const std::optional<QString> reason =
+            modValueChecks::fFractionRefusal(value, rule.numericPrecision, rule.numericScale)) {
+        modValueChecks::RefuseColumnValue(run, *reason, rule.constantValue);
         return std::nullopt;
     }
     switch (rule.dataType) {

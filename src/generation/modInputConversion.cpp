@@ -216,8 +216,10 @@ bool ConvertInputValue(const RunState &run, const ValueSourceSettings &settings,
                                  : kind == ValueKind::Time ? options.inTimePattern
                                                            : options.inTimestampPattern;
         // A value list holds its dates and times in its own forms, whatever layout the options
-        // give the files that values are read from.
-        QString canonical = !ownPattern && settings.type == u"V" ? listDateTime(kind, value) : QString();
+        // give the files that values are read from; another database hands its times and
+        // timestamps over in those forms, with every digit of their fractions.
+        const bool ownForms = settings.type == u"V" || settings.type == u"O";
+        QString canonical = !ownPattern && ownForms ? listDateTime(kind, value) : QString();
         if (canonical.isEmpty()) {
             const QString parserKind = kind == ValueKind::Date ? u"D"_s : kind == ValueKind::Time ? u"T"_s : u"S"_s;
             QString rest = value;
@@ -232,6 +234,11 @@ bool ConvertInputValue(const RunState &run, const ValueSourceSettings &settings,
                 return false;
             }
             canonical = *read;
+        }
+        if (const std::optional<QString> reason = modValueChecks::fFractionRefusal(
+                canonical, run.columnRule->numericPrecision, run.columnRule->numericScale)) {
+            modValueChecks::RefuseColumnValue(run, *reason, value);
+            return false;
         }
         if (kind == ValueKind::Date) {
             value = modSQLWriters::fOutputDate(run, canonical);

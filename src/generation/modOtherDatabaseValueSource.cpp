@@ -9,8 +9,10 @@
 #include "platform/Workbook.h"
 #include "shell/modKestrova.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
+#include <optional>
 #include <vector>
 
 namespace kestrova::modOtherDatabaseValueSource
@@ -22,6 +24,42 @@ using namespace modKestrova;
 
 namespace
 {
+
+//! A time or timestamp in the forms the input conversion reads whatever the options' layout
+//! (HH:MI:SS, YYYY-MM-DD HH:MI:SS, YYYY-MM-DD at midnight), with its fraction of a second where it has one; nothing for
+//! a value of another type. Regional text would leave the fraction out.
+std::optional<QString> timeText(const QVariant &value)
+{
+    QTime time;
+    QString text;
+    if (value.typeId() == QMetaType::QTime) {
+        time = value.toTime();
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime stamp = value.toDateTime();
+        time = stamp.time();
+        text = stamp.date().toString(u"yyyy-MM-dd"_s);
+        // As in regional text, a timestamp at midnight is its date: a date column of an embedded
+        // file is one.
+        if (time == QTime(0, 0)) {
+            return text;
+        }
+        text += u' ';
+    } else {
+        return std::nullopt;
+    }
+    if (!time.isValid()) {
+        return std::nullopt;
+    }
+    text += time.toString(u"HH:mm:ss"_s);
+    if (time.msec() != 0) {
+        QString fraction = QString::number(time.msec()).rightJustified(3, u'0');
+        while (fraction.endsWith(u'0')) {
+            fraction.chop(1);
+        }
+        text += u'.' + fraction;
+    }
+    return text;
+}
 
 //! The column a source reads, kept for the rest of its table rule so that a value costs a lookup.
 //! A column may have millions of rows: it is read row by row, never held as a recordset too, and
@@ -38,6 +76,8 @@ public:
                        value.typeId() == QMetaType::Double ? sourceNumberText(value.toDouble()) : std::nullopt) {
             // Every digit the field holds: its regional text would give only fifteen of them.
             m_texts += *digits;
+        } else if (const std::optional<QString> time = timeText(value)) {
+            m_texts += *time;
         } else {
             m_texts += regionalText(value);
         }

@@ -28,6 +28,8 @@ namespace
 {
 
 constexpr qint64 SecondsPerDay = 86400;
+//! A time or timestamp holds its fraction of a second to the microsecond.
+constexpr int MaxFractionDigits = 6;
 constexpr int LastYear = 9999;
 
 bool fail(bool messages, const QString &text)
@@ -482,11 +484,53 @@ bool fValidateColumnValue(const RunState &run, QString &value, long maximumLengt
         }
         return fCheckNumericRange(value, type, messages, range);
     }
+    if (type == DataType::Time || type == DataType::TimeStamp) {
+        // A run checks its values before they take the output format's form (see the callers of
+        // fFractionRefusal); here a constant is checked as typed.
+        if (messages) {
+            if (const std::optional<QString> reason = fFractionRefusal(value, numericPrecision, numericScale)) {
+                return fail(true, *reason);
+            }
+        }
+        return true;
+    }
     // An object column of no declared length takes its value as the server reads it.
     if (type == DataType::Blob && maximumLength > 0 && value.size() > maximumLength) {
         value = leftWhole(value, maximumLength);
     }
     return true;
+}
+
+int fFractionDigitsKept(int numericPrecision, int numericScale)
+{
+    return numericPrecision > 0 ? std::clamp(numericScale, 0, MaxFractionDigits) : MaxFractionDigits;
+}
+
+std::optional<QString> fFractionRefusal(QStringView value, int numericPrecision, int numericScale)
+{
+    // The fraction follows the point after the seconds, in a time as in a timestamp.
+    const qsizetype colon = value.lastIndexOf(u':');
+    const qsizetype point = colon < 0 ? -1 : value.indexOf(u'.', colon);
+    if (point < 0) {
+        return std::nullopt;
+    }
+    qsizetype end = point + 1;
+    while (end < value.size() && value.at(end).isDigit()) {
+        ++end;
+    }
+    qsizetype digits = end - point - 1;
+    while (digits > 0 && value.at(point + digits) == u'0') {
+        --digits;
+    }
+    const int kept = fFractionDigitsKept(numericPrecision, numericScale);
+    if (digits <= kept) {
+        return std::nullopt;
+    }
+    if (kept == 0) {
+        return u"The column keeps no fraction of a second."_s;
+    }
+    return u"The column keeps no more than "_s + QString::number(kept) + (kept == 1 ? u" digit"_s : u" digits"_s) +
+           u" of a fraction of a second."_s;
 }
 
 void appendGeneratedDate(const RunState &run, QString &out, const QString &incrementCode)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 //! The check of a value against its column (length, numeric form, digits, range), and the
 //! generated dates, times and timestamps that advance with the run's range counter.
 namespace kestrova::modValueChecks
@@ -14,7 +16,9 @@ namespace kestrova::modValueChecks
 //! without, it repairs the value (cut, oversize value, rounding, nearest bound) and gives true,
 //! a number in exponent form written out in digits and a fraction for a whole-number type
 //! rounded; false, with the value left, only for a number column's text that is no number. A
-//! negative scale is a column that declares none: its decimals are not counted.
+//! negative scale is a column that declares none: its decimals are not counted. A time or
+//! timestamp is checked for the digits of its fraction of a second with messages only: a run
+//! checks its values before they take the output format's form (fFractionRefusal).
 bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, long maximumLength,
                           int numericPrecision, int numericScale, const QString &dataType, const QString &tooLargeCode,
                           bool messages);
@@ -25,6 +29,14 @@ bool fValidateColumnValue(const modGenerateData::RunState &run, QString &value, 
                           int numericPrecision, int numericScale, modGenerateData::DataType type,
                           const QString &dataType, const QString &tooLargeCode, bool messages,
                           const modDatabaseMaintenance::WholeNumberRange *range = nullptr);
+//! The digits of a fraction of a second that a time or timestamp column keeps: its scale where its
+//! definition gives the length of its text, as one read from a server's catalogue does; else six,
+//! the most that any time holds.
+int fFractionDigitsKept(int numericPrecision, int numericScale);
+//! Nothing when the fraction of a second of a time or timestamp in its canonical form holds no
+//! more digits than its column keeps, trailing zeros aside; else why the value is refused. A
+//! server would round or cut the digits it cannot keep.
+std::optional<QString> fFractionRefusal(QStringView value, int numericPrecision, int numericScale);
 //! Keeps a number within its data type's bounds. With messages an out-of-range value is shown
 //! and refused; without, it is moved to the nearest bound. An empty value becomes "0".
 bool fCheckNumericRange(QString &value, const QString &dataType, bool messages);

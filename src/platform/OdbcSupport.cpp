@@ -459,6 +459,60 @@ QVariant getBinary(SQLHSTMT stmt, SQLUSMALLINT col, bool wide)
     return getChunks(stmt, col, SQL_C_BINARY, 0, wide, &bytes) ? QVariant(bytes) : QVariant();
 }
 
+//! A time as its driver writes it, HH:MM:SS with any fraction of a second: a QTime where that
+//! holds it exactly (to the millisecond), else the text itself, so that no digit is lost: a finer
+//! fraction, or a span beyond a day that a server keeps in its time type.
+QVariant timeOfText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const auto digitsAt = [&t](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (i >= t.size() || !t.at(i).isDigit()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (t.size() < 8 || t.at(2) != u':' || t.at(5) != u':' || !digitsAt(0, 2) || !digitsAt(3, 2) || !digitsAt(6, 2)) {
+        // A driver that hands over the text as stored may leave out the seconds.
+        const QTime time = QTime::fromString(t, Qt::ISODate);
+        return time.isValid() ? QVariant(time) : QVariant(t);
+    }
+    QStringView fraction;
+    if (t.size() > 8) {
+        fraction = QStringView(t).sliced(9);
+        if (t.at(8) != u'.' || fraction.isEmpty() || !digitsAt(9, fraction.size())) {
+            return QVariant(t);
+        }
+    }
+    for (qsizetype i = 3; i < fraction.size(); ++i) {
+        if (fraction.at(i) != u'0') {
+            return QVariant(t);
+        }
+    }
+    const int millisecond = fraction.left(3).toString().leftJustified(3, QLatin1Char('0')).toInt();
+    const QTime time(t.left(2).toInt(), t.mid(3, 2).toInt(), t.mid(6, 2).toInt(), millisecond);
+    return time.isValid() ? QVariant(time) : QVariant(t);
+}
+
+//! A timestamp whose fraction a QDateTime cannot hold (finer than a millisecond) as its text,
+//! YYYY-MM-DD HH:MM:SS and every digit of the fraction.
+QString timestampText(const SQL_TIMESTAMP_STRUCT &ts)
+{
+    QString fraction = QStringLiteral("%1").arg(ts.fraction, 9, 10, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0'))) {
+        fraction.chop(1);
+    }
+    return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+        .arg(int(ts.year), 4, 10, QLatin1Char('0'))
+        .arg(int(ts.month), 2, 10, QLatin1Char('0'))
+        .arg(int(ts.day), 2, 10, QLatin1Char('0'))
+        .arg(int(ts.hour), 2, 10, QLatin1Char('0'))
+        .arg(int(ts.minute), 2, 10, QLatin1Char('0'))
+        .arg(int(ts.second), 2, 10, QLatin1Char('0'))
+        .arg(fraction);
+}
+
 QVariant getValue(SQLHSTMT stmt, SQLUSMALLINT col, ReadKind kind, bool wide)
 {
     switch (kind) {
@@ -496,14 +550,17 @@ QVariant getValue(SQLHSTMT stmt, SQLUSMALLINT col, ReadKind kind, bool wide)
         return getFixed(stmt, col, SQL_C_TYPE_DATE, &d, wide) ? QVariant(QDate(d.year, d.month, d.day)) : QVariant();
     }
     case ReadKind::Time: {
-        SQL_TIME_STRUCT t{};
-        return getFixed(stmt, col, SQL_C_TYPE_TIME, &t, wide) ? QVariant(QTime(t.hour, t.minute, t.second))
-                                                              : QVariant();
+        // ODBC's time structure holds no fraction of a second; the driver's text holds all of it.
+        const QVariant text = getText(stmt, col, wide);
+        return text.isNull() ? QVariant() : timeOfText(text.toString());
     }
     case ReadKind::DateTime: {
         SQL_TIMESTAMP_STRUCT ts{};
         if (!getFixed(stmt, col, SQL_C_TYPE_TIMESTAMP, &ts, wide)) {
             return {};
+        }
+        if (ts.fraction % 1000000U != 0) {
+            return QVariant(timestampText(ts));
         }
         return QVariant(QDateTime(QDate(ts.year, ts.month, ts.day),
                                   QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000U))));

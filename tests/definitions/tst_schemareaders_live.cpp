@@ -65,8 +65,9 @@ const QStringList WestColumns{
     // psqlODBC reports a boolean as VarChar(5) by default; its type name says what it is.
     QStringLiteral("3|9|c_bool|adBoolean|0|0|0|Boolean|0|0|0|2|N|Y|9|Data|"),
     QStringLiteral("3|10|c_date|adDBDate|0|0|0|Date|0|0|0|8|N|Y|10|Data|"),
-    QStringLiteral("3|11|c_time|adDBTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
-    QStringLiteral("3|12|c_timestamp|adDBTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
+    // A time keeps the characters of its text and six digits of a fraction of a second.
+    QStringLiteral("3|11|c_time|adDBTime|0|0|0|Time|0|15|6|8|N|Y|11|Data|"),
+    QStringLiteral("3|12|c_timestamp|adDBTimeStamp|0|0|0|TimeStamp|0|26|6|8|N|Y|12|Data|"),
     // A text without a limit has none in the server's catalogue: nothing of it is cut.
     QStringLiteral("3|13|c_text|adLongVarChar|0|0|0|Character|1073741823|0|0|80|N|Y|13|Data|"),
     QStringLiteral("3|14|c_bytea|adLongVarBinary|0|0|0|Blob|0|0|0|4096|N|Y|14|Data|"),
@@ -208,8 +209,8 @@ void tst_SchemaReadersLive::daoReadOverOdbc()
                               QStringLiteral("1|8|c_double|dbFloat|0|0|0|Double|0|15|0|8|N|Y|8|Data|"),
                               QStringLiteral("1|9|c_bool|dbBoolean|0|0|0|Boolean|0|0|0|1|N|Y|9|Data|"),
                               QStringLiteral("1|10|c_date|dbDate|0|0|0|Date|0|0|0|8|N|Y|10|Data|"),
-                              QStringLiteral("1|11|c_time|dbTime|0|0|0|Time|0|0|0|8|N|Y|11|Data|"),
-                              QStringLiteral("1|12|c_timestamp|dbTimeStamp|0|0|0|TimeStamp|0|0|0|8|N|Y|12|Data|"),
+                              QStringLiteral("1|11|c_time|dbTime|0|0|0|Time|0|15|6|8|N|Y|11|Data|"),
+                              QStringLiteral("1|12|c_timestamp|dbTimeStamp|0|0|0|TimeStamp|0|26|6|8|N|Y|12|Data|"),
                               QStringLiteral("1|13|c_text|dbMemo|0|0|0|Character|1073741823|0|0|1024|N|Y|13|Data|"),
                               QStringLiteral("1|14|c_bytea|dbLongBinary|0|0|0|Blob|0|0|0|1024|N|Y|14|Data|"),
                               QStringLiteral("1|15|c_uuid|dbGUID|0|0|0|Blob|0|0|0|16|N|Y|15|Data|"),
@@ -351,7 +352,7 @@ void tst_SchemaReadersLive::everyColumnIsReadAsTheServerHoldsIt_data()
         u"c_xml|Blob|0|0|0|0|N|Y"_s,         u"c_tsvector|Blob|0|0|0|0|N|Y"_s, u"c_mood|Blob|0|0|0|0|N|N"_s,
         u"c_intarr|Blob|0|0|0|0|N|Y"_s,      u"c_range|Blob|0|0|0|0|N|Y"_s,    u"c_point|Blob|0|0|0|0|N|Y"_s,
         u"c_polygon|Blob|0|0|0|0|N|Y"_s,     u"c_span|Blob|0|0|0|0|N|Y"_s,     u"c_numeric|Double|0|0|0|8|N|Y"_s,
-        u"c_num102|Double|0|10|2|8|N|Y"_s,   u"c_money|Double|0|19|2|8|N|Y"_s, u"c_timetz|Time|0|0|0|8|N|Y"_s,
+        u"c_num102|Double|0|10|2|8|N|Y"_s,   u"c_money|Double|0|19|2|8|N|Y"_s, u"c_timetz|Time|0|15|6|8|N|Y"_s,
         u"c_name|Character|63|0|0|63|N|Y"_s,
     };
     // The size is the map's of a text whose driver gives no length; the catalogue gives it none.

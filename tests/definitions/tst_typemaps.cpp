@@ -44,6 +44,8 @@ private slots:
     void serverTypesAsTheCatalogSaysThem();
     void mariaDbTypesAsBothReadersRecordThem_data();
     void mariaDbTypesAsBothReadersRecordThem();
+    void aTimeKeepsTheFractionItsCatalogueGives_data();
+    void aTimeKeepsTheFractionItsCatalogueGives();
 };
 
 void tst_TypeMaps::daoMap_data()
@@ -632,7 +634,7 @@ void tst_TypeMaps::serverTypesAsTheCatalogSaysThem()
     const std::optional<int> p =
         catalogPrecision.isValid() ? std::optional<int>(catalogPrecision.toInt()) : std::nullopt;
     const std::optional<int> s = catalogScale.isValid() ? std::optional<int>(catalogScale.toInt()) : std::nullopt;
-    const SourceColumn column = withServerCatalog(f, {catalogName, p, s, {}, false, {}, false, false}, 2);
+    const SourceColumn column = withServerCatalog(f, {catalogName, p, s, {}, false, {}, false, false, {}}, 2);
     QTEST(column.takesNoGeneratedText, "takesNoText");
     QTEST(column.field.odbcType, "odbcType");
     QTEST(int(column.field.daoType), "daoType");
@@ -725,7 +727,7 @@ void tst_TypeMaps::mariaDbTypesAsBothReadersRecordThem()
     f.precision = driverPrecision;
     f.size = driverType == SQL_WVARCHAR ? 20 : 0;
     const SourceColumn column =
-        withMariaDbCatalog(f, {dataType, std::nullopt, std::nullopt, columnType, json, {}, false, false});
+        withMariaDbCatalog(f, {dataType, std::nullopt, std::nullopt, columnType, json, {}, false, false, {}});
     // As the readers record a column: its map's names, the server's own for an object column.
     const auto recorded = [&column](const QString &mappedName, const QString &mappedType) {
         return column.takesNoGeneratedText ? std::pair{column.field.typeName, u"Blob"_s}
@@ -748,6 +750,51 @@ void tst_TypeMaps::mariaDbTypesAsBothReadersRecordThem()
     };
     QTEST(rangeText(adoName), "range");
     QTEST(rangeText(daoName), "range");
+}
+
+void tst_TypeMaps::aTimeKeepsTheFractionItsCatalogueGives_data()
+{
+    QTest::addColumn<bool>("mariaDb");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<int>("odbcType");
+    // The catalogue's datetime_precision: -1 for null.
+    QTest::addColumn<int>("catalogued");
+    // The digits recorded: -1 for none.
+    QTest::addColumn<int>("digits");
+
+    QTest::newRow("PostgreSQL time(0)") << false << u"time"_s << SQL_TYPE_TIME << 0 << 0;
+    QTest::newRow("PostgreSQL time") << false << u"time"_s << SQL_TYPE_TIME << 6 << 6;
+    QTest::newRow("PostgreSQL time with time zone") << false << u"timetz"_s << SQL_TYPE_TIME << 3 << 3;
+    QTest::newRow("PostgreSQL timestamp(0)") << false << u"timestamp"_s << SQL_TYPE_TIMESTAMP << 0 << 0;
+    QTest::newRow("PostgreSQL timestamp with time zone") << false << u"timestamptz"_s << SQL_TYPE_TIMESTAMP << 6 << 6;
+    QTest::newRow("PostgreSQL date keeps no time") << false << u"date"_s << SQL_TYPE_DATE << 0 << -1;
+    QTest::newRow("MariaDB TIME") << true << u"time"_s << SQL_TYPE_TIME << 0 << 0;
+    QTest::newRow("MariaDB TIME(3)") << true << u"time"_s << SQL_TYPE_TIME << 3 << 3;
+    QTest::newRow("MariaDB DATETIME") << true << u"datetime"_s << SQL_TYPE_TIMESTAMP << 0 << 0;
+    QTest::newRow("MariaDB TIMESTAMP(6)") << true << u"timestamp"_s << SQL_TYPE_TIMESTAMP << 6 << 6;
+    QTest::newRow("a catalogue that gives none keeps none") << true << u"time"_s << SQL_TYPE_TIME << -1 << 0;
+    QTest::newRow("MariaDB text") << true << u"varchar"_s << SQL_WVARCHAR << -1 << -1;
+}
+
+void tst_TypeMaps::aTimeKeepsTheFractionItsCatalogueGives()
+{
+    QFETCH(bool, mariaDb);
+    QFETCH(QString, typeName);
+    QFETCH(int, odbcType);
+    QFETCH(int, catalogued);
+    QFETCH(int, digits);
+    db::FieldInfo f;
+    f.name = u"c"_s;
+    f.typeName = typeName;
+    f.odbcType = odbcType;
+    f.daoType = db::odbc::daoTypeFromOdbc(SQLSMALLINT(odbcType));
+    ServerCatalogColumn catalog;
+    catalog.typeName = typeName;
+    if (catalogued >= 0) {
+        catalog.datetimePrecision = catalogued;
+    }
+    const SourceColumn column = mariaDb ? withMariaDbCatalog(f, catalog) : withServerCatalog(f, catalog, 2);
+    QCOMPARE(column.fractionDigits.value_or(-1), digits);
 }
 
 QTEST_GUILESS_MAIN(tst_TypeMaps)

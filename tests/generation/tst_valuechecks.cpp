@@ -257,6 +257,40 @@ void tst_ValueChecks::validateColumnValue_data()
         << u"whatever"_s << 1 << 0 << 0 << u"Boolean"_s << u"B"_s << true << true << u"whatever"_s << QString();
     QTest::newRow("date passes unchecked")
         << u"not a date"_s << 1 << 0 << 0 << u"Date"_s << u"B"_s << true << true << u"not a date"_s << QString();
+
+    // A time or timestamp column read from a server's catalogue holds its text's length as its
+    // precision and the digits of its fraction of a second as its scale; one that says no length
+    // takes up to six digits.
+    const QString none = u"The column keeps no fraction of a second."_s;
+    const QString three = u"The column keeps no more than 3 digits of a fraction of a second."_s;
+    const struct {
+        const char *name;
+        QString value;
+        int precision;
+        int scale;
+        QString dataType;
+        QString message;
+    } fractions[] = {
+        {"time(0), no fraction", u"01:02:03"_s, 8, 0, u"Time"_s, {}},
+        {"time(0), one digit", u"01:02:03.5"_s, 8, 0, u"Time"_s, none},
+        {"time(0), zeros alone", u"01:02:03.000"_s, 8, 0, u"Time"_s, {}},
+        {"time(3), three digits", u"23:59:59.999"_s, 12, 3, u"Time"_s, {}},
+        {"time(3), six digits ending in zeros", u"23:59:59.999000"_s, 12, 3, u"Time"_s, {}},
+        {"time(3), four digits", u"23:59:59.9991"_s, 12, 3, u"Time"_s, three},
+        {"time(3), six digits", u"01:02:03.123456"_s, 12, 3, u"Time"_s, three},
+        {"time(1), two digits", u"01:02:03.25"_s, 10, 1, u"Time"_s,
+         u"The column keeps no more than 1 digit of a fraction of a second."_s},
+        {"a time of no known length, six digits", u"01:02:03.123456"_s, 0, 0, u"Time"_s, {}},
+        {"timestamp(0), generated zeros", u"2000-01-01 01:02:03.000000"_s, 19, 0, u"TimeStamp"_s, {}},
+        {"timestamp(0), half a second", u"2000-01-01 01:02:03.500000"_s, 19, 0, u"TimeStamp"_s, none},
+        {"timestamp(3), microseconds", u"2000-01-01 01:02:03.123456"_s, 23, 3, u"TimeStamp"_s, three},
+        {"timestamp(6), microseconds", u"2000-01-01 01:02:03.123456"_s, 26, 6, u"TimeStamp"_s, {}},
+        {"a timestamp of no known length", u"2000-01-01 01:02:03.123456"_s, 0, 0, u"TimeStamp"_s, {}},
+    };
+    for (const auto &c : fractions) {
+        QTest::newRow(c.name) << c.value << 0 << c.precision << c.scale << c.dataType << u"B"_s << true
+                              << c.message.isEmpty() << c.value << c.message;
+    }
 }
 
 void tst_ValueChecks::validateColumnValue()

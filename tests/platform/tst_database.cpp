@@ -93,6 +93,8 @@ private slots:
     void boundValuesReadBackEqual();
     void aTimestampKeepsItsMicroseconds_data() { addBackends(); }
     void aTimestampKeepsItsMicroseconds();
+    void aTimeKeepsEveryDigitOfItsFraction_data() { addBackends(); }
+    void aTimeKeepsEveryDigitOfItsFraction();
     void preparedStatementRunsManyTimes_data() { addBackends(); }
     void preparedStatementRunsManyTimes();
     void transactionGuardRollsBackUnlessCommitted_data() { addBackends(); }
@@ -279,6 +281,27 @@ void TestDatabase::aTimestampKeepsItsMicroseconds()
         const QString stored = backend() == QLatin1String("sqlite-odbc") ? QStringLiteral("2024-02-29 23:59:58.123")
                                                                          : QStringLiteral("2024-02-29 23:59:58.123456");
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT CAST(ts AS TEXT) FROM stamps")).toString(), stored);
+    })
+}
+
+void TestDatabase::aTimeKeepsEveryDigitOfItsFraction()
+{
+    if (backend() == QLatin1String("embedded")) {
+        QSKIP("An embedded file keeps a time as the text it was given.");
+    }
+    DB_TRY({
+        m_db->execute(QStringLiteral("CREATE TABLE times (id %1, t %2)").arg(dialect().integer, dialect().time));
+        m_db->execute(QStringLiteral("INSERT INTO times (id, t) VALUES (1, '01:02:03'), (2, '23:59:59.999'), "
+                                     "(3, '12:34:56.123456'), (4, '23:59:59.250000')"));
+        // A time a QTime holds to the millisecond is one; a finer one is its text, all of it.
+        const QVariantList expected{QTime(1, 2, 3), QTime(23, 59, 59, 999), QStringLiteral("12:34:56.123456"),
+                                    QTime(23, 59, 59, 250)};
+        QVariantList read;
+        for (Recordset rs = m_db->openRecordset(QStringLiteral("SELECT t FROM times ORDER BY id")); !rs.eof();
+             rs.moveNext()) {
+            read << rs.value(0);
+        }
+        QCOMPARE(read, expected);
     })
 }
 
