@@ -57,6 +57,7 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
     }
     // Each statement the target took, with its rows: they stay deleted when a later one fails.
     QStringList ran;
+    std::optional<db::ServerNames> serverNames;
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
         const db::Recordset table =
             repository.db().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
@@ -69,11 +70,13 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
             modSQLWriters::CheckScriptName(
                 modSQLWriters::fOutputTableName(table.text(u"Owner"_s), table.text(u"Name"_s)));
         }
-        // Sent to a server, the names are written as it reads them.
-        const db::Database *server = window.optDatabase() ? targetDatabase() : nullptr;
-        const QString statement =
-            fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s), rule.text(u"Where Clause"_s),
-                       server != nullptr && server->backend() == db::Backend::Odbc ? &server->nameRules() : nullptr);
+        // Sent to a server, the names are written as its catalogue spells them.
+        db::Database *server = window.optDatabase() ? targetDatabase() : nullptr;
+        if (server != nullptr && server->backend() == db::Backend::Odbc && !serverNames) {
+            serverNames.emplace(*server);
+        }
+        const QString statement = fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s),
+                                             rule.text(u"Where Clause"_s), serverNames ? &*serverNames : nullptr);
         if (statement.isEmpty()) {
             // fDeleteSQL has said why; an empty statement would delete nothing and claim it had.
             return false;
@@ -128,7 +131,7 @@ bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &w
 }
 
 QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause,
-                   const db::NameRules *names)
+                   const db::ServerNames *names)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::TextDelimited || format == Format::Unknown) {

@@ -1,0 +1,94 @@
+#include "platform/ServerNames.h"
+
+#include "platform/Database.h"
+#include "platform/Errors.h"
+
+namespace kestrova::db
+{
+
+ServerNames::ServerNames(Database &server) : m_server(&server), m_rules(server.nameRules()) {}
+
+std::optional<QString> ServerNames::matched(const QString &name, const QHash<QString, QString> &held) const
+{
+    if (held.contains(name)) {
+        return name;
+    }
+    if (const auto found = held.constFind(m_rules.folded(name)); found != held.cend()) {
+        return *found;
+    }
+    return std::nullopt;
+}
+
+const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const QString &table) const
+{
+    const QString key = owner + QChar(0) + table;
+    if (const auto known = m_tables.constFind(key); known != m_tables.cend()) {
+        return *known;
+    }
+    Spelling spelling;
+    try {
+        // The owner's tables (every owner's without one): the name's case is compared here, as the
+        // catalogue holds it, whatever the driver makes of the case of a pattern.
+        const auto tablesOf = [this](const QString &asked) {
+            QHash<QString, QString> names;
+            QHash<QString, QString> owners;
+            for (const TableInfo &info : m_server->tables(asked, true)) {
+                if (!names.contains(info.name)) {
+                    names.insert(info.name, info.name);
+                    owners.insert(info.name, info.owner);
+                }
+            }
+            return std::pair(names, owners);
+        };
+        QStringList askedOwners{owner};
+        if (const QString folded = m_rules.folded(owner); folded != owner) {
+            askedOwners << folded;
+        }
+        for (const QString &asked : std::as_const(askedOwners)) {
+            const auto [names, owners] = tablesOf(asked);
+            if (const std::optional<QString> name = matched(table, names)) {
+                spelling.table = name;
+                if (!owner.isEmpty()) {
+                    spelling.owner = owners.value(*name);
+                }
+                for (const FieldInfo &field : m_server->columns(owners.value(*name), *name)) {
+                    spelling.columns.insert(field.name, field.name);
+                }
+                break;
+            }
+        }
+    } catch (const Error &) {
+        // A catalogue the connection may not read names nothing: the names follow the rules alone.
+        spelling = {};
+    }
+    return *m_tables.insert(key, spelling);
+}
+
+QString ServerNames::owner(const QString &owner, const QString &table) const
+{
+    if (owner.isEmpty()) {
+        return {};
+    }
+    const Spelling &found = spelling(owner, table);
+    return found.owner && !found.owner->isEmpty() ? m_rules.spelled(*found.owner) : m_rules.written(owner);
+}
+
+QString ServerNames::table(const QString &owner, const QString &table) const
+{
+    const Spelling &found = spelling(owner, table);
+    return found.table ? m_rules.spelled(*found.table) : m_rules.written(table);
+}
+
+QString ServerNames::qualifiedTable(const QString &owner, const QString &table) const
+{
+    const QString name = ServerNames::table(owner, table);
+    return owner.isEmpty() ? name : ServerNames::owner(owner, table) + u'.' + name;
+}
+
+QString ServerNames::column(const QString &owner, const QString &table, const QString &column) const
+{
+    const std::optional<QString> name = matched(column, spelling(owner, table).columns);
+    return name ? m_rules.spelled(*name) : m_rules.written(column);
+}
+
+} // namespace kestrova::db
