@@ -2,9 +2,29 @@
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/OdbcDatabase.h"
+
+#include <QRegularExpression>
 
 namespace kestrova::db
 {
+
+namespace
+{
+
+bool connectionLost(const Database &server, const Error &e)
+{
+    // The ODBC layer ends each diagnostic record with its SQLSTATE; class 08 is the connection's.
+    static const QRegularExpression lostState(QStringLiteral("\\(08[0-9A-Z]{3}\\)$"),
+                                              QRegularExpression::MultilineOption);
+    if (lostState.match(e.description()).hasMatch()) {
+        return true;
+    }
+    const auto *odbc = dynamic_cast<const OdbcDatabase *>(&server);
+    return odbc != nullptr && odbc->connectionDead();
+}
+
+} // namespace
 
 ServerNames::ServerNames(Database &server) : m_server(&server), m_rules(server.nameRules()) {}
 
@@ -57,7 +77,11 @@ const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const Q
                 break;
             }
         }
-    } catch (const Error &) {
+    } catch (const Error &e) {
+        // A connection lost is the run's to report, as the server first told it.
+        if (connectionLost(*m_server, e)) {
+            throw;
+        }
         // A catalogue the connection may not read names nothing: the names follow the rules alone.
         spelling = {};
     }

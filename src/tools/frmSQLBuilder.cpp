@@ -173,13 +173,13 @@ void frmSQLBuilder::lstTable_DblClick(QListWidgetItem *item)
 
 const db::ServerNames *frmSQLBuilder::connectionNames()
 {
-    // The statement runs on this connection: a name goes in as it names the object there. A
-    // target not connected is not asked for here: Run says so, and the name goes in as listed.
-    const bool targetAway = gSQLBuilderRole == u"Target"_s && gTargetState == u"D"_s && !gAutoConnect;
-    if (!m_namesAsked && (m_connection.isOpen() || m_callerConnection != nullptr || !targetAway)) {
-        m_namesAsked = true;
-        BusyCursor busy;
-        if (settleConnection()) {
+    // The statement runs on this connection: a name goes in as it names the object there. Only a
+    // connection at hand is asked (the builder's, its caller's, the connected target); none is
+    // opened for a name, which then goes in as listed.
+    if (!m_names) {
+        const bool targetConnected = gSQLBuilderRole == u"Target"_s && gTargetState != u"D"_s;
+        if (m_connection.isOpen() ||
+            ((m_callerConnection != nullptr || targetConnected) && settleConnection() && m_connection.isOpen())) {
             m_names.emplace(*m_connection.db());
         }
     }

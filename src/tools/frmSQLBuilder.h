@@ -55,7 +55,7 @@ private:
     void Form_Load();
     void insertChosen(modSQLBuilder::ListKind list, QListWidgetItem *item);
     bool settleConnection();
-    //! How the connection writes names, settling it on the first name chosen; null without one.
+    //! How the connection at hand writes names; null without one.
     const db::ServerNames *connectionNames();
 
     std::unique_ptr<Ui::frmSQLBuilder> ui;
@@ -66,7 +66,6 @@ private:
     db::Database *m_callerConnection = nullptr;
     QString m_callerProtocol;
     std::optional<db::ServerNames> m_names;
-    bool m_namesAsked = false; //!< the connection was settled, or refused, for a name chosen
 };
 
 } // namespace kestrova
