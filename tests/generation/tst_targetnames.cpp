@@ -3,6 +3,7 @@
 #include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
+#include "generation/modDeleteData.h"
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "shell/modKestrova.h"
@@ -159,6 +160,7 @@ private slots:
     void aWordOnlyOneDbmsReservesIsQuotedInItsScriptsAlone();
     void everyRowReachesTablesNamedInOneCaseOrBeyondAscii_data();
     void everyRowReachesTablesNamedInOneCaseOrBeyondAscii();
+    void aDeleteRunReachesEachTableAsTheCatalogueSpellsIt();
     void anUpperCaseDefinitionReachesTablesMadeWithBareNames_data();
     void anUpperCaseDefinitionReachesTablesMadeWithBareNames();
 };
@@ -456,6 +458,39 @@ void tst_TargetNames::anUpperCaseDefinitionReachesTablesMadeWithBareNames()
     const QString said = runLive(f, schema, format);
     QVERIFY2(said.isEmpty(), qPrintable(said));
     QCOMPARE(rowsOf(schema, u"orders"_s), Quantity);
+}
+
+void tst_TargetNames::aDeleteRunReachesEachTableAsTheCatalogueSpellsIt()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    LiveSchema schema(LiveServerKind::PostgreSQL, u"delete78"_s);
+    schema.execute({u"create table %1.\"CUSTOMER\" (\"ID\" integer)"_s,
+                    u"insert into %1.\"CUSTOMER\" values (1), (2)"_s, u"create table %1.orders (year integer)"_s,
+                    u"insert into %1.orders values (2001)"_s, u"create table %1.\"ÉCOLE\" (\"ID\" integer)"_s,
+                    u"insert into %1.\"ÉCOLE\" values (1)"_s});
+    // The definition's names in upper case, its owner too; the server's as they were made.
+    const QStringList tables{u"CUSTOMER"_s, u"ORDERS"_s, u"ÉCOLE"_s};
+    modKestrova::gTSOType = u"D"_s;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const long table = f.addTable(tables.at(i), u"DELETE78"_s);
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+                  "[Where Clause], [Status]) values (?, ?, 1, ?, 1, '', '')"_s,
+                  {qlonglong(i + 1), qlonglong(i + 1), qlonglong(table)});
+    }
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool finished = modDeleteData::fGenerateDeleteSQL({}, window);
+    modKestrova::gADOConnection.reset();
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    QVERIFY(finished);
+    QCOMPARE(rowsOf(schema, u"CUSTOMER"_s), 0);
+    QCOMPARE(rowsOf(schema, u"orders"_s), 0);
+    QCOMPARE(rowsOf(schema, u"ÉCOLE"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TargetNames)
