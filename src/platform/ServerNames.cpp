@@ -47,31 +47,33 @@ const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const Q
     }
     Spelling spelling;
     try {
-        // The owner's tables (every owner's without one): the name's case is compared here, as the
-        // catalogue holds it, whatever the driver makes of the case of a pattern.
-        const auto tablesOf = [this](const QString &asked) {
-            QHash<QString, QString> names;
-            QHash<QString, QString> owners;
+        // The owner's tables (every owner's without one), listed once: the name's case is compared
+        // here, as the catalogue holds it, whatever the driver makes of the case of a pattern.
+        const auto tablesOf = [this](const QString &asked) -> const Listing & {
+            if (const auto listed = m_listings.constFind(asked); listed != m_listings.cend()) {
+                return *listed;
+            }
+            Listing listing;
             for (const TableInfo &info : m_server->tables(asked, true)) {
-                if (!names.contains(info.name)) {
-                    names.insert(info.name, info.name);
-                    owners.insert(info.name, info.owner);
+                if (!listing.names.contains(info.name)) {
+                    listing.names.insert(info.name, info.name);
+                    listing.owners.insert(info.name, info.owner);
                 }
             }
-            return std::pair(names, owners);
+            return *m_listings.insert(asked, listing);
         };
         QStringList askedOwners{owner};
         if (const QString folded = m_rules.folded(owner); folded != owner) {
             askedOwners << folded;
         }
         for (const QString &asked : std::as_const(askedOwners)) {
-            const auto [names, owners] = tablesOf(asked);
-            if (const std::optional<QString> name = matched(table, names)) {
+            const Listing &listing = tablesOf(asked);
+            if (const std::optional<QString> name = matched(table, listing.names)) {
                 spelling.table = name;
                 if (!owner.isEmpty()) {
-                    spelling.owner = owners.value(*name);
+                    spelling.owner = listing.owners.value(*name);
                 }
-                for (const FieldInfo &field : m_server->columns(owners.value(*name), *name)) {
+                for (const FieldInfo &field : m_server->columns(listing.owners.value(*name), *name)) {
                     spelling.columns.insert(field.name, field.name);
                 }
                 break;

@@ -39,6 +39,11 @@ private:
         std::optional<QString> table;
         QHash<QString, QString> columns; //!< the catalogue's spelling of each of its column names
     };
+    //! The tables of one owner the catalogue was asked for: each name, and the owner that holds it.
+    struct Listing {
+        QHash<QString, QString> names;
+        QHash<QString, QString> owners;
+    };
     const Spelling &spelling(const QString &owner, const QString &table) const;
     //! The name the catalogue holds: the exact one, else the one a bare name folds to.
     std::optional<QString> matched(const QString &name, const QHash<QString, QString> &held) const;
@@ -46,6 +51,7 @@ private:
     Database *m_server;
     NameRules m_rules;
     mutable QHash<QString, Spelling> m_tables;
+    mutable QHash<QString, Listing> m_listings;
 };
 
 } // namespace kestrova::db
