@@ -48,7 +48,18 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
     const QVector<db::FieldInfo> fields = m_source.columns(owner, table);
     QVector<SourceColumn> out;
     out.reserve(fields.size());
-    if (m_server == ServerKind::Other) {
+    QHash<QString, ServerCatalogColumn> catalog;
+    bool catalogued = m_server != ServerKind::Other;
+    if (catalogued) {
+        try {
+            catalog = catalogColumns(owner, table);
+        } catch (const DbError &) {
+            // A catalogue view that is missing, or that the user may not read: the driver's facts
+            // stand alone, as for any other server.
+            catalogued = false;
+        }
+    }
+    if (!catalogued) {
         for (const db::FieldInfo &field : fields) {
             SourceColumn column;
             column.field = withTypeNameKnown(field);
@@ -56,7 +67,6 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
         }
         return out;
     }
-    const QHash<QString, ServerCatalogColumn> catalog = catalogColumns(owner, table);
     for (const db::FieldInfo &field : fields) {
         const ServerCatalogColumn facts = catalog.value(field.name);
         if (m_server == ServerKind::MariaDB) {

@@ -1,6 +1,7 @@
 #include "definitions/TableFilters.h"
 
 #include "definitions/SourceColumns.h"
+#include "platform/Errors.h"
 
 #include "shell/modKestrova.h"
 
@@ -64,11 +65,16 @@ QVector<db::TableInfo> fFilterableTables(db::Database &source, const QString &ow
         // A partition's rows are its partitioned table's, which the server places: the table is
         // read once, as the partitioned one.
         QSet<QString> partitions;
-        for (db::Recordset rs = source.openRecordset(
-                 QStringLiteral("select n.nspname || '.' || c.relname from pg_catalog.pg_class c "
-                                "join pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relispartition"));
-             !rs.eof(); rs.moveNext()) {
-            partitions.insert(rs.value(0).toString());
+        try {
+            for (db::Recordset rs = source.openRecordset(
+                     QStringLiteral("select n.nspname || '.' || c.relname from pg_catalog.pg_class c join "
+                                    "pg_catalog.pg_namespace n on n.oid = c.relnamespace where c.relispartition"));
+                 !rs.eof(); rs.moveNext()) {
+                partitions.insert(rs.value(0).toString());
+            }
+        } catch (const DbError &) {
+            // A server before 10 has no partitions to tell apart, and a user who may not read the
+            // catalogue sees the tables the driver lists.
         }
         tables.removeIf([&partitions](const db::TableInfo &table) {
             return partitions.contains(table.owner + QLatin1Char('.') + table.name);

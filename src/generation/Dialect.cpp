@@ -42,7 +42,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = false,
      .deleteScript = true,
      .loadFile = true,
-     .reservedWords = reservedWords::Db2},
+     .reservedWords = reservedWords::Db2,
+     .standardWords = true,
+     .folding = db::NameCase::Upper},
     // The embedded engine: no owners, every name bracketed.
     {.format = Format::Jet,
      .name = u"Jet",
@@ -65,7 +67,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = true,
      .deleteScript = true,
      .loadFile = true,
-     .reservedWords = nullptr},
+     .reservedWords = nullptr,
+     .standardWords = true,
+     .folding = db::NameCase::Unknown},
     {.format = Format::NonStop,
      .name = u"NonStop SQL",
      .statementEnd = u";",
@@ -87,7 +91,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = true,
      .deleteScript = true,
      .loadFile = false,
-     .reservedWords = reservedWords::NonStop},
+     .reservedWords = reservedWords::NonStop,
+     .standardWords = true,
+     .folding = db::NameCase::Upper},
     {.format = Format::NonStopDefine,
      .name = u"NonStop SQL (with define)",
      .statementEnd = u";",
@@ -109,7 +115,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = true,
      .deleteScript = true,
      .loadFile = false,
-     .reservedWords = reservedWords::NonStop},
+     .reservedWords = reservedWords::NonStop,
+     .standardWords = true,
+     .folding = db::NameCase::Upper},
     {.format = Format::MSSQLServer,
      .name = u"MS/SQL Server",
      .statementEnd = u" ",
@@ -131,7 +139,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = true,
      .deleteScript = true,
      .loadFile = true,
-     .reservedWords = reservedWords::SqlServer},
+     .reservedWords = reservedWords::SqlServer,
+     .standardWords = false,
+     .folding = db::NameCase::Unknown},
     {.format = Format::Oracle,
      .name = u"Oracle",
      .statementEnd = u"/",
@@ -153,7 +163,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = true,
      .deleteScript = true,
      .loadFile = true,
-     .reservedWords = reservedWords::Oracle},
+     .reservedWords = reservedWords::Oracle,
+     .standardWords = false,
+     .folding = db::NameCase::Upper},
     {.format = Format::Sybase,
      .name = u"Sybase",
      .statementEnd = u"Go",
@@ -175,7 +187,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = true,
      .deleteScript = true,
      .loadFile = false,
-     .reservedWords = reservedWords::Sybase},
+     .reservedWords = reservedWords::Sybase,
+     .standardWords = false,
+     .folding = db::NameCase::Unknown},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
     {.format = Format::TextDelimited,
      .name = u"Text File - Delimited",
@@ -198,7 +212,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = false,
      .deleteScript = false,
      .loadFile = false,
-     .reservedWords = nullptr},
+     .reservedWords = nullptr,
+     .standardWords = true,
+     .folding = db::NameCase::Unknown},
     // A name the writers do not know: refused before anything is written.
     {.format = Format::Unknown,
      .name = u"",
@@ -221,7 +237,9 @@ constexpr std::array<Dialect, 9> Dialects{{
      .holdsNul = false,
      .deleteScript = false,
      .loadFile = false,
-     .reservedWords = nullptr},
+     .reservedWords = nullptr,
+     .standardWords = true,
+     .folding = db::NameCase::Unknown},
 }};
 
 constexpr bool indexedByFormat()
@@ -281,14 +299,16 @@ const db::NameRules &scriptNameRules(const Dialect &dialect)
     static const std::array<db::NameRules, Dialects.size()> rules = [] {
         std::array<db::NameRules, Dialects.size()> made;
         for (const Dialect &row : Dialects) {
-            QSet<QString> words = db::NameRules::wordsOf(QStringView(reservedWords::SqlStandard));
-            words.unite(db::NameRules::wordsOf(QStringView(reservedWords::EveryScript)));
+            QSet<QString> words = db::NameRules::wordsOf(QStringView(reservedWords::EveryScript));
+            if (row.standardWords) {
+                words.unite(db::NameRules::wordsOf(QStringView(reservedWords::SqlStandard)));
+            }
             if (row.reservedWords != nullptr) {
                 words.unite(db::NameRules::wordsOf(QStringView(row.reservedWords)));
             }
             const QString quote =
                 row.quoting == NameQuoting::QuotesWhenNeeded ? QStringLiteral("\"") : QStringLiteral("[");
-            made[size_t(row.format)] = db::NameRules(quote, db::NameCase::Unknown, words);
+            made[size_t(row.format)] = db::NameRules(quote, row.folding, words).withReservedWordsFolded();
         }
         return made;
     }();

@@ -73,9 +73,14 @@ struct Dialect {
     bool holdsNul;
     bool deleteScript; //!< a delete scenario can write its script for it
     bool loadFile;     //!< its bulk loader gets a load file made for it
-    //! The words its target reserves beyond the SQL standard's (comma-separated); null for a
-    //! format that writes no bare name.
+    //! The words its target reserves (comma-separated); null for a format that writes no bare
+    //! name or whose target is unknown.
     const char16_t *reservedWords;
+    //! Its target reserves the SQL standard's words too.
+    bool standardWords;
+    //! How its target reads the case of a bare name: a reserved word in one case is quoted in
+    //! the case a bare one folds to (Unknown: as the definition holds it).
+    db::NameCase folding;
 };
 
 //! The row of a format.

@@ -3,6 +3,7 @@
 #include "definitions/DataTypeMaps.h"
 #include "platform/Array2D.h"
 #include "platform/Database.h"
+#include "platform/ServerNames.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -332,10 +333,14 @@ struct RunState {
 
     // The output.
     OutputFile outFile;
-    //! How the server the rows are sent to reads a name (its quote, "`" on MariaDB, whose default
-    //! mode reads a name in double quotes as a text; its folding; its reserved words); none for a
-    //! script or file, whose names follow the format's.
-    std::optional<db::NameRules> targetNames;
+    //! How statements to the server the rows are sent to write a name: as its catalogue spells it,
+    //! else by its rules (its quote, "`" on MariaDB, whose default mode reads a name in double
+    //! quotes as a text; its folding; its reserved words); none for a script or file, whose names
+    //! follow the format's.
+    std::shared_ptr<db::ServerNames> targetNames;
+    //! The owner and table of the statement being built, whose columns the head names.
+    QString statementOwner;
+    QString statementTable;
     //! The statement head and column list, built on a rule's first row.
     QString insertColumns;
     //! The current row's value list.

@@ -57,6 +57,7 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
     }
     // Each statement the target took, with its rows: they stay deleted when a later one fails.
     QStringList ran;
+    std::optional<db::ServerNames> serverNames;
     for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
         const db::Recordset table =
             repository.db().openRecordset(u"select * from [Table] where [FK DBS Id] = ? and [Id] = ?"_s,
@@ -69,11 +70,27 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
             modSQLWriters::CheckScriptName(
                 modSQLWriters::fOutputTableName(table.text(u"Owner"_s), table.text(u"Name"_s)));
         }
-        // Sent to a server, the names are written as it reads them.
-        const db::Database *server = window.optDatabase() ? targetDatabase() : nullptr;
-        const QString statement =
-            fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s), rule.text(u"Where Clause"_s),
-                       server != nullptr && server->backend() == db::Backend::Odbc ? &server->nameRules() : nullptr);
+        // Sent to a server, the names are written as its catalogue spells them, which the server
+        // is asked for: its refusal is the statement's.
+        db::Database *server = window.optDatabase() ? targetDatabase() : nullptr;
+        if (server != nullptr && server->backend() == db::Backend::Odbc && !serverNames) {
+            serverNames.emplace(*server);
+        }
+        const auto refused = [&window, &ran](const Error &e) {
+            showMessage(u"Error no: "_s + QString::number(e.number()) + u" "_s + e.description(), MsgIcon::Critical);
+            window.deletesStay(ran);
+            if (modDatabaseMaintenance::fTargetConnectionLost(e)) {
+                modDatabaseMaintenance::TargetConnectionLost();
+            }
+            return false;
+        };
+        QString statement;
+        try {
+            statement = fDeleteSQL(table.text(u"Owner"_s), table.text(u"Name"_s), rule.text(u"Where Clause"_s),
+                                   serverNames ? &*serverNames : nullptr);
+        } catch (const DbError &e) {
+            return refused(e);
+        }
         if (statement.isEmpty()) {
             // fDeleteSQL has said why; an empty statement would delete nothing and claim it had.
             return false;
@@ -87,13 +104,7 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
                                (rows == 1 ? u" row deleted)"_s : u" rows deleted)"_s);
                 }
             } catch (const Error &e) {
-                showMessage(u"Error no: "_s + QString::number(e.number()) + u" "_s + e.description(),
-                            MsgIcon::Critical);
-                window.deletesStay(ran);
-                if (modDatabaseMaintenance::fTargetConnectionLost(e)) {
-                    modDatabaseMaintenance::TargetConnectionLost();
-                }
-                return false;
+                return refused(e);
             }
         } else {
             out.print(statement);
@@ -128,7 +139,7 @@ bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &w
 }
 
 QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause,
-                   const db::NameRules *names)
+                   const db::ServerNames *names)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::TextDelimited || format == Format::Unknown) {

@@ -18,6 +18,6 @@ bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &w
 //! One delete statement in the dialect of gTargetDBMS; empty (after a message) for a format
 //! that has none.
 QString fDeleteSQL(const QString &owner, const QString &tableName, const QString &whereClause,
-                   const db::NameRules *names = nullptr);
+                   const db::ServerNames *names = nullptr);
 
 } // namespace kestrova::modDeleteData

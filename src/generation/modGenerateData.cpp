@@ -600,7 +600,7 @@ bool outputPass(RunState &run, bool &openedFile)
     } else {
         pass.target = targetDatabase();
         if (pass.target != nullptr && pass.target->backend() == db::Backend::Odbc) {
-            run.targetNames = pass.target->nameRules();
+            run.targetNames = std::make_shared<db::ServerNames>(*pass.target);
         }
     }
     const EmbeddedTargetMode targetMode(pass.target);

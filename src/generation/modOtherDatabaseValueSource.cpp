@@ -5,6 +5,7 @@
 #include "platform/DatabaseSupport.h"
 #include "platform/Errors.h"
 #include "platform/RowStream.h"
+#include "platform/ServerNames.h"
 #include "platform/UiService.h"
 #include "platform/Workbook.h"
 #include "shell/modKestrova.h"
@@ -152,6 +153,24 @@ QString sourceName(const db::Database &source, const QString &name, bool jet)
     return written(name);
 }
 
+//! "column from table" as the source must read them: a server's as its catalogue spells the
+//! table (an owner stored with it, as owner.table) and the column, asked once for the read.
+QString sourceColumnAndTable(db::Database &source, const QString &table, const QString &column, bool jet)
+{
+    if (jet || source.backend() != db::Backend::Odbc) {
+        return sourceName(source, column, jet) + u" from "_s + sourceName(source, table, jet);
+    }
+    QString owner;
+    QString name = table;
+    static const QRegularExpression qualified(u"^([A-Za-z_][A-Za-z0-9_$#@]*)\\.([A-Za-z_][A-Za-z0-9_$#@]*)$"_s);
+    if (const QRegularExpressionMatch parts = qualified.match(table); parts.hasMatch()) {
+        owner = parts.captured(1);
+        name = parts.captured(2);
+    }
+    const db::ServerNames names(source);
+    return names.column(owner, name, column) + u" from "_s + names.qualifiedTable(owner, name);
+}
+
 void showErrorNo(const std::exception &e)
 {
     const auto *error = dynamic_cast<const Error *>(&e);
@@ -200,7 +219,7 @@ std::unique_ptr<ColumnData> readColumn(const ValueSourceSettings &settings)
             }
             source = slotConnection(slot);
         }
-        gSQL2 = u"select "_s + sourceName(*source, column, jet) + u" from"_s + u" "_s + sourceName(*source, table, jet);
+        gSQL2 = u"select "_s + sourceColumnAndTable(*source, table, column, jet);
         auto data = std::make_unique<ColumnData>();
         db::forEachRow(*source, gSQL2, [&data](const QVector<QVariant> &row) { data->append(row.value(0)); });
         data->squeeze();

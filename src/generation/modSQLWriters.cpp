@@ -589,15 +589,18 @@ void CheckScriptName(const QString &written)
                                                     gTargetDBMS + u" script cannot write in a name."_s);
 }
 
-QString fOutputTableName(const QString &owner, const QString &tableName, const db::NameRules *names)
+QString fOutputTableName(const QString &owner, const QString &tableName, const db::ServerNames *names)
 {
     // Without owners (the embedded engine) the name alone, so that it names one table.
     const QString chosen = currentDialect().owners ? chosenOwner(owner) : QString();
-    return chosen.isEmpty() ? fOutputName(tableName, names)
-                            : fOutputName(chosen, names) + u'.' + fOutputName(tableName, names);
+    if (names != nullptr) {
+        return names->qualifiedTable(chosen, tableName);
+    }
+    return chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
 }
 
-QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName, const db::NameRules *names)
+QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName,
+                       const db::ServerNames *names)
 {
     return verb + QStringView(currentDialect().tableMark) + fOutputTableName(owner, tableName, names);
 }
@@ -616,12 +619,16 @@ bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
         CheckScriptName(fOutputTableName(owner, tableName));
     }
     run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName, targetNames(run)) + u"\n(\n"_s;
+    run.statementOwner = currentDialect().owners ? chosenOwner(owner) : QString();
+    run.statementTable = tableName;
     return true;
 }
 
 void InsertColumnName(RunState &run, const QString &columnName)
 {
-    const QString name = fOutputName(columnName, targetNames(run));
+    const db::ServerNames *names = targetNames(run);
+    const QString name =
+        names != nullptr ? names->column(run.statementOwner, run.statementTable, columnName) : fOutputName(columnName);
     if (run.outFile.isOpen()) {
         CheckScriptName(name);
     }

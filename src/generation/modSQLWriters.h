@@ -51,12 +51,13 @@ QString fQualifiedTableName(const QString &owner, const QString &tableName);
 //! format's (scriptNameRules; every name bracketed for the embedded engine): plain names as they
 //! are, any other quoted so that it names itself and cannot change the statement.
 QString fOutputName(const QString &name, const db::NameRules *names = nullptr);
-//! The table's name as a statement writes it: quoted where needed, with its chosen owner.
-QString fOutputTableName(const QString &owner, const QString &tableName, const db::NameRules *names = nullptr);
-//! The name rules of the server the run's rows are sent to; null for a script or file.
-inline const db::NameRules *targetNames(const RunState &run)
+//! The table's name as a statement writes it: quoted where needed, with its chosen owner; to a
+//! server (names given) as its catalogue spells them.
+QString fOutputTableName(const QString &owner, const QString &tableName, const db::ServerNames *names = nullptr);
+//! How statements to the server the run's rows are sent to write names; null for a script or file.
+inline const db::ServerNames *targetNames(const RunState &run)
 {
-    return run.targetNames ? &*run.targetNames : nullptr;
+    return run.targetNames.get();
 }
 //! Refuses a name, as a statement writes it, holding a character that a script cannot hold in a
 //! name (a line break, a NUL, a Ctrl-Z; for SQL*Plus also "&"): throws a GenerationError.
@@ -64,7 +65,7 @@ void CheckScriptName(const QString &written);
 //! "insert into " or "delete from " (the verb) with the table named for the format: the owner
 //! where the options want one and the format has owners.
 QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName,
-                       const db::NameRules *names = nullptr);
+                       const db::ServerNames *names = nullptr);
 //! A date "YYYY-MM-DD" as the format writes it; a delimited file lays it out by the column
 //! rule's edit pattern, else the options'.
 QString fOutputDate(const RunState &run, const QString &value);

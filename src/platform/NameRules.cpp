@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrova::db
@@ -19,6 +20,11 @@ NameRules::NameRules(const QString &quote, NameCase folding, QSet<QString> reser
 
 bool NameRules::isPlain(QStringView name) const
 {
+    return hasBareForm(name) && !isReserved(name);
+}
+
+bool NameRules::hasBareForm(QStringView name) const
+{
     if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_')) {
         return false;
     }
@@ -34,15 +40,51 @@ bool NameRules::isPlain(QStringView name) const
     // A target that folds a bare name changes one in both cases. A name in one case stays bare:
     // in upper case (as DB2 and Oracle keep names) or lower (as PostgreSQL does) it names the
     // table that a bare name made, whatever case the definition gives it.
-    if (m_case != NameCase::Kept && upper && lower) {
-        return false;
-    }
-    return !isReserved(name);
+    return m_case == NameCase::Kept || !(upper && lower);
 }
 
 QString NameRules::written(const QString &name) const
 {
-    return isPlain(name) ? name : quoted(name);
+    if (isPlain(name)) {
+        return name;
+    }
+    // A reserved word bare would name what the target folds it to; quoted in that case, it
+    // still does, whatever case the definition holds it in.
+    if (m_foldReserved && (m_case == NameCase::Upper || m_case == NameCase::Lower) && hasBareForm(name)) {
+        return quoted(folded(name));
+    }
+    return quoted(name);
+}
+
+QString NameRules::spelled(const QString &catalogueName) const
+{
+    if (!hasBareForm(catalogueName) || isReserved(catalogueName)) {
+        return quoted(catalogueName);
+    }
+    const auto hasCase = [&catalogueName](bool upper) {
+        return std::any_of(catalogueName.cbegin(), catalogueName.cend(),
+                           [upper](QChar c) { return upper ? c.isUpper() : c.isLower(); });
+    };
+    // Bare, the name must come back as it stands: no letter that the folding would change, nor
+    // one (beyond ASCII) that a server may or may not fold.
+    if ((m_case == NameCase::Lower && hasCase(true)) || (m_case == NameCase::Upper && hasCase(false))) {
+        return quoted(catalogueName);
+    }
+    return catalogueName;
+}
+
+QString NameRules::folded(const QString &name) const
+{
+    if (m_case != NameCase::Upper && m_case != NameCase::Lower) {
+        return name;
+    }
+    QString out = name;
+    for (QChar &c : out) {
+        if (c.unicode() < 128) {
+            c = m_case == NameCase::Upper ? c.toUpper() : c.toLower();
+        }
+    }
+    return out;
 }
 
 QString NameRules::quoted(const QString &name) const
@@ -61,6 +103,13 @@ NameRules NameRules::withNameCharacters(const QString &characters) const
 {
     NameRules rules = *this;
     rules.m_nameCharacters = characters;
+    return rules;
+}
+
+NameRules NameRules::withReservedWordsFolded() const
+{
+    NameRules rules = *this;
+    rules.m_foldReserved = true;
     return rules;
 }
 

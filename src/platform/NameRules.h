@@ -32,13 +32,24 @@ public:
     //! letters, digits, "_" and the name characters, no reserved word, and for a target that folds
     //! a bare name's case, one case only.
     bool isPlain(QStringView name) const;
-    //! The name as a statement writes it: bare when plain, else quoted.
+    //! The name as a statement writes it: bare when plain, else quoted. A reserved word in one
+    //! case, for a target that folds a bare name, is quoted in the case it folds to, so that it
+    //! names what the word written bare would name, when these rules say so (a script's).
     QString written(const QString &name) const;
+    //! A name as the target's catalogue spells it, written so that it names exactly that spelling:
+    //! bare only when a bare name folds to it (no reserved word, no letter of the other case),
+    //! else quoted as it stands.
+    QString spelled(const QString &catalogueName) const;
+    //! The name as the target reads it written bare: in the case it folds to. PostgreSQL folds
+    //! only ASCII letters, and a target that folds to upper case is read the same way.
+    QString folded(const QString &name) const;
     //! The name between the target's quotes, its closing quote doubled inside.
     QString quoted(const QString &name) const;
     bool isReserved(QStringView word) const;
     //! The same rules, a bare name also holding these characters after its first.
     NameRules withNameCharacters(const QString &characters) const;
+    //! The same rules, a reserved word in one case quoted in the case the target folds to.
+    NameRules withReservedWordsFolded() const;
     NameCase folding() const { return m_case; }
 
     //! The words of a comma-separated list, in upper case.
@@ -47,11 +58,16 @@ public:
     static const QSet<QString> &odbcReservedWords();
 
 private:
+    //! Letters, digits and "_" (and the name characters), not in both cases where that matters:
+    //! the name could be written bare, were it no reserved word.
+    bool hasBareForm(QStringView name) const;
+
     QString m_open = QStringLiteral("\"");
     QString m_close = QStringLiteral("\"");
     NameCase m_case = NameCase::Unknown;
     QSet<QString> m_reserved;
     QString m_nameCharacters;
+    bool m_foldReserved = false;
 };
 
 } // namespace kestrova::db

@@ -10,6 +10,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/platform/OdbcSupport.cpp
     ${KESTROVA_SRC}/platform/Process.cpp
     ${KESTROVA_SRC}/platform/RowStream.cpp
+    ${KESTROVA_SRC}/platform/ServerNames.cpp
     ${KESTROVA_SRC}/platform/SqliteDatabase.cpp
     ${KESTROVA_SRC}/platform/SqliteSupport.cpp
     ${KESTROVA_SRC}/platform/SqlText.cpp

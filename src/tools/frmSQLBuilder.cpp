@@ -86,8 +86,8 @@ void frmSQLBuilder::Form_Load()
         const QSignalBlocker blocker(ui->lstTable);
         for (const auto &table : tables) {
             ui->lstTable->addItem(table.entry);
-            m_tableIds.append(table.id);
         }
+        m_tables = tables;
     });
     if (ui->lstTable->count() > 0) {
         ui->lstTable->setCurrentRow(0);
@@ -143,7 +143,12 @@ void frmSQLBuilder::lstFunction_Click()
 
 void frmSQLBuilder::lstColumn_Click()
 {
-    insertChosen(ListKind::Column, ui->lstColumn->currentItem());
+    const QListWidgetItem *item = ui->lstColumn->currentItem();
+    const int row = ui->lstTable->currentRow();
+    if (item == nullptr || row < 0 || row >= m_tables.size()) {
+        return;
+    }
+    fUpdateSQLStatement(modSQLBuilder::InsertedColumn(connectionNames(), m_tables.at(row), item->text()));
 }
 
 void frmSQLBuilder::lstTable_Click()
@@ -151,15 +156,34 @@ void frmSQLBuilder::lstTable_Click()
     const QSignalBlocker blocker(ui->lstColumn);
     ui->lstColumn->clear();
     const int row = ui->lstTable->currentRow();
-    if (row < 0 || row >= m_tableIds.size()) {
+    if (row < 0 || row >= m_tables.size()) {
         return;
     }
-    ui->lstColumn->addItems(modSQLBuilder::ListColumns(gDBSId, m_tableIds.at(row)));
+    ui->lstColumn->addItems(modSQLBuilder::ListColumns(gDBSId, m_tables.at(row).id));
 }
 
 void frmSQLBuilder::lstTable_DblClick(QListWidgetItem *item)
 {
-    insertChosen(ListKind::Table, item);
+    const int row = ui->lstTable->row(item);
+    if (item == nullptr || row < 0 || row >= m_tables.size()) {
+        return;
+    }
+    fUpdateSQLStatement(modSQLBuilder::InsertedTable(connectionNames(), m_tables.at(row)));
+}
+
+const db::ServerNames *frmSQLBuilder::connectionNames()
+{
+    // The statement runs on this connection: a name goes in as it names the object there. Only a
+    // connection at hand is asked (the builder's, its caller's, the connected target); none is
+    // opened for a name, which then goes in as listed.
+    if (!m_names) {
+        const bool targetConnected = gSQLBuilderRole == u"Target"_s && gTargetState != u"D"_s;
+        if (m_connection.isOpen() ||
+            ((m_callerConnection != nullptr || targetConnected) && settleConnection() && m_connection.isOpen())) {
+            m_names.emplace(*m_connection.db());
+        }
+    }
+    return m_names ? &*m_names : nullptr;
 }
 
 void frmSQLBuilder::cmClear_Click()

@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QListWidgetItem;
@@ -54,14 +55,17 @@ private:
     void Form_Load();
     void insertChosen(modSQLBuilder::ListKind list, QListWidgetItem *item);
     bool settleConnection();
+    //! How the connection at hand writes names; null without one.
+    const db::ServerNames *connectionNames();
 
     std::unique_ptr<Ui::frmSQLBuilder> ui;
     QLabel *m_panel = nullptr;
     QString *m_callerBox = nullptr;
-    QVector<long> m_tableIds; //!< the [Table] Id of each entry of lstTable
+    QVector<modSQLBuilder::TableEntry> m_tables; //!< the definition's table behind each entry of lstTable
     ToolConnection m_connection;
     db::Database *m_callerConnection = nullptr;
     QString m_callerProtocol;
+    std::optional<db::ServerNames> m_names;
 };
 
 } // namespace kestrova

@@ -134,7 +134,8 @@ QVector<TableEntry> ListTables(long dbsId)
     for (; !rows.eof(); rows.moveNext()) {
         gCodeDatabaseOwner = u"Y"_s;
         tables.append({long(rows.number(u"Id"_s)),
-                       modSQLWriters::fQualifiedTableName(rows.text(u"Owner"_s), rows.text(u"Name"_s))});
+                       modSQLWriters::fQualifiedTableName(rows.text(u"Owner"_s), rows.text(u"Name"_s)),
+                       rows.text(u"Owner"_s), rows.text(u"Name"_s)});
     }
     return tables;
 }
@@ -149,6 +150,16 @@ QStringList ListColumns(long dbsId, long tabId)
         columns << rows.text(u"Name"_s);
     }
     return columns;
+}
+
+QString InsertedTable(const db::ServerNames *names, const TableEntry &table)
+{
+    return names != nullptr ? names->qualifiedTable(table.owner, table.name) : table.entry;
+}
+
+QString InsertedColumn(const db::ServerNames *names, const TableEntry &table, const QString &column)
+{
+    return names != nullptr ? names->column(table.owner, table.name, column) : column;
 }
 
 QString SqlFolder()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/ServerNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,11 +44,19 @@ QString RunStatement(db::Database &database, const QString &sql);
 struct TableEntry {
     long id = 0;
     QString entry; //!< owner-qualified, or the bare name without an owner
+    QString owner;
+    QString name;
 };
 //! The open definition's tables by name. Engine errors are thrown.
 QVector<TableEntry> ListTables(long dbsId);
 //! The columns of one table by name; none when the table row is gone.
 QStringList ListColumns(long dbsId, long tabId);
+
+//! What a table chosen from the list puts into the statement: its name, with its owner, as the
+//! connection writes them (as its catalogue spells them); the listed entry without a connection.
+QString InsertedTable(const db::ServerNames *names, const TableEntry &table);
+//! What a column of that table chosen from the list puts into the statement, the same way.
+QString InsertedColumn(const db::ServerNames *names, const TableEntry &table, const QString &column);
 
 //! The folder the file dialogs start in: the options' SQL folder.
 QString SqlFolder();

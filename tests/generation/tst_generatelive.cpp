@@ -10,6 +10,7 @@
 #include "definitions/SchemaReaders.h"
 #include "generation/frmGenerateData.h"
 #include "generation/modDeleteData.h"
+#include "generation/modSQLWriters.h"
 #include "platform/Process.h"
 #include "scenarios/modTestScenarioMaintenance.h"
 #include "shell/frmMain.h"
@@ -364,6 +365,11 @@ void tst_GenerateLive::boundRowsStoreWhatTheStatementsStore()
     server->execute(u"create schema gen39live"_s);
     QStringList names;
     QStringList ddl;
+    // The script's table, as the format's DBMS makes it from bare names: a reserved word is
+    // quoted in the case that DBMS folds a bare name to, and the script names it so.
+    modKestrova::gTargetDBMS = format;
+    QStringList writtenNames;
+    QStringList writtenDdl;
     const long table = f.addTable(u"bound"_s, u"gen39live"_s);
     QMap<QString, long> columnIds;
     for (const Column &c : all) {
@@ -373,12 +379,16 @@ void tst_GenerateLive::boundRowsStoreWhatTheStatementsStore()
         const QString name = QString::fromUtf16(c.name);
         names << name;
         ddl << name + u' ' + QString::fromUtf16(c.serverType);
+        const QString written = modSQLWriters::fOutputName(name);
+        // Brackets read as psql reads the script's (psqlStatements).
+        writtenNames << (written.startsWith(u'[') ? u'"' + written.mid(1, written.size() - 2) + u'"' : written);
+        writtenDdl << writtenNames.last() + u' ' + QString::fromUtf16(c.serverType);
         // The server's own scale rounds the decimals; the definition allows more.
         columnIds[name] = f.addColumn(table, name, QString::fromUtf16(c.type), 200, 15, 4);
     }
     const QString columns = u" ("_s + ddl.join(u", "_s) + u")"_s;
     server->execute(u"create table gen39live.bound"_s + columns);
-    server->execute(u"create table gen39live.bound_text"_s + columns);
+    server->execute(u"create table gen39live.bound_text ("_s + writtenDdl.join(u", "_s) + u")"_s);
     const long rule = f.addTableRule(table, 1, 0, 6);
     for (const Column &c : all) {
         const QString name = QString::fromUtf16(c.name);
@@ -418,7 +428,7 @@ void tst_GenerateLive::boundRowsStoreWhatTheStatementsStore()
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
 
     const QList<QStringList> sent = rowsAsText(*server, u"gen39live.bound"_s, names);
-    const QList<QStringList> written = rowsAsText(*server, u"gen39live.bound_text"_s, names);
+    const QList<QStringList> written = rowsAsText(*server, u"gen39live.bound_text"_s, writtenNames);
     QCOMPARE(sent.size(), 6);
     QCOMPARE(written.size(), 6);
     for (qsizetype row = 0; row < sent.size(); ++row) {
@@ -1391,10 +1401,11 @@ void tst_GenerateLive::aLostConnectionIsShownDisconnectedAndSaysToReconnect()
     server->execute(u"drop schema gen58lost cascade"_s);
 
     QVERIFY(!finished);
-    // The run's own error comes first, as the driver gave it; the server's first word is its own
-    // (an administrator's command), not yet "connection lost".
+    // The run's own error comes first, as the driver gave it. Its first request is now for the
+    // catalogue's spelling of the table, which the driver answers in its own words: the connection
+    // lost (08S01), where a statement would have passed on the server's (an administrator's command).
     const QString error = deleting ? f.ui().messages.value(0).text : window.runErrors.value(0);
-    QVERIFY2(error.contains(u"terminating connection"_s), qPrintable(error));
+    QVERIFY2(error.contains(u"terminating connection"_s) || error.endsWith(u"(08S01)"_s), qPrintable(error));
     QVERIFY(!f.ui().messages.isEmpty());
     QCOMPARE(f.ui().lastMessage().text, u"The connection to the target database was lost.\r\r"
                                         "Please connect to the target database again."_s);

@@ -31,6 +31,8 @@ const QString PgTable = QStringLiteral("kestrova_vs_customer");
 const QString PgOddTable = QStringLiteral("Kestrova VS Odd");
 //! Made with quoted names in both cases, and a column named by a word that PostgreSQL reserves.
 const QString PgMixedTable = QStringLiteral("KestrovaVsMixed");
+//! A table made quoted in upper case, as DB2 and Oracle keep names.
+const QString PgUpperTable = QStringLiteral("KESTROVA_VS_UPPER");
 
 QString customer(int i)
 {
@@ -141,6 +143,9 @@ void tst_OtherDatabaseSource::initTestCase()
     db->execute(QStringLiteral("create table \"") + PgMixedTable +
                 QStringLiteral("\" (\"DisplayName\" varchar(40), \"offset\" varchar(10))"));
     db->execute(QStringLiteral("insert into \"") + PgMixedTable + QStringLiteral("\" values ('mixed one', 'seven')"));
+    db->execute(QStringLiteral("drop table if exists \"") + PgUpperTable + u'"');
+    db->execute(QStringLiteral("create table \"") + PgUpperTable + QStringLiteral("\" (\"CODE\" varchar(10))"));
+    db->execute(QStringLiteral("insert into \"") + PgUpperTable + QStringLiteral("\" values ('upper one')"));
     db->close();
     m_pgReady = true;
 }
@@ -152,6 +157,7 @@ void tst_OtherDatabaseSource::cleanupTestCase()
         db->execute(QStringLiteral("drop table if exists ") + PgTable);
         db->execute(QStringLiteral("drop table if exists \"") + PgOddTable + u'"');
         db->execute(QStringLiteral("drop table if exists \"") + PgMixedTable + u'"');
+        db->execute(QStringLiteral("drop table if exists \"") + PgUpperTable + u'"');
     }
 }
 
@@ -310,6 +316,17 @@ void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt_data()
     QTest::newRow("Other, owner and a mixed-case table")
         << PgAdoConnection << QStringLiteral("public.") + PgMixedTable << QStringLiteral("offset")
         << QStringLiteral("select \"offset\" from \"public\".\"KestrovaVsMixed\"") << QStringLiteral("seven");
+    // Each stored name as the server's catalogue spells it: the exact name, else the one a bare
+    // name folds to.
+    QTest::newRow("Other, stored in upper case, made bare")
+        << PgAdoConnection << PgTable.toUpper() << QStringLiteral("NAME")
+        << QStringLiteral("select name from ") + PgTable << customer(1);
+    QTest::newRow("Other, made quoted in upper case")
+        << PgAdoConnection << PgUpperTable << QStringLiteral("CODE")
+        << QStringLiteral("select \"CODE\" from \"KESTROVA_VS_UPPER\"") << QStringLiteral("upper one");
+    QTest::newRow("Other, owner in upper case")
+        << PgAdoConnection << QStringLiteral("PUBLIC.") + PgUpperTable << QStringLiteral("CODE")
+        << QStringLiteral("select \"CODE\" from \"public\".\"KESTROVA_VS_UPPER\"") << QStringLiteral("upper one");
 }
 
 void tst_OtherDatabaseSource::statementQuotesOnlyWhatNeedsIt()

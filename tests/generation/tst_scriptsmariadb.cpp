@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
@@ -481,7 +483,12 @@ QStringList faultsOf(db::Database &server, const Written &written)
         }
         // A constant stands as it was given.
         for (const Column &c : columnsOf(table)) {
-            const qsizetype at = columns.indexOf(QString::fromUtf16(c.name));
+            // MariaDB reads a column's name without regard to case, as a script that quotes a
+            // reserved word in its DBMS's case ("PATH") relies on.
+            const auto named = std::find_if(columns.cbegin(), columns.cend(), [&c](const QString &column) {
+                return column.compare(QString::fromUtf16(c.name), Qt::CaseInsensitive) == 0;
+            });
+            const qsizetype at = named == columns.cend() ? -1 : named - columns.cbegin();
             for (const Row &row : rows) {
                 if (c.constant != nullptr && row.value(at) != QString::fromUtf16(c.constant)) {
                     found << table + u" "_s + QString::fromUtf16(c.name) + u": written "_s + shown(row.value(at)) +

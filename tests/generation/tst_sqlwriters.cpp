@@ -91,7 +91,9 @@ void tst_SqlWriters::namesFromOutside_data()
     QTest::newRow("mixed case, DB2") << u"DB2 Universal Database"_s << u"DisplayName"_s << u"\"DisplayName\""_s;
     QTest::newRow("mixed case, Sybase") << u"Sybase"_s << u"DisplayName"_s << u"[DisplayName]"_s;
     QTest::newRow("lower case, Oracle") << u"Oracle"_s << u"display_name"_s << u"display_name"_s;
-    QTest::newRow("reserved in lower case, Oracle") << u"Oracle"_s << u"offset"_s << u"\"offset\""_s;
+    // Bare, a reserved word names what Oracle folds it to: quoted, in that case.
+    QTest::newRow("reserved in lower case, Oracle") << u"Oracle"_s << u"rownum"_s << u"\"ROWNUM\""_s;
+    QTest::newRow("reserved by the standard alone, Oracle") << u"Oracle"_s << u"offset"_s << u"offset"_s;
 }
 
 void tst_SqlWriters::namesFromOutside()

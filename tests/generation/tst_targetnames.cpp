@@ -3,6 +3,7 @@
 #include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
+#include "generation/modDeleteData.h"
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
 #include "shell/modKestrova.h"
@@ -90,6 +91,36 @@ void createAndRead(LiveSchema &schema, bool withWords)
     setRunQuantity(Quantity);
 }
 
+//! Every format whose insert statement a server takes as a plain table's: the NonStop define
+//! names its table "=name", and Jet names no owner, so that it reaches only a table of the
+//! connection's own schema.
+const QStringList &plainTableFormats()
+{
+    static const QStringList formats{u"DB2 Universal Database"_s, u"NonStop SQL"_s, u"MS/SQL Server"_s, u"Oracle"_s,
+                                     u"Sybase"_s};
+    return formats;
+}
+
+//! Runs the run scenario live into the schema in the format given; what the run said, if anything.
+QString runLive(GenerationFixture &f, LiveSchema &schema, const QString &format)
+{
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gTargetDBMS = format;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    modKestrova::gADOConnection.reset();
+    if (said.isEmpty() && !ran) {
+        said << u"the run failed without a word"_s;
+    }
+    return said.join(u'\n');
+}
+
 qlonglong rowsOf(LiveSchema &schema, const QString &table)
 {
     return schema.db().scalar(u"select count(*) from "_s + schema.table(schema.server().quote(table))).toLongLong();
@@ -123,6 +154,15 @@ private slots:
     void aDb2ScriptOfTheMixedCaseTableRunsInTheServersClient();
     void eachFormatsScriptQuotesTheWordsItsTargetReserves_data();
     void eachFormatsScriptQuotesTheWordsItsTargetReserves();
+    void aReservedWordIsQuotedInTheCaseItsDialectFolds_data();
+    void aReservedWordIsQuotedInTheCaseItsDialectFolds();
+    void aWordOnlyOneDbmsReservesIsQuotedInItsScriptsAlone_data();
+    void aWordOnlyOneDbmsReservesIsQuotedInItsScriptsAlone();
+    void everyRowReachesTablesNamedInOneCaseOrBeyondAscii_data();
+    void everyRowReachesTablesNamedInOneCaseOrBeyondAscii();
+    void aDeleteRunReachesEachTableAsTheCatalogueSpellsIt();
+    void anUpperCaseDefinitionReachesTablesMadeWithBareNames_data();
+    void anUpperCaseDefinitionReachesTablesMadeWithBareNames();
 };
 
 void tst_TargetNames::cleanup()
@@ -205,7 +245,8 @@ void tst_TargetNames::eachFormatsScriptQuotesTheWordsItsTargetReserves_data()
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("close");
     QTest::addColumn<QStringList>("reserved");
-    // Words of the SQL standard that PostgreSQL or MariaDB reserve and the old list lacked.
+    // Words of the SQL standard that PostgreSQL or MariaDB reserve and the old list lacked: DB2's
+    // and NonStop SQL's documentation reserve them too.
     const QStringList standard{u"OFFSET"_s, u"WINDOW"_s,   u"ARRAY"_s, u"FETCH"_s,  u"RANGE"_s,
                                u"RANK"_s,   u"INTERVAL"_s, u"MATCH"_s, u"RETURN"_s, u"Lateral"_s};
     QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"\""_s << u"\""_s
@@ -214,12 +255,15 @@ void tst_TargetNames::eachFormatsScriptQuotesTheWordsItsTargetReserves_data()
                                  << standard + QStringList{u"NAMES"_s, u"LIMIT"_s, u"ZONE"_s};
     QTest::newRow("NonStop SQL (with define)")
         << u"NonStop SQL (with define)"_s << u"\""_s << u"\""_s << standard + QStringList{u"NAMES"_s, u"LIMIT"_s};
+    // The others list the standard's words they reserve among their own.
     QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"["_s << u"]"_s
-                                   << standard + QStringList{u"TOP"_s, u"PIVOT"_s, u"IDENTITY_INSERT"_s, u"FILE"_s};
+                                   << QStringList{u"FETCH"_s, u"RETURN"_s,          u"MERGE"_s, u"TOP"_s,
+                                                  u"PIVOT"_s, u"IDENTITY_INSERT"_s, u"FILE"_s,  u"Tablesample"_s};
     QTest::newRow("Oracle") << u"Oracle"_s << u"\""_s << u"\""_s
-                            << standard + QStringList{u"NUMBER"_s, u"LEVEL"_s, u"ROWID"_s, u"SYSDATE"_s, u"UID"_s};
+                            << QStringList{u"NUMBER"_s, u"LEVEL"_s, u"ROWID"_s, u"SYSDATE"_s,
+                                           u"UID"_s,    u"DATE"_s,  u"START"_s, u"Whenever"_s};
     QTest::newRow("Sybase") << u"Sybase"_s << u"["_s << u"]"_s
-                            << standard + QStringList{u"TRAN"_s, u"TEXTSIZE"_s, u"ROWCOUNT"_s};
+                            << QStringList{u"TRAN"_s, u"TEXTSIZE"_s, u"ROWCOUNT"_s, u"FETCH"_s, u"COUNT"_s, u"Level"_s};
 }
 
 void tst_TargetNames::eachFormatsScriptQuotesTheWordsItsTargetReserves()
@@ -249,6 +293,204 @@ void tst_TargetNames::eachFormatsScriptQuotesTheWordsItsTargetReserves()
         expected << open + name + close;
     }
     QCOMPARE(writtenColumns(script), expected);
+}
+
+void tst_TargetNames::aReservedWordIsQuotedInTheCaseItsDialectFolds_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("names");    // the definition's columns
+    QTest::addColumn<QStringList>("expected"); // as the script writes them
+    const QStringList upper{u"ID"_s, u"DATE"_s, u"TIME"_s, u"VALUE"_s, u"YEAR"_s, u"COUNT"_s, u"POSITION"_s};
+    const QStringList lower{u"id"_s, u"date"_s, u"time"_s, u"value"_s, u"year"_s, u"count"_s, u"position"_s};
+    // Bare, each word names the column in upper case: quoted, so does it. A name in both cases
+    // is quoted as it stands, as before.
+    const QStringList folded{u"ID"_s,       u"\"DATE\""_s,  u"\"TIME\""_s,    u"\"VALUE\""_s,
+                             u"\"YEAR\""_s, u"\"COUNT\""_s, u"\"POSITION\""_s};
+    for (const QString &format : {u"DB2 Universal Database"_s, u"NonStop SQL"_s}) {
+        QTest::addRow("%s, upper case", qPrintable(format)) << format << upper << folded;
+        QTest::addRow("%s, lower case", qPrintable(format)) << format << lower << QStringList{u"id"_s} + folded.mid(1);
+        QTest::addRow("%s, both cases", qPrintable(format))
+            << format << QStringList{u"Year"_s, u"Value"_s} << QStringList{u"\"Year\""_s, u"\"Value\""_s};
+    }
+    // Oracle reserves DATE alone of them; the rest are plain names there.
+    QTest::newRow("Oracle, upper case") << u"Oracle"_s << upper
+                                        << QStringList{u"ID"_s,   u"\"DATE\""_s, u"TIME"_s,    u"VALUE"_s,
+                                                       u"YEAR"_s, u"COUNT"_s,    u"POSITION"_s};
+    QTest::newRow("Oracle, lower case") << u"Oracle"_s << lower
+                                        << QStringList{u"id"_s,   u"\"DATE\""_s, u"time"_s,    u"value"_s,
+                                                       u"year"_s, u"count"_s,    u"position"_s};
+    QTest::newRow("Oracle, both cases") << u"Oracle"_s << QStringList{u"Date"_s, u"Year"_s}
+                                        << QStringList{u"\"Date\""_s, u"\"Year\""_s};
+    // SQL Server reserves none of them, Sybase COUNT; their names keep the case held.
+    QTest::newRow("MS/SQL Server, lower case") << u"MS/SQL Server"_s << lower << lower;
+    QTest::newRow("Sybase, upper case") << u"Sybase"_s << upper
+                                        << QStringList{u"ID"_s,   u"DATE"_s,    u"TIME"_s,    u"VALUE"_s,
+                                                       u"YEAR"_s, u"[COUNT]"_s, u"POSITION"_s};
+    QTest::newRow("Sybase, lower case") << u"Sybase"_s << lower
+                                        << QStringList{u"id"_s,   u"date"_s,    u"time"_s,    u"value"_s,
+                                                       u"year"_s, u"[count]"_s, u"position"_s};
+}
+
+void tst_TargetNames::aReservedWordIsQuotedInTheCaseItsDialectFolds()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ORDERS"_s);
+    for (const QString &name : names) {
+        f.addColumn(table, name, u"Integer"_s);
+    }
+    f.addTableRule(table, 1, 1, 1);
+    QString script;
+    QVERIFY(f.runToFile(format, u"orders.sql"_s, &script));
+    QCOMPARE(writtenColumns(script), expected);
+}
+
+void tst_TargetNames::aWordOnlyOneDbmsReservesIsQuotedInItsScriptsAlone_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("DB2") << u"DB2 Universal Database"_s << u"dbpartitionnum"_s << u"\"DBPARTITIONNUM\""_s;
+    QTest::newRow("NonStop SQL") << u"NonStop SQL"_s << u"preorder"_s << u"\"PREORDER\""_s;
+    QTest::newRow("MS/SQL Server") << u"MS/SQL Server"_s << u"rowguidcol"_s << u"[rowguidcol]"_s;
+    QTest::newRow("Oracle") << u"Oracle"_s << u"mlslabel"_s << u"\"MLSLABEL\""_s;
+    QTest::newRow("Sybase") << u"Sybase"_s << u"syb_identity"_s << u"[syb_identity]"_s;
+}
+
+void tst_TargetNames::aWordOnlyOneDbmsReservesIsQuotedInItsScriptsAlone()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, word);
+    QFETCH(QString, quoted);
+    // Each format's script of a column named after the word: quoted in its own DBMS's, a plain
+    // name in every other.
+    for (const QString &other : plainTableFormats()) {
+        GenerationFixture f;
+        QVERIFY(f.isValid());
+        const long table = f.addTable(u"words"_s);
+        f.addColumn(table, word, u"Integer"_s);
+        f.addTableRule(table, 1, 1, 1);
+        QString script;
+        QVERIFY(f.runToFile(other, u"words.sql"_s, &script));
+        QCOMPARE(writtenColumns(script), QStringList{other == format ? quoted : word});
+    }
+}
+
+void tst_TargetNames::everyRowReachesTablesNamedInOneCaseOrBeyondAscii_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const QString &format : plainTableFormats()) {
+        QTest::newRow(qPrintable(format)) << format;
+    }
+}
+
+void tst_TargetNames::everyRowReachesTablesNamedInOneCaseOrBeyondAscii()
+{
+    QFETCH(QString, format);
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(LiveServerKind::PostgreSQL, u"orm78"_s);
+    // An object-relational mapper's many-to-many join table names its columns "A" and "B"; a
+    // name made quoted in upper case, and one whose first letter PostgreSQL never folds.
+    schema.execute({u"create table %1.\"Alpha\" (\"id\" integer primary key)"_s,
+                    u"create table %1.\"Beta\" (\"id\" integer primary key)"_s,
+                    u"create table %1.\"_AlphaToBeta\" (\"A\" integer not null references %1.\"Alpha\" (\"id\") "
+                    "on delete cascade, \"B\" integer not null references %1.\"Beta\" (\"id\") on delete cascade, "
+                    "primary key (\"A\", \"B\"))"_s,
+                    u"create table %1.\"CUSTOMER\" (\"ID\" integer primary key, \"NAME\" varchar(40))"_s,
+                    u"create table %1.\"ÉCOLE\" (\"ID\" integer primary key)"_s});
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = schema.name();
+    readThrough(u"A"_s, schema.db(), options);
+    const QStringList tables{u"Alpha"_s, u"Beta"_s, u"_AlphaToBeta"_s, u"CUSTOMER"_s, u"ÉCOLE"_s};
+    keepOnlyTables(tables);
+    {
+        // The join table's two columns are its key, each naming its parent's.
+        modKestrova::OpenRepository();
+        db::Recordset keys = modKestrova::gRepository->openRecordset(
+            u"select c.[Name], c.[Flag Identifier], p.[Name] from ([Column] c inner join [Table] t on t.[Id] = "
+            "c.[FK TAB Id]) left join [Table] p on p.[Id] = c.[FK COL TAB Id] where t.[Name] = '_AlphaToBeta' "
+            "order by c.[Name]"_s);
+        QStringList read;
+        for (; !keys.eof(); keys.moveNext()) {
+            read << keys.value(0).toString() + (keys.value(1).toBool() ? u" key of "_s : u" of "_s) +
+                        keys.value(2).toString();
+        }
+        QCOMPARE(read, (QStringList{u"A key of Alpha"_s, u"B key of Beta"_s}));
+    }
+    createRunScenario();
+    setRunQuantity(Quantity);
+    const QString said = runLive(f, schema, format);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    for (const QString &table : tables) {
+        QCOMPARE(rowsOf(schema, table), Quantity);
+    }
+}
+
+void tst_TargetNames::anUpperCaseDefinitionReachesTablesMadeWithBareNames_data()
+{
+    everyRowReachesTablesNamedInOneCaseOrBeyondAscii_data();
+}
+
+void tst_TargetNames::anUpperCaseDefinitionReachesTablesMadeWithBareNames()
+{
+    QFETCH(QString, format);
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(LiveServerKind::PostgreSQL, u"upper78"_s);
+    schema.execute({u"create table %1.orders (id integer primary key, date date, time time, value integer, "
+                    "year integer, count integer, position integer)"_s});
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = schema.name();
+    readThrough(u"A"_s, schema.db(), options);
+    keepOnlyTables({u"orders"_s});
+    // Every name in upper case, as a model import leaves them and as DB2 and Oracle keep them.
+    modKestrova::OpenRepository();
+    modKestrova::gRepository->execute(u"update [Table] set [Name] = upper([Name]), [Owner] = upper([Owner])"_s);
+    modKestrova::gRepository->execute(u"update [Column] set [Name] = upper([Name])"_s);
+    createRunScenario();
+    setRunQuantity(Quantity);
+    const QString said = runLive(f, schema, format);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
+    QCOMPARE(rowsOf(schema, u"orders"_s), Quantity);
+}
+
+void tst_TargetNames::aDeleteRunReachesEachTableAsTheCatalogueSpellsIt()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    LiveSchema schema(LiveServerKind::PostgreSQL, u"delete78"_s);
+    schema.execute({u"create table %1.\"CUSTOMER\" (\"ID\" integer)"_s,
+                    u"insert into %1.\"CUSTOMER\" values (1), (2)"_s, u"create table %1.orders (year integer)"_s,
+                    u"insert into %1.orders values (2001)"_s, u"create table %1.\"ÉCOLE\" (\"ID\" integer)"_s,
+                    u"insert into %1.\"ÉCOLE\" values (1)"_s});
+    // The definition's names in upper case, its owner too; the server's as they were made.
+    const QStringList tables{u"CUSTOMER"_s, u"ORDERS"_s, u"ÉCOLE"_s};
+    modKestrova::gTSOType = u"D"_s;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const long table = f.addTable(tables.at(i), u"DELETE78"_s);
+        f.execute(u"insert into [TSO Delete Table Rule] ([Id], [Sort Order], [FK TSO Id], [FK TAB Id], [FK DBS Id], "
+                  "[Where Clause], [Status]) values (?, ?, 1, ?, 1, '', '')"_s,
+                  {qlonglong(i + 1), qlonglong(i + 1), qlonglong(table)});
+    }
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool finished = modDeleteData::fGenerateDeleteSQL({}, window);
+    modKestrova::gADOConnection.reset();
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    QVERIFY(finished);
+    QCOMPARE(rowsOf(schema, u"CUSTOMER"_s), 0);
+    QCOMPARE(rowsOf(schema, u"orders"_s), 0);
+    QCOMPARE(rowsOf(schema, u"ÉCOLE"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TargetNames)

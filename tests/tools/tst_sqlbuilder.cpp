@@ -1,8 +1,10 @@
 #include "Controls.h"
 #include "DefinitionFixture.h"
 #include "LiveDb.h"
+#include "LiveServers.h"
 #include "NotAFile.h"
 
+#include "definitions/SchemaReaders.h"
 #include "platform/Database.h"
 #include "ruleeditor/RuleEditorLinks.h"
 #include "shell/frmMain.h"
@@ -82,6 +84,8 @@ private slots:
     void runShowsValuesAsTheDatabaseHoldsThem_data();
     void runShowsValuesAsTheDatabaseHoldsThem();
     void runWithoutTargetConnectionSaysSo();
+    void namesChosenFromTheListsNameTheServersObjects_data();
+    void namesChosenFromTheListsNameTheServersObjects();
     void closeHandsTheTextBackAndCancelDoesNot();
     void openAndSaveSqlFiles();
     void openRefusesAPathThatIsNoFileAtOnce_data();
@@ -337,6 +341,77 @@ void tst_SQLBuilder::runWithoutTargetConnectionSaysSo()
     QCOMPARE(m_fixture->ui().lastMessage().text, u"Please connect to the target database."_s);
     QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(control<QTextEdit>(builder, u"rtfResults"_s)->toPlainText().isEmpty());
+}
+
+void tst_SQLBuilder::namesChosenFromTheListsNameTheServersObjects_data()
+{
+    QTest::addColumn<test::LiveServerKind>("server");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("rows");
+    // Columns named after words the servers reserve (USER is the session's user, bare), and a
+    // table made in both cases, as an object-relational mapper makes it.
+    test::forEachLiveServer([](const auto &row) {
+        row("reserved words") << u"words78"_s << QStringList{u"user"_s, u"offset"_s} << u" alice 3\n bob 4\n"_s;
+        row("mixed case") << u"MixedCase78"_s << QStringList{u"DisplayName"_s, u"Id"_s} << u" alice 3\n bob 4\n"_s;
+    });
+}
+
+void tst_SQLBuilder::namesChosenFromTheListsNameTheServersObjects()
+{
+    QFETCH(test::LiveServerKind, server);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, rows);
+    KESTROVA_REQUIRE_SERVER(server);
+    test::LiveSchema schema(server, u"builder78"_s);
+    const test::LiveServer &live = schema.server();
+    schema.db().execute(u"create table "_s + schema.table(live.quote(table)) + u" ("_s + live.quote(columns.at(0)) +
+                        u" varchar(20), "_s + live.quote(columns.at(1)) + u" integer)"_s);
+    schema.db().execute(u"insert into "_s + schema.table(live.quote(table)) + u" values ('alice', 3), ('bob', 4)"_s);
+    test::DefinitionFixture::open(test::DefinitionFixture::Blank, u"Blank"_s);
+    {
+        RepositoryScope repository;
+        modDatabaseMaintenance::SchemaReadOptions options;
+        options.odbc = true;
+        if (server == test::LiveServerKind::PostgreSQL) {
+            options.ownerFilter = schema.name();
+        }
+        modDatabaseMaintenance::readSchemaADO(schema.db(), repository.db(), gDBSId, options);
+    }
+    {
+        // The definition's target, connected: the builder runs on it.
+        RepositoryScope repository;
+        repository.db().execute(u"INSERT INTO [Database Connection] ([Id], [Description], [Type], [Access Method], "
+                                u"[VB Data Access Objects], [Connection String]) VALUES (78, 'Live target', 'Other', "
+                                u"'D', 'A', ?)"_s,
+                                {schema.connectionString()});
+        repository.db().execute(u"UPDATE [Database] SET [FK CON Id Target] = 78 WHERE [Id] = ?"_s, {qlonglong(gDBSId)});
+    }
+    gADOConnection = schema.connect();
+    gDataAccess = u"A"_s;
+    gTargetState = u"C"_s;
+    frmSQLBuilder builder(nullptr);
+    builder.show();
+    QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(m_fixture->ui().messages.value(0).text));
+    auto *tables = control<QListWidget>(builder, u"lstTable"_s);
+    const auto listed = tables->findItems(schema.name() + u'.' + table, Qt::MatchExactly);
+    QVERIFY2(listed.size() == 1, qPrintable(entries(tables).join(u", "_s)));
+    tables->setCurrentItem(listed.first());
+    // The statement is made from the lists alone: SELECT, a column, ",", a column, FROM, the table.
+    choose(builder, u"lstSQLStatement"_s, u"SELECT"_s);
+    choose(builder, u"lstColumn"_s, columns.at(0));
+    choose(builder, u"lstOperator"_s, u","_s);
+    choose(builder, u"lstColumn"_s, columns.at(1));
+    choose(builder, u"lstFunction"_s, u"<Space>"_s);
+    choose(builder, u"lstSQLStatement"_s, u"FROM"_s);
+    emit tables->itemDoubleClicked(listed.first());
+    const QString statement = control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText();
+    control<QTextEdit>(builder, u"rtfSQL"_s)->setPlainText(statement + u" ORDER BY 2"_s);
+    control<QPushButton>(builder, u"cmdRun"_s)->click();
+    QVERIFY2(m_fixture->ui().messages.isEmpty(),
+             qPrintable(statement + u"\n"_s + m_fixture->ui().messages.value(0).text));
+    QCOMPARE(control<QTextEdit>(builder, u"rtfResults"_s)->toPlainText(), rows);
 }
 
 void tst_SQLBuilder::closeHandsTheTextBackAndCancelDoesNot()
