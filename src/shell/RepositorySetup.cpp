@@ -1,6 +1,8 @@
 #include "shell/RepositorySetup.h"
 
 #include "platform/Database.h"
+#include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 #include "shell/modJetDatabaseServices.h"
 
@@ -92,9 +94,12 @@ void CreateProgramFolder(const QString &folder, const QString &password)
                              QStringLiteral("KV_DATABASES=") + dir.filePath(QStringLiteral("Databases")) +
                              QLatin1Char('\n') + QStringLiteral("VALUES=") + root + QLatin1Char('\n');
         const QByteArray bytes = text.toUtf8();
-        if (out.write(bytes) != bytes.size() || !out.flush()) {
-            out.remove();
-            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini);
+        if (QString why; out.write(bytes) != bytes.size() || !finishWriting(out, &why)) {
+            // Removed by its name: the file's own remove() keeps a file whose write failed.
+            out.close();
+            QFile::remove(ini);
+            throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini,
+                            why.isEmpty() ? out.errorString() : why);
         }
         out.close();
     }
