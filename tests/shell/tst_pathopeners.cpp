@@ -81,6 +81,15 @@ QString folderOf(const QString &path)
     return QFileInfo(path).path();
 }
 
+//! The options' report folder.
+void reportsIn(const QString &folder)
+{
+    modKestrova::OpenRepository();
+    modKestrova::gRepository->execute(u"delete from [Options]"_s);
+    modKestrova::gRepository->execute(u"insert into [Options] ([Dir Report]) values (?)"_s, {folder});
+    modKestrova::CloseRepository();
+}
+
 const std::map<QString, Opener> &openers()
 {
     static const std::map<QString, Opener> all{
@@ -170,12 +179,16 @@ const std::map<QString, Opener> &openers()
         {u"report"_s,
          {true, u"KVColDef.htm"_s,
           [](test::RepositoryFixture &, const QString &path) {
-              modKestrova::OpenRepository();
-              modKestrova::gRepository->execute(u"delete from [Options]"_s);
-              modKestrova::gRepository->execute(u"insert into [Options] ([Dir Report]) values (?)"_s, {folderOf(path)});
-              modKestrova::CloseRepository();
+              reportsIn(folderOf(path));
               const test::OpenerScope opener;
               modReports::DatabaseDefinitionReport();
+          }}},
+        {u"list of tables report"_s,
+         {true, u"KVTables.htm"_s,
+          [](test::RepositoryFixture &, const QString &path) {
+              reportsIn(folderOf(path));
+              const test::OpenerScope opener;
+              modReports::ListTablesReport([] { modKestrova::gQuestionAnswer = 1; });
           }}},
         {u"SQL builder's Save"_s,
          {true,
@@ -379,11 +392,13 @@ void tst_PathOpeners::aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy()
     const QStringList files = QDir(disk.folder()).entryList(QDir::Files);
     // What is told, less the question whether to replace the file, which is answered Yes.
     QStringList told;
-    f.ui().observer = [&told](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
+    QSet<QString> titles;
+    f.ui().observer = [&told, &titles](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
         if (message.buttons == MsgButtons::YesNo) {
             return MsgAnswer::Yes;
         }
         told << message.text;
+        titles << message.title;
         return std::nullopt;
     };
     QVERIFY(disk.fill());
@@ -391,6 +406,7 @@ void tst_PathOpeners::aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy()
     place.open(f, path);
     const QString shown = told.join(u"\n"_s);
     QVERIFY2(shown.contains(path) && shown.contains(u"No space left on device"_s), qPrintable(shown));
+    QCOMPARE(titles, QSet<QString>{u"Kestrova"_s});
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), before);
