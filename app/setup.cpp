@@ -49,7 +49,11 @@ int main(int argc, char *argv[])
     try {
         kestrova::RepositorySetup::CreateProgramFolder(args.first());
     } catch (const std::exception &e) {
-        err << "kestrova-setup: " << QString::fromUtf8(e.what()) << Qt::endl;
+        // A file that could not be written is followed by the system's reason.
+        const auto *file = dynamic_cast<const kestrova::FileError *>(&e);
+        err << "kestrova-setup: " << QString::fromUtf8(e.what())
+            << (file != nullptr && !file->detail().isEmpty() ? QStringLiteral(" (") + file->detail() + u')' : QString())
+            << Qt::endl;
         return 1;
     }
     QTextStream(stdout) << "Kestrova program folder ready: " << args.first() << Qt::endl;

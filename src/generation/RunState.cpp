@@ -112,7 +112,8 @@ void OutputFile::flush()
     // Emptied without giving its memory back, for the next block.
     m_buffer.truncate(0);
     if (!complete) {
-        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.errorString());
+        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s,
+                        m_file.fileName() + u": "_s + m_file.errorString());
     }
 }
 
@@ -131,7 +132,7 @@ void OutputFile::close()
         if (!notAFileKind(m_file.fileName()).isEmpty()) {
             throw FileError(ErrorNumber::PathFileAccess, why);
         }
-        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, why);
+        throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.fileName() + u": "_s + why);
     }
 }
 

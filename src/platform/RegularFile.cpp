@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace kestrova
 {
@@ -197,16 +198,55 @@ bool openRegularSaveFile(QSaveFile &file, QString *refusal)
     return true;
 }
 
+bool finishWriting(QFileDevice &file, QString *why)
+{
+    const auto fail = [why](const QString &reason) {
+        if (why != nullptr) {
+            *why = reason;
+        }
+        return false;
+    };
+    // The last bytes of a buffered file go out when it is flushed or closed, and a close that
+    // cannot write them is not reported by every Qt: a small file on a full disk would be put in
+    // place empty. They are written here, and the result looked at.
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        return fail(file.errorString());
+    }
+    const int fd = file.handle();
+    if (fd < 0) {
+        return true;
+    }
+    // A file system may hold the blocks back until they are written through (a network disk, a
+    // quota counted late): its refusal comes from the sync. One that cannot sync at all says so
+    // with EINVAL, and that is no failure of the file.
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        return fail(qt_error_string(errno));
+    }
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0) {
+        return fail(qt_error_string(errno));
+    }
+    if (S_ISREG(info.st_mode) && info.st_size < file.pos()) {
+        return fail(QStringLiteral("Only %1 of the %2 bytes written reached the file.")
+                        .arg(qint64(info.st_size))
+                        .arg(file.pos()));
+    }
+    return true;
+}
+
 bool commitRegularSaveFile(QSaveFile &file, QString *refusal)
 {
     if (refusal != nullptr) {
         refusal->clear();
     }
-    if (const QString text = notAFileText(file.fileName()); !text.isEmpty()) {
+    QString why = notAFileText(file.fileName());
+    if (!why.isEmpty() || !finishWriting(file, &why)) {
+        // A cancelled file is removed by its commit.
         file.cancelWriting();
         file.commit();
         if (refusal != nullptr) {
-            *refusal = text;
+            *refusal = why;
         }
         return false;
     }
@@ -219,21 +259,27 @@ bool commitRegularSaveFile(QSaveFile &file, QString *refusal)
     return true;
 }
 
-bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why)
+bool saveRegularFile(const QString &path, const std::function<bool(QIODevice &out, QString &why)> &write, QString *why)
 {
     QSaveFile file(path);
     if (!openRegularSaveFile(file, why)) {
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    if (QString reason; !write(file, reason)) {
         if (why != nullptr) {
-            *why = file.errorString();
+            *why = reason.isEmpty() ? file.errorString() : reason;
         }
         file.cancelWriting();
         file.commit();
         return false;
     }
     return commitRegularSaveFile(file, why);
+}
+
+bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why)
+{
+    return saveRegularFile(
+        path, [&bytes](QIODevice &out, QString &) { return out.write(bytes) == bytes.size(); }, why);
 }
 
 FileIdentity fileIdentity(const QString &path)

@@ -3,7 +3,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 class QFile;
+class QFileDevice;
 class QSaveFile;
 
 namespace kestrova
@@ -43,12 +46,24 @@ bool openRegularFileForWriting(QFile &file, QIODevice::OpenMode mode, QString *r
 //! refusal set as for openRegularFile, or to the file's own error when it does not open.
 bool openRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
 
-//! Commits a file opened by openRegularSaveFile after looking once more at what its path names
-//! now; a refused file is dropped and leaves the path as it is.
+//! Makes sure that every byte written to an open file is on the disk: writes out what is
+//! buffered, has the system write the file through and checks that it holds all that was
+//! written. False with why set to the system's reason ("No space left on device") otherwise.
+bool finishWriting(QFileDevice &file, QString *why = nullptr);
+
+//! Commits a file opened by openRegularSaveFile once finishWriting has found it whole, after
+//! looking once more at what its path names now; a refused or unfinished file is dropped and
+//! leaves the path as it is, with refusal set to why.
 bool commitRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
 
-//! Writes the bytes as the whole file, through openRegularSaveFile and commitRegularSaveFile;
-//! false with why set to the refusal or the system's reason, the path left as it was.
+//! Writes the whole file through openRegularSaveFile and commitRegularSaveFile, its content
+//! written by `write` (false when it could not write it all, with why set when the reason is its
+//! own and not the file's); false with why set to the refusal or the system's reason, the path
+//! left as it was.
+bool saveRegularFile(const QString &path, const std::function<bool(QIODevice &out, QString &why)> &write,
+                     QString *why = nullptr);
+
+//! Writes the bytes as the whole file, as the saveRegularFile above does.
 bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);
 
 //! The file a path names (through links), told apart by device and inode; empty when nothing

@@ -79,9 +79,9 @@ void writeAndOpen(const QString &path, const QStringList &lines)
         bytes += '\n';
     }
     if (QString why; !saveRegularFile(path, bytes, &why)) {
-        // A path that names no file says what it names instead.
-        const QString kind = notAFileKind(path).isEmpty() ? QString() : u"\r\r"_s + why;
-        ui().msgBox(u"Cannot open the File: "_s + path + kind, MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        // Why follows: what the path names instead of a file, or the system's reason.
+        ui().msgBox(u"Cannot open the File: "_s + path + (why.isEmpty() ? QString() : u"\r\r"_s + why), MsgButtons::OK,
+                    MsgIcon::Exclamation, u"Kestrova"_s);
         return;
     }
     modCommonHelpers::OpenDocument(path);

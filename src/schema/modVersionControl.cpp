@@ -395,7 +395,21 @@ public:
         }
         const QByteArray bytes = visible.toUtf8() + '\n';
         if (m_log.write(bytes) != bytes.size() || !m_log.flush()) {
-            throw Error(ErrorNumber::PathNotFound, u"Cannot write the log file"_s, m_log.errorString());
+            throw logNotWritten(m_log.errorString());
+        }
+    }
+
+    //! What a log that cannot be written throws: its path and the system's reason are shown.
+    FileError logNotWritten(const QString &why) const
+    {
+        return FileError(ErrorNumber::DeviceIO, u"Cannot write the log file"_s, m_log.fileName() + u": "_s + why);
+    }
+
+    //! A full disk is found before the changes are committed: they are rolled back with it.
+    void finishLog()
+    {
+        if (QString why; !finishWriting(m_log, &why)) {
+            throw logNotWritten(why);
         }
     }
 
@@ -745,10 +759,11 @@ bool fUpdateTargetSchema(const RunRequest &request)
             db::Transaction transaction(scope.db());
             run.run();
             run.footer();
+            run.finishLog();
             transaction.commit();
         }
         if (QString why; !commitRegularSaveFile(log, &why)) {
-            throw Error(ErrorNumber::PathNotFound, u"Cannot write the log file"_s, request.logPath + u": "_s + why);
+            throw run.logNotWritten(why);
         }
         return true;
     } catch (const std::exception &e) {
@@ -758,8 +773,11 @@ bool fUpdateTargetSchema(const RunRequest &request)
         } catch (const std::exception &) {
             // The message below still tells the user; a log that cannot take the line keeps what it has.
         }
-        // A run that stopped at an error rolled its changes back and says so in its log.
-        commitRegularSaveFile(log);
+        // A run that stopped at an error rolled its changes back and says so in its log; a log
+        // that cannot be written whole leaves the earlier one as it was.
+        if (log.isOpen()) {
+            commitRegularSaveFile(log);
+        }
         ShowUnexpectedError(u"Unexpected error occurred updating the target database schema."_s, e);
         return false;
     }

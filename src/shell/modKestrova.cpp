@@ -489,7 +489,8 @@ void CloseValuesDatabase()
 
 QString UnexpectedErrorText(const QString &firstLine, const std::exception &e)
 {
-    return firstLine + CR3 + redactSecrets(errorLine(e));
+    // A file that could not be written is named with the system's reason.
+    return firstLine + CR3 + redactSecrets(errorLineWithReason(e));
 }
 
 void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgIcon icon)

@@ -196,6 +196,7 @@ db::Database &valuesDb();
 
 //! The system's message for an unexpected error: the first line naming the failed operation,
 //! three carriage returns, then "Error: " number, a blank and the description, titled "Kestrova".
+//! A file that could not be written adds its path and the system's reason in parentheses.
 QString UnexpectedErrorText(const QString &firstLine, const std::exception &e);
 void ShowUnexpectedError(const QString &firstLine, const std::exception &e, MsgIcon icon = MsgIcon::Exclamation);
 //! Runs a command or an event handler. An error it lets out is shown as an unexpected error headed

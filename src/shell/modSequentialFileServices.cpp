@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrova::modSequentialFileServices
 {
@@ -101,36 +100,34 @@ bool Copy_File(const QString &fileName, const QString &sourceDir, const QString 
     const QFileInfo destinationInfo(destination);
 
     // Copying a file onto itself must fail here rather than empty the only copy. The source is
-    // read as it was opened and checked; the copy replaces the destination only once it is whole,
-    // and never a named pipe or a device there.
-    QString refusal;
+    // read as it was opened and checked; the copy replaces the destination only once it is whole
+    // on the disk, and never a named pipe or a device there.
+    QString why;
     QFile in(source);
     bool copied = !fileName.isEmpty() && sourceInfo.canonicalFilePath() != destinationInfo.canonicalFilePath() &&
-                  openRegularFile(in, &refusal);
+                  openRegularFile(in, &why);
     if (copied) {
-        QSaveFile out(destination);
-        copied = openRegularSaveFile(out, &refusal);
-        QByteArray block;
-        while (copied && !in.atEnd()) {
-            block = in.read(1 << 16);
-            copied = !block.isEmpty() && out.write(block) == block.size();
-        }
-        copied = copied && in.error() == QFileDevice::NoError;
-        if (copied) {
-            copied = commitRegularSaveFile(out, &refusal);
-        } else if (out.isOpen()) {
-            out.cancelWriting();
-            out.commit();
-        }
+        copied = saveRegularFile(
+            destination,
+            [&in](QIODevice &out, QString &reason) {
+                while (!in.atEnd()) {
+                    // Nothing read before the end is a read the system refused.
+                    const QByteArray block = in.read(1 << 16);
+                    if (block.isEmpty() || in.error() != QFileDevice::NoError) {
+                        reason = in.errorString();
+                        return false;
+                    }
+                    if (out.write(block) != block.size()) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            &why);
     }
     if (!copied) {
-        // What stood in the way is named when it is no file.
-        const QString kind =
-            refusal.isEmpty() || (notAFileKind(source).isEmpty() && notAFileKind(destination).isEmpty())
-                ? QString()
-                : QStringLiteral("\r\r") + refusal;
         ui().msgBox(QStringLiteral("Error copying file '") + source + QStringLiteral("' to '") + destination +
-                        QStringLiteral("'") + kind,
+                        QStringLiteral("'") + (why.isEmpty() ? QString() : QStringLiteral("\r\r") + why),
                     MsgButtons::OK, MsgIcon::Critical);
     }
     return copied;

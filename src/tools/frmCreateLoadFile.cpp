@@ -152,9 +152,8 @@ bool frmCreateLoadFile::createFile()
     const BusyCursor busy;
     if (QString why;
         !saveRegularFile(path, loadFiles::LoadFileText(format->format, table, delimiter, columns).toUtf8(), &why)) {
-        // A path that names no file says what it names instead.
-        kestrova::ui().exclaim(u"Cannot open the file: "_s + path +
-                               (notAFileKind(path).isEmpty() ? QString() : u"\r\r"_s + why));
+        // Why follows: what the path names instead of a file, or the system's reason.
+        kestrova::ui().exclaim(u"Cannot open the file: "_s + path + (why.isEmpty() ? QString() : u"\r\r"_s + why));
         return false;
     }
     return true;

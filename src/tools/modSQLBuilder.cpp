@@ -203,7 +203,7 @@ bool SaveSqlFile(const QString &path, const QString &text)
 {
     const QString lines = QString(text).replace(u"\r\n"_s, u"\n"_s);
     if (QString why; !saveRegularFile(path, lines.toUtf8(), &why)) {
-        exclaim(u"Cannot write the file: "_s + path + (notAFileKind(path).isEmpty() ? QString() : u"\r\r"_s + why));
+        exclaim(u"Cannot write the file: "_s + path + (why.isEmpty() ? QString() : u"\r\r"_s + why));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "OpenerScope.h"
+#include "TinyDisk.h"
 #include "ValueSourceFixture.h"
 
 #include "generation/frmGenerateData.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -79,6 +79,7 @@ private slots:
     void theLoaderLoadsExactlyWhatTheRunWrote();
     void aDatabaseRunNeedsAConnectedTarget();
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
+    void aFullDiskShowsItsReason_data();
     void aFullDiskShowsItsReason();
     void browseForAFile();
     void closingForgetsTheCurrentTableRule();
@@ -961,64 +962,68 @@ void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
     modKestrova::gDAODatabase.reset();
 }
 
+void tst_GenerateData::aFullDiskShowsItsReason_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("earlier");
+    // Larger than the file's buffer, and far smaller: the file's last bytes go out as it closes.
+    QTest::newRow("a large script") << u"Oracle"_s << 2000 << QString();
+    QTest::newRow("a small script over an earlier one") << u"Oracle"_s << 1 << u"select 1;\n"_s;
+    QTest::newRow("a small delimited file over an earlier one") << u"Text File - Delimited"_s << 1 << u"1|earlier\n"_s;
+}
+
 void tst_GenerateData::aFullDiskShowsItsReason()
 {
-    const QString disk = qEnvironmentVariable("KESTROVA_TINY_DISK");
-    if (disk.isEmpty()) {
-        // A disk that fills up: a tiny file system of its own, mounted where only a second run of
-        // this test, in a mount namespace of its own, sees it.
-        QProcess probe;
-        probe.start(u"unshare"_s, {u"--user"_s, u"--map-root-user"_s, u"--mount"_s, u"true"_s});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
-            QSKIP("no private mount namespace (unshare --user --mount): the full-disk case is not run");
-        }
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QProcess again;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"KESTROVA_TINY_DISK"_s, folder.path());
-        again.setProcessEnvironment(environment);
-        again.setProcessChannelMode(QProcess::MergedChannels);
-        again.start(u"unshare"_s, {u"--user"_s, u"--map-root-user"_s, u"--mount"_s, u"sh"_s, u"-c"_s,
-                                   u"mount -t tmpfs -o size=64k tmpfs \"$KESTROVA_TINY_DISK\" || exit 77; "
-                                   "exec \"$0\" aFullDiskShowsItsReason"_s,
-                                   QCoreApplication::applicationFilePath()});
-        QVERIFY(again.waitForFinished(120000));
-        const QString output = QString::fromLocal8Bit(again.readAll());
-        if (again.exitCode() == 77) {
-            QSKIP("no tmpfs can be mounted in a private mount namespace: the full-disk case is not run");
-        }
-        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0, qPrintable(output));
-        QVERIFY2(output.contains(u"PASS   : tst_GenerateData::aFullDiskShowsItsReason()"_s), qPrintable(output));
+    QFETCH(QString, format);
+    QFETCH(int, rows);
+    QFETCH(QString, earlier);
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
         return;
     }
-
     GenerationFixture f;
     QVERIFY(f.isValid());
     const long table = f.addTable(u"T"_s);
     const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 200);
-    const long rule = f.addTableRule(table, 1, 0, 2000);
+    const long rule = f.addTableRule(table, 1, 0, rows);
     f.setColumnRule(rule, name, u"Constant Value"_s, QString(200, u'x'));
-    const QString path = disk + u"/out.sql"_s;
+    const QString path = earlier.isEmpty() ? disk.filePath(u"out.sql"_s) : disk.put(u"out.sql"_s, earlier.toUtf8());
+    QVERIFY(disk.fill());
     frmGenerateData form;
     form.show();
     control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
-    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Oracle"_s);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(format);
     control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
     QString question;
     f.ui().dialog([&](QDialog &box) {
         question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
         return int(QDialog::Rejected);
     });
+    if (!earlier.isEmpty()) {
+        f.ui().answer(MsgAnswer::Yes);
+    }
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     QCOMPARE(f.ui().dialogsShown, QStringList{u"frmQuestion"_s});
-    QCOMPARE(question, u"Unexpected error occurred during the data generation.\n\n"
-                       "Error: 57 Device I/O error (No space left on device)"_s);
+    const QString reason = u"Error: 57 Device I/O error ("_s + path + u": No space left on device)"_s;
+    QCOMPARE(question, u"Unexpected error occurred during the data generation.\n\n"_s + reason);
     // The status line says why nothing was written, also once the box is gone.
-    QCOMPARE(status(form), u"The run stopped before its end: nothing was written to "_s + path +
-                               u". Error: 57 Device I/O error (No space left on device)"_s);
-    // Nothing of the run is left on the disk.
-    QCOMPARE(QDir(disk).entryList(QDir::Files), QStringList{});
+    QCOMPARE(status(form), u"The run stopped before its end: nothing was written to "_s + path + u". "_s + reason);
+    // Nothing of the run is left on the disk, and an earlier file is as it was.
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), earlier.isEmpty() ? QStringList() : QStringList{u"out.sql"_s});
+    if (!earlier.isEmpty()) {
+        QCOMPARE(GenerationFixture::readText(path), earlier);
+    }
+
+    // With room on the disk the same run writes its file.
+    disk.makeRoom();
+    if (!earlier.isEmpty()) {
+        f.ui().answer(MsgAnswer::Yes);
+    }
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(status(form),
+             QLocale().toString(rows) + (rows == 1 ? u" row written to "_s : u" rows written to "_s) + path);
+    QVERIFY(GenerationFixture::readText(path).contains(QString(200, u'x')));
 }
 
 void tst_GenerateData::browseForAFile()

@@ -240,7 +240,8 @@ void tst_Reports::missingReportFolderSaysSo()
     }
     modReports::DatabaseDefinitionReport();
     QCOMPARE(m_fixture->ui().messages.size(), 1);
-    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the File: "_s + gone + u"/KVColDef.htm"_s);
+    QCOMPARE(m_fixture->ui().lastMessage().text,
+             u"Cannot open the File: "_s + gone + u"/KVColDef.htm\r\rNo such file or directory"_s);
     QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(m_opener->opened.isEmpty());
     QVERIFY(!QDir(gone).exists());

@@ -1,4 +1,5 @@
 #include "ScenarioFixture.h"
+#include "TinyDisk.h"
 
 #include "platform/Database.h"
 #include "schema/modVersionControl.h"
@@ -156,6 +157,7 @@ private slots:
     void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas_data();
     void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas();
     void aLogThatCannotBeOpenedChangesNothing();
+    void aFullDiskChangesNothingAndKeepsTheEarlierLog();
     void aMergeKilledBeforeItsCommitLeavesTheEarlierLog();
     void aColumnTakesTheNameOfItsForeignKeyFromTheSource_data();
     void aColumnTakesTheNameOfItsForeignKeyFromTheSource();
@@ -170,7 +172,8 @@ private slots:
 
 private:
     QString logPath() const { return m_fixture->folder() + u"/log.txt"_s; }
-    bool runOnce(const QString &mode);
+    //! One run of the mode from Sales to the target, its log at the path given or at logPath().
+    bool runOnce(const QString &mode, const QString &log = {});
     QString bothDefinitions() const
     {
         return definitionState(ScenarioFixture::Sales) + u"--\n"_s + definitionState(ScenarioFixture::Stock);
@@ -201,11 +204,11 @@ void tst_VersionControl::cleanup()
     m_fixture.reset();
 }
 
-bool tst_VersionControl::runOnce(const QString &mode)
+bool tst_VersionControl::runOnce(const QString &mode, const QString &log)
 {
     gVersionControlMode = mode;
     modVersionControl::RunRequest request;
-    request.logPath = logPath();
+    request.logPath = log.isEmpty() ? logPath() : log;
     request.sourceName = u"Sales"_s;
     request.targetName = gTargetDBSId == Empty ? u"Empty"_s : u"Stock"_s;
     request.now = QDateTime(QDate(2002, 3, 14), QTime(9, 15, 2));
@@ -419,6 +422,32 @@ void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing()
     QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
     QCOMPARE(bothDefinitions(), before);
     QVERIFY(!QFile::exists(request.logPath));
+}
+
+void tst_VersionControl::aFullDiskChangesNothingAndKeepsTheEarlierLog()
+{
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    const QByteArray earlier = "Version Control Log File\n";
+    const QString log = disk.put(u"log.txt"_s, earlier);
+    const QString before = bothDefinitions();
+    QVERIFY(disk.fill());
+
+    QVERIFY(!runOnce(u"Merge"_s, log));
+    QCOMPARE(m_fixture->ui().messages.size(), 1);
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Unexpected error occurred updating the target database schema.\r\r\r"
+                                                 "Error: 57 Cannot write the log file ("_s +
+                                                     log + u": No space left on device)"_s);
+    QCOMPARE(bothDefinitions(), before);
+    QCOMPARE(readFile(log).toUtf8(), earlier);
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList{u"log.txt"_s});
+
+    disk.makeRoom();
+    QVERIFY(runOnce(u"Merge"_s, log));
+    QVERIFY(readFile(log).contains(u"End of Report"_s));
+    QVERIFY(bothDefinitions() != before);
 }
 
 void tst_VersionControl::aMergeKilledBeforeItsCommitLeavesTheEarlierLog()

@@ -1,6 +1,7 @@
 #include "NotAFile.h"
 #include "OpenerScope.h"
 #include "TestSupport.h"
+#include "TinyDisk.h"
 
 #include "generation/RunState.h"
 #include "importers/ImportRequest.h"
@@ -63,9 +64,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-//! A database with the table L to load, and a text file for it, beside the path.
+//! A database with the table L to load, and a text file for it, beside the path; made once.
 void loaderFiles(const QString &folder)
 {
+    if (QFileInfo::exists(QDir(folder).filePath(u"t.mdb"_s))) {
+        return;
+    }
     auto database = db::Database::createFile(QDir(folder).filePath(u"t.mdb"_s));
     database->execute(u"CREATE TABLE [L] ([Id] INTEGER, [Name] TEXT(50))"_s);
     database->close();
@@ -75,6 +79,15 @@ void loaderFiles(const QString &folder)
 QString folderOf(const QString &path)
 {
     return QFileInfo(path).path();
+}
+
+//! The options' report folder.
+void reportsIn(const QString &folder)
+{
+    modKestrova::OpenRepository();
+    modKestrova::gRepository->execute(u"delete from [Options]"_s);
+    modKestrova::gRepository->execute(u"insert into [Options] ([Dir Report]) values (?)"_s, {folder});
+    modKestrova::CloseRepository();
 }
 
 const std::map<QString, Opener> &openers()
@@ -166,12 +179,16 @@ const std::map<QString, Opener> &openers()
         {u"report"_s,
          {true, u"KVColDef.htm"_s,
           [](test::RepositoryFixture &, const QString &path) {
-              modKestrova::OpenRepository();
-              modKestrova::gRepository->execute(u"delete from [Options]"_s);
-              modKestrova::gRepository->execute(u"insert into [Options] ([Dir Report]) values (?)"_s, {folderOf(path)});
-              modKestrova::CloseRepository();
+              reportsIn(folderOf(path));
               const test::OpenerScope opener;
               modReports::DatabaseDefinitionReport();
+          }}},
+        {u"list of tables report"_s,
+         {true, u"KVTables.htm"_s,
+          [](test::RepositoryFixture &, const QString &path) {
+              reportsIn(folderOf(path));
+              const test::OpenerScope opener;
+              modReports::ListTablesReport([] { modKestrova::gQuestionAnswer = 1; });
           }}},
         {u"SQL builder's Save"_s,
          {true,
@@ -215,6 +232,9 @@ private slots:
     void theLoaderLeavesSchemaIniAsItWasWhenItsFileIsRefused();
     void whatTakesASavesPathBeforeItsCommitIsLeftThere_data();
     void whatTakesASavesPathBeforeItsCommitIsLeftThere();
+    void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy_data();
+    void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy();
+    void aFileWrittenWithoutRenameIsCheckedOnTheDisk();
 };
 
 void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
@@ -340,3 +360,93 @@ void tst_PathOpeners::whatTakesASavesPathBeforeItsCommitIsLeftThere()
 
 QTEST_MAIN(tst_PathOpeners)
 #include "tst_pathopeners.moc"
+
+void tst_PathOpeners::aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("opener");
+    for (const auto &[name, opener] : openers()) {
+        // The database engine checks what it writes itself.
+        if (opener.writes && name != u"new embedded database"_s) {
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+}
+
+void tst_PathOpeners::aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy()
+{
+    QFETCH(QString, opener);
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    const Opener &place = openers().at(opener);
+    test::RepositoryFixture f;
+    QVERIFY(f.isValid());
+    // The loader's text file is on the disk; its database, which takes the rows, is not.
+    loaderFiles(f.folder());
+    QVERIFY(QFile::link(QDir(f.folder()).filePath(u"t.mdb"_s), disk.filePath(u"t.mdb"_s)));
+    disk.put(u"l.txt"_s, "1,a\n");
+    // Far below the 16 KB that a file buffers before it writes anything.
+    const QByteArray before = "[other.txt]\r\nColNameHeader = False\r\n";
+    const QString path = disk.put(place.fileName.isEmpty() ? u"target.txt"_s : place.fileName, before);
+    const QStringList files = QDir(disk.folder()).entryList(QDir::Files);
+    // What is told, less the question whether to replace the file, which is answered Yes.
+    QStringList told;
+    QSet<QString> titles;
+    f.ui().observer = [&told, &titles](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
+        if (message.buttons == MsgButtons::YesNo) {
+            return MsgAnswer::Yes;
+        }
+        told << message.text;
+        titles << message.title;
+        return std::nullopt;
+    };
+    QVERIFY(disk.fill());
+
+    place.open(f, path);
+    const QString shown = told.join(u"\n"_s);
+    QVERIFY2(shown.contains(path) && shown.contains(u"No space left on device"_s), qPrintable(shown));
+    QCOMPARE(titles, QSet<QString>{u"Kestrova"_s});
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+    kept.close();
+    // Nor is a temporary file left beside it.
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), files);
+
+    // With room on the disk the same save puts its own content in place, and says nothing of it.
+    disk.makeRoom();
+    told.clear();
+    place.open(f, path);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray after = written.readAll();
+    QVERIFY2(!after.isEmpty() && after != before, after.constData());
+    QVERIFY2(!told.join(u"\n"_s).contains(path), qPrintable(told.join(u"\n"_s)));
+}
+
+void tst_PathOpeners::aFileWrittenWithoutRenameIsCheckedOnTheDisk()
+{
+    // A file made new in place (the program folder's INI file) is checked by the same routine.
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    QVERIFY(disk.fill());
+    QFile file(disk.filePath(u"new.ini"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    QCOMPARE(file.write("REPOSITORY=here\n"), 16);
+    QString why;
+    QVERIFY(!finishWriting(file, &why));
+    QCOMPARE(why, u"No space left on device"_s);
+    file.close();
+    QVERIFY(QFile::remove(file.fileName()));
+
+    disk.makeRoom();
+    QFile again(disk.filePath(u"new.ini"_s));
+    QVERIFY(again.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    QCOMPARE(again.write("REPOSITORY=here\n"), 16);
+    QVERIFY2(finishWriting(again, &why), qPrintable(why));
+    again.close();
+    QCOMPARE(QFileInfo(again.fileName()).size(), 16);
+}

@@ -1,6 +1,7 @@
 #include "FileModes.h"
 #include "NotAFile.h"
 #include "TestSupport.h"
+#include "TinyDisk.h"
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -64,6 +65,7 @@ private slots:
     void existingOptionsRowIsKept();
     void emptyDecimalPointFallsBackToLocale();
     void setupRefusesToOverwrite();
+    void setupOnAFullDiskLeavesNoHalfMadeRepository();
     void programStartsOnASetupFolder();
     void startUpThatCannotReadOrWriteEndsCleanly_data();
     void startUpThatCannotReadOrWriteEndsCleanly();
@@ -582,6 +584,29 @@ void tst_Startup::setupRefusesToOverwrite()
     QVERIFY_THROWS_EXCEPTION(Error, RepositorySetup::CreateProgramFolder(fx.folder()));
     auto repo = openRepositoryFile(fx.folder());
     QCOMPARE(repo->scalar(QStringLiteral("SELECT [Name] FROM [Database]")).toString(), QStringLiteral("mine"));
+}
+
+void tst_Startup::setupOnAFullDiskLeavesNoHalfMadeRepository()
+{
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    const QString folder = disk.filePath(QStringLiteral("Kestrova"));
+    QVERIFY(disk.fill());
+    try {
+        RepositorySetup::CreateProgramFolder(folder);
+        QFAIL("a repository was made on a full disk");
+    } catch (const DbError &e) {
+        QCOMPARE(e.description(), QStringLiteral("database or disk is full"));
+    }
+    // No file that a second try would take for a repository, nor any other.
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+
+    disk.makeRoom();
+    RepositorySetup::CreateProgramFolder(folder);
+    QVERIFY(openRepositoryFile(folder));
+    QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("Kestrova.INI"))).size() > 0);
 }
 
 void tst_Startup::programStartsOnASetupFolder()

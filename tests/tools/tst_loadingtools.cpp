@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "ScenarioFixture.h"
+#include "TinyDisk.h"
 
 #include "platform/Database.h"
 #include "shell/frmMain.h"
@@ -62,8 +63,10 @@ private slots:
     void loaderLoadsAGeneratedFileOfOneHundredThousandRows();
     void aBadRowLoadsNothingAndNamesTheLine_data();
     void aBadRowLoadsNothingAndNamesTheLine();
+    void aFullDiskKeepsSchemaIniAndLoadsNothing();
     void builderWritesTheLoadFileOfEachDbms();
     void builderWithoutATableRuleWritesNothing();
+    void aFullDiskKeepsTheLoadFileAndSaysWhy();
     void embeddedLoaderLoadsWhatTheJetLoadFileDescribes();
     void browsingStartsInTheFieldsFolderOrTheOptions();
     void aFailedCommandIsShownAndTheWindowGoesOn_data();
@@ -74,6 +77,8 @@ private slots:
 private:
     //! An embedded database with the table [Sales] (Id, Name, Amount, Sold) in the temporary folder.
     QString makeTargetDatabase();
+    //! Shows the loader without a definition and loads the text file into [Sales] of the database.
+    static void load(frmLoadTable &form, const QString &database, const QString &file);
 
     std::unique_ptr<ScenarioFixture> m_fx;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -107,6 +112,16 @@ QString tst_LoadingTools::makeTargetDatabase()
     database->execute(u"CREATE TABLE [Sales] ([Id] INTEGER, [Name] TEXT(20), [Amount] DOUBLE, [Sold] DATETIME)"_s);
     database->close();
     return path;
+}
+
+void tst_LoadingTools::load(frmLoadTable &form, const QString &database, const QString &file)
+{
+    gDBSId = 0;
+    form.show();
+    fill(form, u"txtDatabase"_s, database);
+    fill(form, u"txtTable"_s, u"Sales"_s);
+    fill(form, u"txtFile"_s, file);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdLoad"_s), Qt::LeftButton);
 }
 
 void tst_LoadingTools::loaderStartsFromTheDefinition_data()
@@ -219,13 +234,8 @@ void tst_LoadingTools::loaderLoadsAGeneratedFileOfOneHundredThousandRows()
     data.write(content);
     data.close();
 
-    gDBSId = 0;
     frmLoadTable form;
-    form.show();
-    fill(form, u"txtDatabase"_s, database);
-    fill(form, u"txtTable"_s, u"Sales"_s);
-    fill(form, u"txtFile"_s, data.fileName());
-    QTest::mouseClick(control<QPushButton>(form, u"cmdLoad"_s), Qt::LeftButton);
+    load(form, database, data.fileName());
     QCOMPARE(m_fx->ui().messages.size(), 1);
     QCOMPARE(m_fx->ui().lastMessage().text, u"Table loaded"_s);
     QCOMPARE(m_fx->ui().lastMessage().icon, MsgIcon::Information);
@@ -263,13 +273,8 @@ void tst_LoadingTools::aBadRowLoadsNothingAndNamesTheLine()
     data.write(content);
     data.close();
 
-    gDBSId = 0;
     frmLoadTable form;
-    form.show();
-    fill(form, u"txtDatabase"_s, database);
-    fill(form, u"txtTable"_s, u"Sales"_s);
-    fill(form, u"txtFile"_s, data.fileName());
-    QTest::mouseClick(control<QPushButton>(form, u"cmdLoad"_s), Qt::LeftButton);
+    load(form, database, data.fileName());
     // One message says that nothing was loaded and why; a file to mend is no unexpected error.
     QCOMPARE(m_fx->ui().messages.size(), 1);
     const QString failure = m_fx->ui().lastMessage().text;
@@ -279,6 +284,36 @@ void tst_LoadingTools::aBadRowLoadsNothingAndNamesTheLine()
     QCOMPARE(control<QPushButton>(form, u"cmdCancel"_s)->text(), u"&Cancel"_s);
     auto target = db::Database::openFile(database);
     QCOMPARE(target->scalar(u"SELECT COUNT(*) FROM [Sales]"_s).toInt(), 0);
+}
+
+void tst_LoadingTools::aFullDiskKeepsSchemaIniAndLoadsNothing()
+{
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    const QString database = makeTargetDatabase();
+    const QString data = disk.put(u"sales.txt"_s, "1|a|1.5|2026-12-01\n");
+    // Another tool's section, which the loader keeps when it adds its own.
+    const QByteArray before = "[other.txt]\r\nColNameHeader = False\r\nFormat=CSVDelimited\r\n";
+    const QString ini = disk.put(u"schema.ini"_s, before);
+    QVERIFY(disk.fill());
+
+    frmLoadTable form;
+    load(form, database, data);
+    QCOMPARE(m_fx->ui().messages.size(), 1);
+    const QString failure = m_fx->ui().lastMessage().text;
+    QVERIFY2(failure.startsWith(u"Table not loaded\r\r"_s), qPrintable(failure));
+    QVERIFY2(failure.contains(ini + u": No space left on device"_s), qPrintable(failure));
+    QCOMPARE(readFile(ini).toUtf8(), before);
+    QCOMPARE(db::Database::openFile(database)->scalar(u"SELECT COUNT(*) FROM [Sales]"_s).toInt(), 0);
+
+    disk.makeRoom();
+    QTest::mouseClick(control<QPushButton>(form, u"cmdLoad"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().lastMessage().text, u"Table loaded"_s);
+    QVERIFY2(readFile(ini).startsWith(QString::fromUtf8(before)) && readFile(ini).contains(u"[sales.txt]"_s),
+             qPrintable(readFile(ini)));
+    QCOMPARE(db::Database::openFile(database)->scalar(u"SELECT COUNT(*) FROM [Sales]"_s).toInt(), 1);
 }
 
 void tst_LoadingTools::builderWritesTheLoadFileOfEachDbms()
@@ -352,6 +387,34 @@ void tst_LoadingTools::builderWithoutATableRuleWritesNothing()
     QTest::mouseClick(control<QPushButton>(form, u"cmdCreate"_s), Qt::LeftButton);
     QCOMPARE(m_fx->ui().lastMessage().text, u"The delimiter must be one printable character that is not a quote"_s);
     QVERIFY(!QFile::exists(text(form, u"txtTextFile"_s)));
+}
+
+void tst_LoadingTools::aFullDiskKeepsTheLoadFileAndSaysWhy()
+{
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    gTTRId = 2;
+    const QString path = disk.put(u"LoadFile.ctl"_s, "mine");
+    QVERIFY(disk.fill());
+
+    frmCreateLoadFile form;
+    form.show();
+    auto *dbms = control<QComboBox>(form, u"cboDatabase"_s);
+    dbms->setCurrentIndex(dbms->findText(u"Oracle"_s));
+    fill(form, u"txtTextFile"_s, path);
+    m_fx->ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdCreate"_s), Qt::LeftButton);
+    QCOMPARE(m_fx->ui().lastMessage().text, u"Cannot open the file: "_s + path + u"\r\rNo space left on device"_s);
+    QCOMPARE(readFile(path), u"mine"_s);
+    QCOMPARE(control<QPushButton>(form, u"cmdClose"_s)->text(), u"&Cancel"_s);
+
+    disk.makeRoom();
+    m_fx->ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdCreate"_s), Qt::LeftButton);
+    QVERIFY2(readFile(path).contains(u"INTO TABLE ORDERS"_s), qPrintable(readFile(path)));
+    QCOMPARE(control<QPushButton>(form, u"cmdClose"_s)->text(), u"    &Close"_s);
 }
 
 void tst_LoadingTools::embeddedLoaderLoadsWhatTheJetLoadFileDescribes()

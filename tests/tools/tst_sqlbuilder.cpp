@@ -3,6 +3,7 @@
 #include "LiveDb.h"
 #include "LiveServers.h"
 #include "NotAFile.h"
+#include "TinyDisk.h"
 
 #include "definitions/SchemaReaders.h"
 #include "platform/Database.h"
@@ -88,6 +89,7 @@ private slots:
     void namesChosenFromTheListsNameTheServersObjects();
     void closeHandsTheTextBackAndCancelDoesNot();
     void openAndSaveSqlFiles();
+    void saveOnAFullDiskKeepsTheFileAndSaysWhy();
     void openRefusesAPathThatIsNoFileAtOnce_data();
     void openRefusesAPathThatIsNoFileAtOnce();
     void openReadsAFileInItsEncoding_data();
@@ -456,6 +458,38 @@ void tst_SQLBuilder::closeHandsTheTextBackAndCancelDoesNot()
     control<QTextEdit>(fromViewer, u"rtfSQL"_s)->setPlainText(u"SELECT 2"_s);
     control<QPushButton>(fromViewer, u"cmdClose"_s)->click();
     QCOMPARE(viewerBox, u"SELECT 2"_s);
+}
+
+void tst_SQLBuilder::saveOnAFullDiskKeepsTheFileAndSaysWhy()
+{
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    const QByteArray before = "SELECT * FROM ITEMS";
+    const QString path = disk.put(u"query.sql"_s, before);
+    QFile earlier(path);
+    QVERIFY(disk.fill());
+
+    frmSQLBuilder builder(nullptr);
+    control<QTextEdit>(builder, u"rtfSQL"_s)->setPlainText(u"SELECT 1"_s);
+    m_fixture->ui().file(path);
+    m_fixture->ui().answer(MsgAnswer::Yes);
+    control<QPushButton>(builder, u"cmdSave"_s)->click();
+    QCOMPARE(m_fixture->ui().lastMessage().text,
+             u"Cannot write the file: "_s + path + u"\r\rNo space left on device"_s);
+    QCOMPARE(m_fixture->ui().lastMessage().title, u"Kestrova"_s);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), before);
+    earlier.close();
+
+    disk.makeRoom();
+    m_fixture->ui().file(path);
+    m_fixture->ui().answer(MsgAnswer::Yes);
+    control<QPushButton>(builder, u"cmdSave"_s)->click();
+    QCOMPARE(m_fixture->ui().lastMessage().text, path + u" already exists. Do you want to replace it?"_s);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("SELECT 1"));
 }
 
 void tst_SQLBuilder::openAndSaveSqlFiles()
