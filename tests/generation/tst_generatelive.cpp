@@ -1098,9 +1098,11 @@ void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun()
     for (const QString &column : named) {
         list += u"\rTable: "_s + column.section(u'.', 0, 0) + u"\rColumn: "_s + column.section(u'.', 1);
     }
-    QCOMPARE(said.first(), u"These columns take no null, and no value is made for their data type:\r"_s + list +
-                               u"\r\rThe database refuses every row unless it fills them itself. "
-                               "Generate the data anyway?"_s);
+    QCOMPARE(said.first(),
+             u"These columns take no null, and no value is made for their data type:\r"_s + list +
+                 u"\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
+                 "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
+                 "scenario. Generate the data anyway?"_s);
 }
 
 void tst_GenerateLive::aTableOfEveryTypeIsFilledOrItsColumnsNamed_data()
@@ -1184,9 +1186,12 @@ void tst_GenerateLive::aTableOfEveryTypeIsFilledOrItsColumnsNamed()
     for (const QString &column : named) {
         list += u"\rTable: t\rColumn: "_s + column;
     }
-    QCOMPARE(said, QStringList{u"These columns take no null, and no value is made for their data type:\r"_s + list +
-                               u"\r\rThe database refuses every row unless it fills them itself. "
-                               "Generate the data anyway?"_s});
+    QCOMPARE(
+        said,
+        QStringList{u"These columns take no null, and no value is made for their data type:\r"_s + list +
+                    u"\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
+                    "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
+                    "scenario. Generate the data anyway?"_s});
     QVERIFY(!ok);
     QCOMPARE(held, 0);
 }

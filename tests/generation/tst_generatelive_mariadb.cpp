@@ -155,11 +155,13 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
     HeadlessRunWindow asRead;
     f.ui().answer(MsgAnswer::No);
     bool ran = true;
-    QCOMPARE(runInto(f, reader, format, asRead, &ran),
-             QStringList{u"These columns take no null, and no value is made for their data type:\r"
-                         "\rTable: h68b_types\rColumn: c_enum"
-                         "\r\rThe database refuses every row unless it fills them itself. "
-                         "Generate the data anyway?"_s});
+    QCOMPARE(
+        runInto(f, reader, format, asRead, &ran),
+        QStringList{u"These columns take no null, and no value is made for their data type:\r"
+                    "\rTable: h68b_types\rColumn: c_enum"
+                    "\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
+                    "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
+                    "scenario. Generate the data anyway?"_s});
     QVERIFY(!ran);
     QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_parent"_s).toInt(), 0);
 
