@@ -953,8 +953,7 @@ void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
     // The list holds the rules in their stored order.
     QCOMPARE(shown, QStringList{u"The tables DEPT and STAFF refer to each other through keys that are all set, so "
                                 "the first of their rows would name a row that is not written yet.\r\rOne of these "
-                                "keys must be left empty (Null) or reset in Set Foreign Keys for the rows to be "
-                                "insertable."_s});
+                                "keys must be left empty (Null) in the rule editor for the rows to be insertable."_s});
 }
 
 QTEST_MAIN(tst_ParentChildDiagram)
