@@ -396,23 +396,78 @@ std::optional<RefusedKey> refusedKeyOf(const QString &text)
     return key;
 }
 
+//! The SQLSTATEs of a refusal: each of its records ends with its own in brackets.
+QStringList refusalStates(const QString &text)
+{
+    static const QRegularExpression state(u" \\(([0-9A-Z]{5})\\)$"_s, QRegularExpression::MultilineOption);
+    QStringList states;
+    for (auto match = state.globalMatch(text); match.hasNext();) {
+        states << match.next().captured(1);
+    }
+    return states;
+}
+
+//! A refusal of the statement as text the server could not read: what it quotes of the
+//! statement names columns that it did not refuse.
+bool isSyntaxError(const DbError &e)
+{
+    const QStringList states = refusalStates(e.description());
+    constexpr long MariaDbParseError = 1064;
+    constexpr long MariaDbSyntaxError = 1149;
+    return states.contains(u"42601"_s) ||
+           (states.contains(u"42000"_s) && (e.number() == MariaDbParseError || e.number() == MariaDbSyntaxError)) ||
+           e.description().contains(u"syntax error"_s, Qt::CaseInsensitive);
+}
+
+//! The child's columns of the foreign key that MariaDB names in its refusal of a row: "a foreign
+//! key constraint fails (`db`.`child`, CONSTRAINT `name` FOREIGN KEY (`a`, `b`) REFERENCES ...".
+QStringList foreignKeyColumnsOf(const QString &text)
+{
+    static const QRegularExpression key(u"child row: a foreign key constraint fails .*? FOREIGN KEY \\((.+?)\\) "
+                                        "REFERENCES "_s);
+    const QRegularExpressionMatch match = key.match(text);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    QStringList columns;
+    for (QString name : match.captured(1).split(u", "_s)) {
+        if (name.size() >= 2 && name.startsWith(u'`') && name.endsWith(u'`')) {
+            name = name.mid(1, name.size() - 2).replace(u"``"_s, u"`"_s);
+        }
+        columns << name;
+    }
+    return columns;
+}
+
 //! The target's refusal of a row, naming the table and the row and, where the server's text names
-//! columns of the row, those columns and their values, as a value that a check refuses is named.
+//! columns of the row as refused, those columns and their values, as a value that a check
+//! refuses is named.
 DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules, const DbError &e)
 {
     const QString &text = e.description();
     const size_t kept = std::min(rules.size(), pass.keptTexts.size());
     const auto keptValue = [&pass](size_t i) { return pass.keptNull[i] != 0 ? QString() : pass.keptTexts[i]; };
+    const auto ruleOf = [&](const QString &name) {
+        const auto rule = std::find_if(rules.cbegin(), rules.cbegin() + qsizetype(kept), [&](const ColumnRule &r) {
+            return r.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        return size_t(rule - rules.cbegin());
+    };
     QStringList columns;
     QStringList values;
-    if (const std::optional<RefusedKey> key = refusedKeyOf(text)) {
+    std::optional<RefusedKey> key = refusedKeyOf(text);
+    if (!key) {
+        if (const QStringList named = foreignKeyColumnsOf(text); !named.isEmpty()) {
+            key = RefusedKey{named, {}};
+        }
+    }
+    if (isSyntaxError(e)) {
+        // The server refused the statement, not a value of the row.
+    } else if (key) {
         // The values as the row made them; the server's own text of a column the row does not hold.
         for (qsizetype k = 0; k < key->columns.size(); ++k) {
-            const auto rule = std::find_if(rules.cbegin(), rules.cbegin() + qsizetype(kept), [&](const ColumnRule &r) {
-                return r.name.compare(key->columns[k], Qt::CaseInsensitive) == 0;
-            });
-            const auto i = size_t(rule - rules.cbegin());
-            columns << (i < kept ? rule->name : key->columns[k]);
+            const size_t i = ruleOf(key->columns[k]);
+            columns << (i < kept ? rules[i].name : key->columns[k]);
             values << (i < kept ? keptValue(i) : key->values.value(k));
         }
     } else {

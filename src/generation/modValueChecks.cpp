@@ -704,8 +704,9 @@ bool requiredColumnsCanBeFilled()
         return true;
     }
     return ui().msgBox(u"These columns take no null, and no value is made for their data type:\r"_s + named +
-                           u"\r\rThe database refuses every row unless it fills them itself. "
-                           "Generate the data anyway?"_s,
+                           u"\r\rThe database refuses every row unless it fills them itself. In the rule editor, "
+                           "give each of them a constant and make it Included on its Properties tab, or leave its "
+                           "table out of the scenario. Generate the data anyway?"_s,
                        MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes;
 }
 

@@ -26,6 +26,49 @@ constexpr SQLLEN ChunkBytes = 16384;
 
 } // namespace
 
+namespace
+{
+
+//! The text of a driver's buffer: up to its terminating zero. The length a driver gives back is
+//! counted in bytes by some and in characters by others, whatever the call says, so it only
+//! tells whether the text was cut to the buffer.
+template <typename Char> qsizetype terminatedLength(const std::vector<Char> &buffer)
+{
+    return std::find(buffer.cbegin(), buffer.cend(), Char(0)) - buffer.cbegin();
+}
+
+//! One diagnostic record; false when there is no such record. The buffer takes the longest text
+//! a call can give back: a driver may hand on the rest of a message that a smaller one cut as a
+//! record of its own.
+bool diagnosticRecord(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, bool wide, QString *state,
+                      QString *message, SQLINTEGER *native)
+{
+    constexpr SQLSMALLINT Size = std::numeric_limits<SQLSMALLINT>::max();
+    SQLSMALLINT length = 0;
+    if (wide) {
+        SQLWCHAR st[6] = {};
+        std::vector<SQLWCHAR> text(size_t(Size) + 1, 0);
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, st, native, text.data(), Size, &length);
+        if (!SQL_SUCCEEDED(rc)) {
+            return false;
+        }
+        *state = fromWide(st, 5);
+        *message = fromWide(text.data(), terminatedLength(text));
+        return true;
+    }
+    SQLCHAR st[6] = {};
+    std::vector<SQLCHAR> text(size_t(Size) + 1, 0);
+    const SQLRETURN rc = SQLGetDiagRec(type, handle, record, st, native, text.data(), Size, &length);
+    if (!SQL_SUCCEEDED(rc)) {
+        return false;
+    }
+    *state = QString::fromUtf8(reinterpret_cast<const char *>(st), 5);
+    *message = QString::fromUtf8(reinterpret_cast<const char *>(text.data()), terminatedLength(text));
+    return true;
+}
+
+} // namespace
+
 DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool wide, const QString &detail)
 {
     QStringList lines;
@@ -34,27 +77,7 @@ DbError diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool wide, const QString
         QString state;
         QString message;
         SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        SQLRETURN rc = SQL_ERROR;
-        if (wide) {
-            SQLWCHAR st[6] = {};
-            std::vector<SQLWCHAR> text(SQL_MAX_MESSAGE_LENGTH * 4);
-            rc = SQLGetDiagRecW(type, handle, record, st, &native, text.data(), SQLSMALLINT(text.size()), &length);
-            if (SQL_SUCCEEDED(rc)) {
-                state = fromWide(st, 5);
-                message = fromWide(text.data(), std::min<qsizetype>(length, qsizetype(text.size()) - 1));
-            }
-        } else {
-            SQLCHAR st[6] = {};
-            std::vector<SQLCHAR> text(SQL_MAX_MESSAGE_LENGTH * 4);
-            rc = SQLGetDiagRec(type, handle, record, st, &native, text.data(), SQLSMALLINT(text.size()), &length);
-            if (SQL_SUCCEEDED(rc)) {
-                state = QString::fromUtf8(reinterpret_cast<const char *>(st), 5);
-                message = QString::fromUtf8(reinterpret_cast<const char *>(text.data()),
-                                            std::min<qsizetype>(length, qsizetype(text.size()) - 1));
-            }
-        }
-        if (!SQL_SUCCEEDED(rc)) {
+        if (!diagnosticRecord(type, handle, record, wide, &state, &message, &native)) {
             break;
         }
         if (record == 1) {

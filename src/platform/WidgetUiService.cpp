@@ -1,6 +1,7 @@
 #include "platform/WidgetUiService.h"
 
 #include "platform/LineBreaks.h"
+#include "platform/MessageDialog.h"
 #include "platform/TextEditor.h"
 
 #include "platform/Process.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -159,10 +161,12 @@ MsgAnswer WidgetUiService::msgBox(const QString &text, MsgButtons buttons, MsgIc
         QTextStream(stderr) << title << QStringLiteral(": ") << withLineBreaks(text) << Qt::endl;
         return safeAnswer(buttons);
     }
-    QMessageBox box(boxIcon(icon), title, withLineBreaks(text), standardButtons(buttons), activeParent());
-    box.setDefaultButton(defaultButton(buttons));
+    // However long its text, the box fits the screen it stands on; the text scrolls inside it.
+    MessageDialog box(boxIcon(icon), title, withLineBreaks(text),
+                      QDialogButtonBox::StandardButtons(int(standardButtons(buttons))),
+                      QDialogButtonBox::StandardButton(defaultButton(buttons)), activeParent());
     box.exec();
-    return answerOf(box.standardButton(box.clickedButton())).value_or(safeAnswer(buttons));
+    return answerOf(QMessageBox::StandardButton(box.clickedButton())).value_or(safeAnswer(buttons));
 }
 
 std::optional<QString> WidgetUiService::inputBox(const QString &prompt, const QString &title,
@@ -171,13 +175,21 @@ std::optional<QString> WidgetUiService::inputBox(const QString &prompt, const QS
     if (!haveWidgets()) {
         return std::nullopt;
     }
-    bool ok = false;
-    QString text =
-        QInputDialog::getText(activeParent(), title, withLineBreaks(prompt), QLineEdit::Normal, defaultText, &ok);
-    if (!ok) {
+    QInputDialog dialog(activeParent());
+    dialog.setWindowTitle(title);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(withLineBreaks(prompt));
+    dialog.setTextValue(defaultText);
+    // A long prompt wraps, and the box keeps to the screen; a long text scrolls in its line.
+    const auto labels = dialog.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        label->setWordWrap(true);
+    }
+    dialog.setMaximumSize(screenRoom(dialog));
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return dialog.textValue();
 }
 
 QString WidgetUiService::openFileName(const QString &title, const QString &folder, const QString &filter)

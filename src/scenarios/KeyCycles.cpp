@@ -110,7 +110,7 @@ QString fSetKeyCycleText(const QStringList &tables)
            u" refer to each other through keys that are all set, so the first of their rows would name a row that is "
            "not written yet."_s +
            u"\r\r"_s +
-           u"One of these keys must be left empty (Null) or reset in Set Foreign Keys for the rows to be insertable."_s;
+           u"One of these keys must be left empty (Null) in the rule editor for the rows to be insertable."_s;
 }
 
 } // namespace kestrova::keyCycles

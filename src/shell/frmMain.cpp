@@ -64,8 +64,8 @@ QString plainCaption(const QString &caption)
     return text;
 }
 
-// Stand-in until the scenario procedures read the scenario from the repository: the list item
-// carries the scenario's Id, and the list its type.
+//! Makes the scenario of a list item the current one: the item carries the scenario's Id, and the
+//! list it stands in gives its type.
 void selectScenarioByName(const QTreeWidgetItem *item, bool insertList)
 {
     const QVariant id = item->data(0, Qt::UserRole);

@@ -5,11 +5,8 @@
 
 #include "generation/modGenerateData.h"
 #include "platform/LineBreaks.h"
+#include "platform/MessageDialog.h"
 #include "shell/modKestrova.h"
-
-#include <QLayout>
-
-#include <algorithm>
 
 namespace kestrova
 {
@@ -50,20 +47,22 @@ void frmQuestion::Form_Load(const QString &handledError)
         ui->cmd1->setVisible(false);
         ui->cmd2->setText(u"&Show SQL"_s);
         ui->cmdCancel->setText(u"&Close"_s);
-        fitText();
     }
+    fitText();
 }
 
 void frmQuestion::fitText()
 {
-    // A server's message runs to many lines: the box keeps its width and grows to the height of
-    // the wrapped text, so that no line of it is cut off.
-    layout()->activate();
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > height()) {
-        resize(width(), needed);
-    }
-    setMinimumHeight(std::max(minimumHeight(), needed));
+    // A server's message runs to many lines, or quotes a value without a blank: the box grows to
+    // show it, up to the screen it stands on, and what does not fit scrolls inside it, so that the
+    // buttons stay on the screen.
+    fitToScreen(*this, *ui->scrQuestion, size());
+}
+
+void frmQuestion::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    keepOnScreen(*this);
 }
 
 void frmQuestion::cmd1_Click()

@@ -24,6 +24,9 @@ public:
     explicit frmQuestion(QWidget *parent = nullptr, const QString &handledError = {}, const QString &insertSQL = {});
     ~frmQuestion() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void cmd1_Click();
     void cmd2_Click();

@@ -125,39 +125,34 @@ bool fValidTime(QString &text, bool messages)
 {
     text = text.trimmed();
     const QString q = u'\'' + text;
+    const QString format = QStringLiteral("in this format (HH:MI:SS), or with a fraction of a second "
+                                          "(HH:MI:SS.nnnnnn).");
+    const QString enterTime = QStringLiteral(" Please enter time ") + format;
     // Up to six digits of a fraction of a second may follow the seconds, as they follow a
     // timestamp's.
     const QString fraction = text.size() > 8 && text.at(8) == u'.' ? text.sliced(9) : QString();
     const bool fractionValid = !fraction.isEmpty() && fraction.size() <= 6 && fAllDigits(fraction);
     if (text.size() != 8 && !fractionValid) {
-        return fail(messages, q + QStringLiteral("' contains an invalid time. Please enter time with 8 characters in "
-                                                 "this format (HH:MI:SS)."));
+        return fail(messages, q + QStringLiteral("' contains an invalid time.") + enterTime);
     }
     if (!fAllDigits(chars(text, 1, 2)) || !fAllDigits(chars(text, 4, 5)) || !fAllDigits(chars(text, 7, 8))) {
-        return fail(messages,
-                    QStringLiteral("Please enter numbers only. Time must be 8 characters in this format (HH:MI:SS)."));
+        return fail(messages, QStringLiteral("Please enter numbers only. Time must be ") + format);
     }
     if (charAt(text, 3) != u':' || charAt(text, 6) != u':') {
-        return fail(messages, QStringLiteral("Please enter : as time separator. Time must be 8 characters in this "
-                                             "format (HH:MI:SS)."));
+        return fail(messages, QStringLiteral("Please enter : as time separator. Time must be ") + format);
     }
     const int hours = number(text, 1, 2);
     const int minutes = number(text, 4, 5);
     const int seconds = number(text, 7, 8);
-    const QString hoursMessage =
-        q +
-        QStringLiteral("' is invalid. Hours can be from 0 to 24. Please enter time with 8 characters in this format "
-                       "(HH:MI:SS).");
+    const QString hoursMessage = q + QStringLiteral("' is invalid. Hours can be from 0 to 24.") + enterTime;
     if (hours > 24) {
         return fail(messages, hoursMessage);
     }
     if (minutes > 59) {
-        return fail(messages, q + QStringLiteral("' is invalid. Minutes can be from 0 to 59. Please enter time with 8 "
-                                                 "characters in this format (HH:MI:SS)."));
+        return fail(messages, q + QStringLiteral("' is invalid. Minutes can be from 0 to 59.") + enterTime);
     }
     if (seconds > 59) {
-        return fail(messages, q + QStringLiteral("' can have seconds from 0 to 59. Please enter time with 8 characters "
-                                                 "in this format (HH:MI:SS)."));
+        return fail(messages, q + QStringLiteral("' can have seconds from 0 to 59.") + enterTime);
     }
     // Hour 24 is the end of the day, so nothing may follow it.
     if (hours == 24 && (minutes != 0 || seconds != 0 || fraction.toInt() != 0)) {

@@ -53,8 +53,22 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
     m_tableRows = new TableRowsModel(this);
     for (QTableView *grid : {ui->grdADO, ui->grdDAO}) {
         grid->installEventFilter(this);
-        grid->setItemDelegate(new TypedValueDelegate(grid));
+        auto *delegate = new TypedValueDelegate(grid);
+        grid->setItemDelegate(delegate);
         grid->setModel(m_tableRows);
+        // After the grid has taken the closing editor's hint: a cell of the new-row line left
+        // with Return, or its last cell left with Tab, may finish the row.
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this,
+                [this, grid](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+                    const QModelIndex cell = grid->indexAt(editor->geometry().center());
+                    const bool last = cell.column() == m_tableRows->columnCount() - 1;
+                    if (grid == m_grid && cell.isValid() &&
+                        ((hint == QAbstractItemDelegate::SubmitModelCache && last) ||
+                         (hint == QAbstractItemDelegate::EditNextItem && last))) {
+                        QMetaObject::invokeMethod(
+                            this, [this, row = cell.row()] { finishNewRow(row); }, Qt::QueuedConnection);
+                    }
+                });
     }
 
     connectGuarded(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmViewData::cboTable_Click);
@@ -334,8 +348,33 @@ void frmViewData::leaveNewRow(int previousRow, const QModelIndex &current)
     }
 }
 
+void frmViewData::finishNewRow(int row)
+{
+    if (m_grid == nullptr || m_grid->model() != m_tableRows || !m_tableRows->isNewRowLine(row) ||
+        !m_tableRows->hasNewRowValues()) {
+        return;
+    }
+    try {
+        if (m_tableRows->submitNewRow()) {
+            // The row is read back in its place; the next one is typed on the line below it.
+            m_grid->setCurrentIndex(m_tableRows->index(m_tableRows->tableRowCount(), 0));
+        }
+    } catch (const Error &e) {
+        showError(e);
+    }
+}
+
 bool frmViewData::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return on the new-row line with no cell open finishes the row, as leaving the line does: a
+    // table without rows has no other line to leave it for.
+    if ((watched == ui->grdADO || watched == ui->grdDAO) && watched == m_grid && event->type() == QEvent::KeyPress &&
+        (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return ||
+         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter) &&
+        m_tableRows->isNewRowLine(m_grid->currentIndex().row()) && m_tableRows->hasNewRowValues()) {
+        finishNewRow(m_grid->currentIndex().row());
+        return true;
+    }
     if ((watched == ui->grdADO || watched == ui->grdDAO) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         deleteCurrentRow();

@@ -69,6 +69,8 @@ private:
     void deleteCurrentRow();
     //! Writes the new-row line when the grid leaves it for current.
     void leaveNewRow(int previousRow, const QModelIndex &current);
+    //! Writes the new-row line when the user finishes it there (Return, or its last cell left).
+    void finishNewRow(int row);
 
     std::unique_ptr<Ui::frmViewData> ui;
     QLabel *m_panel = nullptr;

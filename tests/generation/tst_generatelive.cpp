@@ -139,6 +139,8 @@ private slots:
     void boundRowsStoreWhatTheStatementsStore_data();
     void boundRowsStoreWhatTheStatementsStore();
     void showSqlShowsTheStatementOfTheFailingBoundRow();
+    void aRefusalInOtherLettersKeepsItsStateTableAndRow_data();
+    void aRefusalInOtherLettersKeepsItsStateTableAndRow();
     void aScenarioOfADefinitionReadFromTheServer_data();
     void aScenarioOfADefinitionReadFromTheServer();
     void aDb2ScriptRunByPsqlNeverRunsAValueAsSql();
@@ -485,6 +487,60 @@ void tst_GenerateLive::showSqlShowsTheStatementOfTheFailingBoundRow()
     // Each row is its own unit: the three rows before it stay.
     QCOMPARE(server->scalar(u"select count(*) from gen39fail.items where name is not null"_s).toLongLong(), 3LL);
     server->execute(u"drop schema gen39fail cascade"_s);
+}
+
+void tst_GenerateLive::aRefusalInOtherLettersKeepsItsStateTableAndRow_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("server"); // what the server holds besides the schema
+    QTest::addColumn<QString>("refusal");    // the server's words
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("a table named with an accent, not on the server")
+        << u"ÉCOLE"_s << QStringList{} << u"\" does not exist"_s << u"42P01"_s;
+    QTest::newRow("a server that speaks another language")
+        << u"eleve"_s
+        << QStringList{u"create table gen79live.eleve (id integer primary key)"_s,
+                       u"create function gen79live.refuse() returns trigger language plpgsql as $$ begin raise "
+                       "exception 'la ligne de l''élève « % » est refusée', new.id using errcode = '23514'; end $$"_s,
+                       u"create trigger refuse before insert on gen79live.eleve for each row execute function "
+                       "gen79live.refuse()"_s}
+        << u"ERROR: la ligne de l'élève « 1 » est refusée"_s << u"23514"_s;
+}
+
+void tst_GenerateLive::aRefusalInOtherLettersKeepsItsStateTableAndRow()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, table);
+    QFETCH(QStringList, server);
+    QFETCH(QString, refusal);
+    QFETCH(QString, state);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    auto db = openServer();
+    db->execute(u"drop schema if exists gen79live cascade"_s);
+    db->execute(u"create schema gen79live"_s);
+    for (const QString &sql : std::as_const(server)) {
+        db->execute(sql);
+    }
+    const long id = f.addTable(table, u"gen79live"_s);
+    f.addColumn(id, u"id"_s, u"Integer"_s);
+    f.addTableRule(id, 1, 3, 3);
+
+    modKestrova::gADOConnection = std::move(db);
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"Sybase"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    QCOMPARE(window.runErrors.size(), 1);
+    const QString said = window.runErrors.first();
+    // The server's line, its SQLSTATE, and the table and row the run names after it; and nothing
+    // in the text at which a window would stop showing it.
+    QVERIFY2(!said.contains(QChar(u'\0')), qPrintable(said.left(said.indexOf(QChar(u'\0')))));
+    QVERIFY2(said.contains(refusal), qPrintable(said));
+    QVERIFY2(said.contains(u" ("_s + state + u")\r\rTable: "_s + table + u"\rRow: 1"_s), qPrintable(said));
+    openServer()->execute(u"drop schema gen79live cascade"_s);
 }
 
 void tst_GenerateLive::aScenarioOfADefinitionReadFromTheServer_data()
@@ -1108,9 +1164,11 @@ void tst_GenerateLive::aColumnThatCannotBeFilledIsNamedBeforeTheRun()
     for (const QString &column : named) {
         list += u"\rTable: "_s + column.section(u'.', 0, 0) + u"\rColumn: "_s + column.section(u'.', 1);
     }
-    QCOMPARE(said.first(), u"These columns take no null, and no value is made for their data type:\r"_s + list +
-                               u"\r\rThe database refuses every row unless it fills them itself. "
-                               "Generate the data anyway?"_s);
+    QCOMPARE(said.first(),
+             u"These columns take no null, and no value is made for their data type:\r"_s + list +
+                 u"\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
+                 "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
+                 "scenario. Generate the data anyway?"_s);
 }
 
 void tst_GenerateLive::aTableOfEveryTypeIsFilledOrItsColumnsNamed_data()
@@ -1194,9 +1252,12 @@ void tst_GenerateLive::aTableOfEveryTypeIsFilledOrItsColumnsNamed()
     for (const QString &column : named) {
         list += u"\rTable: t\rColumn: "_s + column;
     }
-    QCOMPARE(said, QStringList{u"These columns take no null, and no value is made for their data type:\r"_s + list +
-                               u"\r\rThe database refuses every row unless it fills them itself. "
-                               "Generate the data anyway?"_s});
+    QCOMPARE(
+        said,
+        QStringList{u"These columns take no null, and no value is made for their data type:\r"_s + list +
+                    u"\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
+                    "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
+                    "scenario. Generate the data anyway?"_s});
     QVERIFY(!ok);
     QCOMPARE(held, 0);
 }

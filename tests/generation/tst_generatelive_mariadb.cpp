@@ -122,6 +122,8 @@ private slots:
     void unsignedColumnsTakeTheirWholeRange_data();
     void unsignedColumnsTakeTheirWholeRange();
     void aRefusedRowNamesItsTableColumnAndValue();
+    void aRefusalNamesOnlyTheColumnsTheServerNamed_data();
+    void aRefusalNamesOnlyTheColumnsTheServerNamed();
 };
 
 void tst_GenerateLiveMariaDB::cleanup()
@@ -155,11 +157,13 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
     HeadlessRunWindow asRead;
     f.ui().answer(MsgAnswer::No);
     bool ran = true;
-    QCOMPARE(runInto(f, reader, format, asRead, &ran),
-             QStringList{u"These columns take no null, and no value is made for their data type:\r"
-                         "\rTable: h68b_types\rColumn: c_enum"
-                         "\r\rThe database refuses every row unless it fills them itself. "
-                         "Generate the data anyway?"_s});
+    QCOMPARE(
+        runInto(f, reader, format, asRead, &ran),
+        QStringList{u"These columns take no null, and no value is made for their data type:\r"
+                    "\rTable: h68b_types\rColumn: c_enum"
+                    "\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
+                    "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
+                    "scenario. Generate the data anyway?"_s});
     QVERIFY(!ran);
     QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_parent"_s).toInt(), 0);
 
@@ -290,6 +294,71 @@ void tst_GenerateLiveMariaDB::aRefusedRowNamesItsTableColumnAndValue()
     // Statements sent stay in the target: the run says how many rows it left there.
     QCOMPARE(window.rowsLeft, long(Quantity));
     QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_parent"_s).toInt(), Quantity);
+}
+
+void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed_data()
+{
+    QTest::addColumn<QStringList>("tables");    // each table's statement, parents first
+    QTest::addColumn<QStringList>("constants"); // table.column=value
+    QTest::addColumn<QString>("refusal");       // the server's words
+    QTest::addColumn<QString>("named");         // the lines the run adds after them
+
+    // The server quotes the statement from where it stopped reading, column names and all.
+    QTest::newRow("a syntax error")
+        << QStringList{u"create table h79_notes (id int primary key, note varchar(20)) engine=InnoDB"_s}
+        << QStringList{} << u"error in your SQL syntax"_s << u"\r\rTable: h79_notes\rRow: 1"_s;
+    // The foreign key's own column, not the parent's that it refers to.
+    QTest::newRow("a parent row that is not there")
+        << QStringList{u"create table h79_parent (id int primary key) engine=InnoDB"_s,
+                       u"create table h79_child (id int primary key, parent_id int, foreign key (parent_id) "
+                       "references h79_parent (id)) engine=InnoDB"_s}
+        << QStringList{u"h79_child.parent_id=999"_s} << u"a foreign key constraint fails"_s
+        << u"\r\rTable: h79_child\rColumn: parent_id\rRow: 1\r\rValue: 999"_s;
+}
+
+void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
+{
+    KESTROVA_REQUIRE_MARIADB();
+    QFETCH(QStringList, tables);
+    QFETCH(QStringList, constants);
+    QFETCH(QString, refusal);
+    QFETCH(QString, named);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema database(LiveServerKind::MariaDB, Database);
+    database.execute(tables);
+    QStringList names;
+    for (const QString &table : std::as_const(tables)) {
+        names << table.section(u' ', 2, 2);
+    }
+    readIntoRunScenario(u"A"_s, names);
+    for (const QString &constant : std::as_const(constants)) {
+        const QString column = constant.section(u'=', 0, 0);
+        setConstant(column.section(u'.', 0, 0), column.section(u'.', 1), constant.section(u'=', 1));
+    }
+    if (refusal.contains(u"syntax"_s)) {
+        // A run writes no statement the server cannot read: the server's own refusal of one,
+        // number and words, is given back for the run's first row.
+        const auto server = openDatabase();
+        QString words;
+        try {
+            server->execute(u"insert into h79_notes (`id` `note`) values (1, 'x')"_s);
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), 1064L);
+            words = e.description().section(u']', -1).section(u" (42000)"_s, 0, 0);
+        }
+        QVERIFY2(words.contains(u"near '`note`"_s), qPrintable(words));
+        server->execute(u"create trigger h79_unreadable before insert on h79_notes for each row signal sqlstate "
+                        "'42000' set mysql_errno = 1064, message_text = '"_s +
+                        QString(words).replace(u"'"_s, u"''"_s) + u"'"_s);
+    }
+    HeadlessRunWindow window;
+    bool ran = true;
+    const QStringList said = runInto(f, u"A"_s, u"Sybase"_s, window, &ran);
+    QVERIFY(!ran);
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.front().contains(refusal), qPrintable(said.front()));
+    QVERIFY2(said.front().endsWith(named), qPrintable(said.front()));
 }
 
 QTEST_MAIN(tst_GenerateLiveMariaDB)

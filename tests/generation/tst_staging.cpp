@@ -506,7 +506,7 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
         QCOMPARE(f.ui().lastMessage().text,
                  u"The tables DEPARTMENT and STAFF refer to each other through keys that are all set, so the first "
                  "of their rows would name a row that is not written yet.\r\rOne of these keys must be left empty "
-                 "(Null) or reset in Set Foreign Keys for the rows to be insertable."_s);
+                 "(Null) in the rule editor for the rows to be insertable."_s);
         QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
         QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"pair.sql"_s)));
     } else {

@@ -1,16 +1,23 @@
 #include "definitions/ConnectionStrings.h"
 #include "platform/Array2D.h"
 #include "platform/Errors.h"
+#include "platform/LineBreaks.h"
+#include "platform/MessageDialog.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "platform/WidgetUiService.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -74,8 +81,13 @@ private slots:
     // Production Ui
     void messageBoxShowsLinesAndMapsButtons_data();
     void messageBoxShowsLinesAndMapsButtons();
+    void aMessageBoxOfAnyTextFitsTheScreen_data();
+    void aMessageBoxOfAnyTextFitsTheScreen();
+    void escAnswersAsTheBoxsCancelNoOrOnlyButton_data();
+    void escAnswersAsTheBoxsCancelNoOrOnlyButton();
     void inputBoxGivesTextOrNothing_data();
     void inputBoxGivesTextOrNothing();
+    void anInputBoxWithALongPromptFitsTheScreen();
 
     // Processes and documents
     void runGivesExitCode_data();
@@ -390,11 +402,11 @@ void tst_services::messageBoxShowsLinesAndMapsButtons()
     QString shownText;
     QString shownTitle;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
-    whenModalShown<QMessageBox>([&](QMessageBox *box) {
+    whenModalShown<MessageDialog>([&](MessageDialog *box) {
         shownText = box->text();
         shownTitle = box->windowTitle();
         shownIcon = box->icon();
-        if (QAbstractButton *button = box->button(click)) {
+        if (QAbstractButton *button = box->button(QDialogButtonBox::StandardButton(click))) {
             button->click();
         } else {
             box->reject();
@@ -407,6 +419,103 @@ void tst_services::messageBoxShowsLinesAndMapsButtons()
     QCOMPARE(shownText, QStringLiteral("one\ntwo\nthree"));
     QCOMPARE(shownTitle, QStringLiteral("Title"));
     QCOMPARE(shownIcon, QMessageBox::Warning);
+}
+
+void tst_services::aMessageBoxOfAnyTextFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls"); // the text is taller or wider than the screen
+
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) {
+        lines << QStringLiteral("ERROR: line %1 of the server's message about the row it refused").arg(i);
+    }
+    QTest::newRow("a server's message of 60 lines") << lines.join(QLatin1Char('\n')) << true;
+    QString columns = QStringLiteral("These columns take no null, and no value is made for their data type:\r");
+    for (int i = 1; i <= 40; ++i) {
+        columns += QStringLiteral("\rTable: order_lines_%1\rColumn: attachment_%1").arg(i);
+    }
+    QTest::newRow("a list of 40 columns") << columns + QStringLiteral("\r\rGenerate the data anyway?") << true;
+    QTest::newRow("a value of 300 characters without blanks")
+        << QStringLiteral("Data truncated for column 'c_enum' at row 1\r\rValue: ") + QString(300, QLatin1Char('v'))
+        << true;
+    QTest::newRow("a line of many words") << QStringLiteral("A long sentence that wraps. ").repeated(60) << false;
+    QTest::newRow("a short message") << QStringLiteral("Done.") << false;
+}
+
+void tst_services::aMessageBoxOfAnyTextFitsTheScreen()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, scrolls);
+
+    QRect available;
+    QRect frame;
+    QStringList offScreen;
+    QString shown;
+    bool scrolled = false;
+    whenModalShown<QDialog>([&](QDialog *box) {
+        (void)QTest::qWaitForWindowExposed(box);
+        available = box->screen()->availableGeometry();
+        frame = box->frameGeometry();
+        const auto buttons = box->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons) {
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (button->isVisible() && !available.contains(onScreen)) {
+                offScreen << button->text();
+            }
+        }
+        const auto labels = box->findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            if (!label->text().isEmpty()) {
+                shown = label->text();
+            }
+        }
+        const auto areas = box->findChildren<QAbstractScrollArea *>();
+        for (QAbstractScrollArea *area : areas) {
+            scrolled =
+                scrolled || area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0;
+        }
+        box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    WidgetUiService service;
+    QCOMPARE(service.msgBox(text, MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Kestrova")), MsgAnswer::OK);
+
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("box %1x%2 at %3,%4 on a screen of %5x%6")
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(frame.x())
+                                                       .arg(frame.y())
+                                                       .arg(available.width())
+                                                       .arg(available.height())));
+    QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen.join(QStringLiteral(", "))));
+    // The whole text is in the box, and what does not fit scrolls inside it.
+    QCOMPARE(shown, withLineBreaks(text));
+    QCOMPARE(scrolled, scrolls);
+    if (!scrolls) {
+        QVERIFY(frame.width() < available.width());
+    }
+}
+
+void tst_services::escAnswersAsTheBoxsCancelNoOrOnlyButton_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<MsgAnswer>("expected");
+    QTest::newRow("OK") << MsgButtons::OK << MsgAnswer::OK;
+    QTest::newRow("OKCancel") << MsgButtons::OKCancel << MsgAnswer::Cancel;
+    QTest::newRow("AbortRetryIgnore") << MsgButtons::AbortRetryIgnore << MsgAnswer::Abort;
+    QTest::newRow("YesNoCancel") << MsgButtons::YesNoCancel << MsgAnswer::Cancel;
+    QTest::newRow("YesNo") << MsgButtons::YesNo << MsgAnswer::No;
+    QTest::newRow("RetryCancel") << MsgButtons::RetryCancel << MsgAnswer::Cancel;
+}
+
+void tst_services::escAnswersAsTheBoxsCancelNoOrOnlyButton()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(MsgAnswer, expected);
+    whenModalShown<QDialog>([](QDialog *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    WidgetUiService service;
+    QCOMPARE(service.msgBox(QStringLiteral("Go on?"), buttons, MsgIcon::Question, QStringLiteral("Kestrova")),
+             expected);
 }
 
 void tst_services::inputBoxGivesTextOrNothing_data()
@@ -435,6 +544,27 @@ void tst_services::inputBoxGivesTextOrNothing()
     WidgetUiService service;
     QCOMPARE(service.inputBox(QStringLiteral("Name:"), QStringLiteral("Kestrova"), QStringLiteral("first")), expected);
     QCOMPARE(shownDefault, QStringLiteral("first"));
+}
+
+void tst_services::anInputBoxWithALongPromptFitsTheScreen()
+{
+    QRect available;
+    QRect frame;
+    whenModalShown<QInputDialog>([&](QInputDialog *dialog) {
+        (void)QTest::qWaitForWindowExposed(dialog);
+        available = dialog->screen()->availableGeometry();
+        frame = dialog->frameGeometry();
+        dialog->accept();
+    });
+    WidgetUiService service;
+    const QString prompt = QStringLiteral("Enter the new name of the scenario that copies the rules. ").repeated(40);
+    QCOMPARE(service.inputBox(prompt, QStringLiteral("Kestrova"), QString(400, QLatin1Char('n'))),
+             std::optional<QString>(QString(400, QLatin1Char('n'))));
+    QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                                                       .arg(frame.width())
+                                                       .arg(frame.height())
+                                                       .arg(available.width())
+                                                       .arg(available.height())));
 }
 
 void tst_services::runGivesExitCode_data()

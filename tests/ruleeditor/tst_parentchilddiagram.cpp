@@ -81,6 +81,7 @@ private slots:
     void aSaveThatDropsARuleFromTheListKeepsTheChoice();
     void aQuantityBeyondTheKeysRangeIsToldAtApply_data();
     void aQuantityBeyondTheKeysRangeIsToldAtApply();
+    void aPlaceholderShowsTheChildRulesRangeAsWidened();
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply_data();
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply();
     void aKeyFromTheParentsRowsIsToldAtApply_data();
@@ -814,6 +815,39 @@ void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply()
     }
 }
 
+void tst_ParentChildDiagram::aPlaceholderShowsTheChildRulesRangeAsWidened()
+{
+    // SHIPMENT names a product too, a key not set yet: its box is a placeholder with SHIPMENT's
+    // figures.
+    db::Database &db = m_repository->db();
+    db.execute(u"INSERT INTO [Table] ([FK DBS Id], [Id], [Name], [Owner]) VALUES (1, 6, 'PRODUCT', '')"_s);
+    db.execute(u"INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Sort Order], [Name], [Kestrova Data Type], "
+               "[Role], [FK COL TAB Id], [FK COL Id]) VALUES (1, 6, 1, 1, 'PROD_ID', 'Integer', 'Primary Key', 0, 0), "
+               "(1, ?, 4, 4, 'PROD_ID', 'Integer', 'Foreign Key', 6, 1)"_s,
+               {qlonglong(Shipment)});
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = 1"_s,
+               {qlonglong(Shipment)});
+    m_fx->ui().answer(MsgAnswer::Yes);
+    frmParentChildDiagram form;
+    form.show();
+    // Three shipments for each of 100 lines generated with them: the range widened to 1-300.
+    control<QLineEdit>(form, u"txtChildEnd"_s)->setText(u"100"_s);
+    fillPanel(form, u"1"_s, u"100"_s, true, u"3"_s, u"3"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(m_fx->ui().messages.size(), 1);
+    QVERIFY2(m_fx->ui().lastMessage().text.endsWith(u"Do you want to widen the range to 1-300?"_s),
+             qPrintable(m_fx->ui().lastMessage().text));
+    const QVector<TableBoxItem *> drawn = boxes(form.scene());
+    QCOMPARE(drawn.size(), 4);
+    QCOMPARE(drawn[0]->rows(), (QStringList{u"SHIPMENT"_s, u""_s, u"(1-300)"_s, u"Qty: 300"_s}));
+    QCOMPARE(drawn[3]->rows(), (QStringList{u"PRODUCT"_s, u"PROD_ID"_s, u"(1-300)"_s, u"Qty: 300"_s}));
+    QVERIFY(!drawn[3]->box().generated);
+    // Its panel starts from the same figures, and the box stays as it was.
+    choose(control<QComboBox>(form, u"cboFK"_s), u"PROD_ID"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtParEnd"_s)->text(), u"300"_s);
+    QCOMPARE(boxes(form.scene())[3]->rows(), (QStringList{u"PRODUCT"_s, u"PROD_ID"_s, u"(1-300)"_s, u"Qty: 300"_s}));
+}
+
 void tst_ParentChildDiagram::aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply_data()
 {
     QTest::addColumn<long>("perParent");
@@ -955,8 +989,7 @@ void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
     // The list holds the rules in their stored order.
     QCOMPARE(shown, QStringList{u"The tables DEPT and STAFF refer to each other through keys that are all set, so "
                                 "the first of their rows would name a row that is not written yet.\r\rOne of these "
-                                "keys must be left empty (Null) or reset in Set Foreign Keys for the rows to be "
-                                "insertable."_s});
+                                "keys must be left empty (Null) in the rule editor for the rows to be insertable."_s});
 }
 
 void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply_data()

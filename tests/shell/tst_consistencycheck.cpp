@@ -12,7 +12,8 @@ namespace
 
 const QString DateFormat = QStringLiteral(" Date must be 10 characters in this format (YYYY-MM-DD).");
 const QString DateFormatPlain = QStringLiteral(" Date must be 10 characters in this format YYYY-MM-DD.");
-const QString TimeFormat = QStringLiteral(" Please enter time with 8 characters in this format (HH:MI:SS).");
+const QString TimeFormat =
+    QStringLiteral(" Please enter time in this format (HH:MI:SS), or with a fraction of a second (HH:MI:SS.nnnnnn).");
 const QString TimestampFormat = QStringLiteral(" Please enter timestamp in this format, (YYYY-MM-DD HH:MI:SS.nnnnnn).");
 
 using Check = bool (*)(QString &, bool);
@@ -168,10 +169,12 @@ void tst_ConsistencyCheck::validTime_data()
         << "01:02:03.5x" << false << "'01:02:03.5x' contains an invalid time." + TimeFormat;
     QTest::newRow("end of day with a fraction") << "24:00:00.5" << false << "'24:00:00.5" + hours;
     QTest::newRow("letters") << "1a:00:00" << false
-                             << "Please enter numbers only. Time must be 8 characters in this format (HH:MI:SS).";
+                             << "Please enter numbers only. Time must be in this format (HH:MI:SS), or with a fraction "
+                                "of a second (HH:MI:SS.nnnnnn).";
     QTest::newRow("separator")
         << "12.00.00" << false
-        << "Please enter : as time separator. Time must be 8 characters in this format (HH:MI:SS).";
+        << "Please enter : as time separator. Time must be in this format (HH:MI:SS), or with a fraction of a "
+           "second (HH:MI:SS.nnnnnn).";
 }
 
 void tst_ConsistencyCheck::validTime()

@@ -1,4 +1,5 @@
 #include "generation/modGenerateData.h"
+#include "platform/LineBreaks.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "shell/BrellisEABAbout.h"
@@ -9,12 +10,15 @@
 #include "shell/frmTechSupport.h"
 #include "shell/modKestrova.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -55,6 +59,8 @@ private slots:
     void questionAnswers_data();
     void questionAnswers();
     void aLongRunErrorShowsWholeWithItsLineBreaks();
+    void aRunErrorOfAnyLengthFitsTheScreen_data();
+    void aRunErrorOfAnyLengthFitsTheScreen();
     void showSqlShowsTheStatementThenClosesWithTwo();
 
     void folderChooserResultEndsWithSeparator_data();
@@ -191,6 +197,56 @@ void tst_SmallDialogs::aLongRunErrorShowsWholeWithItsLineBreaks()
              qPrintable(QString::number(label->height()) + u" < "_s +
                         QString::number(label->heightForWidth(label->width()))));
     QVERIFY(box.rect().contains(label->geometry()));
+}
+
+void tst_SmallDialogs::aRunErrorOfAnyLengthFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("scrolls"); // taller or wider than the screen
+
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) {
+        lines << u"ERROR: line %1 of the server's message about the row it refused"_s.arg(i);
+    }
+    const QString named = u"\r\rTable: items\rColumn: kind\rRow: 1\r\rValue: "_s;
+    QTest::newRow("a server's message of 60 lines") << u"Error: 1 "_s + lines.join(u'\n') + named + u"1"_s << true;
+    QTest::newRow("a value of 300 characters without blanks")
+        << u"Error: 1265 Data truncated for column 'kind' at row 1 (01000)"_s + named + QString(300, u'v') << true;
+    QTest::newRow("a short refusal") << u"Error: 3022 Duplicate key"_s << false;
+}
+
+void tst_SmallDialogs::aRunErrorOfAnyLengthFitsTheScreen()
+{
+    QFETCH(QString, error);
+    QFETCH(bool, scrolls);
+    gQuestionKind = u"Insert SQL"_s;
+    frmQuestion box(nullptr, error);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    const QRect available = box.screen()->availableGeometry();
+    QVERIFY2(available.contains(box.frameGeometry()),
+             qPrintable(u"box %1x%2 at %3,%4 on a screen of %5x%6"_s.arg(box.frameGeometry().width())
+                            .arg(box.frameGeometry().height())
+                            .arg(box.frameGeometry().x())
+                            .arg(box.frameGeometry().y())
+                            .arg(available.width())
+                            .arg(available.height())));
+    for (const QString &name : {u"cmd2"_s, u"cmdCancel"_s}) {
+        auto *button = box.findChild<QPushButton *>(name);
+        QVERIFY2(available.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), qPrintable(name));
+    }
+    // The whole text is in the box, and what does not fit scrolls inside it.
+    QCOMPARE(labelText(box, u"lblQuestion"_s),
+             u"Unexpected error occurred during the data generation.\n\n"_s + withLineBreaks(error));
+    bool scrolled = false;
+    for (QAbstractScrollArea *area : box.findChildren<QAbstractScrollArea *>()) {
+        scrolled = scrolled || area->verticalScrollBar()->maximum() > 0 || area->horizontalScrollBar()->maximum() > 0;
+    }
+    QCOMPARE(scrolled, scrolls);
+    click<QPushButton>(box, u"cmdCancel"_s);
+    QCOMPARE(gQuestionAnswer, 0);
+    QVERIFY(!box.isVisible());
 }
 
 void tst_SmallDialogs::showSqlShowsTheStatementThenClosesWithTwo()

@@ -171,6 +171,8 @@ private slots:
     void connectOutcomes_data();
     void connectOutcomes();
     void editAddAndDeleteRowsOfAQuotedName();
+    void aRowAddedToAnEmptyTableIsStoredWhenFinished_data();
+    void aRowAddedToAnEmptyTableIsStoredWhenFinished();
     void aTableWithoutKeyIsReadOnlyAndSaysSo();
     void switchesFollowEachOther();
     void runsQueriesAndActions();
@@ -363,6 +365,62 @@ void tst_ViewData::editAddAndDeleteRowsOfAQuotedName()
     QVERIFY(m_fixture->ui().lastMessage().text.startsWith(u"Error "_s));
     QCOMPARE(model->rowCount(), newLine + 1);
     QCOMPARE(cell(viewer, newLine, 0), u"2"_s);
+}
+
+void tst_ViewData::aRowAddedToAnEmptyTableIsStoredWhenFinished_data()
+{
+    QTest::addColumn<QString>("finish"); // how the user ends the row
+    QTest::newRow("Return in its last cell") << u"return in the last cell"_s;
+    QTest::newRow("Tab out of its last cell") << u"tab out of the last cell"_s;
+    QTest::newRow("Return on the line, no cell open") << u"return on the line"_s;
+}
+
+void tst_ViewData::aRowAddedToAnEmptyTableIsStoredWhenFinished()
+{
+    QFETCH(QString, finish);
+    db::Database::openFile(m_file)->execute(u"CREATE TABLE empty_t (id INTEGER PRIMARY KEY, note VARCHAR(20))"_s);
+    frmViewData viewer;
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    auto *tables = control<QComboBox>(viewer, u"cboTable"_s);
+    tables->setCurrentIndex(tables->findText(u"empty_t"_s));
+    control<QCheckBox>(viewer, u"chkAddNew"_s)->setChecked(true);
+    QTableView *grid = viewer.grid();
+    QAbstractItemModel *model = grid->model();
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(viewer.tableRows()->isNewRowLine(0));
+    grid->setFocus();
+
+    // The row is typed cell by cell, each cell left with Return, as a user does.
+    typeIntoCell(grid, model->index(0, 0), u"7"_s);
+    if (finish == u"return in the last cell"_s) {
+        typeIntoCell(grid, model->index(0, 1), u"seven"_s);
+    } else if (finish == u"tab out of the last cell"_s) {
+        grid->setCurrentIndex(model->index(0, 1));
+        grid->edit(model->index(0, 1));
+        QLineEdit *editor = openEditor(grid);
+        QVERIFY(editor != nullptr);
+        QTest::keyClicks(editor, u"seven"_s);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    } else {
+        // A value set without an editor: the row is finished by Return on its line.
+        QVERIFY(model->setData(model->index(0, 1), u"seven"_s));
+        grid->setCurrentIndex(model->index(0, 1));
+        QCOMPARE(db::Database::openFile(m_file)->scalar(u"SELECT COUNT(*) FROM empty_t"_s).toLongLong(), 0LL);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    // Stored while the window stays open, and a new line waits for the next row.
+    QVERIFY(viewer.isVisible());
+    QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(messageTexts(m_fixture->ui()).join(u'\n')));
+    auto other = db::Database::openFile(m_file);
+    QCOMPARE(other->scalar(u"SELECT COUNT(*) FROM empty_t"_s).toLongLong(), 1LL);
+    QCOMPARE(other->scalar(u"SELECT note FROM empty_t WHERE id = 7"_s).toString(), u"seven"_s);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(cell(viewer, 0, 1), u"seven"_s);
+    QVERIFY(viewer.tableRows()->isNewRowLine(1));
 }
 
 void tst_ViewData::aTableWithoutKeyIsReadOnlyAndSaysSo()
