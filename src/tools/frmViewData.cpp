@@ -56,19 +56,19 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
         auto *delegate = new TypedValueDelegate(grid);
         grid->setItemDelegate(delegate);
         grid->setModel(m_tableRows);
-        // After the grid has taken the closing editor's hint: a cell of the new-row line left
-        // with Return, or its last cell left with Tab, may finish the row.
-        connect(delegate, &QAbstractItemDelegate::closeEditor, this,
-                [this, grid](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
-                    const QModelIndex cell = grid->indexAt(editor->geometry().center());
-                    const bool last = cell.column() == m_tableRows->columnCount() - 1;
-                    if (grid == m_grid && cell.isValid() &&
-                        ((hint == QAbstractItemDelegate::SubmitModelCache && last) ||
-                         (hint == QAbstractItemDelegate::EditNextItem && last))) {
-                        QMetaObject::invokeMethod(
-                            this, [this, row = cell.row()] { finishNewRow(row); }, Qt::QueuedConnection);
-                    }
-                });
+        // After the grid has taken the closing editor's hint: the last cell of the new-row line
+        // left with Return or Tab finishes the row.
+        connectGuarded(
+            delegate, &QAbstractItemDelegate::closeEditor, this,
+            [this, grid](QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+                const QModelIndex cell = grid->indexAt(editor->geometry().center());
+                const bool last = cell.column() == m_tableRows->columnCount() - 1;
+                if (grid == m_grid && cell.isValid() && last &&
+                    (hint == QAbstractItemDelegate::SubmitModelCache || hint == QAbstractItemDelegate::EditNextItem)) {
+                    QMetaObject::invokeMethod(
+                        this, [this, row = cell.row()] { finishNewRow(row); }, Qt::QueuedConnection);
+                }
+            });
     }
 
     connectGuarded(ui->cboTable, &QComboBox::currentIndexChanged, this, &frmViewData::cboTable_Click);

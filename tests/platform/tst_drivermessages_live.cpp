@@ -63,6 +63,12 @@ void tst_DriverMessagesLive::aMessageKeepsEveryLineAndItsState_data()
         QTest::addRow("%s: a message in another language", name)
             << driver << QStringList{raise} << u"SELECT pg_temp.refuse()"_s
             << u"la ligne de l'élève « Zoé » est refusée : clé étrangère manquante"_s << u"23503"_s;
+        QTest::addRow("%s: a message of 60 lines", name)
+            << driver
+            << QStringList{u"CREATE FUNCTION pg_temp.refuse() RETURNS void LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                           "EXCEPTION '%', (SELECT string_agg('line ' || n || ' of the refusal', E'\\n') FROM "
+                           "generate_series(1, 60) n); END $$"_s}
+            << u"SELECT pg_temp.refuse()"_s << u"line 59 of the refusal\nline 60 of the refusal"_s << u"P0001"_s;
         // Longer than the buffer a message is first read into, in characters and in bytes.
         QTest::addRow("%s: a message of 1,800 letters", name)
             << driver
@@ -70,6 +76,15 @@ void tst_DriverMessagesLive::aMessageKeepsEveryLineAndItsState_data()
                            "EXCEPTION '%', repeat('é', 1800) || ' fin'; END $$"_s}
             << u"SELECT pg_temp.refuse()"_s << QString(QString(1800, u'é') + u" fin"_s) << u"P0001"_s;
     }
+    // Sixty short lines: the most MariaDB's driver hands on is one message of 512 characters.
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i) {
+        lines << u"L%1"_s.arg(i, 2, 10, QChar(u'0'));
+    }
+    QTest::addRow("MariaDB: a message of 60 lines")
+        << Driver::MariaDb << QStringList{}
+        << QString(u"SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '"_s + lines.join(u"\\n"_s) + u"'"_s)
+        << lines.join(u'\n') << u"45000"_s;
     QTest::addRow("MariaDB: a table named with an accent")
         << Driver::MariaDb << QStringList{} << u"INSERT INTO `ÉCOLE` (id) VALUES (1)"_s << u"ÉCOLE' doesn't exist"_s
         << u"42S02"_s;
