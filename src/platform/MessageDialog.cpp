@@ -119,8 +119,9 @@ void fitToScreen(QWidget &window, QScrollArea &area, QSize least)
     window.layout()->invalidate();
     const QSize needed = window.layout()->totalMinimumSize().expandedTo(least).boundedTo(room);
     // The user may make the window smaller again; the text then scrolls. The probe made the area
-    // itself larger: the layout places it again.
-    area.setMinimumSize(0, 0);
+    // itself larger: the layout places it again. A minimum of its own keeps the layout from the
+    // scroll area's default one, which would leave a blank band under a short text.
+    area.setMinimumSize(1, 1);
     window.layout()->invalidate();
     window.resize(needed);
     window.layout()->activate();

@@ -17,12 +17,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kestrova;
@@ -453,6 +455,7 @@ void tst_services::aMessageBoxOfAnyTextFitsTheScreen()
     QStringList offScreen;
     QString shown;
     bool scrolled = false;
+    int blank = 0;
     whenModalShown<QDialog>([&](QDialog *box) {
         (void)QTest::qWaitForWindowExposed(box);
         available = box->screen()->availableGeometry();
@@ -469,6 +472,14 @@ void tst_services::aMessageBoxOfAnyTextFitsTheScreen()
             if (!label->text().isEmpty()) {
                 shown = label->text();
             }
+        }
+        // A text that fits leaves no blank band under it: its area is as tall as the text, or as
+        // the icon beside it.
+        if (const auto *area = box->findChild<QScrollArea *>(QStringLiteral("scrMessage")); area != nullptr) {
+            const auto *icon = box->findChild<QLabel *>(QStringLiteral("lblIcon"));
+            const auto *message = box->findChild<QLabel *>(QStringLiteral("lblMessage"));
+            const int textHeight = message->heightForWidth(area->viewport()->width());
+            blank = area->height() - std::max(textHeight, icon->isVisible() ? icon->height() : 0);
         }
         const auto areas = box->findChildren<QAbstractScrollArea *>();
         for (QAbstractScrollArea *area : areas) {
@@ -493,6 +504,7 @@ void tst_services::aMessageBoxOfAnyTextFitsTheScreen()
     QCOMPARE(scrolled, scrolls);
     if (!scrolls) {
         QVERIFY(frame.width() < available.width());
+        QVERIFY2(blank <= 0, qPrintable(QStringLiteral("%1 px blank under the text").arg(blank)));
     }
 }
 
