@@ -705,7 +705,7 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
     // Table T (ID, CODE) with identifier ID, in two rules A and B; P (PID) a parent of 10 rows.
     QTest::addColumn<QList<long>>("ranges"); // start, end and quantity of A, then of B
     // rule:column:field=value; rule:ID:parent or parent=increment, or parent2 for a second rule of P
-    // whose PID takes 11-20; P:PID:field=value or type=type; T:ID:type; B:unused.
+    // whose PID takes 11-20; P:PID:field=value or type=type; P:quantity=n; T:ID:type; B:unused.
     QTest::addColumn<QStringList>("settings");
     QTest::addColumn<QString>("message"); // empty: the run writes the rows
     QTest::addColumn<int>("rows");
@@ -793,6 +793,10 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
            "and the range 1-30"_s +
                advice
         << 0;
+    // P makes its range's 10 rows, but its children name only the first 7 of them.
+    QTest::newRow("children past the parent's quantity start again at its first row")
+        << QList<long>{8, 10, 3, 1, 10, 10} << QStringList{u"A:CODE:key"_s, u"B:ID:parent"_s, u"P:quantity=7"_s}
+        << QString() << 13;
     QTest::newRow("the parent's own range, as far as the rows taken reach")
         << QList<long>{104, 110, 7, 1, 3, 3}
         << QStringList{u"B:ID:parent"_s, u"P:PID:Start Range=101"_s, u"P:PID:End Range=200"_s} << QString() << 10;
@@ -894,6 +898,8 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys()
             f.execute(u"update [Column] set [Kestrova Data Type] = ?, [Kestrova Character Maximum Length] = 10 "
                       "where [FK TAB Id] = ? and [Id] = ?"_s,
                       {change, qlonglong(table), qlonglong(column)});
+        } else if (setting.startsWith(u"P:quantity="_s)) {
+            f.setTableRule(parentRule, u"Quantity"_s, setting.section(u'=', 1).toInt());
         } else if (setting.startsWith(u"P:"_s) && change.startsWith(u"type="_s)) {
             f.execute(u"update [Column] set [Kestrova Data Type] = ? where [FK TAB Id] = ?"_s,
                       {change.section(u'=', 1), qlonglong(parentTable)});
