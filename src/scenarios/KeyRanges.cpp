@@ -147,7 +147,7 @@ bool sameConstant(const QString &a, const QString &b, bool numeric)
 //! The text a generated value of the range writes for the number n, as the run makes it.
 QString writtenText(const ColumnValues &range, qint64 n)
 {
-    const QString digits = QString::number(n);
+    QString digits = QString::number(n);
     if (!range.named) {
         return digits;
     }
