@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -60,7 +61,11 @@ struct ParentLink {
     long column = 0; //!< the parent's column
 };
 
-bool holdsNumbers(const QString &dataType)
+//! How a column's values compare: numbers by their value, text by its characters; a date, time,
+//! Boolean or anything else not at all.
+enum class Holds { Other, Numbers, Text };
+
+Holds holdsOf(const QString &dataType)
 {
     using modGenerateData::DataType;
     switch (modGenerateData::dataTypeOf(dataType)) {
@@ -71,9 +76,12 @@ bool holdsNumbers(const QString &dataType)
     case DataType::Single:
     case DataType::Double:
     case DataType::Currency:
-        return true;
+        return Holds::Numbers;
+    case DataType::Character:
+    case DataType::Variant:
+        return Holds::Text;
     default:
-        return false;
+        return Holds::Other;
     }
 }
 
@@ -85,8 +93,14 @@ struct ColumnValues {
     long first = 0;
     long last = 0;
     QString constant;
-    //! The column holds numbers: its constants are equal by value, not by their digits.
-    bool numeric = false;
+    //! Its constants are equal by value in a number column, by their characters in a text one.
+    Holds holds = Holds::Other;
+    //! A generated text writes as much of the column's name as its length leaves before the
+    //! number; a filled one is padded besides.
+    bool named = false;
+    QString name;
+    long maxLength = 0;
+    bool filled = false;
     //! The parent rule and table, and the range of parent rows, of a column from a parent.
     long parentRule = 0;
     long parentTable = 0;
@@ -130,32 +144,81 @@ bool sameConstant(const QString &a, const QString &b, bool numeric)
     return a == b;
 }
 
-//! Whether two columns' values can meet. A parent's rows are told by their rule's range: rows of
-//! one parent table that no two generated rules share are different rows. Beside a range or a
-//! constant they are told by the values the parent's column takes in them.
+//! The text a generated value of the range writes for the number n, as the run makes it.
+QString writtenText(const ColumnValues &range, qint64 n)
+{
+    QString digits = QString::number(n);
+    if (!range.named) {
+        return digits;
+    }
+    const long room = range.maxLength - long(digits.size());
+    if (range.name.size() <= room) {
+        return range.name + digits;
+    }
+    if (room <= 0) {
+        return digits;
+    }
+    const bool split = range.name.at(room - 1).isHighSurrogate() && range.name.at(room).isLowSurrogate();
+    return range.name.left(split ? room - 1 : room) + digits;
+}
+
+//! Whether a number of the range writes the constant: in a number column its value is a whole
+//! number of the range however it is written (`7.0`, `+7`), in a text column its characters are
+//! those the range writes for one of its numbers.
+bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
+{
+    // A range of dates or times counts days or seconds, not the numbers it writes.
+    if (range.holds == Holds::Other) {
+        return false;
+    }
+    if (constant.holds == Holds::Numbers) {
+        bool ok = false;
+        const double value = constant.constant.trimmed().toDouble(&ok);
+        return ok && std::trunc(value) == value && value >= double(range.first) && value <= double(range.last);
+    }
+    if (constant.holds != Holds::Text || range.filled) {
+        return false;
+    }
+    // The number is the constant's last digits; a name that ends in digits leaves more than one
+    // way to part them.
+    const QString &text = constant.constant;
+    for (qsizetype digits = 1; digits <= text.size() && text.at(text.size() - digits).isDigit(); ++digits) {
+        bool ok = false;
+        const qint64 n = QStringView(text).right(digits).toLongLong(&ok);
+        if (ok && n >= range.first && n <= range.last && writtenText(range, n) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+//! Whether two columns' values can meet. A parent's rows are told by the values the parent's
+//! column takes in the rows the child names; where those cannot be told, rows of one parent table
+//! that no two generated rules share are different rows, and beside a range or a constant nothing
+//! is told.
 bool meet(const ColumnValues &a, const ColumnValues &b)
 {
     using Kind = ColumnValues::Kind;
-    const auto inRange = [](const QString &constant, const ColumnValues &numbers) {
-        bool ok = false;
-        const qint64 n = constant.trimmed().toLongLong(&ok);
-        return ok && n >= numbers.first && n <= numbers.last;
-    };
     if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
         return a.first <= b.last && b.first <= a.last;
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return sameConstant(a.constant, b.constant, a.numeric && b.numeric);
+        return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers);
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Numbers) {
-        return inRange(a.constant, b);
+        return constantInRange(a, b);
     }
     if (a.kind == Kind::Numbers && b.kind == Kind::Constant) {
-        return inRange(b.constant, a);
+        return constantInRange(b, a);
     }
     if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
-        return a.parentRule == b.parentRule ||
-               (a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last);
+        if (a.parentRule == b.parentRule) {
+            return true; // both take its first row
+        }
+        if (a.parentValues && b.parentValues) {
+            return meet(*a.parentValues, *b.parentValues);
+        }
+        return a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last;
     }
     if (a.kind == Kind::Parent) {
         return a.parentValues && meet(*a.parentValues, b);
@@ -215,9 +278,10 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
                               ? last
                               : long(std::min<qint64>(last, qint64(part.source.start) + std::max<qint64>(rows, 1) - 1));
         } else {
-            // The table rule's range is made in whole cycles: every number of it.
+            // The table rule's range is made in whole cycles, row r taking its r-th number: every
+            // number of it, but for the first rows alone, which a child may name.
             values.first = start;
-            values.last = end > 0 ? end : start;
+            values.last = long(std::min<qint64>(end > 0 ? end : start, qint64(start) + std::max<qint64>(rows, 1) - 1));
         }
     } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
         values.kind = ColumnValues::Kind::Constant;
@@ -226,15 +290,28 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
     return values;
 }
 
-//! The values the parent's column takes in the rows of its rule, where its own rule tells them: a
-//! range or a constant; none for a column that takes its values from a parent in turn, or from
-//! anything else.
+//! How the column's values are written and compared, from its column and column rule.
+void describeType(ColumnValues &values, const db::Recordset &column)
+{
+    const QString type = column.text(u"Kestrova Data Type"_s);
+    values.holds = holdsOf(type);
+    values.named = modGenerateData::dataTypeOf(type) == modGenerateData::DataType::Character;
+    values.name = column.text(u"Name"_s);
+    values.maxLength = long(column.number(u"Kestrova Character Maximum Length"_s));
+    const QString fill = column.text(u"Fill The Column"_s);
+    values.filled = fill == u"B"_s || fill == u"E"_s;
+}
+
+//! The values the parent's column takes in the first `named` rows of its rule, where its own rule
+//! tells them: a range or a constant; none for a column that takes its values from a parent in
+//! turn, or from anything else.
 std::shared_ptr<const ColumnValues> parentColumnValues(db::Database &db, const QVariantList &scenario,
-                                                       const ParentLink &link)
+                                                       const ParentLink &link, qint64 named)
 {
     const db::Recordset rule = db.openRecordset(
         u"SELECT c.[Code Generate Data Type], c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], "
-        "c.[Start Range], c.[End Range], c.[Range order], k.[Kestrova Data Type], (SELECT COUNT(*) FROM "
+        "c.[Start Range], c.[End Range], c.[Range order], c.[Fill The Column], k.[Name], k.[Kestrova Data Type], "
+        "k.[Kestrova Character Maximum Length], (SELECT COUNT(*) FROM "
         "[resolver TTR dependency] d WHERE d.[FK DBS Id] = c.[FK DBS Id] AND d.[FK TSO Id] = c.[FK TSO Id] AND "
         "d.[FK Child TTR Id] = c.[FK TTR Id] AND d.[FK Child COL Id] = c.[FK COL Id]) AS [Parents] "
         "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND "
@@ -254,12 +331,13 @@ std::shared_ptr<const ColumnValues> parentColumnValues(db::Database &db, const Q
     part.source.end = long(rule.number(u"End Range"_s));
     part.source.random = rule.text(u"Range order"_s) == u"R"_s;
     const QString concat = rule.text(u"Concat Value with Id"_s);
-    ColumnValues values = columnValues(part, constant, concat == u"B"_s || concat == u"E"_s, link.start, link.end,
-                                       modGenerateData::fRowsOfTableRule(link.start, link.end, link.rows));
+    ColumnValues values =
+        columnValues(part, constant, concat == u"B"_s || concat == u"E"_s, link.start, link.end,
+                     std::min<qint64>(named, modGenerateData::fRowsOfTableRule(link.start, link.end, link.rows)));
     if (values.kind == ColumnValues::Kind::Unknown) {
         return {};
     }
-    values.numeric = holdsNumbers(rule.text(u"Kestrova Data Type"_s));
+    describeType(values, rule);
     return std::make_shared<const ColumnValues>(values);
 }
 
@@ -475,8 +553,9 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         RuleIdentifier made{ruleId, long(rule.number(u"FK TAB Id"_s)), rule.text(u"Name"_s), {}, {}};
         const db::Recordset columns = db.openRecordset(
             u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], "
-            "c.[Code Generate Data Type], c.[Constant Value], "
-            "c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound Column Unique], "
+            "k.[Kestrova Character Maximum Length], c.[Fill The Column], c.[Code Generate Data Type], "
+            "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound "
+            "Column Unique], "
             "c.[Start Range], c.[End Range], c.[Range order] FROM [TSO Insert Column Rule] c "
             "JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND k.[FK TAB Id] = c.[FK TAB Id] "
             "AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? "
@@ -513,9 +592,16 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                 made.columns << part.name;
                 ColumnValues values = columnValues(part, column.text(u"Constant Value"_s),
                                                    concat == u"B"_s || concat == u"E"_s, start, end, rows);
-                values.numeric = holdsNumbers(column.text(u"Kestrova Data Type"_s));
-                if (values.kind == ColumnValues::Kind::Parent) {
-                    values.parentValues = parentColumnValues(db, scenario, *link);
+                describeType(values, column);
+                if (values.kind == ColumnValues::Kind::Parent && link->increment >= 1) {
+                    // Row r names parent row (r - 1) / increment + 1, from the first again past
+                    // the parent's quantity.
+                    const qint64 named =
+                        link->rows < 1
+                            ? 1
+                            : std::min<qint64>(link->rows,
+                                               (std::max<qint64>(rows, 1) + link->increment - 1) / link->increment);
+                    values.parentValues = parentColumnValues(db, scenario, *link, named);
                 }
                 made.values.push_back(values);
             }

@@ -703,9 +703,11 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
 void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
 {
     // Table T (ID, CODE) with identifier ID, in two rules A and B; P (PID) a parent of 10 rows.
-    QTest::addColumn<QList<long>>("ranges");   // start, end and quantity of A, then of B
-    QTest::addColumn<QStringList>("settings"); // rule:column:field=value, rule:ID:parent, B:unused
-    QTest::addColumn<QString>("message");      // empty: the run writes the rows
+    QTest::addColumn<QList<long>>("ranges"); // start, end and quantity of A, then of B
+    // rule:column:field=value; rule:ID:parent or parent=increment, or parent2 for a second rule of P
+    // whose PID takes 11-20; P:PID:field=value or type=type; P:quantity=n; T:ID:type; B:unused.
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QString>("message"); // empty: the run writes the rows
     QTest::addColumn<int>("rows");
 
     const QString advice = u": the key would repeat.\r\rEdit the scenario and give each rule of the table values of "
@@ -772,6 +774,80 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
         << u"Two rules for table T make its key ID, one from the rows of table P and one from the rows of table P"_s +
                advice
         << 0;
+    // Only the parent rows a rule names count: row r takes parent row (r - 1) / increment + 1.
+    QTest::newRow("a range past the parent rows the rule takes")
+        << QList<long>{4, 10, 7, 1, 3, 3} << QStringList{u"B:ID:parent"_s} << QString() << 10;
+    // Children that share a parent row are told apart by CODE, which each rule makes from its range.
+    QTest::newRow("a range past the parent rows two children each take")
+        << QList<long>{4, 10, 7, 1, 6, 6} << QStringList{u"A:CODE:key"_s, u"B:ID:parent=2"_s} << QString() << 13;
+    QTest::newRow("a range that meets the last parent row two children each take")
+        << QList<long>{3, 10, 8, 1, 6, 6} << QStringList{u"A:CODE:key"_s, u"B:ID:parent=2"_s}
+        << u"Two rules for table T make its key ID, CODE, one from the range 3-10 and one from the rows of table P "
+           "and the range 1-6"_s +
+               advice
+        << 0;
+    // Past the parent's quantity the children start again at its first row.
+    QTest::newRow("more children than parent rows take them all")
+        << QList<long>{10, 20, 11, 1, 30, 30} << QStringList{u"A:CODE:key"_s, u"B:ID:parent"_s}
+        << u"Two rules for table T make its key ID, CODE, one from the range 10-20 and one from the rows of table P "
+           "and the range 1-30"_s +
+               advice
+        << 0;
+    // P makes its range's 10 rows, but its children name only the first 7 of them.
+    QTest::newRow("children past the parent's quantity start again at its first row")
+        << QList<long>{8, 10, 3, 1, 10, 10} << QStringList{u"A:CODE:key"_s, u"B:ID:parent"_s, u"P:quantity=7"_s}
+        << QString() << 13;
+    QTest::newRow("the parent's own range, as far as the rows taken reach")
+        << QList<long>{104, 110, 7, 1, 3, 3}
+        << QStringList{u"B:ID:parent"_s, u"P:PID:Start Range=101"_s, u"P:PID:End Range=200"_s} << QString() << 10;
+    QTest::newRow("the parent's own range, meeting the rows taken")
+        << QList<long>{103, 110, 8, 1, 3, 3}
+        << QStringList{u"B:ID:parent"_s, u"P:PID:Start Range=101"_s, u"P:PID:End Range=200"_s}
+        << u"Two rules for table T make its key ID, one from the range 103-110 and one from the rows of table P"_s +
+               advice
+        << 0;
+    QTest::newRow("keys from two parent rules whose keys are apart")
+        << QList<long>{1, 10, 10, 11, 20, 10} << QStringList{u"A:ID:parent"_s, u"B:ID:parent2"_s} << QString() << 20;
+    QTest::newRow("keys from two parent rules whose keys meet")
+        << QList<long>{1, 10, 10, 11, 20, 10}
+        << QStringList{u"A:ID:parent"_s, u"B:ID:parent2"_s, u"P:PID:Start Range=5"_s, u"P:PID:End Range=14"_s}
+        << u"Two rules for table T make its key ID, one from the rows of table P and one from the rows of table P"_s +
+               advice
+        << 0;
+    // A constant is the value of its column's type beside a range or a parent's values too.
+    QTest::newRow("a constant written with a fraction inside the range")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7.0"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7.0"_s + advice
+        << 0;
+    QTest::newRow("a constant written with a sign inside the range")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=+7"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant +7"_s + advice
+        << 0;
+    QTest::newRow("a constant written with two zeros among a parent's rows")
+        << QList<long>{500, 500, 1, 1, 10, 10} << QStringList{u"A:ID:Constant Value=7.00"_s, u"B:ID:parent"_s}
+        << u"Two rules for table T make its key ID, one from the constant 7.00 and one from the rows of table P"_s +
+               advice
+        << 0;
+    QTest::newRow("a constant beside a parent's dates")
+        << QList<long>{500, 500, 1, 1, 10, 10}
+        << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:parent"_s, u"P:PID:type=Date"_s} << QString() << -1;
+    QTest::newRow("a fraction between two numbers of the range")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7.5"_s} << QString() << -1;
+    // A text key's range writes the column's name before each number.
+    QTest::newRow("a text constant the range writes")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"T:ID:Character"_s, u"B:ID:Constant Value=ID7"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant ID7"_s + advice
+        << 0;
+    QTest::newRow("a text constant of the number alone")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"T:ID:Character"_s, u"B:ID:Constant Value=7"_s}
+        << QString() << 11;
+    QTest::newRow("a text constant of the number written two ways")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"T:ID:Character"_s, u"B:ID:Constant Value=ID07"_s}
+        << QString() << 11;
+    QTest::newRow("a text constant beside a range filled to the column's length")
+        << QList<long>{1, 10, 10, 500, 500, 1}
+        << QStringList{u"T:ID:Character"_s, u"A:ID:Fill The Column=E"_s, u"B:ID:Constant Value=ID7"_s} << QString()
+        << 11;
     QTest::newRow("a key of two columns apart in one")
         << QList<long>{1, 10, 10, 1, 10, 10}
         << QStringList{u"A:CODE:key"_s, u"A:CODE:Constant Value=X"_s, u"B:CODE:Constant Value=Y"_s} << QString() << 20;
@@ -799,22 +875,43 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys()
                                      {u"B"_s, f.addTableRule(table, ranges[3], ranges[4], ranges[5])}};
     long parentTable = 0;
     long parentRule = 0;
+    long secondParentRule = 0;
     for (const QString &setting : settings) {
         const long rule = rules.value(setting.section(u':', 0, 0));
         const long column = columns.value(setting.section(u':', 1, 1));
         const QString change = setting.section(u':', 2);
-        if (setting.section(u':', 1) == u"unused"_s) {
-            f.setTableRule(rule, u"Flag Use Generated Data"_s, false);
-        } else if (change == u"key"_s) {
-            f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
-                      {qlonglong(table), qlonglong(column)});
-        } else if (change == u"parent"_s) {
+        if (setting.startsWith(u"P:"_s) || change.startsWith(u"parent"_s)) {
             if (parentTable == 0) {
                 parentTable = f.addTable(u"P"_s);
                 f.addColumn(parentTable, u"PID"_s, u"Integer"_s);
                 parentRule = f.addTableRule(parentTable, 1, 10, 10);
             }
-            f.addDependency(rule, table, column, parentRule, parentTable, 1, 1);
+            if (change == u"parent2"_s && secondParentRule == 0) {
+                secondParentRule = f.addTableRule(parentTable, 1, 10, 10);
+                f.setColumnRule(secondParentRule, 1, u"Start Range"_s, 11);
+                f.setColumnRule(secondParentRule, 1, u"End Range"_s, 20);
+            }
+        }
+        if (setting.section(u':', 1) == u"unused"_s) {
+            f.setTableRule(rule, u"Flag Use Generated Data"_s, false);
+        } else if (setting.startsWith(u"T:"_s)) {
+            f.execute(u"update [Column] set [Kestrova Data Type] = ?, [Kestrova Character Maximum Length] = 10 "
+                      "where [FK TAB Id] = ? and [Id] = ?"_s,
+                      {change, qlonglong(table), qlonglong(column)});
+        } else if (setting.startsWith(u"P:quantity="_s)) {
+            f.setTableRule(parentRule, u"Quantity"_s, setting.section(u'=', 1).toInt());
+        } else if (setting.startsWith(u"P:"_s) && change.startsWith(u"type="_s)) {
+            f.execute(u"update [Column] set [Kestrova Data Type] = ? where [FK TAB Id] = ?"_s,
+                      {change.section(u'=', 1), qlonglong(parentTable)});
+        } else if (setting.startsWith(u"P:"_s)) {
+            f.setColumnRule(parentRule, 1, change.section(u'=', 0, 0), change.section(u'=', 1));
+        } else if (change == u"key"_s) {
+            f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                      {qlonglong(table), qlonglong(column)});
+        } else if (change.startsWith(u"parent"_s)) {
+            const long increment = change.contains(u'=') ? change.section(u'=', 1).toLong() : 1;
+            f.addDependency(rule, table, column, change == u"parent2"_s ? secondParentRule : parentRule, parentTable, 1,
+                            increment);
         } else {
             f.setColumnRule(rule, column, change.section(u'=', 0, 0), change.section(u'=', 1));
         }
@@ -840,7 +937,7 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys()
         return;
     }
     QVERIFY2(generated, qPrintable(f.ui().messages.value(0).text));
-    QCOMPARE(lines(text).size() - 2 - (parentTable != 0 ? 10 : 0), rows);
+    QCOMPARE(lines(text).size() - 2 - (parentTable != 0 ? 10 : 0) - (secondParentRule != 0 ? 10 : 0), rows);
 }
 
 void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile_data()

@@ -86,6 +86,8 @@ private slots:
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply();
     void aKeyFromTheParentsRowsIsToldAtApply_data();
     void aKeyFromTheParentsRowsIsToldAtApply();
+    void aSecondRuleBesideTheParentRowsAKeyNamesIsToldAtApply_data();
+    void aSecondRuleBesideTheParentRowsAKeyNamesIsToldAtApply();
     void tablesWhoseSetKeysNameEachOtherAreToldAtApply();
     void aKeySetInPartIsToldAtApply_data();
     void aKeySetInPartIsToldAtApply();
@@ -953,6 +955,52 @@ void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply()
     }
     QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), QString::number(perParent.toLong() * 100));
+}
+
+void tst_ParentChildDiagram::aSecondRuleBesideTheParentRowsAKeyNamesIsToldAtApply_data()
+{
+    // LINE (1-2) makes one line for each of ORDERS' 100 rows; a second rule of LINE (5-6) makes
+    // the lines 1-2 of orders 51-52.
+    QTest::addColumn<QString>("increment");
+    QTest::addColumn<QString>("message"); // empty: none
+
+    QTest::newRow("every order named")
+        << u"1"_s
+        << u"Two rules for table LINE make its key ORDER_ID, LINE_NO, one from the range 51-52 and the range 1-2 and "
+           "one from the rows of table ORDERS and the range 1-2: the key would repeat.\r\rEdit the scenario and "
+           "give each rule of the table values of its own."_s;
+    // Two lines in a row step to the next order: the 100 lines name orders 1-50 alone.
+    QTest::newRow("orders 1-50 named") << u"2"_s << u""_s;
+}
+
+void tst_ParentChildDiagram::aSecondRuleBesideTheParentRowsAKeyNamesIsToldAtApply()
+{
+    QFETCH(QString, increment);
+    QFETCH(QString, message);
+    db::Database &db = m_repository->db();
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ?"_s,
+               {qlonglong(Line)});
+    const long other = modTTRandRTDmaintenance::fCreateInsertTableRule(Line, 5, 6, true);
+    db.execute(u"UPDATE [TSO Insert Column Rule] SET [Start Range] = ?, [End Range] = ? WHERE [FK DBS Id] = 1 AND "
+               "[FK TTR Id] = ? AND [FK COL Id] = ?"_s,
+               {51, 100, qlonglong(other), 1});
+    db.execute(u"UPDATE [TSO Insert Column Rule] SET [Start Range] = 1, [End Range] = 2 WHERE [FK DBS Id] = 1 AND "
+               "[FK TTR Id] = ? AND [FK COL Id] = 2"_s,
+               {qlonglong(other)});
+    modTTRandRTDmaintenance::fCreateInsertTableRule(Line, 1, 2, true);
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    choose(control<QComboBox>(form, u"cboTTR"_s), u"LINE (1-2)"_s);
+    choose(control<QComboBox>(form, u"cboFK"_s), u"ORDER_ID"_s);
+    fillPanel(form, u"1"_s, u"100"_s, false, u"1"_s, increment);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+
+    QStringList shown;
+    for (const auto &box : ui.messages) {
+        shown << box.text;
+    }
+    QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
 }
 
 void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
