@@ -34,6 +34,24 @@ inline void createRunScenario()
     modTestScenarioMaintenance::CreateDefaultScenarioRules();
 }
 
+//! The run scenario's rule of a column (its Id, table rule, table and column), of the table named
+//! when a name is given.
+inline db::Recordset columnRuleOf(const QString &column, const QString &table = {})
+{
+    modKestrova::OpenRepository();
+    QString sql = QStringLiteral(
+        "select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
+        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
+        " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
+        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = ?");
+    QVariantList params{qlonglong(modKestrova::gTSOId), column};
+    if (!table.isEmpty()) {
+        sql += QStringLiteral(" and t.[Name] = ?");
+        params << table;
+    }
+    return modKestrova::gRepository->openRecordset(sql, params);
+}
+
 //! Every rule of the run scenario makes `quantity` rows, numbered from 1.
 inline void setRunQuantity(qlonglong quantity)
 {

@@ -100,25 +100,13 @@ QList<Given> givenValues(LiveServerKind kind)
     return given;
 }
 
-//! The run scenario's rule of a column of item73 (Id, its table rule, table and column).
-db::Recordset columnRuleOf(const QString &column)
-{
-    modKestrova::OpenRepository();
-    return modKestrova::gRepository->openRecordset(
-        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
-        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
-        " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
-        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = ? and t.[Name] = 'item73'"_s,
-        {qlonglong(modKestrova::gTSOId), column});
-}
-
 //! Gives each column its values: a list of the values database, a delimited text file of one
 //! value a line, or the first value as a constant.
 void giveValues(const QList<Given> &given, const QString &how, const QString &folder)
 {
     long category = 0;
     for (const Given &g : given) {
-        const db::Recordset rule = columnRuleOf(g.column);
+        const db::Recordset rule = columnRuleOf(g.column, u"item73"_s);
         QVERIFY2(!rule.eof(), qPrintable(g.column));
         const long ruleId = long(rule.value(1).toLongLong());
         const long tableId = long(rule.value(2).toLongLong());

@@ -113,18 +113,6 @@ QString withoutTrailingZeros(QString text)
     return text;
 }
 
-//! The run scenario's rule of a column of kept80 (Id, its table rule, table and column).
-db::Recordset columnRuleOf(const QString &column)
-{
-    modKestrova::OpenRepository();
-    return modKestrova::gRepository->openRecordset(
-        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
-        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
-        " join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id]"
-        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = ? and t.[Name] = 'kept80'"_s,
-        {qlonglong(modKestrova::gTSOId), column});
-}
-
 constexpr long SourceConnection = 80;
 
 } // namespace
@@ -273,7 +261,7 @@ void tst_FractionPathsLive::aFractionIsStoredAsGivenOrRefusedNamingIt()
     const long rows = long(values.size());
     setRunQuantity(rows);
 
-    const db::Recordset rule = columnRuleOf(column);
+    const db::Recordset rule = columnRuleOf(column, u"kept80"_s);
     QVERIFY(!rule.eof());
     const long ruleId = long(rule.value(1).toLongLong());
     const long tableId = long(rule.value(2).toLongLong());

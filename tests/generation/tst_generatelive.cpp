@@ -104,16 +104,6 @@ int runSqlite3(const QString &database, const QString &statements, QString *erro
     return sqlite.exitStatus() == QProcess::NormalExit ? sqlite.exitCode() : -1;
 }
 
-//! The run scenario's rule of a column (Id, its table rule, table and column).
-db::Recordset columnRuleOf(const QString &column)
-{
-    return modKestrova::gRepository->openRecordset(
-        u"select r.[Id], r.[FK TTR Id], r.[FK TAB Id], r.[FK COL Id] from [TSO Insert Column Rule] r"
-        " join [Column] c on c.[FK DBS Id] = r.[FK DBS Id] and c.[FK TAB Id] = r.[FK TAB Id] and c.[Id] = r.[FK COL Id]"
-        " where r.[FK DBS Id] = 1 and r.[FK TSO Id] = ? and c.[Name] = ?"_s,
-        {qlonglong(modKestrova::gTSOId), column});
-}
-
 //! Gives the rule `columnRuleOf` found a value list of category 1 holding the values.
 void giveAList(const db::Recordset &rule, const QStringList &values, const QVariantMap &more = {})
 {

@@ -197,19 +197,8 @@ void tst_TargetNames::everyRowReachesTablesWithMixedCaseAndReservedNames()
     QVERIFY2(words.contains(u"offset"_s), qPrintable(words.join(u' ')));
     createAndRead(schema, true);
 
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gTargetDBMS = format;
-    HeadlessRunWindow window;
-    window.textFile = false;
-    const bool ran = modGenerateData::TestDataGenerateAll(window);
-    QStringList said = window.runErrors;
-    for (const auto &shown : f.ui().messages) {
-        said << shown.text;
-    }
-    modKestrova::gADOConnection.reset();
-    QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
-    QVERIFY(ran);
+    const QString said = runLive(f, schema, format);
+    QVERIFY2(said.isEmpty(), qPrintable(said));
     QCOMPARE(rowsOf(schema, Mixed), Quantity);
     QCOMPARE(rowsOf(schema, Words), Quantity);
 }
