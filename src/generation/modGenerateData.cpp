@@ -3,6 +3,7 @@
 #include "definitions/SourceColumns.h"
 
 #include "definitions/DatabaseConnections.h"
+#include "generation/RefusedColumns.h"
 #include "generation/RowBinding.h"
 #include "generation/WrittenParents.h"
 #include "generation/modColumnValues.h"
@@ -18,8 +19,6 @@
 #include "scenarios/KeyRanges.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -370,116 +369,31 @@ void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
     }
 }
 
-//! A key as PostgreSQL's detail of a refusal names it: "Key (a, b)=(1, 2) already exists.", and
-//! likewise for a parent row that is not there or a row still referred to.
-struct RefusedKey {
-    QStringList columns;
-    QStringList values;
-};
-
-std::optional<RefusedKey> refusedKeyOf(const QString &text)
-{
-    static const QRegularExpression detail(
-        u"Key \\((.+?)\\)=\\((.*?)\\) (?:already exists|is not present|is still referenced)"_s);
-    const QRegularExpressionMatch match = detail.match(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    RefusedKey key;
-    for (QString name : match.captured(1).split(u", "_s)) {
-        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
-            name = name.mid(1, name.size() - 2).replace(u"\"\""_s, u"\""_s);
-        }
-        key.columns << name;
-    }
-    key.values = match.captured(2).split(u", "_s);
-    return key;
-}
-
-//! The SQLSTATEs of a refusal: each of its records ends with its own in brackets.
-QStringList refusalStates(const QString &text)
-{
-    static const QRegularExpression state(u" \\(([0-9A-Z]{5})\\)$"_s, QRegularExpression::MultilineOption);
-    QStringList states;
-    for (auto match = state.globalMatch(text); match.hasNext();) {
-        states << match.next().captured(1);
-    }
-    return states;
-}
-
-//! A refusal of the statement as text the server could not read: what it quotes of the
-//! statement names columns that it did not refuse.
-bool isSyntaxError(const DbError &e)
-{
-    const QStringList states = refusalStates(e.description());
-    constexpr long MariaDbParseError = 1064;
-    constexpr long MariaDbSyntaxError = 1149;
-    return states.contains(u"42601"_s) ||
-           (states.contains(u"42000"_s) && (e.number() == MariaDbParseError || e.number() == MariaDbSyntaxError)) ||
-           e.description().contains(u"syntax error"_s, Qt::CaseInsensitive);
-}
-
-//! The child's columns of the foreign key that MariaDB names in its refusal of a row: "a foreign
-//! key constraint fails (`db`.`child`, CONSTRAINT `name` FOREIGN KEY (`a`, `b`) REFERENCES ...".
-QStringList foreignKeyColumnsOf(const QString &text)
-{
-    static const QRegularExpression key(u"child row: a foreign key constraint fails .*? FOREIGN KEY \\((.+?)\\) "
-                                        "REFERENCES "_s);
-    const QRegularExpressionMatch match = key.match(text);
-    if (!match.hasMatch()) {
-        return {};
-    }
-    QStringList columns;
-    for (QString name : match.captured(1).split(u", "_s)) {
-        if (name.size() >= 2 && name.startsWith(u'`') && name.endsWith(u'`')) {
-            name = name.mid(1, name.size() - 2).replace(u"``"_s, u"`"_s);
-        }
-        columns << name;
-    }
-    return columns;
-}
-
 //! The target's refusal of a row, naming the table and the row and, where the server's text names
 //! columns of the row as refused, those columns and their values, as a value that a check
 //! refuses is named.
 DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules, const DbError &e)
 {
-    const QString &text = e.description();
     const size_t kept = std::min(rules.size(), pass.keptTexts.size());
     const auto keptValue = [&pass](size_t i) { return pass.keptNull[i] != 0 ? QString() : pass.keptTexts[i]; };
+    // A name in the server's case names that column first, then one that differs only in case.
     const auto ruleOf = [&](const QString &name) {
-        const auto rule = std::find_if(rules.cbegin(), rules.cbegin() + qsizetype(kept), [&](const ColumnRule &r) {
-            return r.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const auto end = rules.cbegin() + qsizetype(kept);
+        auto rule = std::find_if(rules.cbegin(), end, [&](const ColumnRule &r) { return r.name == name; });
+        if (rule == end) {
+            rule = std::find_if(rules.cbegin(), end,
+                                [&](const ColumnRule &r) { return r.name.compare(name, Qt::CaseInsensitive) == 0; });
+        }
         return size_t(rule - rules.cbegin());
     };
+    const RefusedColumns refused = refusedColumnsOf(e);
     QStringList columns;
     QStringList values;
-    std::optional<RefusedKey> key = refusedKeyOf(text);
-    if (!key) {
-        if (const QStringList named = foreignKeyColumnsOf(text); !named.isEmpty()) {
-            key = RefusedKey{named, {}};
-        }
-    }
-    if (isSyntaxError(e)) {
-        // The server refused the statement, not a value of the row.
-    } else if (key) {
-        // The values as the row made them; the server's own text of a column the row does not hold.
-        for (qsizetype k = 0; k < key->columns.size(); ++k) {
-            const size_t i = ruleOf(key->columns[k]);
-            columns << (i < kept ? rules[i].name : key->columns[k]);
-            values << (i < kept ? keptValue(i) : key->values.value(k));
-        }
-    } else {
-        for (size_t i = 0; i < kept; ++i) {
-            const QString &name = rules[i].name;
-            if (text.contains(u'\'' + name + u'\'') || text.contains(u'`' + name + u'`') ||
-                text.contains(u'"' + name + u'"')) {
-                columns << name;
-                values << keptValue(i);
-                break;
-            }
-        }
+    // The values as the row made them; the server's own text of a column the row does not hold.
+    for (qsizetype k = 0; k < refused.columns.size(); ++k) {
+        const size_t i = ruleOf(refused.columns[k]);
+        columns << (i < kept ? rules[i].name : refused.columns[k]);
+        values << (i < kept ? keptValue(i) : refused.values.value(k));
     }
     QString named = u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s);
     if (!columns.isEmpty()) {
@@ -489,7 +403,7 @@ DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules,
     if (!columns.isEmpty()) {
         named += u"\r\rValue: "_s + values.join(u", "_s);
     }
-    return DbError(e.number(), text + named, e.detail());
+    return DbError(e.number(), e.description() + named, e.detail());
 }
 
 //! Completes the row's texts and writes or sends them.

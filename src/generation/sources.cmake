@@ -4,6 +4,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/generation/ValueSourceReading.cpp
     ${KESTROVA_SRC}/generation/modGenerateData.cpp
     ${KESTROVA_SRC}/generation/RowBinding.cpp
+    ${KESTROVA_SRC}/generation/RefusedColumns.cpp
     ${KESTROVA_SRC}/generation/modColumnValues.cpp
     ${KESTROVA_SRC}/generation/modValueChecks.cpp
     ${KESTROVA_SRC}/generation/modSQLWriters.cpp

@@ -24,6 +24,8 @@ private slots:
     void theRulesOfOneTableMakeOneSetOfKeys();
     void aRefusalNamesTheTableColumnRowAndValue_data();
     void aRefusalNamesTheTableColumnRowAndValue();
+    void aRefusalNamesAColumnOnlyWhereTheServerNamesOne_data();
+    void aRefusalNamesAColumnOnlyWhereTheServerNamesOne();
 };
 
 void tst_GenerateLiveKeys::cleanup()
@@ -134,6 +136,62 @@ void tst_GenerateLiveKeys::theRulesOfOneTableMakeOneSetOfKeys()
         QCOMPARE(stored, 100LL);
     }
     modKestrova::gADOConnection.reset();
+}
+
+void tst_GenerateLiveKeys::aRefusalNamesAColumnOnlyWhereTheServerNamesOne_data()
+{
+    // Table "tag" of the scenario, columns id and tag, one row: id 1 and the value given to tag.
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("columns"); // of the table on the server
+    QTest::addColumn<QString>("tag");     // the constant of column tag; none: null
+    QTest::addColumn<QString>("named");   // what the run adds to the server's words
+    // The server quotes the table's name, which is also a column's, and the constraint's.
+    forEachLiveServer([](const auto &row) {
+        row("a check on another column") << u"id integer check (id < 0), tag varchar(20)"_s << u"x"_s
+                                         << u"\r\rTable: tag\rRow: 1"_s;
+        row("a null where none is taken") << u"id integer, tag varchar(20) not null"_s << QString()
+                                          << u"\r\rTable: tag\rColumn: tag\rRow: 1\r\rValue: "_s;
+    });
+    // PostgreSQL names the type of a value too long, MariaDB its column.
+    const auto tooLong = [](LiveServerKind kind) -> QTestData & {
+        return QTest::addRow("%s: a value too long", qPrintable(liveServer(kind).name))
+               << kind << u"id integer, tag varchar(3)"_s << u"abcd"_s;
+    };
+    tooLong(LiveServerKind::PostgreSQL) << u"\r\rTable: tag\rRow: 1"_s;
+    tooLong(LiveServerKind::MariaDB) << u"\r\rTable: tag\rColumn: tag\rRow: 1\r\rValue: abcd"_s;
+}
+
+void tst_GenerateLiveKeys::aRefusalNamesAColumnOnlyWhereTheServerNamesOne()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, columns);
+    QFETCH(QString, tag);
+    QFETCH(QString, named);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    LiveSchema schema(server, u"refuse84"_s);
+    schema.execute({u"create table %1.tag ("_s + columns + u")"_s});
+    const long table = f.addTable(u"tag"_s, schema.name());
+    f.addColumn(table, u"id"_s, u"Integer"_s);
+    const long column = f.addColumn(table, u"tag"_s, u"Character"_s, 20);
+    const long rule = f.addTableRule(table, 1, 1, 1);
+    if (tag.isNull()) {
+        GenerationFixture::setColumnRule(rule, column, u"Code Generate Data Type"_s, u"N"_s);
+    } else {
+        GenerationFixture::setColumnRule(rule, column, u"Constant Value"_s, tag);
+    }
+
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    modKestrova::gADOConnection.reset();
+    QCOMPARE(window.runErrors.size(), 1);
+    const QString &error = window.runErrors.first();
+    QVERIFY2(error.endsWith(named), qPrintable(error));
 }
 
 QTEST_MAIN(tst_GenerateLiveKeys)

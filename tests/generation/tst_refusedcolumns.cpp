@@ -1,0 +1,171 @@
+#include "generation/RefusedColumns.h"
+#include "platform/Errors.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace Qt::StringLiterals;
+
+//! Which columns a server's refusal of a row names, read from the servers' own words as their
+//! drivers hand them on: only where the server names a column, never a word that merely stands in
+//! quotes (the table's name, a constraint's, a value).
+class tst_RefusedColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aRefusalNamesOnlyTheColumnsTheServerNames_data();
+    void aRefusalNamesOnlyTheColumnsTheServerNames();
+};
+
+namespace
+{
+
+const QString Pg = u"\nError while executing the query (%1)"_s;
+const QString Maria = u"[ma-3.1.15][10.11.19-MariaDB-0+deb12u1]"_s;
+
+} // namespace
+
+void tst_RefusedColumns::aRefusalNamesOnlyTheColumnsTheServerNames_data()
+{
+    QTest::addColumn<long>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("values"); // as the server gives them
+
+    // PostgreSQL, a table "tag" with a column tag.
+    QTest::newRow("PostgreSQL: a check on another column")
+        << 1L
+        << u"ERROR: new row for relation \"tag\" violates check constraint \"tag_id_check\"\nDETAIL: Failing row "
+           "contains (1, a, null).;"_s +
+               Pg.arg(u"23514"_s)
+        << QStringList{} << QStringList{};
+    QTest::newRow("PostgreSQL: a check named like a column")
+        << 1L
+        << u"ERROR: new row for relation \"tag\" violates check constraint \"tag\"\nDETAIL: Failing row contains "
+           "(1, a).;"_s +
+               Pg.arg(u"23514"_s)
+        << QStringList{} << QStringList{};
+    QTest::newRow("PostgreSQL: a null where none is taken")
+        << 1L
+        << u"ERROR: null value in column \"tag\" of relation \"tag\" violates not-null constraint\nDETAIL: Failing "
+           "row contains (-1, null).;"_s +
+               Pg.arg(u"23502"_s)
+        << QStringList{u"tag"_s} << QStringList{};
+    QTest::newRow("PostgreSQL: a null, the column's name holding quotes")
+        << 1L
+        << u"ERROR: null value in column \"My \"q\" col\" of relation \"mixed\" violates not-null constraint\n"
+           "DETAIL: Failing row contains (null, a).;"_s +
+               Pg.arg(u"23502"_s)
+        << QStringList{u"My \"q\" col"_s} << QStringList{};
+    QTest::newRow("PostgreSQL: a value too long")
+        << 1L << u"ERROR: value too long for type character varying(3);"_s + Pg.arg(u"22001"_s) << QStringList{}
+        << QStringList{};
+    QTest::newRow("PostgreSQL: a number out of range")
+        << 1L << u"ERROR: smallint out of range;"_s + Pg.arg(u"22003"_s) << QStringList{} << QStringList{};
+    QTest::newRow("PostgreSQL: a decimal out of range")
+        << 1L
+        << u"ERROR: numeric field overflow\nDETAIL: A field with precision 3, scale 1 must round to an absolute "
+           "value less than 10^2.;"_s +
+               Pg.arg(u"22003"_s)
+        << QStringList{} << QStringList{};
+    QTest::newRow("PostgreSQL: a value quoted that is a column's name")
+        << 1L << u"ERROR: invalid input syntax for type smallint: \"tag\";"_s + Pg.arg(u"22P02"_s) << QStringList{}
+        << QStringList{};
+    QTest::newRow("PostgreSQL: a date out of range")
+        << 1L << u"ERROR: date/time field value out of range: \"2020-13-45\";"_s + Pg.arg(u"22008"_s) << QStringList{}
+        << QStringList{};
+    QTest::newRow("PostgreSQL: a key there already")
+        << 1L
+        << u"ERROR: duplicate key value violates unique constraint \"tag_u_key\"\nDETAIL: Key (u)=(5) already "
+           "exists.;"_s +
+               Pg.arg(u"23505"_s)
+        << QStringList{u"u"_s} << QStringList{u"5"_s};
+    QTest::newRow("PostgreSQL: a key of a table named like it")
+        << 1L
+        << u"ERROR: duplicate key value violates unique constraint \"status_pkey\"\nDETAIL: Key (status)=(1) "
+           "already exists.;"_s +
+               Pg.arg(u"23505"_s)
+        << QStringList{u"status"_s} << QStringList{u"1"_s};
+    QTest::newRow("PostgreSQL: a parent row that is not there")
+        << 1L
+        << u"ERROR: insert or update on table \"tag\" violates foreign key constraint \"tag_p_fkey\"\nDETAIL: Key "
+           "(p)=(99) is not present in table \"par\".;"_s +
+               Pg.arg(u"23503"_s)
+        << QStringList{u"p"_s} << QStringList{u"99"_s};
+    QTest::newRow("PostgreSQL: a value for a generated column")
+        << 1L
+        << u"ERROR: cannot insert a non-DEFAULT value into column \"g\"\nDETAIL: Column \"g\" is a generated "
+           "column.;"_s +
+               Pg.arg(u"428C9"_s)
+        << QStringList{u"g"_s} << QStringList{};
+    QTest::newRow("PostgreSQL: a value for an identity column")
+        << 1L
+        << u"ERROR: cannot insert a non-DEFAULT value into column \"id\"\nDETAIL: Column \"id\" is an identity "
+           "column defined as GENERATED ALWAYS.;"_s +
+               Pg.arg(u"428C9"_s)
+        << QStringList{u"id"_s} << QStringList{};
+    QTest::newRow("PostgreSQL: a column the table lacks")
+        << 1L << u"ERROR: column \"nope\" of relation \"tag\" does not exist;"_s + Pg.arg(u"42703"_s)
+        << QStringList{u"nope"_s} << QStringList{};
+    QTest::newRow("PostgreSQL: a syntax error at a column's name")
+        << 1L << u"ERROR: syntax error at or near \"tag\";"_s + Pg.arg(u"42601"_s) << QStringList{} << QStringList{};
+
+    // MariaDB, the same table.
+    QTest::newRow("MariaDB: a check on another column")
+        << 4025L << Maria + u"CONSTRAINT `tag.id` failed for `probe84`.`tag` (23000)"_s << QStringList{}
+        << QStringList{};
+    QTest::newRow("MariaDB: a null where none is taken")
+        << 1048L << Maria + u"Column 'tag' cannot be null (23000)"_s << QStringList{u"tag"_s} << QStringList{};
+    QTest::newRow("MariaDB: a null, the column's name holding quotes")
+        << 1048L << Maria + u"Column 'My \"q\" col' cannot be null (23000)"_s << QStringList{u"My \"q\" col"_s}
+        << QStringList{};
+    QTest::newRow("MariaDB: a value too long") << 1406L << Maria + u"Data too long for column 'it's' at row 1 (22001)"_s
+                                               << QStringList{u"it's"_s} << QStringList{};
+    QTest::newRow("MariaDB: a number out of range")
+        << 1264L << Maria + u"Out of range value for column 'n' at row 1 (22003)"_s << QStringList{u"n"_s}
+        << QStringList{};
+    QTest::newRow("MariaDB: no such member of an enum")
+        << 1265L << Maria + u"Data truncated for column 'c_enum' at row 1 (01000)"_s << QStringList{u"c_enum"_s}
+        << QStringList{};
+    QTest::newRow("MariaDB: a value its type cannot read")
+        << 1366L << Maria + u"Incorrect integer value: 'x' for column `probe84`.`tag`.`n` at row 1 (22007)"_s
+        << QStringList{u"n"_s} << QStringList{};
+    QTest::newRow("MariaDB: a date its type cannot read, the column's name holding quotes")
+        << 1292L << Maria + u"Incorrect date value: '2020-13-45' for column `probe84`.`tag`.`a``b` at row 1 (22007)"_s
+        << QStringList{u"a`b"_s} << QStringList{};
+    QTest::newRow("MariaDB: a key there already")
+        << 1062L << Maria + u"Duplicate entry '5' for key 'u' (23000)"_s << QStringList{} << QStringList{};
+    QTest::newRow("MariaDB: a primary key there already")
+        << 1062L << Maria + u"Duplicate entry '1' for key 'PRIMARY' (23000)"_s << QStringList{} << QStringList{};
+    QTest::newRow("MariaDB: a parent row that is not there")
+        << 1452L
+        << Maria + u"Cannot add or update a child row: a foreign key constraint fails (`probe84`.`tag`, CONSTRAINT "
+                   "`tag_ibfk_1` FOREIGN KEY (`p`, `q``r`) REFERENCES `par` (`id`, `v`)) (23000)"_s
+        << QStringList{u"p"_s, u"q`r"_s} << QStringList{};
+    QTest::newRow("MariaDB: a value for a generated column")
+        << 1906L << Maria + u"The value specified for generated column 'g' in table 'tag' has been ignored (HY000)"_s
+        << QStringList{u"g"_s} << QStringList{};
+    QTest::newRow("MariaDB: a column the table lacks")
+        << 1054L << Maria + u"Unknown column 'nope' in 'INSERT INTO' (42S22)"_s << QStringList{u"nope"_s}
+        << QStringList{};
+    QTest::newRow("MariaDB: a syntax error at a column's name")
+        << 1064L
+        << Maria + u"You have an error in your SQL syntax; check the manual that corresponds to your MariaDB server "
+                   "version for the right syntax to use near '`note`) values (1, 'x')' at line 1 (42000)"_s
+        << QStringList{} << QStringList{};
+}
+
+void tst_RefusedColumns::aRefusalNamesOnlyTheColumnsTheServerNames()
+{
+    QFETCH(long, number);
+    QFETCH(QString, text);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, values);
+    const modGenerateData::RefusedColumns refused = modGenerateData::refusedColumnsOf(DbError(number, text));
+    QCOMPARE(refused.columns, columns);
+    QCOMPARE(refused.values, values);
+}
+
+QTEST_GUILESS_MAIN(tst_RefusedColumns)
+#include "tst_refusedcolumns.moc"
