@@ -39,6 +39,23 @@ std::optional<QString> ServerNames::matched(const QString &name, const QHash<QSt
     return std::nullopt;
 }
 
+std::optional<QStringList> ServerNames::searchPath() const
+{
+    if (m_searchPath || m_server->backend() != Backend::Odbc || m_server->dbmsName() != u"PostgreSQL") {
+        return m_searchPath;
+    }
+    // Only the schemas that exist count; the system's own catalogue, searched first unless the
+    // path names it, holds no table of a definition.
+    QStringList schemas;
+    for (Recordset rs = m_server->openRecordset(QStringLiteral(
+             "select s.name from unnest(current_schemas(false)) with ordinality as s(name, place) order by s.place"));
+         !rs.eof(); rs.moveNext()) {
+        schemas << rs.value(0).toString();
+    }
+    m_searchPath = schemas;
+    return m_searchPath;
+}
+
 const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const QString &table) const
 {
     const QString key = owner + QChar(0) + table;
@@ -47,8 +64,9 @@ const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const Q
     }
     Spelling spelling;
     try {
-        // The owner's tables (every owner's without one), listed once: the name's case is compared
-        // here, as the catalogue holds it, whatever the driver makes of the case of a pattern.
+        // The owner's tables (without one, what the driver lists: the connection's own database's
+        // where databases are the owners), listed once: the name's case is compared here, as the
+        // catalogue holds it, whatever the driver makes of the case of a pattern.
         const auto tablesOf = [this](const QString &asked) -> const Listing & {
             if (const auto listed = m_listings.constFind(asked); listed != m_listings.cend()) {
                 return *listed;
@@ -62,8 +80,14 @@ const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const Q
             }
             return *m_listings.insert(asked, listing);
         };
+        // Without an owner, the tables that a bare name reaches: PostgreSQL's schemas of the search
+        // path, in its order, each holding the name or not before the next is asked.
         QStringList askedOwners{owner};
-        if (const QString folded = m_rules.folded(owner); folded != owner) {
+        if (owner.isEmpty()) {
+            if (const std::optional<QStringList> path = searchPath()) {
+                askedOwners = *path;
+            }
+        } else if (const QString folded = m_rules.folded(owner); folded != owner) {
             askedOwners << folded;
         }
         for (const QString &asked : std::as_const(askedOwners)) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,9 +15,12 @@ class Database;
 
 //! How statements to one connected server write a definition's names: each table, its owner and
 //! its columns as the server's catalogue spells them, matched by the exact name first and then by
-//! the name as the server folds a bare one. A name the catalogue does not hold follows the
-//! server's name rules alone. The catalogue is asked once per table, when a name of it is first
-//! written; a catalogue that cannot be asked counts as one that holds no such name.
+//! the name as the server folds a bare one. A table without an owner is one that a bare name
+//! reaches: of the connection's own database (MariaDB, MySQL) or of the first schema of its search
+//! path that holds the name (PostgreSQL); on other servers, any the driver lists without an owner.
+//! A name the catalogue does not hold follows the server's name rules alone. The catalogue is
+//! asked once per table, when a name of it is first written; a catalogue that cannot be asked
+//! counts as one that holds no such name.
 class ServerNames
 {
 public:
@@ -45,6 +49,9 @@ private:
         QHash<QString, QString> owners;
     };
     const Spelling &spelling(const QString &owner, const QString &table) const;
+    //! PostgreSQL's schemas that a bare name is looked up in, in their order; none for a server
+    //! whose catalogue lists, without an owner, what a bare name reaches.
+    std::optional<QStringList> searchPath() const;
     //! The name the catalogue holds: the exact one, else the one a bare name folds to.
     std::optional<QString> matched(const QString &name, const QHash<QString, QString> &held) const;
 
@@ -52,6 +59,7 @@ private:
     NameRules m_rules;
     mutable QHash<QString, Spelling> m_tables;
     mutable QHash<QString, Listing> m_listings;
+    mutable std::optional<QStringList> m_searchPath;
 };
 
 } // namespace kestrova::db

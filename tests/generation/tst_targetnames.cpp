@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <optional>
+
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
@@ -163,6 +165,8 @@ private slots:
     void aDeleteRunReachesEachTableAsTheCatalogueSpellsIt();
     void anUpperCaseDefinitionReachesTablesMadeWithBareNames_data();
     void anUpperCaseDefinitionReachesTablesMadeWithBareNames();
+    void eachOwnerChoiceReachesItsOwnTableOfAName_data();
+    void eachOwnerChoiceReachesItsOwnTableOfAName();
 };
 
 void tst_TargetNames::cleanup()
@@ -480,6 +484,94 @@ void tst_TargetNames::aDeleteRunReachesEachTableAsTheCatalogueSpellsIt()
     QCOMPARE(rowsOf(schema, u"CUSTOMER"_s), 0);
     QCOMPARE(rowsOf(schema, u"orders"_s), 0);
     QCOMPARE(rowsOf(schema, u"ÉCOLE"_s), 0);
+}
+
+void tst_TargetNames::eachOwnerChoiceReachesItsOwnTableOfAName_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("ownerCode");   // the options' owner handling
+    QTest::addColumn<QString>("optionOwner"); // the options' owner
+    QTest::addColumn<QString>("searchPath");  // PostgreSQL's for the run's connection; none: the server's
+    QTest::addColumn<bool>("intoOwn");        // the rows go to the connection's own schema, not the table's owner's
+    forEachLiveServer([](const auto &row) {
+        // Without an owner the statement reaches the connection's own table of the name, whatever
+        // another schema holds.
+        row("no owner") << u"N"_s << QString() << QString() << true;
+        row("the table's owner") << u"Y"_s << QString() << QString() << false;
+        row("the options' owner") << u"O"_s << u"other84"_s << QString() << false;
+        row("the options' owner, none given") << u"O"_s << QString() << QString() << true;
+    });
+    const auto postgres = [](const char *name) -> QTestData & {
+        return QTest::addRow("PostgreSQL: %s", name) << LiveServerKind::PostgreSQL;
+    };
+    // The options' owner as a user types it: PostgreSQL reads it, bare, in lower case.
+    postgres("the options' owner in upper case") << u"O"_s << u"OTHER84"_s << QString() << false;
+    // A bare name reaches the first schema of the search path that holds a table of the name.
+    postgres("no owner, the other schema first") << u"N"_s << QString() << u"other84, public"_s << false;
+    postgres("no owner, a schema without the table first")
+        << u"N"_s << QString() << u"empty84, public, other84"_s << true;
+}
+
+void tst_TargetNames::eachOwnerChoiceReachesItsOwnTableOfAName()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, ownerCode);
+    QFETCH(QString, optionOwner);
+    QFETCH(QString, searchPath);
+    QFETCH(bool, intoOwn);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    // PostgreSQL's connection reaches a bare name in the schema public, MariaDB's in its database.
+    const bool postgres = server == LiveServerKind::PostgreSQL;
+    LiveSchema other(server, u"other84"_s);
+    std::optional<LiveSchema> ownDatabase;
+    if (!postgres) {
+        ownDatabase.emplace(server, u"own84"_s);
+    }
+    const QString own = postgres ? u"public.zzh84"_s : ownDatabase->table(u"zzh84"_s);
+    // As the issue met it: the definition's name in upper case, a table made quoted in that case in
+    // another schema, and one made bare in the connection's own. MariaDB keeps a name's case.
+    const QString name = postgres ? u"ZZH84"_s : u"zzh84"_s;
+    const QString columns = u" (id integer, note varchar(20))"_s;
+    other.db().execute(u"drop table if exists "_s + own);
+    other.db().execute(u"create table "_s + own + columns);
+    other.execute({u"create table %1."_s + other.server().quote(name) + columns});
+    std::optional<LiveSchema> empty;
+    if (postgres) {
+        empty.emplace(server, u"empty84"_s);
+    }
+    const long table = f.addTable(name, other.name());
+    f.addColumn(table, u"id"_s, u"Integer"_s);
+    f.addColumn(table, u"note"_s, u"Character"_s, 20);
+    f.addTableRule(table, 1, Quantity, Quantity);
+    modKestrova::gCodeDatabaseOwner = ownerCode;
+    modKestrova::gDatabaseOwner = optionOwner;
+
+    modKestrova::gDataAccess = u"A"_s;
+    if (!searchPath.isEmpty()) {
+        qputenv("PGOPTIONS", "-c search_path=" + QString(searchPath).remove(u' ').toUtf8());
+    }
+    modKestrova::gADOConnection = (ownDatabase ? *ownDatabase : other).connect();
+    qunsetenv("PGOPTIONS");
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    modKestrova::gADOConnection.reset();
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    const auto rowsIn = [&other](const QString &table) {
+        return other.db().scalar(u"select count(*) from "_s + table).toLongLong();
+    };
+    const qlonglong inOwn = rowsIn(own);
+    const qlonglong inOther = rowsIn(other.table(other.server().quote(name)));
+    other.db().execute(u"drop table "_s + own);
+    QVERIFY2(ran && said.isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(inOwn, intoOwn ? Quantity : 0);
+    QCOMPARE(inOther, intoOwn ? 0 : Quantity);
 }
 
 QTEST_GUILESS_MAIN(tst_TargetNames)
