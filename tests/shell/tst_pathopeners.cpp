@@ -1,5 +1,6 @@
 #include "NotAFile.h"
 #include "OpenerScope.h"
+#include "ReadOnlyFolder.h"
 #include "TestSupport.h"
 #include "TinyDisk.h"
 
@@ -235,6 +236,8 @@ private slots:
     void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy_data();
     void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy();
     void aFileWrittenWithoutRenameIsCheckedOnTheDisk();
+    void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data();
+    void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy();
 };
 
 void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
@@ -356,6 +359,52 @@ void tst_PathOpeners::whatTakesASavesPathBeforeItsCommitIsLeftThere()
     for (const QString &name : left) {
         QVERIFY2(name == u"saved.txt"_s || name == u"saved.txt.device"_s, qPrintable(name));
     }
+}
+
+void tst_PathOpeners::aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("opener");
+    for (const auto &[name, opener] : openers()) {
+        if (opener.writes) {
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+}
+
+void tst_PathOpeners::aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy()
+{
+    QFETCH(QString, opener);
+    test::ReadOnlyFolder locked;
+    if (!locked.isHere()) {
+        return;
+    }
+    const Opener &place = openers().at(opener);
+    test::RepositoryFixture f;
+    QVERIFY(f.isValid());
+    // The loader's text file is in the folder; its database, which takes the rows, is not.
+    loaderFiles(f.folder());
+    QVERIFY(QFile::link(QDir(f.folder()).filePath(u"t.mdb"_s), locked.filePath(u"t.mdb"_s)));
+    locked.put(u"l.txt"_s, "1,a\n");
+    const QByteArray before = "[other.txt]\r\nColNameHeader = False\r\n";
+    const QString path = locked.put(place.fileName.isEmpty() ? u"target.txt"_s : place.fileName, before);
+    const QStringList files = QDir(locked.folder()).entryList(QDir::Files | QDir::Hidden);
+    QStringList told;
+    f.ui().observer = [&told](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
+        if (message.buttons == MsgButtons::YesNo) {
+            return MsgAnswer::Yes;
+        }
+        told << message.text;
+        return std::nullopt;
+    };
+    QVERIFY(locked.lock());
+
+    place.open(f, path);
+    const QString shown = told.join(u"\n"_s);
+    QVERIFY2(shown.contains(path) && shown.contains(u"Permission denied"_s), qPrintable(shown));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+    QCOMPARE(QDir(locked.folder()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 QTEST_MAIN(tst_PathOpeners)
