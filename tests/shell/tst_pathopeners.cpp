@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace Qt::StringLiterals;
@@ -236,6 +237,8 @@ private slots:
     void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy_data();
     void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy();
     void aFileWrittenWithoutRenameIsCheckedOnTheDisk();
+    void aFileLeftShorterThanWrittenIsNoFinishedFile_data();
+    void aFileLeftShorterThanWrittenIsNoFinishedFile();
     void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data();
     void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy();
 };
@@ -359,6 +362,52 @@ void tst_PathOpeners::whatTakesASavesPathBeforeItsCommitIsLeftThere()
     for (const QString &name : left) {
         QVERIFY2(name == u"saved.txt"_s || name == u"saved.txt.device"_s, qPrintable(name));
     }
+}
+
+void tst_PathOpeners::aFileLeftShorterThanWrittenIsNoFinishedFile_data()
+{
+    QTest::addColumn<bool>("saved"); // through a temporary file put in place, or written in place
+    QTest::newRow("written in place") << false;
+    QTest::newRow("saved over an earlier file") << true;
+}
+
+void tst_PathOpeners::aFileLeftShorterThanWrittenIsNoFinishedFile()
+{
+    // Every byte was handed to the system, which took them all, and the file holds fewer: cut by
+    // another program, or dropped by a file system that counts late. Only its size tells.
+    QFETCH(bool, saved);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"written.txt"_s);
+    const QByteArray bytes = "REPOSITORY=here\n";
+    const auto cut = [&bytes](QFileDevice &file) {
+        QVERIFY(file.write(bytes) == bytes.size() && file.flush());
+        QCOMPARE(::ftruncate(file.handle(), 4), 0);
+    };
+    const QString why = u"Only 4 of the 16 bytes written reached the file."_s;
+    if (!saved) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        cut(file);
+        QString reason;
+        QVERIFY(!finishWriting(file, &reason));
+        QCOMPARE(reason, why);
+        return;
+    }
+    writeFile(path, "earlier");
+    QString reason;
+    QVERIFY(!saveRegularFile(
+        path,
+        [&cut](QIODevice &out, QString &) {
+            cut(static_cast<QFileDevice &>(out));
+            return true;
+        },
+        &reason));
+    QCOMPARE(reason, why);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"written.txt"_s});
 }
 
 void tst_PathOpeners::aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data()
