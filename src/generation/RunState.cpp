@@ -40,7 +40,7 @@ void OutputFile::open(const QString &path)
     // Saved through a temporary file, whose rename would replace a named pipe or a device at the
     // path: such a path is refused before anything is written.
     if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
-        throw FileError(ErrorNumber::PathFileAccess, refusal);
+        throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, refusal);
     }
     // The file's own buffer would copy every byte once more: this one gathers whole blocks.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
@@ -130,7 +130,7 @@ void OutputFile::close()
     }
     if (QString why; !commitRegularSaveFile(m_file, &why)) {
         if (!notAFileKind(m_file.fileName()).isEmpty()) {
-            throw FileError(ErrorNumber::PathFileAccess, why);
+            throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, why);
         }
         throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.fileName() + u": "_s + why);
     }

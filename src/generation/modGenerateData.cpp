@@ -557,7 +557,8 @@ bool outputPass(RunState &run, bool &openedFile)
         try {
             run.outFile.open(window.txtTextFile());
         } catch (const Error &e) {
-            showMessage(u"Error occurred trying to create the Output Text File."_s + u"\r\r"_s + e.errorLine(),
+            // The file is named with the system's reason, as every file error of the run is.
+            showMessage(u"Error occurred trying to create the Output Text File."_s + u"\r\r"_s + errorLineWithReason(e),
                         MsgIcon::Exclamation);
             return false;
         }

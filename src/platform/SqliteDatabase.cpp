@@ -316,9 +316,9 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
         // it is shared by every thread.
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            throw DbError(ErrorNumber::CannotOpenFile,
-                          QStringLiteral("The database engine cannot open the file '%1'.").arg(path),
-                          file.errorString());
+            throw FileError(ErrorNumber::CannotOpenFile,
+                            QStringLiteral("The database engine cannot open the file '%1'.").arg(path),
+                            file.errorString());
         }
         file.close();
     }

@@ -744,8 +744,8 @@ bool fUpdateTargetSchema(const RunRequest &request)
     // reaches its end (a kill, a power cut) leaves the earlier log as it was.
     // A named pipe would hold the program until something reads it: refused at once, and said.
     QSaveFile log(request.logPath);
-    if (request.logPath.isEmpty() || !openRegularSaveFile(log)) {
-        const QString refusal = notAFileText(request.logPath);
+    // Why follows: what the path names instead of a file, or the system's reason.
+    if (QString refusal; request.logPath.isEmpty() || !openRegularSaveFile(log, &refusal)) {
         ui().msgBox(u"Cannot open the File: "_s + request.logPath +
                         (refusal.isEmpty() ? QString() : u"\r\r"_s + refusal),
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);

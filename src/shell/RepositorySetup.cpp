@@ -73,7 +73,8 @@ void writeIniFile(const QDir &dir, const QString &root)
     // alone from the first byte on, as the repository is.
     QFile out(ini);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini);
+        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini,
+                        ini + QStringLiteral(": ") + out.errorString());
     }
     const QString text = QStringLiteral("REPOSITORY=") + root + QLatin1Char('\n') + QStringLiteral("KV_DATABASES=") +
                          dir.filePath(QStringLiteral("Databases")) + QLatin1Char('\n') + QStringLiteral("VALUES=") +

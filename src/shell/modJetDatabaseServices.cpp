@@ -78,7 +78,7 @@ bool fCreateJetDatabase(const QString &path)
     try {
         // Removing what is there would put a database in the place of a named pipe or a device.
         if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
-            throw Error(ErrorNumber::PathFileAccess, refusal);
+            throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), refusal);
         }
         // A file this program holds open is refused as a locked one is: removing it would only
         // take its name from under the connection that writes to it. Only the target connection
@@ -88,15 +88,16 @@ bool fCreateJetDatabase(const QString &path)
                         QStringLiteral("Path/File access error: the target connection holds the file open. "
                                        "Disconnect the target database first."));
         }
-        if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"));
+        if (QFile earlier(path); earlier.exists() && !earlier.remove()) {
+            throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"),
+                            path + QStringLiteral(": ") + earlier.errorString());
         }
         auto database = db::Database::createFile(path);
         database->close();
         return true;
     } catch (const std::exception &e) {
         ui().msgBox(QStringLiteral("Unexpected error creating database: ") + QStringLiteral("\r\r") + path + CR3 +
-                        errorLine(e),
+                        errorLineWithReason(e),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
         return false;
     }

@@ -1,5 +1,7 @@
 #include "Controls.h"
+#include "NotAFile.h"
 #include "OpenerScope.h"
+#include "ReadOnlyFolder.h"
 #include "TinyDisk.h"
 #include "ValueSourceFixture.h"
 
@@ -81,6 +83,8 @@ private slots:
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
     void aFullDiskShowsItsReason_data();
     void aFullDiskShowsItsReason();
+    void aFileThatCannotBeCreatedIsNamedWithItsReason_data();
+    void aFileThatCannotBeCreatedIsNamedWithItsReason();
     void browseForAFile();
     void closingForgetsTheCurrentTableRule();
     void generateSqlCommandShowsTheWindow();
@@ -1024,6 +1028,69 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     QCOMPARE(status(form),
              QLocale().toString(rows) + (rows == 1 ? u" row written to "_s : u" rows written to "_s) + path);
     QVERIFY(GenerationFixture::readText(path).contains(QString(200, u'x')));
+}
+
+void tst_GenerateData::aFileThatCannotBeCreatedIsNamedWithItsReason_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("error"); // %1: the file's path
+    const QString readOnly = u"Error: 75 Path/File access error (%1: Permission denied)"_s;
+    QTest::newRow("a script in a read-only folder") << u"Oracle"_s << u"read-only folder"_s << readOnly;
+    QTest::newRow("a delimited file in a read-only folder")
+        << u"Text File - Delimited"_s << u"read-only folder"_s << readOnly;
+    QTest::newRow("a script where a folder stands")
+        << u"DB2 Universal Database"_s << u"folder"_s
+        << u"Error: 75 Path/File access error ('%1' is a folder, not a file.)"_s;
+}
+
+void tst_GenerateData::aFileThatCannotBeCreatedIsNamedWithItsReason()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, place);
+    QFETCH(QString, error);
+    std::optional<test::ReadOnlyFolder> locked;
+    if (place == u"read-only folder"_s) {
+        locked.emplace();
+        if (!locked->isHere()) {
+            return;
+        }
+    }
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, 1, 0, 3);
+    const QByteArray earlier = "1\n2\n";
+    QString path;
+    std::optional<test::NotAFile> folder;
+    if (locked) {
+        path = locked->put(u"out.sql"_s, earlier);
+        QVERIFY(locked->lock());
+        // Asked whether to replace the earlier file: yes.
+        f.ui().answer(MsgAnswer::Yes);
+    } else {
+        path = QDir(f.folder()).filePath(u"out.sql"_s);
+        folder.emplace(u"folder"_s, path);
+        QVERIFY(folder->isValid());
+    }
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(format);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Error occurred trying to create the Output Text File.\r\r"_s + error.arg(path));
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+    QCOMPARE(status(form), u"The run stopped before its end: nothing was written to "_s + path);
+    if (locked) {
+        QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
+        QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.sql"_s});
+    } else {
+        QVERIFY(folder->isIntact());
+    }
 }
 
 void tst_GenerateData::browseForAFile()

@@ -1,6 +1,7 @@
 #include "GenerationFixture.h"
 #include "Golden.h"
 #include "NotAFile.h"
+#include "ReadOnlyFolder.h"
 
 #include "generation/modGenerateData.h"
 #include "platform/Database.h"
@@ -62,6 +63,7 @@ private slots:
     void aSqlHeaderFileThatIsNoFileIsRefusedAtOnce();
     void theSqlHeaderFileIsReadInItsEncoding_data();
     void theSqlHeaderFileIsReadInItsEncoding();
+    void anOutputFileThatCannotBeCreated_data();
     void anOutputFileThatCannotBeCreated();
     void theOutputFileIsUtf8_data();
     void theOutputFileIsUtf8();
@@ -568,19 +570,74 @@ void tst_GenerateRun::theOutputFileIsUtf8()
     QCOMPARE(file.readAll(), (lines.join(u'\n') + u'\n').toUtf8());
 }
 
+void tst_GenerateRun::anOutputFileThatCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("error"); // %1: the file's path
+    const QString readOnly = u"Error: 75 Path/File access error (%1: Permission denied)"_s;
+    const QString folder = u"Error: 75 Path/File access error ('%1' is a folder, not a file.)"_s;
+    // Every format goes through the one opening: each is tried, so that none finds a way of its own.
+    for (const QString &format :
+         {u"DB2 Universal Database"_s, u"Jet"_s, u"NonStop SQL"_s, u"NonStop SQL (with define)"_s, u"MS/SQL Server"_s,
+          u"Oracle"_s, u"Sybase"_s, u"Text File - Delimited"_s}) {
+        QTest::addRow("%s in a read-only folder", qPrintable(format)) << format << u"read-only folder"_s << readOnly;
+    }
+    QTest::newRow("script where a folder stands") << u"Oracle"_s << u"folder"_s << folder;
+    QTest::newRow("delimited file where a folder stands") << u"Text File - Delimited"_s << u"folder"_s << folder;
+    QTest::newRow("script in a missing folder")
+        << u"Oracle"_s << u"missing folder"_s << u"Error: 76 Path not found (%1: No such file or directory)"_s;
+    QTest::newRow("script under a file") << u"Oracle"_s << u"under a file"_s
+                                         << u"Error: 76 Path not found (%1: Not a directory)"_s;
+}
+
 void tst_GenerateRun::anOutputFileThatCannotBeCreated()
 {
+    QFETCH(QString, format);
+    QFETCH(QString, place);
+    QFETCH(QString, error);
+    std::optional<test::ReadOnlyFolder> locked;
+    if (place == u"read-only folder"_s) {
+        locked.emplace();
+        if (!locked->isHere()) {
+            return;
+        }
+    }
     GenerationFixture f;
     QVERIFY(f.isValid());
     const long table = f.addTable(u"T"_s);
     f.addColumn(table, u"ID"_s, u"Integer"_s);
     f.addTableRule(table, 1, 0, 1);
+    const QByteArray earlier = "the user's earlier file\n";
+    QString path = QDir(f.folder()).filePath(u"no/such/folder/out.sql"_s);
+    std::optional<NotAFile> folder;
+    if (locked) {
+        path = locked->put(u"out.sql"_s, earlier);
+        QVERIFY(locked->lock());
+    } else if (place == u"folder"_s) {
+        path = QDir(f.folder()).filePath(u"out.sql"_s);
+        folder.emplace(u"folder"_s, path);
+        QVERIFY(folder->isValid());
+    } else if (place == u"under a file"_s) {
+        QVERIFY(writeEarlierFile(QDir(f.folder()).filePath(u"file"_s), earlier));
+        path = QDir(f.folder()).filePath(u"file/out.sql"_s);
+    }
 
-    QVERIFY(!f.runToFile(u"Oracle"_s, u"no/such/folder/out.sql"_s));
+    QVERIFY(!f.runToFile(format, path));
+    QCOMPARE(f.ui().messages.size(), 1);
     QCOMPARE(f.ui().lastMessage().text,
-             u"Error occurred trying to create the Output Text File.\r\rError: 76 Path not found"_s);
+             u"Error occurred trying to create the Output Text File.\r\r"_s + error.arg(path));
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(!modKestrova::gRepository);
+    // What was there before the run is as it was, and nothing was left beside it.
+    if (locked) {
+        QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
+        QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.sql"_s});
+    } else if (folder) {
+        QVERIFY(folder->isIntact());
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
 }
 
 void tst_GenerateRun::anUnknownFormatStopsBeforeTheRun()

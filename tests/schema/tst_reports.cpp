@@ -1,4 +1,5 @@
 #include "DefinitionFixture.h"
+#include "FileModes.h"
 
 #include "platform/Process.h"
 #include "schema/modReports.h"
@@ -59,6 +60,8 @@ private slots:
     void existingReportIsReplacedOnlyWhenTheUserSaysYes_data();
     void existingReportIsReplacedOnlyWhenTheUserSaysYes();
     void missingReportFolderSaysSo();
+    void aReportThatCannotBeWrittenKeepsTheEarlierOneAndSaysWhy_data();
+    void aReportThatCannotBeWrittenKeepsTheEarlierOneAndSaysWhy();
     void aReportThatNothingOpensIsNamed_data();
     void aReportThatNothingOpensIsNamed();
     void reportCommandsOnTheMainWindow();
@@ -245,6 +248,43 @@ void tst_Reports::missingReportFolderSaysSo()
     QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
     QVERIFY(m_opener->opened.isEmpty());
     QVERIFY(!QDir(gone).exists());
+}
+
+void tst_Reports::aReportThatCannotBeWrittenKeepsTheEarlierOneAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::newRow("definition") << false;
+    QTest::newRow("table list") << true;
+}
+
+void tst_Reports::aReportThatCannotBeWrittenKeepsTheEarlierOneAndSaysWhy()
+{
+    // A report is small: its bytes go out only when it is finished, and a file whose last write
+    // fails there must not take the earlier report's place.
+    QFETCH(bool, table);
+    test::DefinitionFixture::open(test::DefinitionFixture::Shop, u"Shop & <Co>"_s);
+    const QString path = reportFile(table ? u"KVTables.htm"_s : u"KVColDef.htm"_s);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+    }
+    m_fixture->ui().answer(MsgAnswer::Yes);
+    {
+        const test::NoByteWrittenScope noRoom;
+        QVERIFY(noRoom.isValid());
+        if (table) {
+            modReports::ListTablesReport([] { gQuestionAnswer = 1; });
+        } else {
+            modReports::DatabaseDefinitionReport();
+        }
+    }
+    QCOMPARE(m_fixture->ui().messages.size(), 2);
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the File: "_s + path + u"\r\rFile too large"_s);
+    QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
+    QCOMPARE(readFile(path), u"old report"_s);
+    QVERIFY(m_opener->opened.isEmpty());
+    QCOMPARE(QDir(m_reports).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 }
 
 void tst_Reports::reportCommandsOnTheMainWindow()

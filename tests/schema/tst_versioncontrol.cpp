@@ -1,3 +1,4 @@
+#include "ReadOnlyFolder.h"
 #include "ScenarioFixture.h"
 #include "TinyDisk.h"
 
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace kestrova;
@@ -156,6 +158,7 @@ private slots:
     void runWritesTheLogAndTheTarget();
     void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas_data();
     void aRunThatFailsHalfWayLeavesTheRepositoryAsItWas();
+    void aLogThatCannotBeOpenedChangesNothing_data();
     void aLogThatCannotBeOpenedChangesNothing();
     void aFullDiskChangesNothingAndKeepsTheEarlierLog();
     void aMergeKilledBeforeItsCommitLeavesTheEarlierLog();
@@ -411,17 +414,47 @@ void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource()
     QCOMPARE(nameLines, logged.isEmpty() ? QStringList() : QStringList{logged});
 }
 
+void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("reason"); // %1: the log's path
+    QTest::newRow("in a missing folder") << u"missing folder"_s << u"No such file or directory"_s;
+    QTest::newRow("in a read-only folder") << u"read-only folder"_s << u"Permission denied"_s;
+    QTest::newRow("where a folder stands") << u"folder"_s << u"'%1' is a folder, not a file."_s;
+}
+
 void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing()
 {
-    const QString before = bothDefinitions();
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
+    std::optional<test::ReadOnlyFolder> locked;
+    const QByteArray earlier = "Version Control Log File\n";
     gVersionControlMode = u"VersionControl"_s;
     modVersionControl::RunRequest request;
     request.logPath = m_fixture->folder() + u"/missing/log.txt"_s;
+    if (place == u"read-only folder"_s) {
+        locked.emplace();
+        if (!locked->isHere()) {
+            return;
+        }
+        request.logPath = locked->put(u"log.txt"_s, earlier);
+        QVERIFY(locked->lock());
+    } else if (place == u"folder"_s) {
+        request.logPath = logPath();
+        QVERIFY(QDir().mkdir(request.logPath));
+    }
+    const QString before = bothDefinitions();
     QVERIFY(!modVersionControl::fUpdateTargetSchema(request));
-    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the File: "_s + request.logPath);
+    QCOMPARE(m_fixture->ui().lastMessage().text, u"Cannot open the File: "_s + request.logPath + u"\r\r"_s +
+                                                     QString(reason).replace(u"%1"_s, request.logPath));
     QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Exclamation);
     QCOMPARE(bothDefinitions(), before);
-    QVERIFY(!QFile::exists(request.logPath));
+    if (locked) {
+        QCOMPARE(readFile(request.logPath).toUtf8(), earlier);
+        QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"log.txt"_s});
+    } else {
+        QVERIFY(!QFileInfo(request.logPath).isFile());
+    }
 }
 
 void tst_VersionControl::aFullDiskChangesNothingAndKeepsTheEarlierLog()

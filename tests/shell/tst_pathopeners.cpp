@@ -1,5 +1,6 @@
 #include "NotAFile.h"
 #include "OpenerScope.h"
+#include "ReadOnlyFolder.h"
 #include "TestSupport.h"
 #include "TinyDisk.h"
 
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace Qt::StringLiterals;
@@ -235,6 +237,10 @@ private slots:
     void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy_data();
     void aFullDiskKeepsEveryWrittenFileAsItWasAndSaysWhy();
     void aFileWrittenWithoutRenameIsCheckedOnTheDisk();
+    void aFileLeftShorterThanWrittenIsNoFinishedFile_data();
+    void aFileLeftShorterThanWrittenIsNoFinishedFile();
+    void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data();
+    void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy();
 };
 
 void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
@@ -356,6 +362,98 @@ void tst_PathOpeners::whatTakesASavesPathBeforeItsCommitIsLeftThere()
     for (const QString &name : left) {
         QVERIFY2(name == u"saved.txt"_s || name == u"saved.txt.device"_s, qPrintable(name));
     }
+}
+
+void tst_PathOpeners::aFileLeftShorterThanWrittenIsNoFinishedFile_data()
+{
+    QTest::addColumn<bool>("saved"); // through a temporary file put in place, or written in place
+    QTest::newRow("written in place") << false;
+    QTest::newRow("saved over an earlier file") << true;
+}
+
+void tst_PathOpeners::aFileLeftShorterThanWrittenIsNoFinishedFile()
+{
+    // Every byte was handed to the system, which took them all, and the file holds fewer: cut by
+    // another program, or dropped by a file system that counts late. Only its size tells.
+    QFETCH(bool, saved);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"written.txt"_s);
+    const QByteArray bytes = "REPOSITORY=here\n";
+    const auto cut = [&bytes](QFileDevice &file) {
+        QVERIFY(file.write(bytes) == bytes.size() && file.flush());
+        QCOMPARE(::ftruncate(file.handle(), 4), 0);
+    };
+    const QString why = u"Only 4 of the 16 bytes written reached the file."_s;
+    if (!saved) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        cut(file);
+        QString reason;
+        QVERIFY(!finishWriting(file, &reason));
+        QCOMPARE(reason, why);
+        return;
+    }
+    writeFile(path, "earlier");
+    QString reason;
+    QVERIFY(!saveRegularFile(
+        path,
+        [&cut](QIODevice &out, QString &) {
+            cut(static_cast<QFileDevice &>(out));
+            return true;
+        },
+        &reason));
+    QCOMPARE(reason, why);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"written.txt"_s});
+}
+
+void tst_PathOpeners::aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("opener");
+    for (const auto &[name, opener] : openers()) {
+        if (opener.writes) {
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+}
+
+void tst_PathOpeners::aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy()
+{
+    QFETCH(QString, opener);
+    test::ReadOnlyFolder locked;
+    if (!locked.isHere()) {
+        return;
+    }
+    const Opener &place = openers().at(opener);
+    test::RepositoryFixture f;
+    QVERIFY(f.isValid());
+    // The loader's text file is in the folder; its database, which takes the rows, is not.
+    loaderFiles(f.folder());
+    QVERIFY(QFile::link(QDir(f.folder()).filePath(u"t.mdb"_s), locked.filePath(u"t.mdb"_s)));
+    locked.put(u"l.txt"_s, "1,a\n");
+    const QByteArray before = "[other.txt]\r\nColNameHeader = False\r\n";
+    const QString path = locked.put(place.fileName.isEmpty() ? u"target.txt"_s : place.fileName, before);
+    const QStringList files = QDir(locked.folder()).entryList(QDir::Files | QDir::Hidden);
+    QStringList told;
+    f.ui().observer = [&told](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
+        if (message.buttons == MsgButtons::YesNo) {
+            return MsgAnswer::Yes;
+        }
+        told << message.text;
+        return std::nullopt;
+    };
+    QVERIFY(locked.lock());
+
+    place.open(f, path);
+    const QString shown = told.join(u"\n"_s);
+    QVERIFY2(shown.contains(path) && shown.contains(u"Permission denied"_s), qPrintable(shown));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+    QCOMPARE(QDir(locked.folder()).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 QTEST_MAIN(tst_PathOpeners)

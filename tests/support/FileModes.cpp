@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -96,6 +97,25 @@ UmaskScope::UmaskScope(mode_t mask) : m_previous(umask(mask)) {}
 UmaskScope::~UmaskScope()
 {
     umask(m_previous);
+}
+
+NoByteWrittenScope::NoByteWrittenScope()
+{
+    if (getrlimit(RLIMIT_FSIZE, &m_previous) != 0) {
+        return;
+    }
+    m_previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit none = m_previous;
+    none.rlim_cur = 0;
+    m_valid = setrlimit(RLIMIT_FSIZE, &none) == 0;
+}
+
+NoByteWrittenScope::~NoByteWrittenScope()
+{
+    if (m_valid) {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+    }
+    signal(SIGXFSZ, m_previousHandler);
 }
 
 QStringList openToOthers(const QHash<QString, mode_t> &seen, const QString &pattern)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -47,6 +48,26 @@ public:
 
 private:
     mode_t m_previous;
+};
+
+//! Lets the process write no byte to any file while it lives (a file-size limit of 0), as a disk
+//! with no room would: every write of a file fails with the system's "File too large", and the
+//! signal that such a write raises is ignored. Nothing that the test reports may be written to a
+//! file meanwhile, so it checks what happened once the scope has ended.
+class NoByteWrittenScope
+{
+public:
+    NoByteWrittenScope();
+    ~NoByteWrittenScope();
+    NoByteWrittenScope(const NoByteWrittenScope &) = delete;
+    NoByteWrittenScope &operator=(const NoByteWrittenScope &) = delete;
+
+    bool isValid() const { return m_valid; }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_valid = false;
 };
 
 //! "name 0644" for each file seen whose name matches the wildcard pattern and that had a

@@ -1,8 +1,8 @@
 #include "TinyDisk.h"
 
-#include <QCoreApplication>
+#include "ChildTest.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,8 +13,6 @@ namespace
 {
 
 const char *const Variable = "KESTROVA_TINY_DISK";
-//! The child's exit code when no tmpfs can be mounted.
-constexpr int NoMount = 77;
 
 QString fillerPath(const QString &folder)
 {
@@ -34,35 +32,14 @@ TinyDisk::TinyDisk() : m_folder(qEnvironmentVariable(Variable))
         QTest::qFail("no temporary folder for the tiny disk", __FILE__, __LINE__);
         return;
     }
-    QString test = QString::fromLatin1(QTest::currentTestFunction());
-    if (const char *tag = QTest::currentDataTag(); tag != nullptr && *tag != '\0') {
-        test += u':' + QString::fromLatin1(tag);
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(Variable), mountPoint.path());
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
     // A user namespace lets a test that is not run by root mount a file system of its own.
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
-                 QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$%1\" || exit %2; exec \"$0\" \"$1\"")
-                     .arg(QString::fromLatin1(Variable))
-                     .arg(NoMount),
-                 QCoreApplication::applicationFilePath(), test});
-    const bool finished = child.waitForFinished(180000);
-    const QByteArray output = child.readAll();
-    if (finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == NoMount) {
-        QTest::qSkip("no tmpfs can be mounted in a private mount namespace: the full-disk case is not run", __FILE__,
-                     __LINE__);
-        return;
-    }
-    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        QTest::qFail(QByteArray("on the tiny disk:\n" + output).constData(), __FILE__, __LINE__);
-    } else if (output.contains("SKIP   : ")) {
-        QTest::qSkip(output.constData(), __FILE__, __LINE__);
-    }
+    runTestInChild(Variable, mountPoint.path(),
+                   {QStringLiteral("unshare"), QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                    QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$%1\" || exit %2; exec \"$0\" \"$1\"")
+                        .arg(QString::fromLatin1(Variable))
+                        .arg(ChildCannotRun)},
+                   "no tmpfs can be mounted in a private mount namespace: the full-disk case is not run");
 }
 
 QString TinyDisk::put(const QString &name, const QByteArray &bytes) const
