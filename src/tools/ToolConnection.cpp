@@ -25,7 +25,7 @@ ToolConnection::Outcome ToolConnection::open(const QString &role)
                 m_borrowed = target;
                 return Outcome::Connected;
             }
-        } else if (!gAutoConnect) {
+        } else if (!mayConnect(role)) {
             ui().msgBox(u"Please connect to the target database."_s, MsgButtons::OK, MsgIcon::Exclamation,
                         u"Kestrova"_s);
             return Outcome::NotConnected;
@@ -35,6 +35,11 @@ ToolConnection::Outcome ToolConnection::open(const QString &role)
     }
     m_owned = modDatabaseMaintenance::fOpenOwnConnection(m_protocol);
     return m_owned ? Outcome::Opened : Outcome::Failed;
+}
+
+bool ToolConnection::mayConnect(const QString &role)
+{
+    return role != u"Target"_s || gTargetState != u"D"_s || gAutoConnect;
 }
 
 void ToolConnection::borrow(db::Database *database, const QString &protocol)

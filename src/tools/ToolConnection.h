@@ -28,6 +28,9 @@ public:
 
     //! Settles the connection that the role names ("Target", "Value" or "frmDatabaseConnection").
     Outcome open(const QString &role);
+    //! Whether open(role) would go to the connect routine: not for a target that is not connected
+    //! while automatic connection is off, which open only tells to connect first.
+    static bool mayConnect(const QString &role);
     //! Works on a connection its caller holds (the viewer's, for the builder it shows).
     void borrow(db::Database *database, const QString &protocol);
     db::Database *db() const { return m_owned ? m_owned.get() : m_borrowed; }

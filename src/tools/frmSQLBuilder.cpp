@@ -173,15 +173,18 @@ void frmSQLBuilder::lstTable_DblClick(QListWidgetItem *item)
 
 const db::ServerNames *frmSQLBuilder::connectionNames()
 {
-    // The statement runs on this connection: a name goes in as it names the object there. Only a
-    // connection at hand is asked (the builder's, its caller's, the connected target); none is
-    // opened for a name, which then goes in as listed.
-    if (!m_names) {
-        const bool targetConnected = gSQLBuilderRole == u"Target"_s && gTargetState != u"D"_s;
-        if (m_connection.isOpen() ||
-            ((m_callerConnection != nullptr || targetConnected) && settleConnection() && m_connection.isOpen())) {
-            m_names.emplace(*m_connection.db());
+    // The statement runs on the connection that Run settles: a name goes in as that connection
+    // names the object. Without one at hand it is made now, as Run makes it. Where Run could not
+    // make it either, names go in as listed until it is made, and the user hears so once.
+    if (!m_names && !m_connection.isOpen() && !m_toldNamesAsListed) {
+        const bool connects = m_callerConnection != nullptr || ToolConnection::mayConnect(gSQLBuilderRole);
+        if (!connects || !settleConnection()) {
+            m_toldNamesAsListed = true;
+            modSQLBuilder::TellNamesGoInAsListed(gSQLBuilderRole);
         }
+    }
+    if (!m_names && m_connection.isOpen()) {
+        m_names.emplace(*m_connection.db());
     }
     return m_names ? &*m_names : nullptr;
 }

@@ -55,7 +55,7 @@ private:
     void Form_Load();
     void insertChosen(modSQLBuilder::ListKind list, QListWidgetItem *item);
     bool settleConnection();
-    //! How the connection at hand writes names; null without one.
+    //! How the connection that Run uses writes names, made now when need be; null without one.
     const db::ServerNames *connectionNames();
 
     std::unique_ptr<Ui::frmSQLBuilder> ui;
@@ -66,6 +66,7 @@ private:
     db::Database *m_callerConnection = nullptr;
     QString m_callerProtocol;
     std::optional<db::ServerNames> m_names;
+    bool m_toldNamesAsListed = false; //!< no connection could be made for the names, and the user knows
 };
 
 } // namespace kestrova

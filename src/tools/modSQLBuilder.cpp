@@ -162,6 +162,13 @@ QString InsertedColumn(const db::ServerNames *names, const TableEntry &table, co
     return names != nullptr ? names->column(table.owner, table.name, column) : column;
 }
 
+void TellNamesGoInAsListed(const QString &role)
+{
+    const QString database = role == u"Target"_s ? u"the target database"_s : u"the database"_s;
+    ui().msgBox(u"Until "_s + database + u" is connected, table and column names go in as the lists show them."_s,
+                MsgButtons::OK, MsgIcon::Information, u"Kestrova"_s);
+}
+
 QString SqlFolder()
 {
     return optionsRecord::ReadStoredOptions().dirSql;

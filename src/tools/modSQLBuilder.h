@@ -58,6 +58,10 @@ QString InsertedTable(const db::ServerNames *names, const TableEntry &table);
 //! What a column of that table chosen from the list puts into the statement, the same way.
 QString InsertedColumn(const db::ServerNames *names, const TableEntry &table, const QString &column);
 
+//! Tells the user that, with no connection for the role ("Target" or another), names from the
+//! lists go in as listed until the database is connected.
+void TellNamesGoInAsListed(const QString &role);
+
 //! The folder the file dialogs start in: the options' SQL folder.
 QString SqlFolder();
 //! Reads a .sql file whole; false after "Cannot open the file: " + path.

@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
 #include "tools/frmSQLBuilder.h"
+#include "tools/frmViewData.h"
 #include "tools/modSQLBuilder.h"
 
 #include <QAction>
@@ -64,6 +65,57 @@ QString addTarget(const QString &folder)
     return path;
 }
 
+//! Makes "SELECT <column>,<column> FROM <table entry>" from the builder's lists alone.
+void selectFromTheLists(QWidget &builder, const QString &entry, const QStringList &columns)
+{
+    auto *tables = control<QListWidget>(builder, u"lstTable"_s);
+    const auto listed = tables->findItems(entry, Qt::MatchExactly);
+    QVERIFY2(listed.size() == 1, qPrintable(entries(tables).join(u", "_s)));
+    tables->setCurrentItem(listed.first());
+    choose(builder, u"lstSQLStatement"_s, u"SELECT"_s);
+    choose(builder, u"lstColumn"_s, columns.at(0));
+    choose(builder, u"lstOperator"_s, u","_s);
+    choose(builder, u"lstColumn"_s, columns.at(1));
+    choose(builder, u"lstFunction"_s, u"<Space>"_s);
+    choose(builder, u"lstSQLStatement"_s, u"FROM"_s);
+    emit tables->itemDoubleClicked(listed.first());
+}
+
+//! Runs the builder's text, ordered by its second column, and gives the result text.
+QString runOrdered(QWidget &builder)
+{
+    auto *sql = control<QTextEdit>(builder, u"rtfSQL"_s);
+    sql->setPlainText(sql->toPlainText() + u" ORDER BY 2"_s);
+    control<QPushButton>(builder, u"cmdRun"_s)->click();
+    return control<QTextEdit>(builder, u"rtfResults"_s)->toPlainText();
+}
+
+//! A table of two rows in the live schema, read into the Blank definition, whose target
+//! connection (not connected) reaches the schema.
+void defineLiveTarget(test::LiveSchema &schema, const QString &table, const QStringList &columns)
+{
+    const test::LiveServer &live = schema.server();
+    schema.db().execute(u"create table "_s + schema.table(live.quote(table)) + u" ("_s + live.quote(columns.at(0)) +
+                        u" varchar(20), "_s + live.quote(columns.at(1)) + u" integer)"_s);
+    schema.db().execute(u"insert into "_s + schema.table(live.quote(table)) + u" values ('alice', 3), ('bob', 4)"_s);
+    test::DefinitionFixture::open(test::DefinitionFixture::Blank, u"Blank"_s);
+    RepositoryScope repository;
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.odbc = true;
+    if (schema.server().kind == test::LiveServerKind::PostgreSQL) {
+        options.ownerFilter = schema.name();
+    }
+    modDatabaseMaintenance::readSchemaADO(schema.db(), repository.db(), gDBSId, options);
+    repository.db().execute(u"INSERT INTO [Database Connection] ([Id], [Description], [Type], [Access Method], "
+                            u"[VB Data Access Objects], [Connection String]) VALUES (78, 'Live target', 'Other', "
+                            u"'D', 'A', ?)"_s,
+                            {schema.connectionString()});
+    repository.db().execute(u"UPDATE [Database] SET [FK CON Id Target] = 78 WHERE [Id] = ?"_s, {qlonglong(gDBSId)});
+}
+
+const QString NamesAsListed =
+    u"Until the target database is connected, table and column names go in as the lists show them."_s;
+
 } // namespace
 
 class tst_SQLBuilder : public QObject
@@ -87,6 +139,10 @@ private slots:
     void runWithoutTargetConnectionSaysSo();
     void namesChosenFromTheListsNameTheServersObjects_data();
     void namesChosenFromTheListsNameTheServersObjects();
+    void namesFromTheListsBeforeTheTargetIsConnected_data();
+    void namesFromTheListsBeforeTheTargetIsConnected();
+    void namesGoInAsListedWhereRunCannotConnect_data();
+    void namesGoInAsListedWhereRunCannotConnect();
     void closeHandsTheTextBackAndCancelDoesNot();
     void openAndSaveSqlFiles();
     void saveOnAFullDiskKeepsTheFileAndSaysWhy();
@@ -367,53 +423,144 @@ void tst_SQLBuilder::namesChosenFromTheListsNameTheServersObjects()
     QFETCH(QString, rows);
     KESTROVA_REQUIRE_SERVER(server);
     test::LiveSchema schema(server, u"builder78"_s);
-    const test::LiveServer &live = schema.server();
-    schema.db().execute(u"create table "_s + schema.table(live.quote(table)) + u" ("_s + live.quote(columns.at(0)) +
-                        u" varchar(20), "_s + live.quote(columns.at(1)) + u" integer)"_s);
-    schema.db().execute(u"insert into "_s + schema.table(live.quote(table)) + u" values ('alice', 3), ('bob', 4)"_s);
-    test::DefinitionFixture::open(test::DefinitionFixture::Blank, u"Blank"_s);
-    {
-        RepositoryScope repository;
-        modDatabaseMaintenance::SchemaReadOptions options;
-        options.odbc = true;
-        if (server == test::LiveServerKind::PostgreSQL) {
-            options.ownerFilter = schema.name();
-        }
-        modDatabaseMaintenance::readSchemaADO(schema.db(), repository.db(), gDBSId, options);
-    }
-    {
-        // The definition's target, connected: the builder runs on it.
-        RepositoryScope repository;
-        repository.db().execute(u"INSERT INTO [Database Connection] ([Id], [Description], [Type], [Access Method], "
-                                u"[VB Data Access Objects], [Connection String]) VALUES (78, 'Live target', 'Other', "
-                                u"'D', 'A', ?)"_s,
-                                {schema.connectionString()});
-        repository.db().execute(u"UPDATE [Database] SET [FK CON Id Target] = 78 WHERE [Id] = ?"_s, {qlonglong(gDBSId)});
-    }
+    defineLiveTarget(schema, table, columns);
+    // The definition's target, connected: the builder runs on it.
     gADOConnection = schema.connect();
     gDataAccess = u"A"_s;
     gTargetState = u"C"_s;
     frmSQLBuilder builder(nullptr);
     builder.show();
     QVERIFY2(m_fixture->ui().messages.isEmpty(), qPrintable(m_fixture->ui().messages.value(0).text));
-    auto *tables = control<QListWidget>(builder, u"lstTable"_s);
-    const auto listed = tables->findItems(schema.name() + u'.' + table, Qt::MatchExactly);
-    QVERIFY2(listed.size() == 1, qPrintable(entries(tables).join(u", "_s)));
-    tables->setCurrentItem(listed.first());
-    // The statement is made from the lists alone: SELECT, a column, ",", a column, FROM, the table.
-    choose(builder, u"lstSQLStatement"_s, u"SELECT"_s);
-    choose(builder, u"lstColumn"_s, columns.at(0));
-    choose(builder, u"lstOperator"_s, u","_s);
-    choose(builder, u"lstColumn"_s, columns.at(1));
-    choose(builder, u"lstFunction"_s, u"<Space>"_s);
-    choose(builder, u"lstSQLStatement"_s, u"FROM"_s);
-    emit tables->itemDoubleClicked(listed.first());
+    selectFromTheLists(builder, schema.name() + u'.' + table, columns);
     const QString statement = control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText();
-    control<QTextEdit>(builder, u"rtfSQL"_s)->setPlainText(statement + u" ORDER BY 2"_s);
-    control<QPushButton>(builder, u"cmdRun"_s)->click();
+    const QString result = runOrdered(builder);
     QVERIFY2(m_fixture->ui().messages.isEmpty(),
              qPrintable(statement + u"\n"_s + m_fixture->ui().messages.value(0).text));
-    QCOMPARE(control<QTextEdit>(builder, u"rtfResults"_s)->toPlainText(), rows);
+    QCOMPARE(result, rows);
+}
+
+void tst_SQLBuilder::namesFromTheListsBeforeTheTargetIsConnected_data()
+{
+    QTest::addColumn<test::LiveServerKind>("server");
+    QTest::addColumn<bool>("autoConnect");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    const QStringList reserved{u"user"_s, u"offset"_s};
+    const QStringList mixed{u"DisplayName"_s, u"Id"_s};
+    test::forEachLiveServer([&](const auto &row) {
+        row("reserved words, automatic connection") << true << u"words84"_s << reserved;
+        row("mixed case, automatic connection") << true << u"MixedCase84"_s << mixed;
+        row("reserved words, no automatic connection") << false << u"words84"_s << reserved;
+        row("mixed case, no automatic connection") << false << u"MixedCase84"_s << mixed;
+    });
+}
+
+void tst_SQLBuilder::namesFromTheListsBeforeTheTargetIsConnected()
+{
+    QFETCH(test::LiveServerKind, server);
+    QFETCH(bool, autoConnect);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    KESTROVA_REQUIRE_SERVER(server);
+    test::LiveSchema schema(server, u"builder84"_s);
+    defineLiveTarget(schema, table, columns);
+    gAutoConnect = autoConnect;
+    frmMain *main = frmMain::load();
+    gMainState = OpenNoTSO;
+    main->RefreshToolStates();
+    main->show();
+    const QString entry = schema.name() + u'.' + table;
+    QString statement;
+    QString result;
+    m_fixture->ui().dialog([&](QDialog &builder) {
+        selectFromTheLists(builder, entry, columns);
+        statement = control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText();
+        if (autoConnect) {
+            result = runOrdered(builder);
+        }
+        return 0;
+    });
+    main->tool(u"ID_SQLBuilder"_s)->trigger();
+    QCOMPARE(m_fixture->ui().dialogsShown, QStringList({u"frmSQLBuilder"_s}));
+    if (autoConnect) {
+        // Run's connection was made for the first name, and is the builder's own.
+        QVERIFY2(m_fixture->ui().messages.isEmpty(),
+                 qPrintable(statement + u"\n"_s + m_fixture->ui().messages.value(0).text));
+        QCOMPARE(result, u" alice 3\n bob 4\n"_s);
+        QCOMPARE(gTargetState, u"D"_s);
+    } else {
+        QCOMPARE(m_fixture->ui().messages.size(), 1);
+        QCOMPARE(m_fixture->ui().lastMessage().text, NamesAsListed);
+        QCOMPARE(m_fixture->ui().lastMessage().icon, MsgIcon::Information);
+        QCOMPARE(m_fixture->ui().lastMessage().title, u"Kestrova"_s);
+        QCOMPARE(statement, u"SELECT "_s + columns.join(u',') + u" FROM "_s + entry);
+    }
+}
+
+void tst_SQLBuilder::namesGoInAsListedWhereRunCannotConnect_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<bool>("autoConnect");
+    QTest::addColumn<QString>("connectionString"); // of the connection; "" for a database that opens
+    QTest::addColumn<QString>("told");
+    const QString missing = u"/no/such/folder/Target.db"_s;
+    for (const QString &caller : {u"main window"_s, u"where clause"_s, u"data viewer"_s}) {
+        QTest::addRow("%s, no automatic connection", qPrintable(caller))
+            << caller << false << QString() << NamesAsListed;
+        QTest::addRow("%s, the connection fails", qPrintable(caller)) << caller << true << missing << NamesAsListed;
+    }
+    QTest::newRow("value source viewer, the connection fails")
+        << u"value source viewer"_s << true << missing
+        << u"Until the database is connected, table and column names go in as the lists show them."_s;
+}
+
+void tst_SQLBuilder::namesGoInAsListedWhereRunCannotConnect()
+{
+    QFETCH(QString, caller);
+    QFETCH(bool, autoConnect);
+    QFETCH(QString, connectionString);
+    addTarget(m_fixture->folder());
+    if (!connectionString.isEmpty()) {
+        RepositoryScope repository;
+        repository.db().execute(u"UPDATE [Database Connection] SET [Connection String] = ? WHERE [Id] = 1"_s,
+                                {connectionString});
+    }
+    gAutoConnect = autoConnect;
+    qsizetype before = 0;
+    QString statement;
+    m_fixture->ui().dialog([&](QDialog &builder) {
+        before = m_fixture->ui().messages.size();
+        auto *tables = control<QListWidget>(builder, u"lstTable"_s);
+        emit tables->itemDoubleClicked(tables->findItems(u"ORDERS"_s, Qt::MatchExactly).first());
+        tables->setCurrentRow(2);
+        choose(builder, u"lstOperator"_s, u"."_s);
+        choose(builder, u"lstColumn"_s, u"NOTE"_s);
+        statement = control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText();
+        return 0;
+    });
+    QString where = u"where "_s;
+    if (caller == u"main window"_s) {
+        frmMain *main = frmMain::load();
+        gMainState = OpenNoTSO;
+        main->RefreshToolStates();
+        main->tool(u"ID_SQLBuilder"_s)->trigger();
+    } else if (caller == u"where clause"_s) {
+        ruleEditorLinks::showWhereClauseBuilder(where);
+    } else {
+        // The viewer could not connect either: its builder has no connection of the viewer's to run on.
+        gViewDataMode = caller == u"data viewer"_s ? u"Target"_s : u"Value"_s;
+        gValueCONId = 1;
+        frmViewData viewer;
+        control<QPushButton>(viewer, u"cmdSQLBuilder"_s)->click();
+    }
+    QCOMPARE(m_fixture->ui().dialogsShown.value(0), u"frmSQLBuilder"_s);
+    // Whatever the connect routine said, the names are told of once, after it.
+    const auto shown = m_fixture->ui().messages.mid(before);
+    QCOMPARE(shown.size(), connectionString.isEmpty() ? 1 : 2);
+    QTEST(shown.last().text, "told");
+    QCOMPARE(shown.last().icon, MsgIcon::Information);
+    QCOMPARE(shown.last().title, u"Kestrova"_s);
+    QVERIFY2(statement.contains(u"ORDERS.NOTE"_s), qPrintable(statement));
 }
 
 void tst_SQLBuilder::closeHandsTheTextBackAndCancelDoesNot()
