@@ -99,8 +99,10 @@ CycleKey keyToBreak(const std::vector<long> &cycle, const std::vector<NamedKey> 
     std::vector<const NamedKey *> between;
     for (long rule : cycle) {
         for (const NamedKey &named : keys) {
-            const std::vector<long> parents =
-                named.link.child == rule ? namedRules(named.link, rules, byId) : std::vector<long>{};
+            if (named.link.child != rule) {
+                continue;
+            }
+            const std::vector<long> parents = namedRules(named.link, rules, byId);
             if (std::any_of(parents.cbegin(), parents.cend(), inCycle)) {
                 between.push_back(&named);
             }
@@ -168,6 +170,7 @@ std::vector<SetKeyCycle> fSetKeyCycles(db::Database &db, long dbsId, long tsoId,
         }
     }
     std::vector<SetKey> links;
+    links.reserve(keys.size());
     for (const NamedKey &named : keys) {
         links.push_back(named.link);
     }
