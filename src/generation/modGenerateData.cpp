@@ -146,7 +146,7 @@ bool runCanStart(RunWindow &window)
 bool setKeysCanBeInserted()
 {
     RepositoryScope repository;
-    const std::vector<QStringList> cycles = keyCycles::fSetKeyCycles(repository.db(), gDBSId, gTSOId);
+    const std::vector<keyCycles::SetKeyCycle> cycles = keyCycles::fSetKeyCycles(repository.db(), gDBSId, gTSOId);
     if (!cycles.empty()) {
         showMessage(keyCycles::fSetKeyCycleText(cycles.front()), MsgIcon::Exclamation);
     }

@@ -557,12 +557,12 @@ void frmParentChildDiagram::offerWiderKeyRanges()
 
 void frmParentChildDiagram::tellKeyCycles()
 {
-    std::vector<QStringList> cycles;
+    std::vector<keyCycles::SetKeyCycle> cycles;
     if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&cycles] { cycles = fChildKeyCycles(); })) {
         return;
     }
-    for (const QStringList &tables : cycles) {
-        kestrova::ui().exclaim(keyCycles::fSetKeyCycleText(tables));
+    for (const keyCycles::SetKeyCycle &cycle : cycles) {
+        kestrova::ui().exclaim(keyCycles::fSetKeyCycleText(cycle));
     }
 }
 

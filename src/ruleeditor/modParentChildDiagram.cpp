@@ -434,7 +434,7 @@ long SetKeyWhole(const partlySetKeys::PartlySetKey &partly)
     return quantity;
 }
 
-std::vector<QStringList> fChildKeyCycles()
+std::vector<keyCycles::SetKeyCycle> fChildKeyCycles()
 {
     RepositoryScope repository;
     return keyCycles::fSetKeyCycles(repository.db(), gDBSId, gTSOId, gTTRId);

@@ -153,7 +153,7 @@ std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys();
 long SetKeyWhole(const partlySetKeys::PartlySetKey &key);
 
 //! The tables round each cycle of set keys that holds the child rule gTTRId.
-std::vector<QStringList> fChildKeyCycles();
+std::vector<keyCycles::SetKeyCycle> fChildKeyCycles();
 
 using ruleOrder::ConstantKey;
 using ruleOrder::fSaveOrder;

@@ -35,11 +35,26 @@ struct KeyRule {
 //! the generated rules of the parent's table whose range meets the parent rule's.
 std::vector<std::vector<long>> fCycles(const std::vector<KeyRule> &rules, const std::vector<SetKey> &keys);
 
-//! The table names of each cycle of set keys among the generated rules of scenario `tsoId`
-//! (only those holding rule `onlyRule`, when given), in sort order.
-std::vector<QStringList> fSetKeyCycles(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
+//! A key of a cycle, as the windows show it.
+struct CycleKey {
+    QString table;
+    QString ruleLabel;      //!< "DEPT (1-5)": the child rule as the rule lists show it
+    QStringList columns;    //!< the key's columns that are set and written
+    bool takesNull = false; //!< every one of them takes null
+};
 
-//! "The tables A and B refer to each other through keys that are all set ..." and what to do.
-QString fSetKeyCycleText(const QStringList &tables);
+//! A cycle of set keys and the key that breaks it best.
+struct SetKeyCycle {
+    QStringList tables; //!< in sort order
+    CycleKey key;       //!< the first key of the cycle whose columns take null, else its first
+};
+
+//! The cycles of set keys among the generated rules of scenario `tsoId` (only those holding rule
+//! `onlyRule`, when given).
+std::vector<SetKeyCycle> fSetKeyCycles(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
+
+//! "The tables A and B refer to each other through keys that are all set ..." and how to break
+//! the cycle at its key.
+QString fSetKeyCycleText(const SetKeyCycle &cycle);
 
 } // namespace kestrova::keyCycles

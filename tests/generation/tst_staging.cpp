@@ -458,21 +458,40 @@ void tst_Staging::aKeyFromTheParentsRowsIsToldBeforeTheRun()
 void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun_data()
 {
     // Departments and their heads: each side's key set from the other's rule.
-    QTest::addColumn<QString>("headKey"); // "rule": from STAFF's rule; "rows": a parent rule over rows
-                                          // 1-5, which STAFF's rule writes; "stored": over rows
-                                          // 901-905; "null": the key set but written Null
-    QTest::addColumn<bool>("told");
+    QTest::addColumn<QString>("headKey");  // "rule": from STAFF's rule; "rows": a parent rule over rows
+                                           // 1-5, which STAFF's rule writes; "stored": over rows
+                                           // 901-905; "null": the key set but written Null
+    QTest::addColumn<QString>("optional"); // the key column that takes null, if any
+    QTest::addColumn<QString>("message");  // what the run says; empty: it runs
 
-    QTest::newRow("both keys from the other's rule") << u"rule"_s << true;
-    QTest::newRow("a key from a parent rule over rows the run writes") << u"rows"_s << true;
-    QTest::newRow("a key from a parent rule over rows stored before") << u"stored"_s << false;
-    QTest::newRow("a key written Null") << u"null"_s << false;
+    const QString cycle = u"The tables DEPARTMENT and STAFF refer to each other through keys that are all set, so "
+                          "the first of their rows would name a row that is not written yet.\r\r"_s;
+    const QString headEmpty = u"Leave the key HEAD_ID of DEPARTMENT empty: in Set Foreign Keys..., choose DEPARTMENT "
+                              "(1-5) and HEAD_ID and press Reset this FK; then in Edit Scenario..., select HEAD_ID "
+                              "under DEPARTMENT (1-5), choose Null and press Apply."_s;
+    const QString noneEmpty = u"None of these keys takes Null. Let one of them name rows already in the target: in "
+                              "Set Foreign Keys..., choose DEPARTMENT (1-5) and HEAD_ID, give the parent table a "
+                              "range of rows stored before, untick Add parent table for data generation and press "
+                              "Apply."_s;
+    QTest::newRow("both keys from the other's rule, the head optional")
+        << u"rule"_s << u"HEAD_ID"_s << cycle + headEmpty;
+    QTest::newRow("both keys from the other's rule, only the department optional")
+        << u"rule"_s << u"DEPT_ID"_s
+        << cycle + u"Leave the key DEPT_ID of STAFF empty: in Set Foreign Keys..., choose STAFF (1-10) and DEPT_ID and "
+                   "press Reset this FK; then in Edit Scenario..., select DEPT_ID under STAFF (1-10), choose Null and "
+                   "press Apply."_s;
+    QTest::newRow("both keys from the other's rule, neither optional") << u"rule"_s << QString() << cycle + noneEmpty;
+    QTest::newRow("a key from a parent rule over rows the run writes")
+        << u"rows"_s << u"HEAD_ID"_s << cycle + headEmpty;
+    QTest::newRow("a key from a parent rule over rows stored before") << u"stored"_s << QString() << QString();
+    QTest::newRow("a key written Null") << u"null"_s << u"HEAD_ID"_s << QString();
 }
 
 void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
 {
     QFETCH(QString, headKey);
-    QFETCH(bool, told);
+    QFETCH(QString, optional);
+    QFETCH(QString, message);
     GenerationFixture f;
     QVERIFY(f.isValid());
     const long department = f.addTable(u"DEPARTMENT"_s);
@@ -481,6 +500,9 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
     const long staff = f.addTable(u"STAFF"_s);
     const long staffId = f.addColumn(staff, u"ID"_s, u"Integer"_s);
     const long staffDepartment = f.addColumn(staff, u"DEPT_ID"_s, u"Integer"_s);
+    if (!optional.isEmpty()) {
+        f.execute(u"update [Column] set [Flag Optional] = 1 where [Name] = ?"_s, {optional});
+    }
     const long departmentRule = f.addTableRule(department, 1, 5, 5);
     const long staffRule = f.addTableRule(staff, 1, 10, 10);
     long headRule = staffRule;
@@ -501,12 +523,9 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun()
     }
     HeadlessRunWindow window;
     const bool generated = f.runToFile(u"Jet"_s, u"pair.sql"_s, nullptr, &window);
-    if (told) {
+    if (!message.isEmpty()) {
         QVERIFY(!generated);
-        QCOMPARE(f.ui().lastMessage().text,
-                 u"The tables DEPARTMENT and STAFF refer to each other through keys that are all set, so the first "
-                 "of their rows would name a row that is not written yet.\r\rOne of these keys must be left empty "
-                 "(Null) in the rule editor for the rows to be insertable."_s);
+        QCOMPARE(f.ui().lastMessage().text, message);
         QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
         QVERIFY(!QFile::exists(QDir(f.folder()).filePath(u"pair.sql"_s)));
     } else {

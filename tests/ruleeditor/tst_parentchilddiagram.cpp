@@ -1036,8 +1036,10 @@ void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
     }
     // The list holds the rules in their stored order.
     QCOMPARE(shown, QStringList{u"The tables DEPT and STAFF refer to each other through keys that are all set, so "
-                                "the first of their rows would name a row that is not written yet.\r\rOne of these "
-                                "keys must be left empty (Null) in the rule editor for the rows to be insertable."_s});
+                                "the first of their rows would name a row that is not written yet.\r\rNone of these "
+                                "keys takes Null. Let one of them name rows already in the target: in Set Foreign "
+                                "Keys..., choose DEPT (1-5) and HEAD_ID, give the parent table a range of rows stored "
+                                "before, untick Add parent table for data generation and press Apply."_s});
 }
 
 void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply_data()
