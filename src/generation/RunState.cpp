@@ -207,6 +207,44 @@ QChar kindLetter(ValueKind kind)
     return kind == ValueKind::None ? QChar() : QChar(Letters[int(kind)]);
 }
 
+ColumnRule columnRuleOf(const db::Recordset &t, const db::Recordset &c)
+{
+    ColumnRule rule;
+    rule.id = long(t.number(u"Id"_s));
+    rule.colId = long(t.number(u"FK COL Id"_s));
+    rule.status = t.text(u"Status"_s);
+    rule.codeGenerateDataType = t.text(u"Code Generate Data Type"_s);
+    const QVariant constant = t.value(u"Constant Value"_s);
+    rule.constantIsNull = constant.isNull();
+    rule.constantValue = constant.toString();
+    rule.flagColumnUnique = t.flag(u"Flag Column Unique"_s);
+    rule.flagCompoundColumnUnique = t.flag(u"Flag Compound Column Unique"_s);
+    rule.fillTheColumn = t.text(u"Fill The Column"_s);
+    rule.concatValueWithId = t.text(u"Concat Value with Id"_s);
+    rule.generatedValueTooLarge = t.text(u"Generated Value Too Large"_s);
+    rule.dateTimeIncrement = t.text(u"Date Time Increment"_s);
+    rule.outputDatetimeEditPattern = t.text(u"Code Output Datetime Edit Pattern"_s);
+    rule.outputTextfileInQuotes = t.text(u"Code Output Textfile In Quotes"_s);
+    rule.charOutputTextfileInQuotes = t.text(u"Char Output Textfile In Quotes"_s);
+    rule.startRange = long(t.number(u"Start Range"_s));
+    rule.endRange = long(t.number(u"End Range"_s));
+    rule.rangeOrder = t.text(u"Range order"_s);
+
+    rule.identityAlways = c.flag(u"Flag Identity Always"_s);
+    rule.name = c.text(u"Name"_s);
+    rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
+    rule.dataType = dataTypeOf(rule.dataTypeName);
+    rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
+    // The digits the column declares, as the rule editor checks a constant against them: a
+    // floating column has no scale to round to.
+    const QString adoDataType = c.text(u"ADO Data Type"_s);
+    rule.numericScale = modDatabaseMaintenance::declaredScale(adoDataType, int(c.number(u"Kestrova Numeric Scale"_s)));
+    rule.numericPrecision = modDatabaseMaintenance::declaredPrecision(
+        adoDataType, int(c.number(u"Kestrova Numeric Precision"_s)), rule.numericScale);
+    rule.wholeNumberRange = modDatabaseMaintenance::declaredWholeNumberRange(adoDataType);
+    return rule;
+}
+
 std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which)
 {
     using namespace modKestrova;
@@ -232,52 +270,17 @@ std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRu
     for (int row = 0; row < tcrRS.recordCount(); ++row) {
         tcrRS.move(row);
         const db::Recordset &t = tcrRS;
-        ColumnRule rule;
-        rule.id = long(t.number(u"Id"_s));
-        rule.colId = long(t.number(u"FK COL Id"_s));
-        rule.status = t.text(u"Status"_s);
-        rule.codeGenerateDataType = t.text(u"Code Generate Data Type"_s);
-        const QVariant constant = t.value(u"Constant Value"_s);
-        rule.constantIsNull = constant.isNull();
-        rule.constantValue = constant.toString();
-        rule.flagColumnUnique = t.flag(u"Flag Column Unique"_s);
-        rule.flagCompoundColumnUnique = t.flag(u"Flag Compound Column Unique"_s);
-        rule.fillTheColumn = t.text(u"Fill The Column"_s);
-        rule.concatValueWithId = t.text(u"Concat Value with Id"_s);
-        rule.generatedValueTooLarge = t.text(u"Generated Value Too Large"_s);
-        rule.dateTimeIncrement = t.text(u"Date Time Increment"_s);
-        rule.outputDatetimeEditPattern = t.text(u"Code Output Datetime Edit Pattern"_s);
-        rule.outputTextfileInQuotes = t.text(u"Code Output Textfile In Quotes"_s);
-        rule.charOutputTextfileInQuotes = t.text(u"Char Output Textfile In Quotes"_s);
-        rule.startRange = long(t.number(u"Start Range"_s));
-        rule.endRange = long(t.number(u"End Range"_s));
-        rule.rangeOrder = t.text(u"Range order"_s);
-
-        const auto column = columnRows.find(rule.colId);
+        const auto column = columnRows.find(long(t.number(u"FK COL Id"_s)));
         if (column == columnRows.end()) {
-            throw noCurrentRecord(u"[Column] "_s + QString::number(rule.colId) + u" of table "_s +
+            throw noCurrentRecord(u"[Column] "_s + QString::number(long(t.number(u"FK COL Id"_s))) + u" of table "_s +
                                   QString::number(tableId));
         }
         columnRS.move(column->second);
-        const db::Recordset &c = columnRS;
-        if (c.flag(u"Flag Generated"_s)) {
+        if (columnRS.flag(u"Flag Generated"_s)) {
             // The server computes it and refuses any value for it.
             continue;
         }
-        rule.identityAlways = c.flag(u"Flag Identity Always"_s);
-        rule.name = c.text(u"Name"_s);
-        rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
-        rule.dataType = dataTypeOf(rule.dataTypeName);
-        rule.characterMaximumLength = long(c.number(u"Kestrova Character Maximum Length"_s));
-        // The digits the column declares, as the rule editor checks a constant against them: a
-        // floating column has no scale to round to.
-        const QString adoDataType = c.text(u"ADO Data Type"_s);
-        rule.numericScale =
-            modDatabaseMaintenance::declaredScale(adoDataType, int(c.number(u"Kestrova Numeric Scale"_s)));
-        rule.numericPrecision = modDatabaseMaintenance::declaredPrecision(
-            adoDataType, int(c.number(u"Kestrova Numeric Precision"_s)), rule.numericScale);
-        rule.wholeNumberRange = modDatabaseMaintenance::declaredWholeNumberRange(adoDataType);
-        rules.push_back(std::move(rule));
+        rules.push_back(columnRuleOf(t, columnRS));
     }
     return rules;
 }

@@ -361,6 +361,8 @@ struct RunState {
 //! Which column rules of a table rule a pass reads: those the output writes (not excluded), or
 //! those the staging pass tracks (status "T").
 enum class ColumnRuleSelection { Output, Tracked };
+//! A column rule as a run reads it: its [TSO Insert Column Rule] row with its [Column] row.
+ColumnRule columnRuleOf(const db::Recordset &rule, const db::Recordset &column);
 //! The column rules of a table rule of the current scenario with their columns, in sort order.
 std::vector<ColumnRule> loadColumnRules(long tableId, long tableRuleId, ColumnRuleSelection which);
 

@@ -23,6 +23,12 @@ long fSequentialRangeValue(const RunState &run, long start, long end);
 QString fConcatValueWithId(const RunState &run, const QString &value, long n);
 //! The value padded to its column's size with the fill character or digit, by the current rule.
 QString fFillTheColumn(const RunState &run, const QString &value);
+//! The value a rule makes of the number n where its value follows from that number alone (generated
+//! by its data type, or a constant with the number), as a run makes it, filled and, when `checked`,
+//! after the value check cut or bounded it; nothing for any other rule, a column that is neither
+//! text nor a number, or a number column's text that is no number.
+std::optional<QString> fValueOfNumber(const RunState &run, const modGenerateData::ColumnRule &rule, long n,
+                                      bool checked);
 //! The truth of a Boolean value as a source may hold it: "TRUE", "1" or "-1" is true, "FALSE" or
 //! "0" false (without regard to case or outer blanks); anything else is no Boolean.
 std::optional<bool> fBooleanTruth(const QString &value);

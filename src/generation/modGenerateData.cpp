@@ -111,9 +111,11 @@ bool runCanStart(RunWindow &window)
                     MsgIcon::Exclamation);
         return false;
     }
-    // An identifier that repeats would be refused by the target, or written twice into a file.
+    // An identifier that repeats would be refused by the target, or written twice into a file; so
+    // would any key that its columns cut, since the staging pass tells its values apart only by
+    // their text (a number 01 cut from 101 is 1 to the target).
     for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId)) {
-        if (key.identifier) {
+        if (key.identifier || key.cut) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
                             (advice.isEmpty() ? u"Edit the scenario and widen the range."_s : advice),

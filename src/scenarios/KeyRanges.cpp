@@ -1,12 +1,13 @@
 #include "scenarios/KeyRanges.h"
 
 #include "generation/RunState.h"
+#include "scenarios/KeptValues.h"
+#include "scenarios/RuleIdentifiers.h"
 #include "scenarios/RuleRows.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -27,318 +28,6 @@ constexpr qint64 Plenty = qint64(std::numeric_limits<qint32>::max()) + 1;
 qint64 span(long start, long end)
 {
     return std::max<qint64>(1, qint64(std::max(start, end)) - start + 1);
-}
-
-//! "a, b and c".
-QString inWords(const QStringList &parts)
-{
-    return parts.size() <= 1 ? parts.value(0)
-                             : parts.mid(0, parts.size() - 1).join(u", "_s) + u" and "_s + parts.back();
-}
-
-//! A column rule of a key, with what fKeyCapacity needs and where it came from.
-struct KeyPart {
-    long column = 0;
-    QString name;
-    KeyColumnSource source;
-    QString parentTable; //!< of a column resolved from a parent
-    long parentTableId = 0;
-    long parentStart = 0;
-    long parentEnd = 0;
-    //! Its constant is its value: generated as data, neither left out nor null.
-    bool constantOnly = false;
-};
-
-//! The parent rule a column is resolved from, as the run reads it.
-struct ParentLink {
-    long rule = 0;
-    long rows = 0;
-    long increment = 1;
-    QString table;
-    long tableId = 0;
-    long start = 0;
-    long end = 0;
-    long column = 0; //!< the parent's column
-};
-
-//! How a column's values compare: numbers by their value, text by its characters; a date, time,
-//! Boolean or anything else not at all.
-enum class Holds { Other, Numbers, Text };
-
-Holds holdsOf(const QString &dataType)
-{
-    using modGenerateData::DataType;
-    switch (modGenerateData::dataTypeOf(dataType)) {
-    case DataType::TinyInteger:
-    case DataType::Integer:
-    case DataType::LongInteger:
-    case DataType::BigInteger:
-    case DataType::Single:
-    case DataType::Double:
-    case DataType::Currency:
-        return Holds::Numbers;
-    case DataType::Character:
-    case DataType::Variant:
-        return Holds::Text;
-    default:
-        return Holds::Other;
-    }
-}
-
-//! The values one column of a table's identifier takes in one rule, as far as they can be told
-//! without making them.
-struct ColumnValues {
-    enum class Kind { Unknown, Numbers, Constant, Parent };
-    Kind kind = Kind::Unknown;
-    long first = 0;
-    long last = 0;
-    QString constant;
-    //! Its constants are equal by value in a number column, by their characters in a text one.
-    Holds holds = Holds::Other;
-    //! A generated text writes as much of the column's name as its length leaves before the
-    //! number; a filled one is padded besides.
-    bool named = false;
-    QString name;
-    long maxLength = 0;
-    bool filled = false;
-    //! The parent rule and table, and the range of parent rows, of a column from a parent.
-    long parentRule = 0;
-    long parentTable = 0;
-    QString parentName;
-    //! The values the parent's column takes in those rows, where they can be told.
-    std::shared_ptr<const ColumnValues> parentValues;
-
-    QString text() const
-    {
-        switch (kind) {
-        case Kind::Numbers:
-            return u"the range "_s + QString::number(first) + u"-"_s + QString::number(last);
-        case Kind::Constant:
-            return u"the constant "_s + constant;
-        case Kind::Parent:
-            return u"the rows of table "_s + parentName;
-        case Kind::Unknown:
-            break;
-        }
-        return {};
-    }
-};
-
-//! Two constants of one column are the same value: `7` and `07` are one number.
-bool sameConstant(const QString &a, const QString &b, bool numeric)
-{
-    if (numeric) {
-        bool okA = false;
-        bool okB = false;
-        const qint64 wholeA = a.trimmed().toLongLong(&okA);
-        const qint64 wholeB = b.trimmed().toLongLong(&okB);
-        if (okA && okB) {
-            return wholeA == wholeB;
-        }
-        const double realA = a.trimmed().toDouble(&okA);
-        const double realB = b.trimmed().toDouble(&okB);
-        if (okA && okB) {
-            return realA == realB;
-        }
-    }
-    return a == b;
-}
-
-//! The text a generated value of the range writes for the number n, as the run makes it.
-QString writtenText(const ColumnValues &range, qint64 n)
-{
-    QString digits = QString::number(n);
-    if (!range.named) {
-        return digits;
-    }
-    const long room = range.maxLength - long(digits.size());
-    if (range.name.size() <= room) {
-        return range.name + digits;
-    }
-    if (room <= 0) {
-        return digits;
-    }
-    const bool split = range.name.at(room - 1).isHighSurrogate() && range.name.at(room).isLowSurrogate();
-    return range.name.left(split ? room - 1 : room) + digits;
-}
-
-//! Whether a number of the range writes the constant: in a number column its value is a whole
-//! number of the range however it is written (`7.0`, `+7`), in a text column its characters are
-//! those the range writes for one of its numbers.
-bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
-{
-    // A range of dates or times counts days or seconds, not the numbers it writes.
-    if (range.holds == Holds::Other) {
-        return false;
-    }
-    if (constant.holds == Holds::Numbers) {
-        bool ok = false;
-        const double value = constant.constant.trimmed().toDouble(&ok);
-        return ok && std::trunc(value) == value && value >= double(range.first) && value <= double(range.last);
-    }
-    if (constant.holds != Holds::Text || range.filled) {
-        return false;
-    }
-    // The number is the constant's last digits; a name that ends in digits leaves more than one
-    // way to part them.
-    const QString &text = constant.constant;
-    for (qsizetype digits = 1; digits <= text.size() && text.at(text.size() - digits).isDigit(); ++digits) {
-        bool ok = false;
-        const qint64 n = QStringView(text).right(digits).toLongLong(&ok);
-        if (ok && n >= range.first && n <= range.last && writtenText(range, n) == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-//! Whether two columns' values can meet. A parent's rows are told by the values the parent's
-//! column takes in the rows the child names; where those cannot be told, rows of one parent table
-//! that no two generated rules share are different rows, and beside a range or a constant nothing
-//! is told.
-bool meet(const ColumnValues &a, const ColumnValues &b)
-{
-    using Kind = ColumnValues::Kind;
-    if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
-        return a.first <= b.last && b.first <= a.last;
-    }
-    if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers);
-    }
-    if (a.kind == Kind::Constant && b.kind == Kind::Numbers) {
-        return constantInRange(a, b);
-    }
-    if (a.kind == Kind::Numbers && b.kind == Kind::Constant) {
-        return constantInRange(b, a);
-    }
-    if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
-        if (a.parentRule == b.parentRule) {
-            return true; // both take its first row
-        }
-        if (a.parentValues && b.parentValues) {
-            return meet(*a.parentValues, *b.parentValues);
-        }
-        return a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last;
-    }
-    if (a.kind == Kind::Parent) {
-        return a.parentValues && meet(*a.parentValues, b);
-    }
-    if (b.kind == Kind::Parent) {
-        return b.parentValues && meet(a, *b.parentValues);
-    }
-    return false;
-}
-
-//! The identifier of one generated rule, column by column, as the rules of its table are compared.
-struct RuleIdentifier {
-    long rule = 0;
-    long tableId = 0;
-    QString table;
-    QStringList columns;
-    std::vector<ColumnValues> values;
-
-    bool judged() const
-    {
-        return !values.empty() && std::none_of(values.cbegin(), values.cend(), [](const ColumnValues &v) {
-            return v.kind == ColumnValues::Kind::Unknown;
-        });
-    }
-    QString text() const
-    {
-        QStringList parts;
-        for (const ColumnValues &v : values) {
-            if (!parts.contains(v.text())) {
-                parts << v.text();
-            }
-        }
-        return inWords(parts);
-    }
-};
-
-//! The values the column of a rule takes: a generated number in turn or at random, a constant
-//! that every row repeats, or a parent's row; unknown for anything else.
-ColumnValues columnValues(const KeyPart &part, const QString &constant, bool concatenated, long start, long end,
-                          qint64 rows)
-{
-    ColumnValues values;
-    if (part.source.parentRule != 0) {
-        values.kind = ColumnValues::Kind::Parent;
-        values.parentRule = part.source.parentRule;
-        values.parentTable = part.parentTableId;
-        values.parentName = part.parentTable;
-        values.first = part.parentStart;
-        values.last = std::max(part.parentStart, part.parentEnd);
-    } else if (part.source.fromRowNumber) {
-        values.kind = ColumnValues::Kind::Numbers;
-        if (part.source.start > 0) {
-            // In turn, a rule of fewer rows than its column's range takes only its first values.
-            const long last = std::max(part.source.start, part.source.end);
-            values.first = part.source.start;
-            values.last = part.source.random
-                              ? last
-                              : long(std::min<qint64>(last, qint64(part.source.start) + std::max<qint64>(rows, 1) - 1));
-        } else {
-            // The table rule's range is made in whole cycles, row r taking its r-th number: every
-            // number of it, but for the first rows alone, which a child may name.
-            values.first = start;
-            values.last = long(std::min<qint64>(end > 0 ? end : start, qint64(start) + std::max<qint64>(rows, 1) - 1));
-        }
-    } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
-        values.kind = ColumnValues::Kind::Constant;
-        values.constant = constant;
-    }
-    return values;
-}
-
-//! How the column's values are written and compared, from its column and column rule.
-void describeType(ColumnValues &values, const db::Recordset &column)
-{
-    const QString type = column.text(u"Kestrova Data Type"_s);
-    values.holds = holdsOf(type);
-    values.named = modGenerateData::dataTypeOf(type) == modGenerateData::DataType::Character;
-    values.name = column.text(u"Name"_s);
-    values.maxLength = long(column.number(u"Kestrova Character Maximum Length"_s));
-    const QString fill = column.text(u"Fill The Column"_s);
-    values.filled = fill == u"B"_s || fill == u"E"_s;
-}
-
-//! The values the parent's column takes in the first `named` rows of its rule, where its own rule
-//! tells them: a range or a constant; none for a column that takes its values from a parent in
-//! turn, or from anything else.
-std::shared_ptr<const ColumnValues> parentColumnValues(db::Database &db, const QVariantList &scenario,
-                                                       const ParentLink &link, qint64 named)
-{
-    const db::Recordset rule = db.openRecordset(
-        u"SELECT c.[Code Generate Data Type], c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], "
-        "c.[Start Range], c.[End Range], c.[Range order], c.[Fill The Column], k.[Name], k.[Kestrova Data Type], "
-        "k.[Kestrova Character Maximum Length], (SELECT COUNT(*) FROM "
-        "[resolver TTR dependency] d WHERE d.[FK DBS Id] = c.[FK DBS Id] AND d.[FK TSO Id] = c.[FK TSO Id] AND "
-        "d.[FK Child TTR Id] = c.[FK TTR Id] AND d.[FK Child COL Id] = c.[FK COL Id]) AS [Parents] "
-        "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND "
-        "k.[FK TAB Id] = c.[FK TAB Id] AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? "
-        "AND c.[FK TTR Id] = ? AND c.[FK TAB Id] = ? AND c.[FK COL Id] = ?"_s,
-        scenario + QVariantList{key(link.rule), key(link.tableId), key(link.column)});
-    if (rule.eof() || rule.number(u"Parents"_s) > 0) {
-        return {};
-    }
-    const bool excluded = rule.flag(u"Flag Exclude"_s);
-    const QString code = rule.text(u"Code Generate Data Type"_s);
-    const QString constant = rule.text(u"Constant Value"_s);
-    KeyPart part;
-    part.source.fromRowNumber = code == u"D"_s && !excluded && constant.isEmpty();
-    part.constantOnly = !excluded && code != u"N"_s;
-    part.source.start = long(rule.number(u"Start Range"_s));
-    part.source.end = long(rule.number(u"End Range"_s));
-    part.source.random = rule.text(u"Range order"_s) == u"R"_s;
-    const QString concat = rule.text(u"Concat Value with Id"_s);
-    ColumnValues values =
-        columnValues(part, constant, concat == u"B"_s || concat == u"E"_s, link.start, link.end,
-                     std::min<qint64>(named, modGenerateData::fRowsOfTableRule(link.start, link.end, link.rows)));
-    if (values.kind == ColumnValues::Kind::Unknown) {
-        return {};
-    }
-    describeType(values, rule);
-    return std::make_shared<const ColumnValues>(values);
 }
 
 //! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
@@ -457,9 +146,33 @@ qint64 rowsBeforeRepeat(const std::vector<ParentRows> &parents, qint64 cycle, qi
     return enough;
 }
 
-} // namespace
+//! The different keys that the columns keep together where the value check makes some of a
+//! column's values one: at most the product of what each keeps. None where no column's check does.
+std::optional<qint64> keptTogether(const std::vector<KeyColumnSource> &columns, long start, long end)
+{
+    bool cut = false;
+    qint64 together = 1;
+    for (const KeyColumnSource &column : columns) {
+        qint64 values = 0;
+        if (column.kept > 0) {
+            cut = true;
+            values = column.kept;
+        } else if (column.parentRule != 0) {
+            values = std::max<qint64>(1, column.parentRows);
+        } else if (column.fromRowNumber) {
+            values = column.start > 0 ? span(column.start, column.end) : span(start, end > 0 ? end : start);
+        } else {
+            return std::nullopt;
+        }
+        together = std::min(Plenty, together * values);
+    }
+    return cut ? std::optional<qint64>(together) : std::nullopt;
+}
 
-std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
+//! The rows before the key repeats as the numbers its columns take and the parents' rows come
+//! round again, whatever the value check keeps of them.
+std::optional<qint64> rowsBeforeKeyRepeats(const std::vector<KeyColumnSource> &columns, long start, long end,
+                                           qint64 enough)
 {
     if (columns.empty()) {
         return std::nullopt;
@@ -512,165 +225,309 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
     return rowsBeforeRepeat(shared, cycle, picked, enough);
 }
 
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule)
+//! What the key checks of one scenario read once: the scenario, and the options that the value a
+//! column makes of a number depends on.
+struct Scenario {
+    Scenario(db::Database &database, long dbsId, long tsoId) : db(database), ids{key(dbsId), key(tsoId)}
+    {
+        keptValues::ReadValueOptions(db, run.options);
+    }
+
+    db::Database &db;
+    QVariantList ids;
+    modGenerateData::RunState run;
+};
+
+//! A table rule flagged for generation, and the rows it makes.
+struct TableRule {
+    long id = 0;
+    long tableId = 0;
+    QString table;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    qint64 rows = 0;
+};
+
+std::vector<TableRule> generatedRules(Scenario &s)
 {
-    const QVariantList scenario = {key(dbsId), key(tsoId)};
-    std::vector<NarrowKey> narrow;
-    // Every generated rule is read, for the rules of one table write into one set of keys.
-    std::vector<RuleIdentifier> identifiers;
-    const db::Recordset rules = db.openRecordset(
+    std::vector<TableRule> rules;
+    const db::Recordset rs = s.db.openRecordset(
         u"SELECT r.[Id], r.[FK TAB Id], r.[Start Range], r.[End Range], r.[Quantity], t.[Name] "
         "FROM [TSO Insert Table Rule] r JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] "
         "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? AND r.[Flag Use Generated Data] <> 0 "
         "ORDER BY r.[Sort Order], r.[Id]"_s,
-        scenario);
-    for (db::Recordset rule = rules; !rule.eof(); rule.moveNext()) {
-        const long ruleId = long(rule.number(u"Id"_s));
-        const long start = long(rule.number(u"Start Range"_s));
-        const long end = long(rule.number(u"End Range"_s));
-        const qint64 rows = modGenerateData::fRowsOfTableRule(start, end, long(rule.number(u"Quantity"_s)));
-        // The parent rows each resolved column takes; a later dependency of a column replaces an
-        // earlier one, as in the run.
-        QHash<long, ParentLink> links;
-        const db::Recordset deps = db.openRecordset(
-            u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[FK Parent TAB Id], d.[Increment parent count], "
-            "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], t.[Name] "
-            "FROM [resolver TTR dependency] d "
-            "LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
-            "AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON t.[FK DBS Id] = d.[FK DBS Id] AND "
-            "t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
-            scenario + QVariantList{key(ruleId)});
-        for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
-            links.insert(long(dep.number(u"FK Child COL Id"_s)),
-                         {long(dep.number(u"FK Parent TTR Id"_s)), long(dep.number(u"Quantity"_s)),
-                          long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s),
-                          long(dep.number(u"FK Parent TAB Id"_s)), long(dep.number(u"Start Range"_s)),
-                          long(dep.number(u"End Range"_s)), long(dep.number(u"FK Parent COL Id"_s))});
-        }
-        std::vector<KeyPart> identifier;
-        std::vector<KeyPart> compound;
-        std::vector<std::vector<KeyPart>> keys;
-        RuleIdentifier made{ruleId, long(rule.number(u"FK TAB Id"_s)), rule.text(u"Name"_s), {}, {}};
-        const db::Recordset columns = db.openRecordset(
-            u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], "
-            "k.[Kestrova Character Maximum Length], c.[Fill The Column], c.[Code Generate Data Type], "
-            "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], c.[Flag Compound "
-            "Column Unique], "
-            "c.[Start Range], c.[End Range], c.[Range order] FROM [TSO Insert Column Rule] c "
-            "JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND k.[FK TAB Id] = c.[FK TAB Id] "
-            "AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? "
-            "ORDER BY k.[Sort Order], k.[Id]"_s,
-            scenario + QVariantList{key(ruleId)});
-        for (db::Recordset column = columns; !column.eof(); column.moveNext()) {
-            KeyPart part;
-            part.column = long(column.number(u"FK COL Id"_s));
-            part.name = column.text(u"Name"_s);
-            const bool generated =
-                column.text(u"Code Generate Data Type"_s) == u"D"_s && !column.flag(u"Flag Exclude"_s);
-            part.source.fromRowNumber =
-                generated && column.text(u"Constant Value"_s).isEmpty() && !links.contains(part.column);
-            part.constantOnly = !column.flag(u"Flag Exclude"_s) &&
-                                column.text(u"Code Generate Data Type"_s) != u"N"_s && !links.contains(part.column);
-            part.source.start = long(column.number(u"Start Range"_s));
-            part.source.end = long(column.number(u"End Range"_s));
-            part.source.random = column.text(u"Range order"_s) == u"R"_s;
-            // A null or left-out column names no parent row, whatever its dependency says.
-            const auto link = links.constFind(part.column);
-            if (link != links.cend() && !column.flag(u"Flag Exclude"_s) &&
-                column.text(u"Code Generate Data Type"_s) != u"N"_s) {
-                part.source.parentRule = link->rule;
-                part.source.parentRows = link->rows;
-                part.source.increment = link->increment;
-                part.parentTable = link->table;
-                part.parentTableId = link->tableId;
-                part.parentStart = link->start;
-                part.parentEnd = link->end;
-            }
-            if (column.flag(u"Flag Identifier"_s)) {
-                identifier.push_back(part);
-                const QString concat = column.text(u"Concat Value with Id"_s);
-                made.columns << part.name;
-                ColumnValues values = columnValues(part, column.text(u"Constant Value"_s),
-                                                   concat == u"B"_s || concat == u"E"_s, start, end, rows);
-                describeType(values, column);
-                if (values.kind == ColumnValues::Kind::Parent && link->increment >= 1) {
-                    // Row r names parent row (r - 1) / increment + 1, from the first again past
-                    // the parent's quantity.
-                    const qint64 named =
-                        link->rows < 1
-                            ? 1
-                            : std::min<qint64>(link->rows,
-                                               (std::max<qint64>(rows, 1) + link->increment - 1) / link->increment);
-                    values.parentValues = parentColumnValues(db, scenario, *link, named);
-                }
-                made.values.push_back(values);
-            }
-            if (column.flag(u"Flag Compound Column Unique"_s)) {
-                compound.push_back(part);
-            }
-            if (column.flag(u"Flag Column Unique"_s)) {
-                keys.push_back({part});
-            }
-        }
-        if (rows > 0) {
-            identifiers.push_back(made);
-        }
-        if (onlyRule != 0 && ruleId != onlyRule) {
+        s.ids);
+    for (db::Recordset rule = rs; !rule.eof(); rule.moveNext()) {
+        TableRule made{long(rule.number(u"Id"_s)),
+                       long(rule.number(u"FK TAB Id"_s)),
+                       rule.text(u"Name"_s),
+                       long(rule.number(u"Start Range"_s)),
+                       long(rule.number(u"End Range"_s)),
+                       long(rule.number(u"Quantity"_s)),
+                       0};
+        made.rows = modGenerateData::fRowsOfTableRule(made.start, made.end, made.quantity);
+        rules.push_back(made);
+    }
+    return rules;
+}
+
+//! The parent rows each resolved column of the rule takes; a later dependency of a column replaces
+//! an earlier one, as in the run.
+QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
+{
+    QHash<long, ParentLink> links;
+    const db::Recordset deps = s.db.openRecordset(
+        u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[FK Parent TAB Id], d.[Increment parent count], "
+        "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], t.[Name] "
+        "FROM [resolver TTR dependency] d "
+        "LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
+        "AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON t.[FK DBS Id] = d.[FK DBS Id] AND "
+        "t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
+        s.ids + QVariantList{key(ruleId)});
+    for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
+        links.insert(long(dep.number(u"FK Child COL Id"_s)),
+                     {long(dep.number(u"FK Parent TTR Id"_s)), long(dep.number(u"Quantity"_s)),
+                      long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s),
+                      long(dep.number(u"FK Parent TAB Id"_s)), long(dep.number(u"Start Range"_s)),
+                      long(dep.number(u"End Range"_s)), long(dep.number(u"FK Parent COL Id"_s))});
+    }
+    return links;
+}
+
+//! A column of the rule as a key holds it: from the row number (generated, or a constant with the
+//! number), from a parent's rows, or a constant.
+KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &links)
+{
+    KeyPart part;
+    part.column = long(column.number(u"FK COL Id"_s));
+    part.name = column.text(u"Name"_s);
+    const bool excluded = column.flag(u"Flag Exclude"_s);
+    const QString code = column.text(u"Code Generate Data Type"_s);
+    const QString constant = column.text(u"Constant Value"_s);
+    const QString concat = column.text(u"Concat Value with Id"_s);
+    part.concatenated = concat == u"B"_s || concat == u"E"_s;
+    const bool linked = links.contains(part.column);
+    const bool generated = code == u"D"_s && constant.isEmpty();
+    part.source.fromRowNumber = !excluded && code != u"N"_s && !linked && (generated || part.concatenated);
+    part.constantOnly = !excluded && code != u"N"_s && !linked;
+    part.source.start = long(column.number(u"Start Range"_s));
+    part.source.end = long(column.number(u"End Range"_s));
+    part.source.random = column.text(u"Range order"_s) == u"R"_s;
+    // A null or left-out column names no parent row, whatever its dependency says.
+    const auto link = links.constFind(part.column);
+    if (link != links.cend() && !excluded && code != u"N"_s) {
+        part.source.parentRule = link->rule;
+        part.source.parentRows = link->rows;
+        part.source.increment = link->increment;
+        part.parentTable = link->table;
+        part.parentTableId = link->tableId;
+        part.parentStart = link->start;
+        part.parentEnd = link->end;
+    }
+    return part;
+}
+
+//! The column rule as a run reads it, for a column whose values follow from the number alone.
+std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const TableRule &rule, long column)
+{
+    const db::Recordset columnRule = s.db.openRecordset(
+        u"SELECT * FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK TTR Id] = ? "
+        "AND [FK COL Id] = ?"_s,
+        s.ids + QVariantList{key(rule.id), key(column)});
+    const db::Recordset declared =
+        s.db.openRecordset(u"SELECT * FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
+                           {s.ids.front(), key(rule.tableId), key(column)});
+    if (columnRule.eof() || declared.eof()) {
+        return {};
+    }
+    return std::make_shared<const modGenerateData::ColumnRule>(modGenerateData::columnRuleOf(columnRule, declared));
+}
+
+//! The different values the column keeps of the numbers first..last, where its value check makes
+//! some of them one; 0 where it keeps them all.
+qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last)
+{
+    if (!part.rule) {
+        return 0;
+    }
+    const std::optional<qint64> kept = keptValues::fKeptValues(s.run, *part.rule, first, last);
+    return kept && *kept < qint64(last) - first + 1 ? *kept : 0;
+}
+
+//! Counts what the column of a key keeps of the numbers the rule's rows take.
+void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
+{
+    if (!part.source.fromRowNumber) {
+        return;
+    }
+    part.rule = runRule(s, rule, part.column);
+    const auto [first, last] = numbersTaken(part.source, rule.start, rule.end, rule.rows);
+    part.source.kept = keptOf(s, part, first, last);
+}
+
+//! The keys of a rule: its identifier, its columns unique together, and each column unique alone;
+//! and its identifier as the rules of its table are compared.
+struct RuleKeys {
+    std::vector<std::vector<KeyPart>> keys;
+    RuleIdentifier identifier;
+};
+
+RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
+{
+    const QHash<long, ParentLink> links = parentLinks(s, rule.id);
+    RuleKeys read{{{}, {}}, {rule.id, rule.tableId, rule.table, {}, {}}};
+    const db::Recordset columns = s.db.openRecordset(
+        u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], "
+        "k.[Kestrova Character Maximum Length], c.[Fill The Column], c.[Code Generate Data Type], "
+        "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], "
+        "c.[Flag Compound Column Unique], c.[Start Range], c.[End Range], c.[Range order] "
+        "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] "
+        "AND k.[FK TAB Id] = c.[FK TAB Id] AND k.[Id] = c.[FK COL Id] "
+        "WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? ORDER BY k.[Sort Order], k.[Id]"_s,
+        s.ids + QVariantList{key(rule.id)});
+    for (db::Recordset column = columns; !column.eof(); column.moveNext()) {
+        const bool identifier = column.flag(u"Flag Identifier"_s);
+        const bool compound = column.flag(u"Flag Compound Column Unique"_s);
+        const bool unique = column.flag(u"Flag Column Unique"_s);
+        if (!identifier && !compound && !unique) {
             continue;
         }
-        keys.insert(keys.begin(), compound);
-        keys.insert(keys.begin(), identifier);
-        QList<QStringList> told;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const std::vector<KeyPart> &parts = keys[k];
-            std::vector<KeyColumnSource> sources;
-            NarrowKey found;
-            for (const KeyPart &part : parts) {
-                sources.push_back(part.source);
-                found.columns << part.name;
-            }
-            const std::optional<qint64> capacity = fKeyCapacity(sources, start, end, rows);
-            if (!capacity || *capacity >= rows || told.contains(found.columns)) {
-                continue;
-            }
-            told << found.columns;
-            found.identifier = k == 0;
-            found.rule = ruleId;
-            found.table = rule.text(u"Name"_s);
-            found.capacity = *capacity;
-            found.rows = rows;
-            found.column = rangeOwner(parts);
-            found.start = start;
-            found.end = end > 0 ? end : start;
-            found.sources = sourcesText(parts, start, found.end);
-            if (!found.sources.isEmpty()) {
-                found.column = -1; // a parent's rows are not widened here
-            } else if (found.column > 0) {
-                found.start = parts.front().source.start;
-                found.end = std::max(parts.front().source.start, parts.front().source.end);
-                found.widenedEnd = long(std::min<qint64>(found.start + rows - 1, std::numeric_limits<qint32>::max()));
-            } else if (found.column == 0) {
-                // A range as wide as the quantity: one cycle makes every row.
-                found.widenedEnd = long(std::min<qint64>(qint64(start) + rule.number(u"Quantity"_s) - 1,
-                                                         std::numeric_limits<qint32>::max()));
-            }
-            narrow.push_back(found);
+        KeyPart part = keyPartOf(column, links);
+        if (judged) {
+            countKept(s, rule, part);
+        }
+        if (identifier) {
+            read.keys[0].push_back(part);
+            read.identifier.columns << part.name;
+            const auto link = links.constFind(part.column);
+            read.identifier.values.push_back(fIdentifierColumnValues(
+                s.db, s.ids, part, link == links.cend() ? nullptr : &*link, column, rule.start, rule.end, rule.rows));
+        }
+        if (compound) {
+            read.keys[1].push_back(part);
+        }
+        if (unique) {
+            read.keys.push_back({part});
         }
     }
-    // Two rules of one table whose identifiers can take the same value write that key twice.
+    return read;
+}
+
+//! "CODE (Character 1)" for each column of the key whose value check makes some of its values one.
+QStringList cutColumns(const std::vector<KeyPart> &parts, const std::vector<KeyColumnSource> &sources)
+{
+    QStringList cut;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (sources[i].kept > 0 && parts[i].rule) {
+            cut << keptValues::fColumnWidthText(*parts[i].rule);
+        }
+    }
+    return cut;
+}
+
+//! Whether the range that would give the key a value for every row gives more values than its
+//! columns keep: then widening it cannot part the rows. Names the columns that would cut it.
+QStringList cutWhenWidened(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &parts,
+                           const NarrowKey &found)
+{
+    std::vector<KeyColumnSource> widened;
+    for (const KeyPart &part : parts) {
+        KeyColumnSource source = part.source;
+        const bool own = found.column > 0 && part.column == found.column;
+        const bool table = found.column == 0 && source.fromRowNumber && source.start == 0;
+        if (own || table) {
+            source.end = own ? found.widenedEnd : source.end;
+            const auto [first, last] = numbersTaken(source, rule.start, table ? found.widenedEnd : rule.end, rule.rows);
+            source.kept = keptOf(s, part, first, last);
+        }
+        widened.push_back(source);
+    }
+    const std::optional<qint64> kept =
+        keptTogether(widened, rule.start, found.column == 0 ? found.widenedEnd : rule.end);
+    return kept && *kept < rule.rows ? cutColumns(parts, widened) : QStringList();
+}
+
+//! Where the values of a key that its range alone makes repeat come from, and how to widen it.
+void describeRange(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &parts, NarrowKey &found)
+{
+    found.column = rangeOwner(parts);
+    found.start = rule.start;
+    found.end = rule.end > 0 ? rule.end : rule.start;
+    found.sources = sourcesText(parts, rule.start, found.end);
+    if (!found.sources.isEmpty()) {
+        found.column = -1; // a parent's rows are not widened here
+    } else if (found.column > 0) {
+        found.start = parts.front().source.start;
+        found.end = std::max(parts.front().source.start, parts.front().source.end);
+        found.widenedEnd = long(std::min<qint64>(found.start + rule.rows - 1, std::numeric_limits<qint32>::max()));
+    } else if (found.column == 0) {
+        // A range as wide as the quantity: one cycle makes every row.
+        found.widenedEnd =
+            long(std::min<qint64>(qint64(rule.start) + rule.quantity - 1, std::numeric_limits<qint32>::max()));
+    }
+    if (found.column >= 0) {
+        found.cutBy = cutWhenWidened(s, rule, parts, found);
+        if (!found.cutBy.isEmpty()) {
+            found.column = -1;
+        }
+    }
+}
+
+//! The key, when the rule makes more rows than it keeps apart.
+std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &parts,
+                                   bool identifier)
+{
+    std::vector<KeyColumnSource> sources;
+    NarrowKey found;
+    for (const KeyPart &part : parts) {
+        sources.push_back(part.source);
+        found.columns << part.name;
+    }
+    const std::optional<qint64> capacity = fKeyCapacity(sources, rule.start, rule.end, rule.rows);
+    if (!capacity || *capacity >= rule.rows) {
+        return std::nullopt;
+    }
+    found.identifier = identifier;
+    found.rule = rule.id;
+    found.table = rule.table;
+    found.capacity = *capacity;
+    found.rows = rule.rows;
+    const std::optional<qint64> kept = keptTogether(sources, rule.start, rule.end);
+    if (kept && *kept < rule.rows) {
+        // What the columns keep is too few whatever the range: no widening helps.
+        found.cut = true;
+        found.capacity = *kept;
+        found.cutBy = cutColumns(parts, sources);
+        found.column = -1;
+        return found;
+    }
+    describeRange(s, rule, parts, found);
+    return found;
+}
+
+//! The rule's keys that repeat, each told once.
+void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::vector<KeyPart>> &keys,
+                   std::vector<NarrowKey> &narrow)
+{
+    QList<QStringList> told;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0);
+        if (found && !told.contains(found->columns)) {
+            told << found->columns;
+            narrow.push_back(*found);
+        }
+    }
+}
+
+//! Two rules of one table whose identifiers can take the same value write that key twice.
+void addSharedIdentifiers(const std::vector<RuleIdentifier> &identifiers, long onlyRule, std::vector<NarrowKey> &narrow)
+{
     for (size_t later = 0; later < identifiers.size(); ++later) {
         const RuleIdentifier &b = identifiers[later];
         for (size_t earlier = 0; earlier < later; ++earlier) {
             const RuleIdentifier &a = identifiers[earlier];
-            if (a.tableId != b.tableId || (onlyRule != 0 && a.rule != onlyRule && b.rule != onlyRule) || !a.judged() ||
-                !b.judged() || a.values.size() != b.values.size()) {
-                continue;
-            }
-            bool overlap = true;
-            for (size_t i = 0; i < a.values.size() && overlap; ++i) {
-                overlap = meet(a.values[i], b.values[i]);
-            }
-            if (!overlap) {
+            if ((onlyRule != 0 && a.rule != onlyRule && b.rule != onlyRule) || !fIdentifiersMeet(a, b)) {
                 continue;
             }
             NarrowKey found;
@@ -685,6 +542,34 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             narrow.push_back(found);
         }
     }
+}
+
+} // namespace
+
+std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
+{
+    const std::optional<qint64> rows = rowsBeforeKeyRepeats(columns, start, end, enough);
+    const std::optional<qint64> kept = keptTogether(columns, start, end);
+    return rows && kept ? std::optional<qint64>(std::min(*rows, *kept)) : rows;
+}
+
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule)
+{
+    Scenario s(db, dbsId, tsoId);
+    std::vector<NarrowKey> narrow;
+    // Every generated rule is read, for the rules of one table write into one set of keys.
+    std::vector<RuleIdentifier> identifiers;
+    for (const TableRule &rule : generatedRules(s)) {
+        const bool judged = onlyRule == 0 || rule.id == onlyRule;
+        RuleKeys keys = readRuleKeys(s, rule, judged);
+        if (rule.rows > 0) {
+            identifiers.push_back(std::move(keys.identifier));
+        }
+        if (judged) {
+            addNarrowKeys(s, rule, keys.keys, narrow);
+        }
+    }
+    addSharedIdentifiers(identifiers, onlyRule, narrow);
     return narrow;
 }
 
@@ -694,6 +579,13 @@ QString fNarrowKeyText(const NarrowKey &key)
         return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
                u", one from "_s + key.sources + u" and one from "_s + key.otherSources + u": the key would repeat."_s;
     }
+    if (key.cut) {
+        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) + u" keeps only "_s +
+               QString::number(key.capacity) + u" different values in its "_s +
+               (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
+               u": the key would repeat."_s;
+    }
     if (!key.sources.isEmpty()) {
         // Rows that share a parent row share its key, so the key can repeat long before the
         // parent's rows run out: the rows it stays different for are what counts.
@@ -702,9 +594,11 @@ QString fNarrowKeyText(const NarrowKey &key)
                u", which keep it different for only "_s + QString::number(key.capacity) +
                (key.capacity == 1 ? u" row"_s : u" rows"_s) + u": the key would repeat."_s;
     }
-    const QString source = key.column >= 0 ? u" takes its values from the range "_s + QString::number(key.start) +
-                                                 u"-"_s + QString::number(key.end) + u", which gives only "_s
-                                           : u" can take only "_s;
+    // A range that its columns would cut if widened is still the one range the values come from.
+    const bool oneRange = key.column >= 0 || key.widenedEnd > 0;
+    const QString source = oneRange ? u" takes its values from the range "_s + QString::number(key.start) + u"-"_s +
+                                          QString::number(key.end) + u", which gives only "_s
+                                    : u" can take only "_s;
     return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) + u" rows, but its key "_s +
            key.columns.join(u", "_s) + source + QString::number(key.capacity) +
            u" different values: the key would repeat."_s;
@@ -714,6 +608,10 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
 {
     if (key.otherRule != 0) {
         return u"Edit the scenario and give each rule of the table values of its own."_s;
+    }
+    if (!key.cutBy.isEmpty()) {
+        return u"Edit the scenario and make fewer rows, give the key a range that fits its "_s +
+               (key.cutBy.size() == 1 ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
     }
     if (key.sources.isEmpty()) {
         return {};

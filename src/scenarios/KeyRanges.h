@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "scenarios/KeyParts.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,26 +16,10 @@
 namespace kestrova::keyRanges
 {
 
-//! One column of a key, as its values are made.
-struct KeyColumnSource {
-    //! Generated from the row number: no constant, no value source and no parent row gives it.
-    bool fromRowNumber = false;
-    //! The column rule's own range; a start of 0 takes the table rule's range.
-    long start = 0;
-    long end = 0;
-    //! Picks its values from its own range at random rather than in turn.
-    bool random = false;
-    //! Resolved from the rows of this parent rule (0: from none). Row r of the rule takes parent
-    //! row ((r - 1) / increment) mod parentRows + 1, so the columns of one parent rule move
-    //! together.
-    long parentRule = 0;
-    long parentRows = 0;
-    long increment = 1;
-};
-
 //! The rows a rule whose range is `start`..`end` (an end of 0: the start alone) makes before
 //! the columns' key repeats, or at least `enough` when it does not repeat before then; none when
-//! a column takes its values from anything but the row number or a parent's rows.
+//! a column takes its values from anything but the row number or a parent's rows. Where a
+//! column's value check makes some of its values one, no more than the keys its columns keep.
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end,
                                    qint64 enough = std::numeric_limits<qint32>::max());
 
@@ -62,6 +47,12 @@ struct NarrowKey {
     //! `sources` names where that rule's values come from and `otherSources` this rule's.
     long otherRule = 0;
     QString otherSources;
+    //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
+    //! or bounds what they cannot hold.
+    bool cut = false;
+    //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
+    //! narrow, those that would cut a range wide enough, which then is not to be widened.
+    QStringList cutBy;
 };
 
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's

@@ -26,6 +26,10 @@ private slots:
     void aRefusalNamesTheTableColumnRowAndValue();
     void aRefusalNamesAColumnOnlyWhereTheServerNamesOne_data();
     void aRefusalNamesAColumnOnlyWhereTheServerNamesOne();
+    void aKeyItsColumnCannotHoldIsToldBeforeTheRun_data();
+    void aKeyItsColumnCannotHoldIsToldBeforeTheRun();
+    void aOneLetterCodeReadFromTheServerIsToldBeforeTheRun_data();
+    void aOneLetterCodeReadFromTheServerIsToldBeforeTheRun();
 };
 
 void tst_GenerateLiveKeys::cleanup()
@@ -192,6 +196,108 @@ void tst_GenerateLiveKeys::aRefusalNamesAColumnOnlyWhereTheServerNamesOne()
     QCOMPARE(window.runErrors.size(), 1);
     const QString &error = window.runErrors.first();
     QVERIFY2(error.endsWith(named), qPrintable(error));
+}
+
+void tst_GenerateLiveKeys::aKeyItsColumnCannotHoldIsToldBeforeTheRun_data()
+{
+    // Table "made" with key k, one rule whose range makes a row for each of its numbers.
+    QTest::addColumn<QString>("serverType");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size"); // the length of a Character column, else the precision
+    QTest::addColumn<QList<long>>("range");
+    QTest::addColumn<qlonglong>("kept"); // 0: every row is written with a key of its own
+
+    QTest::newRow("char(1), 1-100") << u"char(1)"_s << u"Character"_s << 1 << QList<long>{1, 100} << 9LL;
+    QTest::newRow("char(1), 1-9") << u"char(1)"_s << u"Character"_s << 1 << QList<long>{1, 9} << 0LL;
+    QTest::newRow("char(2), 1-150") << u"char(2)"_s << u"Character"_s << 2 << QList<long>{1, 150} << 99LL;
+    QTest::newRow("char(2), 1-99") << u"char(2)"_s << u"Character"_s << 2 << QList<long>{1, 99} << 0LL;
+    QTest::newRow("smallint, 32760-32780") << u"smallint"_s << u"Integer"_s << 0 << QList<long>{32760, 32780} << 8LL;
+    QTest::newRow("smallint, 32740-32767") << u"smallint"_s << u"Integer"_s << 0 << QList<long>{32740, 32767} << 0LL;
+    QTest::newRow("numeric(2), 1-150") << u"numeric(2)"_s << u"Long Integer"_s << 2 << QList<long>{1, 150} << 99LL;
+    QTest::newRow("numeric(2), 1-99") << u"numeric(2)"_s << u"Long Integer"_s << 2 << QList<long>{1, 99} << 0LL;
+}
+
+void tst_GenerateLiveKeys::aKeyItsColumnCannotHoldIsToldBeforeTheRun()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, serverType);
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QList<long>, range);
+    QFETCH(qlonglong, kept);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen83kept cascade"_s);
+    server->execute(u"create schema gen83kept"_s);
+    server->execute(u"create table gen83kept.made (k "_s + serverType + u" primary key, note varchar(10))"_s);
+    const long table = f.addTable(u"made"_s, u"gen83kept"_s);
+    const bool text = type == u"Character"_s;
+    const long key = f.addColumn(table, u"k"_s, type, text ? size : 0, text ? 0 : size);
+    f.addColumn(table, u"note"_s, u"Character"_s, 10);
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(table), qlonglong(key)});
+    const long rows = range[1] - range[0] + 1;
+    f.addTableRule(table, range[0], range[1], rows);
+
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    const qlonglong stored = server->scalar(u"select count(distinct k) from gen83kept.made"_s).toLongLong();
+    if (kept == 0) {
+        QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(stored, qlonglong(rows));
+    } else {
+        QVERIFY(!ran);
+        QVERIFY2(f.ui().messages.value(0).text.contains(u" keeps only "_s + QString::number(kept) +
+                                                        u" different values in its column k ("_s),
+                 qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(stored, 0LL);
+    }
+    modKestrova::gADOConnection.reset();
+    server->execute(u"drop schema gen83kept cascade"_s);
+}
+
+void tst_GenerateLiveKeys::aOneLetterCodeReadFromTheServerIsToldBeforeTheRun_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    for (const LiveServerKind kind : liveServerKinds()) {
+        QTest::addRow("%s", qPrintable(liveServer(kind).name)) << kind;
+    }
+}
+
+void tst_GenerateLiveKeys::aOneLetterCodeReadFromTheServerIsToldBeforeTheRun()
+{
+    QFETCH(LiveServerKind, server);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const QString owner = u"gen83codes"_s;
+    LiveSchema schema(server, owner);
+    // A table before it, which a run that stopped at the code's tenth row would have filled.
+    schema.db().execute(u"create table gen83codes.jobs (id integer primary key, name varchar(20))"_s);
+    schema.db().execute(u"create table gen83codes.statuses (code char(1) primary key, label varchar(20))"_s);
+    readIntoRunScenario(schema.db(), owner);
+    setRunQuantity(100);
+
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QCOMPARE(f.ui().messages.value(0).text,
+             u"The rule for table statuses makes 100 rows, but its key code keeps only 9 different values in its "
+             "column code (Character 1): the key would repeat.\r\rEdit the scenario and make fewer rows, give the "
+             "key a range that fits its column, or take its values from a value list."_s);
+    QCOMPARE(schema.db().scalar(u"select count(*) from gen83codes.statuses"_s).toLongLong(), 0LL);
+    QCOMPARE(schema.db().scalar(u"select count(*) from gen83codes.jobs"_s).toLongLong(), 0LL);
+    modKestrova::gADOConnection.reset();
 }
 
 QTEST_MAIN(tst_GenerateLiveKeys)

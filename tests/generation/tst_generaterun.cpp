@@ -73,6 +73,8 @@ private slots:
     void aKeyThatWouldRepeatIsRefusedBeforeTheRun();
     void theRulesOfOneTableMakeOneSetOfKeys_data();
     void theRulesOfOneTableMakeOneSetOfKeys();
+    void aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data();
+    void aKeyItsColumnCannotHoldIsRefusedBeforeTheRun();
     void aRunThatStopsKeepsTheEarlierFile_data();
     void aRunThatStopsKeepsTheEarlierFile();
     void hostileValuesRoundTripThroughAJetScript();
@@ -754,6 +756,120 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
         QVERIFY(!generated);
         QCOMPARE(f.ui().lastMessage().text, message);
         QVERIFY(!QFile::exists(window.path));
+    }
+}
+
+void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
+{
+    // Table T (ID, NAME) with identifier ID, one rule whose range makes a row for each of its
+    // numbers; the value check cuts or bounds what ID cannot hold.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size"); // the length of a Character column, else the precision
+    QTest::addColumn<QList<long>>("range");
+    QTest::addColumn<QStringList>("settings"); // field=value of ID's column rule, or option:field=value
+    QTest::addColumn<QString>("message");      // empty: every row has a key of its own
+
+    const QString advice =
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a range that "
+        "fits its column, or take its values from a value list."_s;
+    QTest::newRow("Character 1, 1-100")
+        << u"Character"_s << 1 << QList<long>{1, 100} << QStringList{}
+        << u"The rule for table T makes 100 rows, but its key ID keeps only 9 different values in its column ID "
+           "(Character 1)"_s +
+               advice;
+    QTest::newRow("Character 1, 1-9") << u"Character"_s << 1 << QList<long>{1, 9} << QStringList{} << QString();
+    QTest::newRow("Character 2, 1-150")
+        << u"Character"_s << 2 << QList<long>{1, 150} << QStringList{}
+        << u"The rule for table T makes 150 rows, but its key ID keeps only 99 different values in its column ID "
+           "(Character 2)"_s +
+               advice;
+    QTest::newRow("Character 2, 1-99") << u"Character"_s << 2 << QList<long>{1, 99} << QStringList{} << QString();
+    QTest::newRow("Integer, 32760-32780")
+        << u"Integer"_s << 0 << QList<long>{32760, 32780} << QStringList{}
+        << u"The rule for table T makes 21 rows, but its key ID keeps only 8 different values in its column ID "
+           "(Integer)"_s +
+               advice;
+    QTest::newRow("Integer, 32740-32767")
+        << u"Integer"_s << 0 << QList<long>{32740, 32767} << QStringList{} << QString();
+    QTest::newRow("Long Integer of 2 digits, 1-150")
+        << u"Long Integer"_s << 2 << QList<long>{1, 150} << QStringList{}
+        << u"The rule for table T makes 150 rows, but its key ID keeps only 99 different values in its column ID "
+           "(Long Integer, 2 digits)"_s +
+               advice;
+    QTest::newRow("Long Integer of 2 digits, 1-99")
+        << u"Long Integer"_s << 2 << QList<long>{1, 99} << QStringList{} << QString();
+    // Keeping the end of 1-10 keeps 0-9 apart; of 1-20 it gives 0 and 1 twice.
+    QTest::newRow("Character 1 keeping the end, 1-10")
+        << u"Character"_s << 1 << QList<long>{1, 10} << QStringList{u"Generated Value Too Large=E"_s} << QString();
+    QTest::newRow("Character 1 keeping the end, 1-20")
+        << u"Character"_s << 1 << QList<long>{1, 20} << QStringList{u"Generated Value Too Large=E"_s}
+        << u"The rule for table T makes 20 rows, but its key ID keeps only 10 different values in its column ID "
+           "(Character 1)"_s +
+               advice;
+    QTest::newRow("Character 1 given the oversize text, 1-12")
+        << u"Character"_s << 1 << QList<long>{1, 12} << QStringList{u"Generated Value Too Large=D"_s}
+        << u"The rule for table T makes 12 rows, but its key ID keeps only 10 different values in its column ID "
+           "(Character 1)"_s +
+               advice;
+    // A constant with the number after it: AB1 to AB9, then AB10 cut to AB1.
+    QTest::newRow("a constant with the number, cut")
+        << u"Character"_s << 3 << QList<long>{1, 20} << QStringList{u"Constant Value=AB"_s, u"Concat Value with Id=E"_s}
+        << u"The rule for table T makes 20 rows, but its key ID keeps only 9 different values in its column ID "
+           "(Character 3)"_s +
+               advice;
+    QTest::newRow("a constant with the number, held")
+        << u"Character"_s << 4 << QList<long>{1, 20} << QStringList{u"Constant Value=AB"_s, u"Concat Value with Id=E"_s}
+        << QString();
+    // Digits filled at the end: 1 is 100 as 10 is, 2 is 200 as 20 is.
+    QTest::newRow("a number filled at its end")
+        << u"Long Integer"_s << 3 << QList<long>{1, 20} << QStringList{u"Fill The Column=E"_s, u"option:Fill Digit=0"_s}
+        << u"The rule for table T makes 20 rows, but its key ID keeps only 18 different values in its column ID "
+           "(Long Integer, 3 digits)"_s +
+               advice;
+}
+
+void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun()
+{
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QList<long>, range);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const bool text = type == u"Character"_s;
+    const long id = f.addColumn(table, u"ID"_s, type, text ? size : 0, text ? 0 : size);
+    f.addColumn(table, u"NAME"_s, u"Character"_s, 10);
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(table), qlonglong(id)});
+    const long rows = range[1] - range[0] + 1;
+    const long rule = f.addTableRule(table, range[0], range[1], rows);
+    for (const QString &setting : settings) {
+        if (setting.startsWith(u"option:"_s)) {
+            f.setOption(setting.section(u':', 1).section(u'=', 0, 0), setting.section(u'=', 1));
+        } else {
+            f.setColumnRule(rule, id, setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        }
+    }
+    const QString path = QDir(f.folder()).filePath(u"rows.txt"_s);
+    QVERIFY(writeEarlierFile(path, "the earlier rows\n"));
+
+    QString written;
+    const bool generated = f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written);
+    if (message.isEmpty()) {
+        QVERIFY(generated);
+        QSet<QString> keys;
+        for (const QString &line : lines(written)) {
+            if (!line.startsWith(u"--"_s) && !line.isEmpty()) {
+                keys.insert(line.section(u',', 0, 0));
+            }
+        }
+        QCOMPARE(keys.size(), rows);
+    } else {
+        QVERIFY(!generated);
+        QCOMPARE(f.ui().messages.value(0).text, message);
+        QCOMPARE(written, u"the earlier rows\n"_s);
     }
 }
 

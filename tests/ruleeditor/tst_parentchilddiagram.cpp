@@ -82,6 +82,8 @@ private slots:
     void aQuantityBeyondTheKeysRangeIsToldAtApply_data();
     void aQuantityBeyondTheKeysRangeIsToldAtApply();
     void aPlaceholderShowsTheChildRulesRangeAsWidened();
+    void aKeyItsColumnCannotHoldIsToldAtApply_data();
+    void aKeyItsColumnCannotHoldIsToldAtApply();
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply_data();
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply();
     void aKeyFromTheParentsRowsIsToldAtApply_data();
@@ -815,6 +817,80 @@ void tst_ParentChildDiagram::aQuantityBeyondTheKeysRangeIsToldAtApply()
         control<QPushButton>(form, u"cmdApply"_s)->click();
         QCOMPARE(ui.messages.size(), 0);
     }
+}
+
+void tst_ParentChildDiagram::aKeyItsColumnCannotHoldIsToldAtApply_data()
+{
+    // SHIPMENT's key SHIP_ID counts its range, one shipment for each line of the same range.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size"); // the length of a Character column, else the precision
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("message"); // empty: none
+
+    const QString advice =
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a range that "
+        "fits its column, or take its values from a value list."_s;
+    QTest::newRow("Character 1, 1-100")
+        << u"Character"_s << 1 << u"1-100"_s
+        << u"The rule for table SHIPMENT makes 100 rows, but its key SHIP_ID keeps only 9 different values in its "
+           "column SHIP_ID (Character 1)"_s +
+               advice;
+    QTest::newRow("Character 1, 1-9") << u"Character"_s << 1 << u"1-9"_s << QString();
+    QTest::newRow("Character 2, 1-150")
+        << u"Character"_s << 2 << u"1-150"_s
+        << u"The rule for table SHIPMENT makes 150 rows, but its key SHIP_ID keeps only 99 different values in its "
+           "column SHIP_ID (Character 2)"_s +
+               advice;
+    QTest::newRow("Character 2, 1-99") << u"Character"_s << 2 << u"1-99"_s << QString();
+    QTest::newRow("Integer, 32760-32780")
+        << u"Integer"_s << 0 << u"32760-32780"_s
+        << u"The rule for table SHIPMENT makes 21 rows, but its key SHIP_ID keeps only 8 different values in its "
+           "column SHIP_ID (Integer)"_s +
+               advice;
+    QTest::newRow("Integer, 32740-32767") << u"Integer"_s << 0 << u"32740-32767"_s << QString();
+    QTest::newRow("Long Integer of 2 digits, 1-150")
+        << u"Long Integer"_s << 2 << u"1-150"_s
+        << u"The rule for table SHIPMENT makes 150 rows, but its key SHIP_ID keeps only 99 different values in its "
+           "column SHIP_ID (Long Integer, 2 digits)"_s +
+               advice;
+    QTest::newRow("Long Integer of 2 digits, 1-99") << u"Long Integer"_s << 2 << u"1-99"_s << QString();
+    // A range too narrow for the rows, which the column could not hold widened: no widening is offered.
+    QTest::newRow("Character 1, 1-5 for 100 rows")
+        << u"Character"_s << 1 << u"1-5 100"_s
+        << u"The rule for table SHIPMENT makes 100 rows, but its key SHIP_ID takes its values from the range 1-5, "
+           "which gives only 5 different values: the key would repeat.\r\rEdit the scenario and make fewer rows, "
+           "give the key a range that fits its column, or take its values from a value list."_s;
+}
+
+void tst_ParentChildDiagram::aKeyItsColumnCannotHoldIsToldAtApply()
+{
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QString, range);
+    QFETCH(QString, message);
+    db::Database &db = m_repository->db();
+    const bool text = type == u"Character"_s;
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1, [Kestrova Data Type] = ?, "
+               "[Kestrova Character Maximum Length] = ?, [Kestrova Numeric Precision] = ? WHERE [FK DBS Id] = 1 "
+               "AND [FK TAB Id] = ? AND [Id] = 1"_s,
+               {type, text ? size : 0, text ? 0 : size, qlonglong(Shipment)});
+    // "start-end rows": the child's range, and its parent's rows when they are more.
+    const QString start = range.section(u'-', 0, 0);
+    const QString end = range.section(u'-', 1).section(u' ', 0, 0);
+    const QString rows = range.contains(u' ') ? range.section(u' ', 1) : QString();
+    frmParentChildDiagram form;
+    form.show();
+    control<QLineEdit>(form, u"txtChildStart"_s)->setText(start);
+    control<QLineEdit>(form, u"txtChildEnd"_s)->setText(end);
+    fillPanel(form, start, rows.isEmpty() ? end : QString::number(start.toLong() + rows.toLong() - 1), false, u"1"_s,
+              u"1"_s);
+    m_fx->ui().answer(MsgAnswer::No);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QStringList shown;
+    for (const auto &box : m_fx->ui().messages) {
+        shown << box.text;
+    }
+    QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
 }
 
 void tst_ParentChildDiagram::aPlaceholderShowsTheChildRulesRangeAsWidened()

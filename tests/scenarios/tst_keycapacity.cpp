@@ -42,6 +42,14 @@ KeyColumnSource fromParent(long rule, long rows, long increment)
     return column;
 }
 
+//! A column counted from the table rule's range whose value check keeps only `kept` values of it.
+KeyColumnSource cutTo(qint64 kept)
+{
+    KeyColumnSource column = fromRange();
+    column.kept = kept;
+    return column;
+}
+
 //! A column that picks from a range of its own at random.
 KeyColumnSource drawnFrom(long start, long end)
 {
@@ -134,6 +142,14 @@ void tst_KeyCapacity::aKeyRepeatsAfterTheRowsItsColumnsGiveTogether_data()
     // The range moves with the parent row: of its 6 x 3 pairs with the parent only 6 occur.
     QTest::newRow("a range and a random column beside a parent taken two rows in a row")
         << Columns{fromParent(7, 3, 2), ownRange(1, 6), drawnFrom(1, 2)} << 100L << qint64(12);
+    // A column whose check keeps fewer values than its range gives bounds the key, however the
+    // other columns move: at most the product of what each keeps.
+    QTest::newRow("a range its column cuts to 9 values") << Columns{cutTo(9)} << 100L << qint64(9);
+    QTest::newRow("two columns cut to 9 values each") << Columns{cutTo(9), cutTo(9)} << 100L << qint64(81);
+    QTest::newRow("a cut column beside one that keeps its range")
+        << Columns{cutTo(9), ownRange(1, 100)} << 100L << qint64(100);
+    QTest::newRow("a cut column beside a parent's rows")
+        << Columns{fromParent(7, 5, 1), cutTo(9)} << 100L << qint64(45);
     // Not judged: a value that no range or parent gives.
     QTest::newRow("a constant beside a parent") << Columns{fromParent(7, 4, 1), KeyColumnSource{}} << 10L << qint64(-1);
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "generation/RunState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+//! The columns of a table rule's keys as the key checks read them.
+namespace kestrova::keyRanges
+{
+
+//! One column of a key, as its values are made.
+struct KeyColumnSource {
+    //! Made from the row number: generated, or a constant with the number, and no parent row gives it.
+    bool fromRowNumber = false;
+    //! The column rule's own range; a start of 0 takes the table rule's range.
+    long start = 0;
+    long end = 0;
+    //! Picks its values from its own range at random rather than in turn.
+    bool random = false;
+    //! Resolved from the rows of this parent rule (0: from none). Row r of the rule takes parent
+    //! row ((r - 1) / increment) mod parentRows + 1, so the columns of one parent rule move
+    //! together.
+    long parentRule = 0;
+    long parentRows = 0;
+    long increment = 1;
+    //! The different values the column keeps of the numbers it takes, where its value check makes
+    //! some of them one (cuts a text or a number's digits, bounds a number); 0 where it keeps them all.
+    qint64 kept = 0;
+};
+
+//! A column rule of a key, with what fKeyCapacity needs and where it came from.
+struct KeyPart {
+    long column = 0;
+    QString name;
+    KeyColumnSource source;
+    QString parentTable; //!< of a column resolved from a parent
+    long parentTableId = 0;
+    long parentStart = 0;
+    long parentEnd = 0;
+    //! Its constant is its value: generated as data, neither left out nor null.
+    bool constantOnly = false;
+    //! Its constant takes the row's number before or after it.
+    bool concatenated = false;
+    //! The rule as a run reads it, for a column whose values follow from the number alone.
+    std::shared_ptr<const modGenerateData::ColumnRule> rule;
+};
+
+//! The parent rule a column is resolved from, as the run reads it.
+struct ParentLink {
+    long rule = 0;
+    long rows = 0;
+    long increment = 1;
+    QString table;
+    long tableId = 0;
+    long start = 0;
+    long end = 0;
+    long column = 0; //!< the parent's column
+};
+
+//! The first and last number that a column made from the row number takes in the `rows` rows of
+//! a rule whose range is `start`..`end`: all of its own range when it picks at random; in turn, a
+//! rule of fewer rows than the range takes only its first numbers. The table rule's range is made
+//! in whole cycles, row r taking its r-th number.
+inline std::pair<long, long> numbersTaken(const KeyColumnSource &source, long start, long end, qint64 rows)
+{
+    const qint64 taken = std::max<qint64>(rows, 1);
+    if (source.start > 0) {
+        const long last = std::max(source.start, source.end);
+        return {source.start, source.random ? last : long(std::min<qint64>(last, qint64(source.start) + taken - 1))};
+    }
+    return {start, long(std::min<qint64>(end > 0 ? end : start, qint64(start) + taken - 1))};
+}
+
+//! "a, b and c".
+inline QString inWords(const QStringList &parts)
+{
+    using namespace Qt::StringLiterals;
+    return parts.size() <= 1 ? parts.value(0)
+                             : parts.mid(0, parts.size() - 1).join(u", "_s) + u" and "_s + parts.back();
+}
+
+} // namespace kestrova::keyRanges

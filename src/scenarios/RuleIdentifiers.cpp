@@ -1,0 +1,282 @@
+#include "scenarios/RuleIdentifiers.h"
+
+#include "generation/RunState.h"
+#include "scenarios/RuleRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace kestrova::keyRanges
+{
+
+using namespace Qt::StringLiterals;
+using ruleRows::key;
+
+namespace
+{
+
+Holds holdsOf(const QString &dataType)
+{
+    using modGenerateData::DataType;
+    switch (modGenerateData::dataTypeOf(dataType)) {
+    case DataType::TinyInteger:
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::BigInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+        return Holds::Numbers;
+    case DataType::Character:
+    case DataType::Variant:
+        return Holds::Text;
+    default:
+        return Holds::Other;
+    }
+}
+
+//! Two constants of one column are the same value: `7` and `07` are one number.
+bool sameConstant(const QString &a, const QString &b, bool numeric)
+{
+    if (numeric) {
+        bool okA = false;
+        bool okB = false;
+        const qint64 wholeA = a.trimmed().toLongLong(&okA);
+        const qint64 wholeB = b.trimmed().toLongLong(&okB);
+        if (okA && okB) {
+            return wholeA == wholeB;
+        }
+        const double realA = a.trimmed().toDouble(&okA);
+        const double realB = b.trimmed().toDouble(&okB);
+        if (okA && okB) {
+            return realA == realB;
+        }
+    }
+    return a == b;
+}
+
+//! The text a generated value of the range writes for the number n, as the run makes it.
+QString writtenText(const ColumnValues &range, qint64 n)
+{
+    QString digits = QString::number(n);
+    if (!range.named) {
+        return digits;
+    }
+    const long room = range.maxLength - long(digits.size());
+    if (range.name.size() <= room) {
+        return range.name + digits;
+    }
+    if (room <= 0) {
+        return digits;
+    }
+    const bool split = range.name.at(room - 1).isHighSurrogate() && range.name.at(room).isLowSurrogate();
+    return range.name.left(split ? room - 1 : room) + digits;
+}
+
+//! Whether a number of the range writes the constant: in a number column its value is a whole
+//! number of the range however it is written (`7.0`, `+7`), in a text column its characters are
+//! those the range writes for one of its numbers.
+bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
+{
+    // A range of dates or times counts days or seconds, not the numbers it writes.
+    if (range.holds == Holds::Other) {
+        return false;
+    }
+    if (constant.holds == Holds::Numbers) {
+        bool ok = false;
+        const double value = constant.constant.trimmed().toDouble(&ok);
+        return ok && std::trunc(value) == value && value >= double(range.first) && value <= double(range.last);
+    }
+    if (constant.holds != Holds::Text || range.filled) {
+        return false;
+    }
+    // The number is the constant's last digits; a name that ends in digits leaves more than one
+    // way to part them.
+    const QString &text = constant.constant;
+    for (qsizetype digits = 1; digits <= text.size() && text.at(text.size() - digits).isDigit(); ++digits) {
+        bool ok = false;
+        const qint64 n = QStringView(text).right(digits).toLongLong(&ok);
+        if (ok && n >= range.first && n <= range.last && writtenText(range, n) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+//! Whether two columns' values can meet. A parent's rows are told by the values the parent's
+//! column takes in the rows the child names; where those cannot be told, rows of one parent table
+//! that no two generated rules share are different rows, and beside a range or a constant nothing
+//! is told.
+bool meet(const ColumnValues &a, const ColumnValues &b)
+{
+    using Kind = ColumnValues::Kind;
+    if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
+        return a.first <= b.last && b.first <= a.last;
+    }
+    if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
+        return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers);
+    }
+    if (a.kind == Kind::Constant && b.kind == Kind::Numbers) {
+        return constantInRange(a, b);
+    }
+    if (a.kind == Kind::Numbers && b.kind == Kind::Constant) {
+        return constantInRange(b, a);
+    }
+    if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
+        if (a.parentRule == b.parentRule) {
+            return true; // both take its first row
+        }
+        if (a.parentValues && b.parentValues) {
+            return meet(*a.parentValues, *b.parentValues);
+        }
+        return a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last;
+    }
+    if (a.kind == Kind::Parent) {
+        return a.parentValues && meet(*a.parentValues, b);
+    }
+    if (b.kind == Kind::Parent) {
+        return b.parentValues && meet(a, *b.parentValues);
+    }
+    return false;
+}
+
+//! The values the column of a rule takes: a generated number in turn or at random, a constant
+//! that every row repeats, or a parent's row; unknown for anything else.
+ColumnValues columnValues(const KeyPart &part, const QString &constant, bool concatenated, long start, long end,
+                          qint64 rows)
+{
+    ColumnValues values;
+    if (part.source.parentRule != 0) {
+        values.kind = ColumnValues::Kind::Parent;
+        values.parentRule = part.source.parentRule;
+        values.parentTable = part.parentTableId;
+        values.parentName = part.parentTable;
+        values.first = part.parentStart;
+        values.last = std::max(part.parentStart, part.parentEnd);
+    } else if (part.source.fromRowNumber && !concatenated) {
+        values.kind = ColumnValues::Kind::Numbers;
+        std::tie(values.first, values.last) = numbersTaken(part.source, start, end, rows);
+    } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
+        values.kind = ColumnValues::Kind::Constant;
+        values.constant = constant;
+    }
+    return values;
+}
+
+//! How the column's values are written and compared, from its column and column rule.
+void describeType(ColumnValues &values, const db::Recordset &column)
+{
+    const QString type = column.text(u"Kestrova Data Type"_s);
+    values.holds = holdsOf(type);
+    values.named = modGenerateData::dataTypeOf(type) == modGenerateData::DataType::Character;
+    values.name = column.text(u"Name"_s);
+    values.maxLength = long(column.number(u"Kestrova Character Maximum Length"_s));
+    const QString fill = column.text(u"Fill The Column"_s);
+    values.filled = fill == u"B"_s || fill == u"E"_s;
+}
+
+//! The values the parent's column takes in the first `named` rows of its rule, where its own rule
+//! tells them: a range or a constant; none for a column that takes its values from a parent in
+//! turn, or from anything else.
+std::shared_ptr<const ColumnValues> parentColumnValues(db::Database &db, const QVariantList &scenario,
+                                                       const ParentLink &link, qint64 named)
+{
+    const db::Recordset rule = db.openRecordset(
+        u"SELECT c.[Code Generate Data Type], c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], "
+        "c.[Start Range], c.[End Range], c.[Range order], c.[Fill The Column], k.[Name], k.[Kestrova Data Type], "
+        "k.[Kestrova Character Maximum Length], (SELECT COUNT(*) FROM "
+        "[resolver TTR dependency] d WHERE d.[FK DBS Id] = c.[FK DBS Id] AND d.[FK TSO Id] = c.[FK TSO Id] AND "
+        "d.[FK Child TTR Id] = c.[FK TTR Id] AND d.[FK Child COL Id] = c.[FK COL Id]) AS [Parents] "
+        "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND "
+        "k.[FK TAB Id] = c.[FK TAB Id] AND k.[Id] = c.[FK COL Id] WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? "
+        "AND c.[FK TTR Id] = ? AND c.[FK TAB Id] = ? AND c.[FK COL Id] = ?"_s,
+        scenario + QVariantList{key(link.rule), key(link.tableId), key(link.column)});
+    if (rule.eof() || rule.number(u"Parents"_s) > 0) {
+        return {};
+    }
+    const bool excluded = rule.flag(u"Flag Exclude"_s);
+    const QString code = rule.text(u"Code Generate Data Type"_s);
+    const QString constant = rule.text(u"Constant Value"_s);
+    KeyPart part;
+    part.source.fromRowNumber = code == u"D"_s && !excluded && constant.isEmpty();
+    part.constantOnly = !excluded && code != u"N"_s;
+    part.source.start = long(rule.number(u"Start Range"_s));
+    part.source.end = long(rule.number(u"End Range"_s));
+    part.source.random = rule.text(u"Range order"_s) == u"R"_s;
+    const QString concat = rule.text(u"Concat Value with Id"_s);
+    ColumnValues values =
+        columnValues(part, constant, concat == u"B"_s || concat == u"E"_s, link.start, link.end,
+                     std::min<qint64>(named, modGenerateData::fRowsOfTableRule(link.start, link.end, link.rows)));
+    if (values.kind == ColumnValues::Kind::Unknown) {
+        return {};
+    }
+    describeType(values, rule);
+    return std::make_shared<const ColumnValues>(values);
+}
+
+} // namespace
+
+QString ColumnValues::text() const
+{
+    switch (kind) {
+    case Kind::Numbers:
+        return u"the range "_s + QString::number(first) + u"-"_s + QString::number(last);
+    case Kind::Constant:
+        return u"the constant "_s + constant;
+    case Kind::Parent:
+        return u"the rows of table "_s + parentName;
+    case Kind::Unknown:
+        break;
+    }
+    return {};
+}
+
+bool RuleIdentifier::judged() const
+{
+    return !values.empty() && std::none_of(values.cbegin(), values.cend(),
+                                           [](const ColumnValues &v) { return v.kind == ColumnValues::Kind::Unknown; });
+}
+QString RuleIdentifier::text() const
+{
+    QStringList parts;
+    for (const ColumnValues &v : values) {
+        if (!parts.contains(v.text())) {
+            parts << v.text();
+        }
+    }
+    return inWords(parts);
+}
+
+ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scenario, const KeyPart &part,
+                                     const ParentLink *link, const db::Recordset &column, long start, long end,
+                                     qint64 rows)
+{
+    ColumnValues values = columnValues(part, column.text(u"Constant Value"_s), part.concatenated, start, end, rows);
+    describeType(values, column);
+    if (values.kind == ColumnValues::Kind::Parent && link != nullptr && link->increment >= 1) {
+        // Row r names parent row (r - 1) / increment + 1, from the first again past the parent's
+        // quantity.
+        const qint64 named =
+            link->rows < 1
+                ? 1
+                : std::min<qint64>(link->rows, (std::max<qint64>(rows, 1) + link->increment - 1) / link->increment);
+        values.parentValues = parentColumnValues(db, scenario, *link, named);
+    }
+    return values;
+}
+
+bool fIdentifiersMeet(const RuleIdentifier &a, const RuleIdentifier &b)
+{
+    if (a.tableId != b.tableId || !a.judged() || !b.judged() || a.values.size() != b.values.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.values.size(); ++i) {
+        if (!meet(a.values[i], b.values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kestrova::keyRanges

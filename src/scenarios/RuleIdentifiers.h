@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "scenarios/KeyParts.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+//! The identifiers that two generated rules of one table make, compared column by column: a
+//! table's rows take their keys from all its rules together.
+namespace kestrova::keyRanges
+{
+
+//! How a column's values compare: numbers by their value, text by its characters; a date, time,
+//! Boolean or anything else not at all.
+enum class Holds { Other, Numbers, Text };
+
+//! The values one column of a table's identifier takes in one rule, as far as they can be told
+//! without making them.
+struct ColumnValues {
+    enum class Kind { Unknown, Numbers, Constant, Parent };
+    Kind kind = Kind::Unknown;
+    long first = 0;
+    long last = 0;
+    QString constant;
+    //! Its constants are equal by value in a number column, by their characters in a text one.
+    Holds holds = Holds::Other;
+    //! A generated text writes as much of the column's name as its length leaves before the
+    //! number; a filled one is padded besides.
+    bool named = false;
+    QString name;
+    long maxLength = 0;
+    bool filled = false;
+    //! The parent rule and table, and the range of parent rows, of a column from a parent.
+    long parentRule = 0;
+    long parentTable = 0;
+    QString parentName;
+    //! The values the parent's column takes in those rows, where they can be told.
+    std::shared_ptr<const ColumnValues> parentValues;
+
+    //! "the range 1-10", "the constant 7", "the rows of table P".
+    QString text() const;
+};
+
+//! The identifier of one generated rule, column by column, as the rules of its table are compared.
+struct RuleIdentifier {
+    long rule = 0;
+    long tableId = 0;
+    QString table;
+    QStringList columns;
+    std::vector<ColumnValues> values;
+
+    //! Every column's values can be told.
+    bool judged() const;
+    //! Where its values come from: "the range 1-10 and the constant 7".
+    QString text() const;
+};
+
+//! The values the identifier column `part` of a rule takes: a generated number in turn or at
+//! random, a constant that every row repeats, or a parent's row (through `link`, null for none);
+//! unknown for anything else. `column` holds its column and column rule.
+ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scenario, const KeyPart &part,
+                                     const ParentLink *link, const db::Recordset &column, long start, long end,
+                                     qint64 rows);
+
+//! Whether the identifiers of two rules of one table can take the same value.
+bool fIdentifiersMeet(const RuleIdentifier &a, const RuleIdentifier &b);
+
+} // namespace kestrova::keyRanges
