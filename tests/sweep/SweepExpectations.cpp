@@ -68,6 +68,10 @@ const QList<ExpectedError> &expectedErrors()
         {{}, u"frmValueSource/cmdBrowseDB"_s, refused(sharedConnection(ShopSource), NoDataSource)},
         {{}, u"frmValueSource/cmdBrowseDB"_s, refused(OwnConnection, NoDataSource)},
         {{}, u"frmValueSource/cmdView"_s, refused(OwnConnection, NoDataSource)},
+        // A name chosen from the SQL builder's lists is spelled as the connection its Run makes names
+        // it, and that connection is made at the first name.
+        {{}, u"frmSQLBuilder/lstTable"_s, refused(OwnConnection, NoDataSource)},
+        {{}, u"frmSQLBuilder/lstTable"_s, refused(OwnConnection, PortClosed)},
     };
     return all;
 }
