@@ -530,7 +530,7 @@ void tst_TargetNames::eachOwnerChoiceReachesItsOwnTableOfAName()
         ownDatabase.emplace(server, u"own84"_s);
     }
     const QString own = postgres ? u"public.zzh84"_s : ownDatabase->table(u"zzh84"_s);
-    // As the issue met it: the definition's name in upper case, a table made quoted in that case in
+    // As a user met it: the definition's name in upper case, a table made quoted in that case in
     // another schema, and one made bare in the connection's own. MariaDB keeps a name's case.
     const QString name = postgres ? u"ZZH84"_s : u"zzh84"_s;
     const QString columns = u" (id integer, note varchar(20))"_s;
