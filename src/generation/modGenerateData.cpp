@@ -112,8 +112,8 @@ bool runCanStart(RunWindow &window)
         return false;
     }
     // An identifier that repeats would be refused by the target, or written twice into a file; so
-    // would any key that its columns cut, since the staging pass tells its values apart only by
-    // their text (a number 01 cut from 101 is 1 to the target).
+    // would any key that its columns cut, which the staging pass would meet only at its first
+    // repeat, with nothing said of the column that cuts it.
     for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId)) {
         if (key.identifier || key.cut) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);

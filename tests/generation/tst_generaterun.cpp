@@ -761,8 +761,9 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
 
 void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
 {
-    // Table T (ID, NAME) with identifier ID, one rule whose range makes a row for each of its
-    // numbers; the value check cuts or bounds what ID cannot hold.
+    // Table T (ID, NAME) with identifier ID (or, with the setting "key:unique", ID a column rule
+    // flagged unique), one rule whose range makes a row for each of its numbers; the value check
+    // cuts or bounds what ID cannot hold.
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("size"); // the length of a Character column, else the precision
     QTest::addColumn<QList<long>>("range");
@@ -826,6 +827,14 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
         << u"The rule for table T makes 20 rows, but its key ID keeps only 18 different values in its column ID "
            "(Long Integer, 3 digits)"_s +
                advice;
+    // A unique column is told before the run as well, not first met by the staging pass at its
+    // first repeat ("Cannot generate another unique value"), which says nothing of the column.
+    QTest::newRow("a unique number of 2 digits keeping the end, 1-150")
+        << u"Long Integer"_s << 2 << QList<long>{1, 150}
+        << QStringList{u"key:unique"_s, u"Generated Value Too Large=E"_s}
+        << u"The rule for table T makes 150 rows, but its key ID keeps only 100 different values in its column ID "
+           "(Long Integer, 2 digits)"_s +
+               advice;
 }
 
 void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun()
@@ -841,11 +850,20 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun()
     const bool text = type == u"Character"_s;
     const long id = f.addColumn(table, u"ID"_s, type, text ? size : 0, text ? 0 : size);
     f.addColumn(table, u"NAME"_s, u"Character"_s, 10);
-    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
-              {qlonglong(table), qlonglong(id)});
+    const bool unique = settings.contains(u"key:unique"_s);
+    if (!unique) {
+        f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                  {qlonglong(table), qlonglong(id)});
+    }
     const long rows = range[1] - range[0] + 1;
     const long rule = f.addTableRule(table, range[0], range[1], rows);
+    if (unique) {
+        f.setColumnRule(rule, id, u"Flag Column Unique"_s, true);
+    }
     for (const QString &setting : settings) {
+        if (setting == u"key:unique"_s) {
+            continue;
+        }
         if (setting.startsWith(u"option:"_s)) {
             f.setOption(setting.section(u':', 1).section(u'=', 0, 0), setting.section(u'=', 1));
         } else {
