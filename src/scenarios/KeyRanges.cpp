@@ -610,7 +610,8 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
         return u"Edit the scenario and give each rule of the table values of its own."_s;
     }
     if (!key.cutBy.isEmpty()) {
-        return u"Edit the scenario and make fewer rows, give the key a range that fits its "_s +
+        return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "
+               "fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "_s +
                (key.cutBy.size() == 1 ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
     }
     if (key.sources.isEmpty()) {

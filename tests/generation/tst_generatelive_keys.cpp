@@ -293,8 +293,9 @@ void tst_GenerateLiveKeys::aOneLetterCodeReadFromTheServerIsToldBeforeTheRun()
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QCOMPARE(f.ui().messages.value(0).text,
              u"The rule for table statuses makes 100 rows, but its key code keeps only 9 different values in its "
-             "column code (Character 1): the key would repeat.\r\rEdit the scenario and make fewer rows, give the "
-             "key a range that fits its column, or take its values from a value list."_s);
+             "column code (Character 1): the key would repeat.\r\rEdit the scenario and make fewer rows (a lower "
+             "End Range for the rule, or, where its keys are set, fewer generated for each parent row in Set Foreign "
+             "Keys), give the key a range that fits its column, or take its values from a value list."_s);
     QCOMPARE(schema.db().scalar(u"select count(*) from gen83codes.statuses"_s).toLongLong(), 0LL);
     QCOMPARE(schema.db().scalar(u"select count(*) from gen83codes.jobs"_s).toLongLong(), 0LL);
     modKestrova::gADOConnection.reset();

@@ -771,7 +771,8 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
     QTest::addColumn<QString>("message");      // empty: every row has a key of its own
 
     const QString advice =
-        u": the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a range that "
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, or, "
+        "where its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that "
         "fits its column, or take its values from a value list."_s;
     QTest::newRow("Character 1, 1-100")
         << u"Character"_s << 1 << QList<long>{1, 100} << QStringList{}

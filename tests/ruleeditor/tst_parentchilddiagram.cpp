@@ -828,7 +828,8 @@ void tst_ParentChildDiagram::aKeyItsColumnCannotHoldIsToldAtApply_data()
     QTest::addColumn<QString>("message"); // empty: none
 
     const QString advice =
-        u": the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a range that "
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, or, "
+        "where its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that "
         "fits its column, or take its values from a value list."_s;
     QTest::newRow("Character 1, 1-100")
         << u"Character"_s << 1 << u"1-100"_s
@@ -858,8 +859,9 @@ void tst_ParentChildDiagram::aKeyItsColumnCannotHoldIsToldAtApply_data()
     QTest::newRow("Character 1, 1-5 for 100 rows")
         << u"Character"_s << 1 << u"1-5 100"_s
         << u"The rule for table SHIPMENT makes 100 rows, but its key SHIP_ID takes its values from the range 1-5, "
-           "which gives only 5 different values: the key would repeat.\r\rEdit the scenario and make fewer rows, "
-           "give the key a range that fits its column, or take its values from a value list."_s;
+           "which gives only 5 different values: the key would repeat.\r\rEdit the scenario and make fewer rows "
+           "(a lower End Range for the rule, or, where its keys are set, fewer generated for each parent row in Set "
+           "Foreign Keys), give the key a range that fits its column, or take its values from a value list."_s;
 }
 
 void tst_ParentChildDiagram::aKeyItsColumnCannotHoldIsToldAtApply()

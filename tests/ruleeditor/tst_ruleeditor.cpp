@@ -90,6 +90,7 @@ private slots:
     void refusedMoves();
     void dragBackRemovesTheRuleWithWhatHangsOnIt();
     void applyRelabelsTheRule();
+    void theQuantityFollowsTheRangeAndTakesNoTyping();
     void showingAndApplyingKeepsTableAndDeleteRules();
     void aValueTypedIsStoredExactlyAndShownAgain_data();
     void aValueTypedIsStoredExactlyAndShownAgain();
@@ -619,6 +620,31 @@ void tst_RuleEditor::applyRelabelsTheRule()
                          "AND [Id] = 1"_s)
                  .toLongLong(),
              50LL);
+}
+
+void tst_RuleEditor::theQuantityFollowsTheRangeAndTakesNoTyping()
+{
+    auto form = open(ScenarioFixture::InsertScenario);
+    auto *quantity = control<QLineEdit>(*form, u"txtQuantity"_s);
+    auto *end = control<QLineEdit>(*form, u"txtTabEnd"_s);
+    const QString shown = quantity->text();
+    QVERIFY(!shown.isEmpty());
+    // A box the program computes looks like one the user cannot edit, and is one.
+    QVERIFY(!quantity->isEnabled());
+    QTest::mouseClick(quantity, Qt::LeftButton);
+    QVERIFY(!quantity->hasFocus());
+    test::typeKeys(quantity, u"7"_s);
+    QCOMPARE(quantity->text(), shown);
+
+    // End Range makes fewer rows, and the Quantity shown follows at Apply.
+    QTest::mouseClick(end, Qt::LeftButton);
+    end->selectAll();
+    test::typeKeys(end, u"4"_s);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QVERIFY(form->applyOK());
+    const long start = control<QLineEdit>(*form, u"txtTabStart"_s)->text().toLong();
+    QCOMPARE(quantity->text(), QString::number(4 - start + 1));
+    QVERIFY(!quantity->isEnabled());
 }
 
 void tst_RuleEditor::leavingARuleThatFailsItsChecks_data()
