@@ -615,13 +615,32 @@ void frmParentChildDiagram::cmdClearOne_Click()
                               MsgButtons::YesNo, MsgIcon::None, Title) != MsgAnswer::Yes) {
         return;
     }
-    if (fResetDeletesGeneratedParent() &&
-        kestrova::ui().msgBox(u"The parent table of this Foreign Key is selected for data generation; resetting the "
-                              "Foreign Key deletes its table rule too. Do you want to go on?"_s,
-                              MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
+    QStringList generated;
+    if (!runShowingErrors(u"The foreign key settings could not be read."_s,
+                          [&generated] { generated = fGeneratedParentsOfReset(); })) {
         return;
     }
-    ResetForeignKey();
+    bool keep = false;
+    if (!generated.isEmpty()) {
+        // The rule is a table the user generates, maybe with keys of its own: it goes only when asked.
+        const bool one = generated.size() == 1;
+        const MsgAnswer answer = kestrova::ui().msgBox(
+            (one ? u"The parent table of this Foreign Key, "_s + generated.front() + u", is"_s
+                 : u"The parent tables of this Foreign Key, "_s + generated.join(u", "_s) + u", are"_s) +
+                u" selected for data generation. Do you want to delete "_s +
+                (one ? u"its table rule"_s : u"their table rules"_s) + u" too?\r\rYes deletes "_s +
+                (one ? u"it"_s : u"them"_s) + u" with the Foreign Key's settings; No keeps "_s +
+                (one ? u"it"_s : u"them"_s) + u", with "_s + (one ? u"its"_s : u"their"_s) +
+                u" rows, and resets only the Foreign Key."_s,
+            MsgButtons::YesNoCancel, MsgIcon::Question, Title);
+        if (answer != MsgAnswer::Yes && answer != MsgAnswer::No) {
+            return;
+        }
+        keep = answer == MsgAnswer::No;
+    }
+    if (!runShowingErrors(u"The foreign key settings could not be reset."_s, [keep] { ResetForeignKey(keep); })) {
+        return;
+    }
     done(QDialog::Accepted);
 }
 

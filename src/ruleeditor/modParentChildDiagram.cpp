@@ -507,6 +507,11 @@ void SortParentsFirst()
 
 bool fResetDeletesGeneratedParent()
 {
+    return !fGeneratedParentsOfReset().isEmpty();
+}
+
+QStringList fGeneratedParentsOfReset()
+{
     RepositoryScope repository;
     db::Database &db = repository.db();
     QStringList marks;
@@ -518,6 +523,7 @@ bool fResetDeletesGeneratedParent()
     const QString ofKey =
         u"[FK Child TTR Id] = ? AND [FK Child TAB Id] = ? AND [FK Child COL Id] IN ("_s + marks.join(u", "_s) + u")"_s;
     const QVariantList keyKeys = QVariantList{key(gTTRId), key(gFKChildTABId)} + keyIds;
+    QStringList generated;
     // Each parent rule of the key's columns: one, unless they were stored one rule per column.
     const db::Recordset parents =
         db.openRecordset(u"SELECT DISTINCT [FK Parent TTR Id], [FK Parent TAB Id] FROM [resolver TTR dependency] WHERE "
@@ -540,17 +546,18 @@ bool fResetDeletesGeneratedParent()
             continue;
         }
         const db::Recordset parent = db.openRecordset(
-            u"SELECT [Flag Use Generated Data] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
-            "AND [Id] = ? AND [FK TAB Id] = ?"_s,
+            u"SELECT [Flag Use Generated Data], [Start Range], [End Range] FROM [TSO Insert Table Rule] WHERE "
+            "[FK DBS Id] = ? AND [FK TSO Id] = ? AND [Id] = ? AND [FK TAB Id] = ?"_s,
             {key(gDBSId), key(gTSOId), key(parentRule), key(parentTable)});
         if (!parent.eof() && parent.flag(u"Flag Use Generated Data"_s)) {
-            return true;
+            generated << maintenance::fTableRuleLabel(tableName(db, parentTable), long(parent.number(u"Start Range"_s)),
+                                                      long(parent.number(u"End Range"_s)));
         }
     }
-    return false;
+    return generated;
 }
 
-void ResetForeignKey()
+void ResetForeignKey(bool keepGeneratedParents)
 {
     RepositoryScope repository;
     db::Database &db = repository.db();
@@ -559,7 +566,14 @@ void ResetForeignKey()
     const long chosen = gFKChildCOLId;
     for (const KeyColumn &column : keyColumns(db, gFKChildTABId, chosen, gFKParentTABId, gFKParentCOLId)) {
         gFKChildCOLId = column.column;
-        maintenance::ClearOneFKSetting();
+        if (keepGeneratedParents) {
+            // Only the key goes; a parent-only rule it leaves unnamed goes below.
+            db.execute(u"DELETE FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
+                       "AND [FK Child TTR Id] = ? AND [FK Child TAB Id] = ? AND [FK Child COL Id] = ?"_s,
+                       {key(gDBSId), key(gTSOId), key(gTTRId), key(gFKChildTABId), key(column.column)});
+        } else {
+            maintenance::ClearOneFKSetting();
+        }
     }
     gFKChildCOLId = chosen;
     ruleOrder::DeleteUnnamedParentRules(db, gDBSId, gTSOId);

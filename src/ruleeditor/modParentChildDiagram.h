@@ -179,12 +179,15 @@ struct KeyColumn {
 //! refers to a parent column the key already holds begins the next key to that table.
 std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long column);
 
-//! Whether "Reset this FK" would delete a parent rule flagged for generation: the loaded foreign
-//! key's dependency names it and no other dependency does.
+//! The parent rules flagged for generation that "Reset this FK" would delete, labelled as the
+//! child-rule list shows them: the loaded foreign key's dependency names them and no other does.
+QStringList fGeneratedParentsOfReset();
+//! Whether "Reset this FK" would delete a parent rule flagged for generation.
 bool fResetDeletesGeneratedParent();
-//! Removes the loaded foreign key's dependency with its parent rule when nothing else names it,
-//! then the parent-only rules left without a dependency, and stores the order and quantities.
-void ResetForeignKey();
+//! Removes the loaded foreign key's dependency with its parent rule when nothing else names it
+//! (one flagged for generation stays when `keepGeneratedParents`: its table keeps its rows), then
+//! the parent-only rules left without a dependency, and stores the order and quantities.
+void ResetForeignKey(bool keepGeneratedParents = false);
 //! Removes every dependency of the scenario with its parent-only rules and stores the order and
 //! quantities.
 void ResetAllForeignKeys();

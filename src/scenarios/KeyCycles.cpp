@@ -5,8 +5,10 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace kestrova::keyCycles
 {
@@ -78,7 +80,7 @@ std::vector<NamedKey> writtenKeys(db::Database &db, const QVariantList &scenario
     for (db::Recordset dep = deps; !dep.eof(); dep.moveNext()) {
         const SetKey link{long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s))};
         if (keys.empty() || keys.back().link.child != link.child || keys.back().link.parent != link.parent) {
-            keys.push_back({link, {{}, {}, {}, true}});
+            keys.push_back({link, {{}, {}, {}, true, {}, false}});
         }
         CycleKey &key = keys.back().key;
         const QString column = dep.text(u"Name"_s);
@@ -91,7 +93,8 @@ std::vector<NamedKey> writtenKeys(db::Database &db, const QVariantList &scenario
 }
 
 //! The key to break the cycle at: of the keys between its rules, in the cycle's order, the first
-//! whose columns all take null, else the first.
+//! that the user can leave empty without losing a table's rows, then one that can be left empty,
+//! then one that can name rows stored before without taking a table out of the run, then any.
 CycleKey keyToBreak(const std::vector<long> &cycle, const std::vector<NamedKey> &keys,
                     const std::vector<KeyRule> &rules, const QHash<long, const KeyRule *> &byId)
 {
@@ -108,10 +111,17 @@ CycleKey keyToBreak(const std::vector<long> &cycle, const std::vector<NamedKey> 
             }
         }
     }
-    const auto nullable =
-        std::find_if(between.cbegin(), between.cend(), [](const NamedKey *named) { return named->key.takesNull; });
-    if (nullable != between.cend()) {
-        return (*nullable)->key;
+    const std::function<bool(const CycleKey &)> choices[] = {
+        [](const CycleKey &key) { return key.takesNull && key.resetTakes.isEmpty(); },
+        [](const CycleKey &key) { return key.takesNull; },
+        [](const CycleKey &key) { return !key.parentGenerated; },
+    };
+    for (const auto &choice : choices) {
+        const auto found = std::find_if(between.cbegin(), between.cend(),
+                                        [&choice](const NamedKey *named) { return choice(named->key); });
+        if (found != between.cend()) {
+            return (*found)->key;
+        }
     }
     return between.empty() ? CycleKey{} : between.front()->key;
 }
@@ -163,10 +173,28 @@ std::vector<SetKeyCycle> fSetKeyCycles(db::Database &db, long dbsId, long tsoId,
     }
     std::vector<NamedKey> keys = writtenKeys(db, scenario);
     const QHash<long, const KeyRule *> byId = rulesById(rules);
+    // Reset this FK deletes the key's parent rule when no other rule's key names it.
+    QHash<long, QSet<long>> namedBy;
+    for (db::Recordset dep = db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id] FROM "
+                                              "[resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+                                              scenario);
+         !dep.eof(); dep.moveNext()) {
+        namedBy[long(dep.number(u"FK Parent TTR Id"_s))].insert(long(dep.number(u"FK Child TTR Id"_s)));
+    }
+    const auto label = [&tableNames](const KeyRule &rule) {
+        return modTTRandRTDmaintenance::fTableRuleLabel(tableNames.value(rule.id), rule.start, rule.end);
+    };
     for (NamedKey &named : keys) {
         if (const KeyRule *child = byId.value(named.link.child)) {
             named.key.table = tableNames.value(child->id);
-            named.key.ruleLabel = modTTRandRTDmaintenance::fTableRuleLabel(named.key.table, child->start, child->end);
+            named.key.ruleLabel = label(*child);
+        }
+        const KeyRule *parent = byId.value(named.link.parent);
+        if (parent != nullptr && parent->generated && parent->id != named.link.child) {
+            named.key.parentGenerated = true;
+            if (namedBy.value(parent->id) == QSet<long>{named.link.child}) {
+                named.key.resetTakes = label(*parent);
+            }
         }
     }
     std::vector<SetKey> links;
@@ -195,19 +223,31 @@ QString fSetKeyCycleText(const SetKeyCycle &cycle)
 {
     const CycleKey &key = cycle.key;
     const QString chosen = u"in Set Foreign Keys..., choose "_s + key.ruleLabel + u" and "_s + key.columns.value(0);
+    // Reset this FK deletes a generated parent rule unless the user keeps it, and with it that
+    // table's rows; the box that asks names the rule.
+    QString reset = chosen + u" and press Reset this FK"_s;
+    if (!key.resetTakes.isEmpty()) {
+        reset = chosen + u", press Reset this FK and answer No to keep the table rule of "_s + key.resetTakes;
+    }
     const QString told = u"The tables "_s + listed(cycle.tables) +
                          u" refer to each other through keys that are all set, so the first of their rows would "
                          "name a row that is not written yet."_s +
                          u"\r\r"_s;
     if (!key.takesNull) {
-        // Null is not offered for such a key; rows stored before break the cycle as well.
-        return told + u"None of these keys takes Null. Let one of them name rows already in the target: "_s + chosen +
-               u", give the parent table a range of rows stored before, untick Add parent table for data generation "
-               "and press Apply."_s;
+        // Null is not offered for such a key; rows stored before break the cycle as well. Unticking
+        // Add parent table would take a generated parent's rows out of the run, so such a key is
+        // set afresh from a rule of its own.
+        const QString stored = u"give the parent table a range of rows stored before and press Apply, with Add parent "
+                               "table for data generation left unticked."_s;
+        return told + u"None of these keys takes Null. Let one of them name rows already in the target: "_s +
+               (key.parentGenerated ? reset + u"; then in Set Foreign Keys... again, choose "_s + key.ruleLabel +
+                                          u" and "_s + key.columns.value(0) + u", "_s
+                                    : QString(chosen + u", "_s)) +
+               stored;
     }
     // The rule editor offers Null for a key only once it is no longer set from its parent.
-    return told + u"Leave the key "_s + key.columns.join(u", "_s) + u" of "_s + key.table + u" empty: "_s + chosen +
-           u" and press Reset this FK; then in Edit Scenario..., select "_s +
+    return told + u"Leave the key "_s + key.columns.join(u", "_s) + u" of "_s + key.table + u" empty: "_s + reset +
+           u"; then in Edit Scenario..., select "_s +
            (key.columns.size() > 1 ? u"each of "_s + listed(key.columns) : key.columns.value(0)) + u" under "_s +
            key.ruleLabel + u", choose Null and press Apply."_s;
 }

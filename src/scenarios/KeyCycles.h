@@ -41,12 +41,19 @@ struct CycleKey {
     QString ruleLabel;      //!< "DEPT (1-5)": the child rule as the rule lists show it
     QStringList columns;    //!< the key's columns that are set and written
     bool takesNull = false; //!< every one of them takes null
+    //! "STAFF (1-5)": the parent rule, when it is generated and Reset this FK deletes it unless
+    //! told to keep it (no other key names it); empty otherwise.
+    QString resetTakes;
+    bool parentGenerated = false; //!< untick Add parent table would take the parent's rows out of the run
 };
 
 //! A cycle of set keys and the key that breaks it best.
 struct SetKeyCycle {
     QStringList tables; //!< in sort order
-    CycleKey key;       //!< the first key of the cycle whose columns take null, else its first
+    //! The key to break it at, the first in the cycle's order of: one whose columns take null
+    //! and whose reset takes no generated rule; one whose columns take null; one whose parent is
+    //! no generated rule; any.
+    CycleKey key;
 };
 
 //! The cycles of set keys among the generated rules of scenario `tsoId` (only those holding rule

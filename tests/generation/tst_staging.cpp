@@ -469,18 +469,30 @@ void tst_Staging::tablesWhoseSetKeysNameEachOtherAreToldBeforeTheRun_data()
     const QString headEmpty = u"Leave the key HEAD_ID of DEPARTMENT empty: in Set Foreign Keys..., choose DEPARTMENT "
                               "(1-5) and HEAD_ID and press Reset this FK; then in Edit Scenario..., select HEAD_ID "
                               "under DEPARTMENT (1-5), choose Null and press Apply."_s;
-    const QString noneEmpty = u"None of these keys takes Null. Let one of them name rows already in the target: in "
-                              "Set Foreign Keys..., choose DEPARTMENT (1-5) and HEAD_ID, give the parent table a "
-                              "range of rows stored before, untick Add parent table for data generation and press "
-                              "Apply."_s;
+    // The reset of a key whose parent is the other's generated rule would delete that rule.
     QTest::newRow("both keys from the other's rule, the head optional")
-        << u"rule"_s << u"HEAD_ID"_s << cycle + headEmpty;
+        << u"rule"_s << u"HEAD_ID"_s
+        << cycle + u"Leave the key HEAD_ID of DEPARTMENT empty: in Set Foreign Keys..., choose DEPARTMENT (1-5) and "
+                   "HEAD_ID, press Reset this FK and answer No to keep the table rule of STAFF (1-10); then in Edit "
+                   "Scenario..., select HEAD_ID under DEPARTMENT (1-5), choose Null and press Apply."_s;
     QTest::newRow("both keys from the other's rule, only the department optional")
         << u"rule"_s << u"DEPT_ID"_s
-        << cycle + u"Leave the key DEPT_ID of STAFF empty: in Set Foreign Keys..., choose STAFF (1-10) and DEPT_ID and "
-                   "press Reset this FK; then in Edit Scenario..., select DEPT_ID under STAFF (1-10), choose Null and "
-                   "press Apply."_s;
-    QTest::newRow("both keys from the other's rule, neither optional") << u"rule"_s << QString() << cycle + noneEmpty;
+        << cycle + u"Leave the key DEPT_ID of STAFF empty: in Set Foreign Keys..., choose STAFF (1-10) and DEPT_ID, "
+                   "press Reset this FK and answer No to keep the table rule of DEPARTMENT (1-5); then in Edit "
+                   "Scenario..., select DEPT_ID under STAFF (1-10), choose Null and press Apply."_s;
+    // Unticking Add parent table would take STAFF's rows out of the run: the key is set afresh.
+    QTest::newRow("both keys from the other's rule, neither optional")
+        << u"rule"_s << QString()
+        << cycle + u"None of these keys takes Null. Let one of them name rows already in the target: in Set Foreign "
+                   "Keys..., choose DEPARTMENT (1-5) and HEAD_ID, press Reset this FK and answer No to keep the table "
+                   "rule of STAFF (1-10); then in Set Foreign Keys... again, choose DEPARTMENT (1-5) and HEAD_ID, give "
+                   "the parent table a range of rows stored before and press Apply, with Add parent table for data "
+                   "generation left unticked."_s;
+    QTest::newRow("a key from a parent rule over rows the run writes, neither optional")
+        << u"rows"_s << QString()
+        << cycle + u"None of these keys takes Null. Let one of them name rows already in the target: in Set Foreign "
+                   "Keys..., choose DEPARTMENT (1-5) and HEAD_ID, give the parent table a range of rows stored before "
+                   "and press Apply, with Add parent table for data generation left unticked."_s;
     QTest::newRow("a key from a parent rule over rows the run writes")
         << u"rows"_s << u"HEAD_ID"_s << cycle + headEmpty;
     QTest::newRow("a key from a parent rule over rows stored before") << u"stored"_s << QString() << QString();

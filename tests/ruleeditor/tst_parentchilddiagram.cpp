@@ -532,14 +532,30 @@ void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
     control<QPushButton>(form, u"cmdApply"_s)->click();
     // One dependency per column of the composite key.
     QCOMPARE(dependencies().size(), 2);
-    // Yes to the reset, No to deleting the generated LINE rule: nothing changes.
+    // Yes to the reset, Cancel to the question about the generated LINE rule: nothing changes.
     ui.answer(MsgAnswer::Yes);
-    ui.answer(MsgAnswer::No);
+    ui.answer(MsgAnswer::Cancel);
     control<QPushButton>(form, u"cmdClearOne"_s)->click();
     QVERIFY(form.isVisible());
     QCOMPARE(ui.messages.size(), 2);
+    QCOMPARE(ui.messages[1].text,
+             u"The parent table of this Foreign Key, LINE (1-10), is selected for data generation. Do you want to "
+             "delete its table rule too?\r\rYes deletes it with the Foreign Key's settings; No keeps it, with its "
+             "rows, and resets only the Foreign Key."_s);
+    QCOMPARE(ui.messages[1].buttons, MsgButtons::YesNoCancel);
     QCOMPARE(dependencies().size(), 2);
     QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 2);
+
+    // No: the key is reset and the LINE rule stays, flagged for generation, with its rows.
+    ui.answer(MsgAnswer::Yes);
+    ui.answer(MsgAnswer::No);
+    control<QPushButton>(form, u"cmdClearOne"_s)->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(dependencies(), QStringList());
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule] WHERE [FK TAB Id] = 3 AND "
+                   "[Flag Use Generated Data] = 1 AND [Quantity] = 10"_s),
+             1);
+    QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
 }
 
 void tst_ParentChildDiagram::aForeignKeyOfTwoColumnsTakesOneParentRow_data()
@@ -1117,7 +1133,7 @@ void tst_ParentChildDiagram::tablesWhoseSetKeysNameEachOtherAreToldAtApply()
                                 "the first of their rows would name a row that is not written yet.\r\rNone of these "
                                 "keys takes Null. Let one of them name rows already in the target: in Set Foreign "
                                 "Keys..., choose DEPT (1-5) and HEAD_ID, give the parent table a range of rows stored "
-                                "before, untick Add parent table for data generation and press Apply."_s});
+                                "before and press Apply, with Add parent table for data generation left unticked."_s});
 }
 
 void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply_data()
