@@ -988,4 +988,21 @@ std::unique_ptr<Database> Database::createFile(const QString &path, const QStrin
     return SqliteDatabase::open(path, key, false, true);
 }
 
+void Database::createWholeFile(const QString &path, const QString &key, const std::function<void(Database &)> &build)
+{
+    // createFile refuses a path where something is: whatever is removed below was made here.
+    auto database = createFile(path, key);
+    try {
+        if (build) {
+            build(*database);
+        }
+        database->close();
+    } catch (...) {
+        database.reset();
+        QFile::remove(path + QStringLiteral("-journal"));
+        QFile::remove(path);
+        throw;
+    }
+}
+
 } // namespace kestrova::db
