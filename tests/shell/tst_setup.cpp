@@ -143,8 +143,9 @@ void tst_Setup::somethingAtAFileItWritesIsNamedWithWhy_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("said");
     for (const QString &name : {Ini, Repository, Values, Sample}) {
-        QTest::addRow("a folder at %s", qPrintable(name)) << u"folder"_s << name << u"a folder"_s;
-        QTest::addRow("a named pipe at %s", qPrintable(name)) << u"named pipe"_s << name << u"a named pipe"_s;
+        for (const QString &kind : test::everyNotAFileKind()) {
+            QTest::addRow("a %s at %s", qPrintable(kind), qPrintable(name)) << kind << name << u"a "_s + kind;
+        }
     }
     // The files it makes beside them before putting them in place.
     QTest::addRow("a folder at the repository's file in the making")
@@ -173,6 +174,7 @@ void tst_Setup::somethingAtAFileItWritesIsNamedWithWhy()
         QVERIFY(!QFileInfo(QDir(folder).filePath(Ini)).isFile());
     }
     QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    QFile::remove(path + u".device"_s); // what a link to a device points to
     const SetupRun again = runSetup(folder);
     QVERIFY2(again.exitCode == 0 && again.out.contains(u"ready"_s), qPrintable(describe(again)));
     QCOMPARE(notWhole(folder), QString());
