@@ -153,7 +153,7 @@ void keepRepository(const QString &repository, const QString &ini, const QString
     }
     if (!why.isEmpty()) {
         throw Error(ErrorNumber::FileAlreadyExists,
-                    already + QStringLiteral("\nIt does not open (") + why +
+                    already + QStringLiteral("\nIt cannot be used (") + why +
                         QStringLiteral("): move it away and run kestrova-setup again."));
     }
 }

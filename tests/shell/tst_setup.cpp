@@ -304,7 +304,7 @@ void tst_Setup::aSetUpFolderIsRefusedWithWhatToDo()
     const SetupRun refused = runSetup(folder);
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.startsWith(u"kestrova-setup: A repository already exists: "_s + repository +
-                                    u"\nIt does not open ("_s),
+                                    u"\nIt cannot be used ("_s),
              qPrintable(describe(refused)));
     QVERIFY2(refused.err.endsWith(u"): move it away and run kestrova-setup again.\n"_s), qPrintable(describe(refused)));
     QFile garbage(repository);
