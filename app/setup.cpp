@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
+
 namespace
 {
 
@@ -47,7 +49,15 @@ int main(int argc, char *argv[])
     }
     kestrova::UiService::install(std::make_unique<ConsoleUi>());
     try {
-        kestrova::RepositorySetup::CreateProgramFolder(args.first());
+        // A test stops the set-up at a named step with the kill that a power cut or a killed
+        // terminal would be, to see what the next set-up finds there.
+        const QString stopAt = qEnvironmentVariable("KESTROVA_SETUP_STOP_AT");
+        kestrova::RepositorySetup::CreateProgramFolder(args.first(), QStringLiteral("plimsoval"),
+                                                       [&stopAt](const QString &step) {
+                                                           if (step == stopAt) {
+                                                               ::raise(SIGKILL);
+                                                           }
+                                                       });
     } catch (const std::exception &e) {
         // A file that could not be written is followed by the system's reason.
         const auto *file = dynamic_cast<const kestrova::FileError *>(&e);

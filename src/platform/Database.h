@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace kestrova::db
@@ -230,6 +231,11 @@ public:
     //! Creates a new, empty embedded file that only its owner may read or write, as its journals
     //! then are (replacing nothing: the file must not exist).
     static std::unique_ptr<Database> createFile(const QString &path, const QString &key = {});
+    //! Creates a new file at the path as createFile does, has build fill it and closes it. A file
+    //! that cannot be made whole (a full disk, a failing build) goes again, its journal with it, so
+    //! that nobody takes it for a finished one; the error goes on to the caller.
+    static void createWholeFile(const QString &path, const QString &key,
+                                const std::function<void(Database &)> &build = {});
     //! Connects through the unixODBC driver manager with a connection string as the driver takes it.
     static std::unique_ptr<Database> openOdbc(const QString &connectionString);
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace kestrova
 {
@@ -280,6 +282,33 @@ bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why)
 {
     return saveRegularFile(
         path, [&bytes](QIODevice &out, QString &) { return out.write(bytes) == bytes.size(); }, why);
+}
+
+QString freeNameBeside(const QString &path)
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    for (;;) {
+        QString name = path + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i) {
+            name += letters.at(int(QRandomGenerator::global()->bounded(quint32(letters.size()))));
+        }
+        // A link that points nowhere is something there too.
+        if (!QFileInfo(name).exists() && !QFileInfo(name).isSymLink()) {
+            return name;
+        }
+    }
+}
+
+void putInPlace(const QString &made, const QString &path)
+{
+    const QString cannot = QStringLiteral("Cannot write ") + path;
+    // A rename would put the file in the place of a folder's name or of a device or pipe.
+    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        throw FileError(ErrorNumber::PathFileAccess, cannot, refusal);
+    }
+    if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0) {
+        throw FileError(ErrorNumber::PathFileAccess, cannot, qt_error_string(errno));
+    }
 }
 
 FileIdentity fileIdentity(const QString &path)

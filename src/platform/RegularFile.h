@@ -66,6 +66,16 @@ bool saveRegularFile(const QString &path, const std::function<bool(QIODevice &ou
 //! Writes the bytes as the whole file, as the saveRegularFile above does.
 bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);
 
+//! A name in the folder of the path, free when asked for, where a file is made whole before it
+//! takes the path's place: the path with a dot and six letters or digits after it.
+QString freeNameBeside(const QString &path);
+
+//! Puts a file made whole beside the path in its place in one step (a rename, which replaces an
+//! earlier file there). What is at the path must be a regular file or nothing, as for
+//! openRegularSaveFile. Throws FileError "Cannot write" and the path, its detail the refusal or the
+//! system's reason; the made file then stays where it is, for the caller to remove or keep.
+void putInPlace(const QString &made, const QString &path);
+
 //! The file a path names (through links), told apart by device and inode; empty when nothing
 //! is there. Compared before and after another library opens the path by its name.
 struct FileIdentity {

@@ -988,4 +988,26 @@ std::unique_ptr<Database> Database::createFile(const QString &path, const QStrin
     return SqliteDatabase::open(path, key, false, true);
 }
 
+void Database::createWholeFile(const QString &path, const QString &key, const std::function<void(Database &)> &build)
+{
+    // createFile refuses a path where something is; what it leaves otherwise was made here, even
+    // when it fails on the way (the engine's first page on a full disk).
+    const bool there = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    std::unique_ptr<Database> database;
+    try {
+        database = createFile(path, key);
+        if (build) {
+            build(*database);
+        }
+        database->close();
+    } catch (...) {
+        database.reset();
+        if (!there) {
+            QFile::remove(path + QStringLiteral("-journal"));
+            QFile::remove(path);
+        }
+        throw;
+    }
+}
+
 } // namespace kestrova::db

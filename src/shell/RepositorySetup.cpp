@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVector>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kestrova::RepositorySetup
 {
@@ -37,44 +41,83 @@ void runScript(db::Database &database, const QString &resource)
     transaction.commit();
 }
 
-//! Makes a database file from its schema script. A file that cannot be made whole (a full disk)
-//! goes again, its journal with it, so that a second try does not take it for a finished one.
-void createDatabaseFile(const QString &path, const QString &key, const QString &resource)
+//! The name beside its place where a file of the set-up is made whole. A set-up stopped on the
+//! way leaves it, and the next one makes it anew.
+QString makingName(const QString &path)
 {
-    const bool existed = QFileInfo::exists(path);
-    try {
-        auto database = db::Database::createFile(path, key);
-        runScript(*database, resource);
-        database->close();
-    } catch (...) {
-        if (!existed) {
-            QFile::remove(path + QStringLiteral("-journal"));
-            QFile::remove(path);
-        }
-        throw;
+    return path + QStringLiteral(".setup");
+}
+
+//! Something at a path the set-up writes that is no file is named, before anything is written.
+void refuseNotAFile(const QString &path)
+{
+    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + path, refusal);
+    }
+}
+
+//! Something at a folder's path that is no folder is named, before anything is written.
+void refuseNotAFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !info.isDir()) {
+        const QString kind = notAFileKind(path);
+        throw FileError(
+            ErrorNumber::PathNotFound, QStringLiteral("Cannot create the folder ") + path,
+            QStringLiteral("'%1' is %2, not a folder.").arg(path, kind.isEmpty() ? QStringLiteral("a file") : kind));
     }
 }
 
 void ensureFolder(const QString &path)
 {
-    if (!QDir().mkpath(path)) {
-        throw Error(ErrorNumber::PathNotFound, QStringLiteral("Cannot create the folder ") + path);
+    refuseNotAFolder(path);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error) {
+        throw FileError(ErrorNumber::PathNotFound, QStringLiteral("Cannot create the folder ") + path,
+                        QString::fromLocal8Bit(error.message()));
     }
 }
 
-//! Kestrova.INI of a new program folder, when it has none.
-void writeIniFile(const QDir &dir, const QString &root)
+void removeFile(const QString &path)
 {
-    const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
-    if (QFileInfo::exists(ini)) {
-        return;
+    if (QFile file(path); file.exists() && !file.remove()) {
+        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot remove ") + path, file.errorString());
     }
+}
+
+//! Makes a database file whole at its name in the making, filled by build.
+void makeDatabaseFile(const QString &path, const QString &key, const std::function<void(db::Database &)> &build)
+{
+    const QString made = makingName(path);
+    removeFile(made + QStringLiteral("-journal"));
+    removeFile(made);
+    try {
+        db::Database::createWholeFile(made, key, build);
+    } catch (const FileError &) {
+        throw;
+    } catch (const std::exception &e) {
+        // The engine's text ("database or disk is full") says why but not of which file.
+        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + path, errorLine(e));
+    }
+}
+
+//! What fills a database from its schema script.
+std::function<void(db::Database &)> schema(const QString &resource)
+{
+    return [resource](db::Database &database) { runScript(database, resource); };
+}
+
+//! Kestrova.INI of a new program folder, whole, at its name in the making.
+void makeIniFile(const QString &ini, const QDir &dir, const QString &root)
+{
+    const QString made = makingName(ini);
+    removeFile(made);
     // The file may hold the repository's password (REPOSITORY_PASSWORD): it is its owner's
     // alone from the first byte on, as the repository is.
-    QFile out(ini);
+    QFile out(made);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini,
-                        ini + QStringLiteral(": ") + out.errorString());
+        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini, out.errorString());
     }
     const QString text = QStringLiteral("REPOSITORY=") + root + QLatin1Char('\n') + QStringLiteral("KV_DATABASES=") +
                          dir.filePath(QStringLiteral("Databases")) + QLatin1Char('\n') + QStringLiteral("VALUES=") +
@@ -83,55 +126,120 @@ void writeIniFile(const QDir &dir, const QString &root)
     if (QString why; out.write(bytes) != bytes.size() || !finishWriting(out, &why)) {
         // Removed by its name: the file's own remove() keeps a file whose write failed.
         out.close();
-        QFile::remove(ini);
+        QFile::remove(made);
         throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + ini,
                         why.isEmpty() ? out.errorString() : why);
     }
     out.close();
 }
 
+//! A repository at the folder's repository path, which the set-up never replaces: kept when a
+//! set-up stopped before putting the INI file in place (it was put in place whole), refused with
+//! what to do otherwise.
+void keepRepository(const QString &repository, const QString &ini, const QString &password)
+{
+    const QString already = QStringLiteral("A repository already exists: ") + repository;
+    if (QFileInfo(ini).isFile()) {
+        throw Error(ErrorNumber::FileAlreadyExists,
+                    already + QStringLiteral("\nThe folder is set up: start Kestrova with ") + ini);
+    }
+    QString why;
+    try {
+        if (!db::Database::openFile(repository, password)->tableExists(QStringLiteral("Schema"))) {
+            why = QStringLiteral("it holds no repository");
+        }
+    } catch (const std::exception &e) {
+        why = errorLine(e);
+    }
+    if (!why.isEmpty()) {
+        throw Error(ErrorNumber::FileAlreadyExists,
+                    already + QStringLiteral("\nIt cannot be used (") + why +
+                        QStringLiteral("): move it away and run kestrova-setup again."));
+    }
+}
+
 } // namespace
 
 void CreateRepositoryFile(const QString &path, const QString &password)
 {
-    createDatabaseFile(path, password, QStringLiteral(":/kestrova/repository.sql"));
+    db::Database::createWholeFile(path, password, schema(QStringLiteral(":/kestrova/repository.sql")));
 }
 
 void CreateValuesFile(const QString &path)
 {
-    createDatabaseFile(path, {}, QStringLiteral(":/kestrova/values.sql"));
+    db::Database::createWholeFile(path, {}, schema(QStringLiteral(":/kestrova/values.sql")));
 }
 
-void CreateProgramFolder(const QString &folder, const QString &password)
+void CreateProgramFolder(const QString &folder, const QString &password,
+                         const std::function<void(const QString &step)> &reached)
 {
+    const auto step = [&reached](const QString &name) {
+        if (reached) {
+            reached(name);
+        }
+    };
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
     const QDir dir(root);
+    const QString ini = dir.filePath(QStringLiteral("Kestrova.INI"));
     const QString repository = dir.filePath(QStringLiteral("Kestrova.mdb"));
-    if (QFileInfo::exists(repository)) {
-        throw Error(ErrorNumber::FileAlreadyExists, QStringLiteral("A repository already exists: ") + repository);
-    }
-    ensureFolder(root);
-    ensureFolder(dir.filePath(QStringLiteral("Databases")));
-    ensureFolder(dir.filePath(QStringLiteral("Test MDB Files")));
+    const QString values = dir.filePath(QStringLiteral("Kestrova Values.mdb"));
+    const QString sample = dir.filePath(QStringLiteral("Test MDB Files/TestDataBase.mdb"));
+    const QStringList folders{root, dir.filePath(QStringLiteral("Databases")),
+                              dir.filePath(QStringLiteral("Test MDB Files"))};
 
-    CreateRepositoryFile(repository, password);
-    // A setup that stops on the way (a full disk) takes its repository back: a second try would
-    // refuse to replace it.
-    QStringList made{repository};
+    // Every path it writes is looked at before anything is written.
+    for (const QString &path : folders) {
+        refuseNotAFolder(path);
+    }
+    for (const QString &path : {ini, repository, values, sample}) {
+        refuseNotAFile(path);
+        refuseNotAFile(makingName(path));
+    }
+    const bool repositoryThere = QFileInfo::exists(repository);
+    if (repositoryThere) {
+        keepRepository(repository, ini, password);
+    }
+    const bool iniThere = QFileInfo::exists(ini);
+    const bool valuesThere = QFileInfo::exists(values);
+
+    for (const QString &path : folders) {
+        ensureFolder(path);
+    }
+    step(QStringLiteral("folders made"));
+
+    // Each file is made whole beside its place and put there at the end, the INI file last: a
+    // set-up stopped on the way leaves no INI file, and the next one completes the folder.
+    struct Made {
+        QString path;
+        QString step;
+    };
+    QVector<Made> made;
     try {
-        const QString values = dir.filePath(QStringLiteral("Kestrova Values.mdb"));
-        if (!QFileInfo::exists(values)) {
-            CreateValuesFile(values);
-            made << values;
+        if (!valuesThere) {
+            makeDatabaseFile(values, {}, schema(QStringLiteral(":/kestrova/values.sql")));
+            made.append({values, QStringLiteral("values database")});
         }
-        if (!modJetDatabaseServices::CreateTestDatabaseAt(
-                dir.filePath(QStringLiteral("Test MDB Files/TestDataBase.mdb")))) {
-            throw Error(ErrorNumber::Generic, QStringLiteral("Cannot create the sample database"));
+        step(QStringLiteral("values database made"));
+        makeDatabaseFile(sample, {}, modJetDatabaseServices::MakeTestDataTable);
+        made.append({sample, QStringLiteral("sample database")});
+        step(QStringLiteral("sample database made"));
+        if (!repositoryThere) {
+            makeDatabaseFile(repository, password, schema(QStringLiteral(":/kestrova/repository.sql")));
+            made.append({repository, QStringLiteral("repository")});
         }
-        writeIniFile(dir, root);
+        step(QStringLiteral("repository made"));
+        if (!iniThere) {
+            makeIniFile(ini, dir, root);
+            made.append({ini, QStringLiteral("INI file")});
+        }
+        step(QStringLiteral("INI file made"));
+        while (!made.isEmpty()) {
+            putInPlace(makingName(made.first().path), made.first().path);
+            step(made.takeFirst().step + QStringLiteral(" in place"));
+        }
     } catch (...) {
-        for (const QString &file : std::as_const(made)) {
-            QFile::remove(file);
+        for (const Made &file : std::as_const(made)) {
+            QFile::remove(makingName(file.path));
         }
         throw;
     }

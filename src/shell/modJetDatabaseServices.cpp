@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <vector>
 
 namespace kestrova::modJetDatabaseServices
@@ -73,14 +74,21 @@ QString fieldDdl(const Field &field)
 
 } // namespace
 
-bool fCreateJetDatabase(const QString &path)
+namespace
 {
+
+//! fCreateJetDatabase, with the new database filled by build before it takes the path's place:
+//! it is made whole beside the path, so that a failure (a full disk) leaves an earlier file there
+//! as it was.
+bool createJetDatabase(const QString &path, const std::function<void(db::Database &)> &build)
+{
+    QString made;
     try {
-        // Removing what is there would put a database in the place of a named pipe or a device.
+        // Replacing it would put a database in the place of a named pipe or a device.
         if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
             throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), refusal);
         }
-        // A file this program holds open is refused as a locked one is: removing it would only
+        // A file this program holds open is refused as a locked one is: replacing it would only
         // take its name from under the connection that writes to it. Only the target connection
         // stays open between commands.
         if (QFileInfo::exists(path) && isOpenInThisProcess(path)) {
@@ -88,19 +96,26 @@ bool fCreateJetDatabase(const QString &path)
                         QStringLiteral("Path/File access error: the target connection holds the file open. "
                                        "Disconnect the target database first."));
         }
-        if (QFile earlier(path); earlier.exists() && !earlier.remove()) {
-            throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"),
-                            path + QStringLiteral(": ") + earlier.errorString());
-        }
-        auto database = db::Database::createFile(path);
-        database->close();
+        made = freeNameBeside(path);
+        db::Database::createWholeFile(made, {}, build);
+        putInPlace(made, path);
         return true;
     } catch (const std::exception &e) {
+        if (!made.isEmpty()) {
+            QFile::remove(made);
+        }
         ui().msgBox(QStringLiteral("Unexpected error creating database: ") + QStringLiteral("\r\r") + path + CR3 +
                         errorLineWithReason(e),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Kestrova"));
         return false;
     }
+}
+
+} // namespace
+
+bool fCreateJetDatabase(const QString &path)
+{
+    return createJetDatabase(path, {});
 }
 
 void DropTableIfExists(db::Database &database, const QString &tableName)
@@ -406,16 +421,12 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
     }
 }
 
-bool CreateTestDatabaseAt(const QString &path)
+void MakeTestDataTable(db::Database &database)
 {
-    if (!fCreateJetDatabase(path)) {
-        return false;
-    }
-    auto database = db::Database::openFile(path);
     TableDef def;
     Field field;
-    Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QStringLiteral("None"),
-                 QStringLiteral("None"), 0, QStringLiteral("Create Table"));
+    Table_Create(database, def, QStringLiteral("Test_Data_Type"), field, QStringLiteral("None"), QStringLiteral("None"),
+                 0, QStringLiteral("Create Table"));
     const struct {
         const char *name;
         const char *type;
@@ -425,11 +436,16 @@ bool CreateTestDatabaseAt(const QString &path)
                   {"dbLong", "4", 0},   {"dbLongBinary", "11", 0}, {"dbMemo", "12", 0}, {"dbSingle", "6", 0},
                   {"dbText", "10", 10}};
     for (const auto &f : fields) {
-        Table_Create(*database, def, QStringLiteral("Test_Data_Type"), field, QLatin1String(f.name),
+        Table_Create(database, def, QStringLiteral("Test_Data_Type"), field, QLatin1String(f.name),
                      QLatin1String(f.type), f.size, QStringLiteral("Add Field"));
     }
-    database->close();
-    return true;
+}
+
+bool CreateTestDatabaseAt(const QString &path)
+{
+    // The table is made before the new file takes the place of an earlier one: a disk that fills
+    // up on the way leaves the earlier sample as it was.
+    return createJetDatabase(path, MakeTestDataTable);
 }
 
 void CreateTestDatabase()

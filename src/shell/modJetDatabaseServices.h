@@ -11,8 +11,8 @@
 namespace kestrova::modJetDatabaseServices
 {
 
-//! Replaces any file at the path with a new, empty database. Shows the system's message and
-//! gives back false on failure.
+//! Replaces any file at the path with a new, empty database, made whole beside it first. Shows the
+//! system's message and gives back false on failure, an earlier file left as it was.
 bool fCreateJetDatabase(const QString &path);
 
 //! Builds a table one call at a time. Requests: "Create Table" (drops a table of that name and
@@ -39,8 +39,10 @@ bool fLoadTextFileIntoTable(const QString &databaseFolder, const QString &databa
                             const QString &textFolder, const QString &textFileName, const QString &delimiter,
                             QString *refusal = nullptr);
 
-//! Writes the sample database (table "Test_Data_Type", one field per DAO type) at the path.
-//! Gives back false when the database could not be created.
+//! Makes the sample database's table "Test_Data_Type", one field per DAO type.
+void MakeTestDataTable(db::Database &database);
+//! Writes the sample database at the path, replacing an earlier file only once the new one is
+//! whole. Gives back false, after the message of fCreateJetDatabase, when it could not be made.
 bool CreateTestDatabaseAt(const QString &path);
 //! Creates the sample database "TestDataBase.mdb" in the options' Jet folder, asking first
 //! when the file exists, and says where it wrote it.

@@ -23,3 +23,6 @@ kestrova_add_test(shell tst_lastresort)
 add_dependencies(shell_tst_lastresort shell_throwingslot)
 set_property(TEST shell_tst_lastresort APPEND PROPERTY ENVIRONMENT
     "KESTROVA_THROWING_SLOT=$<TARGET_FILE:shell_throwingslot>")
+kestrova_add_test(shell tst_setup)
+set_property(TEST shell_tst_setup APPEND PROPERTY ENVIRONMENT "KESTROVA_SETUP=$<TARGET_FILE:kestrova-setup>")
+add_dependencies(shell_tst_setup kestrova-setup)

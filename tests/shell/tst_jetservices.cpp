@@ -1,5 +1,6 @@
 #include "NotAFile.h"
 #include "TestSupport.h"
+#include "TinyDisk.h"
 
 #include "platform/Database.h"
 #include "platform/Errors.h"
@@ -102,6 +103,8 @@ private slots:
     void eachValueIsStoredExactlyOrRefused_data();
     void eachValueIsStoredExactlyOrRefused();
     void sampleDatabaseHasOneFieldPerType();
+    void theSampleReplacesAnEarlierFileWhole();
+    void theSampleOnAFullDiskKeepsTheEarlierFile();
 
 private:
     QString lastText() const { return (*m_ui)->messages.isEmpty() ? QString() : (*m_ui)->lastMessage().text; }
@@ -797,6 +800,70 @@ void tst_JetServices::sampleDatabaseHasOneFieldPerType()
                                  "dbGUID:15", "dbInteger:3", "dbLong:4", "dbLongBinary:11", "dbMemo:12", "dbSingle:6",
                                  "dbText:10"}));
     QCOMPARE(columns.last().size, 10);
+}
+
+//! An earlier sample database that holds a row of its own, as bytes.
+QByteArray earlierSample(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(u"earlier.mdb"_s);
+    if (!CreateTestDatabaseAt(path)) {
+        return {};
+    }
+    db::Database::openFile(path)->execute(u"INSERT INTO [Test_Data_Type] ([dbText]) VALUES ('earlier')"_s);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void tst_JetServices::theSampleReplacesAnEarlierFileWhole()
+{
+    const QString sample = path(u"TestDataBase.mdb"_s);
+    QVERIFY(QFile::copy(path(u"t.mdb"_s), sample));
+    QVERIFY(CreateTestDatabaseAt(sample));
+    auto database = db::Database::openFile(sample);
+    QVERIFY(database->tableExists(u"Test_Data_Type"_s));
+    QCOMPARE(database->scalar(u"SELECT COUNT(*) FROM [Test_Data_Type]"_s).toInt(), 0);
+    // Nothing of the making is left beside it.
+    QStringList files = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, QStringList({u"TestDataBase.mdb"_s, u"t.mdb"_s}));
+    QVERIFY((*m_ui)->messages.isEmpty());
+}
+
+void tst_JetServices::theSampleOnAFullDiskKeepsTheEarlierFile()
+{
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    const QByteArray earlier = earlierSample(m_dir->path());
+    QVERIFY(!earlier.isEmpty());
+    const QString sample = disk.put(u"TestDataBase.mdb"_s, earlier);
+    QVERIFY(disk.fill());
+    bool made = true;
+    QString thrown;
+    try {
+        made = CreateTestDatabaseAt(sample);
+    } catch (const std::exception &e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(bytesOf(sample) == earlier,
+             qPrintable(u"%1 bytes left of the earlier %2"_s.arg(bytesOf(sample).size()).arg(earlier.size())));
+    QVERIFY2(!made && thrown.isEmpty(), qPrintable(thrown));
+    QCOMPARE((*m_ui)->messages.size(), 1);
+    QCOMPARE(lastText(),
+             u"Unexpected error creating database: \r\r"_s + sample + u"\r\r\rError: 13 database or disk is full"_s);
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList(u"TestDataBase.mdb"_s));
+
+    // With room again, the same command replaces it.
+    disk.makeRoom();
+    QVERIFY(CreateTestDatabaseAt(sample));
+    QCOMPARE(db::Database::openFile(sample)->scalar(u"SELECT COUNT(*) FROM [Test_Data_Type]"_s).toInt(), 0);
 }
 
 QTEST_MAIN(tst_JetServices)

@@ -417,7 +417,7 @@ void tst_Startup::repositoryAndValuesAreReadableByTheirOwnerOnly()
     RepositorySetup::CreateProgramFolder(dir.path());
     const QHash<QString, mode_t> seen = watch.stop();
     for (const QString &name : {QStringLiteral("Kestrova.mdb"), QStringLiteral("Kestrova Values.mdb"),
-                                QStringLiteral("Kestrova.mdb-journal")}) {
+                                QStringLiteral("Kestrova.mdb.setup-journal")}) {
         QVERIFY2(seen.contains(name), qPrintable(QStringList(seen.keys()).join(QLatin1Char(','))));
     }
     QCOMPARE(test::openToOthers(seen, QStringLiteral("*.mdb*")), QStringList());
@@ -597,11 +597,14 @@ void tst_Startup::setupOnAFullDiskLeavesNoHalfMadeRepository()
     try {
         RepositorySetup::CreateProgramFolder(folder);
         QFAIL("a repository was made on a full disk");
-    } catch (const DbError &e) {
-        QCOMPARE(e.description(), QStringLiteral("database or disk is full"));
+    } catch (const FileError &e) {
+        // The engine's reason, said of the file it could not write.
+        QCOMPARE(e.description(),
+                 QStringLiteral("Cannot write ") + QDir(folder).filePath(QStringLiteral("Kestrova Values.mdb")));
+        QCOMPARE(e.detail(), QStringLiteral("Error: 13 database or disk is full"));
     }
     // No file that a second try would take for a repository, nor any other.
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")), QString());
 
     disk.makeRoom();
     RepositorySetup::CreateProgramFolder(folder);
