@@ -369,9 +369,10 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
     QTest::addColumn<int>("bar");
     QTest::addColumn<QString>("rows"); // empty: hidden
     QTest::newRow("ended well") << u"well"_s << u"4 rows written to %1"_s << 100 << u"4"_s;
+    // Its own message refused the run before it began: it did not start.
     QTest::newRow("refused by a check") << u"refused"_s
-                                        << u"The run stopped before its end: nothing was written to %1"_s << 0
-                                        << u"0"_s;
+                                        << u"Not run: the End Range of the rule for table T is below its Start Range"_s
+                                        << 0 << u"0"_s;
     // The counter says the rows that the target took, and that stay there: not the row it refused.
     QTest::newRow("failed on the target")
         << u"failed"_s << u"The run stopped before its end: no row was sent to the target database."_s << 0 << u"0"_s;
@@ -513,6 +514,9 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid_data()
     QTest::newRow("No to keys on rows the parent's own rule does not write")
         << u"keys on unwritten rows"_s << QString()
         << u"Not run: keys name rows of their parent tables that this run does not write | 0 % | 0"_s;
+    // Refused by its own message before it began: nothing was made, so it did not start.
+    QTest::newRow("a key its column cannot hold")
+        << u"narrow key"_s << QString() << u"Not run: the key CODE of table CODES would repeat | 0 % | 0"_s;
     // The run's box comes while it makes its rows: the window shows that run, not the one before.
     QTest::newRow("a run refused while it makes its rows")
         << u"not unique"_s << u"Creating data in temporary database | 0 % | 0"_s
@@ -609,6 +613,14 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
         f.addDependency(1, table, id, parentOnly, parent, parentId, 1);
         f.ui().answer(MsgAnswer::Yes);
         f.ui().answer(MsgAnswer::No);
+    } else if (action == u"narrow key"_s) {
+        // Twenty rows of a key of one character, which holds nine values.
+        const long codes = f.addTable(u"CODES"_s);
+        const long code = f.addColumn(codes, u"CODE"_s, u"Character"_s, 1);
+        f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                  {qlonglong(codes), qlonglong(code)});
+        f.addTableRule(codes, 1, 20, 20);
+        f.ui().answer(MsgAnswer::Yes);
     } else if (action == u"target refuses"_s) {
         // The target has no table T.
         modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
