@@ -83,6 +83,8 @@ private slots:
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
     void aFullDiskShowsItsReason_data();
     void aFullDiskShowsItsReason();
+    void aFullProgramFolderNamesTheFileThatCouldNotGrow_data();
+    void aFullProgramFolderNamesTheFileThatCouldNotGrow();
     void aFileThatCannotBeCreatedIsNamedWithItsReason_data();
     void aFileThatCannotBeCreatedIsNamedWithItsReason();
     void browseForAFile();
@@ -1040,6 +1042,54 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     QCOMPARE(status(form),
              QLocale().toString(rows) + (rows == 1 ? u" row written to "_s : u" rows written to "_s) + path);
     QVERIFY(GenerationFixture::readText(path).contains(QString(200, u'x')));
+}
+
+void tst_GenerateData::aFullProgramFolderNamesTheFileThatCouldNotGrow_data()
+{
+    QTest::addColumn<QString>("file"); // of the program folder that stands on the full disk
+    QTest::addColumn<int>("room");     // left on the disk, in kB
+    QTest::newRow("the staging database") << u"TestData.mdb"_s << 64;
+    QTest::newRow("the repository") << u"Kestrova.mdb"_s << 0;
+}
+
+void tst_GenerateData::aFullProgramFolderNamesTheFileThatCouldNotGrow()
+{
+    QFETCH(QString, file);
+    QFETCH(int, room);
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    // A unique column: its values are made in the staging database first.
+    const long table = f.addTable(u"T"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Long Integer"_s);
+    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 200);
+    const long rule = f.addTableRule(table, 1, 20000, 20000);
+    f.setColumnRule(rule, id, u"Flag Column Unique"_s, 1);
+    f.setColumnRule(rule, name, u"Constant Value"_s, QString(200, u'x'));
+    QString path;
+    if (file == u"TestData.mdb"_s) {
+        modKestrova::gTSODirectory = disk.filePath(u"Run.tso"_s);
+        QVERIFY(QDir().mkpath(modKestrova::gTSODirectory));
+        path = modKestrova::gTSODirectory + u"/TestData.mdb"_s;
+    } else {
+        modKestrova::CloseRepository();
+        path = disk.filePath(file);
+        QVERIFY(QFile::copy(modKestrova::gRepositoryFile, path));
+        modKestrova::gRepositoryFile = path;
+    }
+    const QString spare = disk.put(u"spare"_s, QByteArray(room * 1024, 'x'));
+    QVERIFY(disk.fill());
+    QVERIFY(QFile::remove(spare));
+
+    HeadlessRunWindow window;
+    QString written;
+    QVERIFY(!f.runToFile(u"Oracle"_s, u"rows.sql"_s, &written, &window));
+    QCOMPARE(window.runMessages.size(), 1);
+    QVERIFY2(window.runMessages.first().endsWith(u" ("_s + path + u": No space left on device)"_s),
+             qPrintable(window.runMessages.first()));
 }
 
 void tst_GenerateData::aFileThatCannotBeCreatedIsNamedWithItsReason_data()
