@@ -40,7 +40,14 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
     window.setStatusText(u"Creating Delete SQL statements"_s);
     const bool toFile = window.optTextFile();
     if (toFile) {
-        out.open(outputPath);
+        try {
+            out.open(outputPath);
+        } catch (const Error &e) {
+            // The script is the run's output file, told as the insert run tells its own.
+            showMessage(u"Error occurred trying to create the Output Text File."_s + u"\r\r"_s + errorLineWithReason(e),
+                        MsgIcon::Exclamation);
+            return false;
+        }
         if (!modSQLWriters::CommentHeader(out)) {
             return false;
         }

@@ -76,6 +76,7 @@ bool runCanStart(RunWindow &window)
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::Unknown) {
         showMessage(u"Function 'TestDataGenerateAll' "_s + gTargetDBMS + u" not fully supported"_s, MsgIcon::Critical);
+        window.runDeclined(u"the target format is not supported"_s);
         return false;
     }
     if (window.optDatabase()) {
@@ -83,15 +84,18 @@ bool runCanStart(RunWindow &window)
             showMessage(u"A delimited text file cannot be sent to the target database."_s + u"\r\r"_s +
                             u"Please choose a database format, or create a text file."_s,
                         MsgIcon::Exclamation);
+            window.runDeclined(u"a delimited text file cannot be sent to the target database"_s);
             return false;
         }
         if (gDataAccess != u"A" && gDataAccess != u"D") {
             showMessage(u"Function 'TestDataGenerateAll' data access '"_s + gDataAccess + u"' not fully supported"_s,
                         MsgIcon::Critical);
+            window.runDeclined(u"the data access is not supported"_s);
             return false;
         }
         if (targetDatabase() == nullptr) {
             showMessage(u"Please connect to the target database."_s, MsgIcon::Exclamation);
+            window.runDeclined(u"the target database is not connected"_s);
             return false;
         }
     }
@@ -109,6 +113,7 @@ bool runCanStart(RunWindow &window)
         showMessage(u"The End Range of the rule for table "_s + name + u" is below its Start Range."_s + u"\r\r"_s +
                         u"Edit the scenario and correct the range."_s,
                     MsgIcon::Exclamation);
+        window.runDeclined(u"the End Range of the rule for table "_s + name + u" is below its Start Range"_s);
         return false;
     }
     // An identifier that repeats would be refused by the target, or written twice into a file; so
@@ -120,6 +125,8 @@ bool runCanStart(RunWindow &window)
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
                             (advice.isEmpty() ? u"Edit the scenario and widen the range."_s : advice),
                         MsgIcon::Exclamation);
+            window.runDeclined(u"the key "_s + key.columns.join(u", "_s) + u" of table "_s + key.table +
+                               u" would repeat"_s);
             return false;
         }
     }
@@ -372,8 +379,9 @@ void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
 }
 
 //! The target's refusal of a row, naming the table and the row and, where the server's text names
-//! columns of the row as refused, those columns and their values, as a value that a check
-//! refuses is named.
+//! columns of that table as refused, those columns and their values, as a value that a check
+//! refuses is named. Names that are not the table's columns (another table's that a trigger
+//! wrote, an index's expression) are left in the server's text, which is shown whole.
 DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules, const DbError &e)
 {
     const size_t kept = std::min(rules.size(), pass.keptTexts.size());
@@ -389,21 +397,34 @@ DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules,
         return size_t(rule - rules.cbegin());
     };
     const RefusedColumns refused = refusedColumnsOf(e);
+    const QString tableName = gRS2.text(u"Name"_s);
+    QStringList names;
+    const db::Recordset table =
+        repositoryDb().openRecordset(u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
+                                     {idValue(gDBSId), idValue(pass.run.tableId)});
+    for (db::Recordset column = table; !column.eof(); column.moveNext()) {
+        names << column.text(u"Name"_s);
+    }
+    const QStringList tableColumns = columnsOfTable(refused, tableName, names);
     QStringList columns;
     QStringList values;
-    // The values as the row made them; the server's own text of a column the row does not hold.
-    for (qsizetype k = 0; k < refused.columns.size(); ++k) {
-        const size_t i = ruleOf(refused.columns[k]);
-        columns << (i < kept ? rules[i].name : refused.columns[k]);
+    // The values as the row made them; the server's own text of a column the row does not send.
+    for (qsizetype k = 0; k < tableColumns.size(); ++k) {
+        const size_t i = ruleOf(tableColumns[k]);
+        columns << (i < kept ? rules[i].name : tableColumns[k]);
         values << (i < kept ? keptValue(i) : refused.values.value(k));
     }
-    QString named = u"\r\r"_s + u"Table: "_s + gRS2.text(u"Name"_s);
+    QString named = u"\r\r"_s + u"Table: "_s + tableName;
     if (!columns.isEmpty()) {
         named += u"\rColumn: "_s + columns.join(u", "_s);
     }
     named += u"\rRow: "_s + QString::number(pass.run.stagingRowId);
     if (!columns.isEmpty()) {
         named += u"\r\rValue: "_s + values.join(u", "_s);
+    } else if (!refused.columns.isEmpty()) {
+        named += u"\r\rThe target database, or a trigger it ran, refused the row: what its text names is not a "
+                 "column of table "_s +
+                 tableName + u'.';
     }
     return DbError(e.number(), e.description() + named, e.detail());
 }
@@ -754,6 +775,7 @@ bool TestDataGenerateAll(RunWindow &window)
             }
         }
         if (!setKeysCanBeInserted()) {
+            window.runDeclined(u"tables refer to each other through keys that are all set"_s);
             abandonRun(run, false);
             return false;
         }

@@ -33,11 +33,15 @@ QString errorLine(const std::exception &e)
 
 QString errorLineWithReason(const std::exception &e)
 {
-    const auto *file = dynamic_cast<const FileError *>(&e);
-    if (file == nullptr || file->detail().isEmpty()) {
+    const auto *error = dynamic_cast<const Error *>(&e);
+    if (error == nullptr) {
         return errorLine(e);
     }
-    return file->errorLine() + QStringLiteral(" (") + file->detail() + QLatin1Char(')');
+    const QString &reason = dynamic_cast<const FileError *>(&e) != nullptr ? error->detail() : error->fileReason();
+    if (reason.isEmpty()) {
+        return errorLine(e);
+    }
+    return error->errorLine() + QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
 namespace

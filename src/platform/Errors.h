@@ -17,6 +17,10 @@ public:
     long number() const { return m_number; }
     const QString &description() const { return m_description; }
     const QString &detail() const { return m_detail; }
+    //! The file the error is about and the system's reason ("path: No space left on device"),
+    //! where an error of another kind than FileError stems from a file; none otherwise.
+    const QString &fileReason() const { return m_fileReason; }
+    void setFileReason(const QString &reason) { m_fileReason = reason; }
 
     //! "Error: " + number + " " + description
     QString errorLine() const;
@@ -25,6 +29,7 @@ private:
     long m_number;
     QString m_description;
     QString m_detail;
+    QString m_fileReason;
 };
 
 //! A database engine or driver failed.
@@ -120,8 +125,8 @@ DbError noCurrentRecord(const QString &detail = {});
 
 //! "Error: " + number + " " + description for any exception.
 QString errorLine(const std::exception &e);
-//! errorLine, followed for a FileError by its reason in parentheses, so that the user learns why
-//! the file failed.
+//! errorLine, followed for a FileError by its reason in parentheses, and likewise for any error
+//! with a file reason, so that the user learns which file failed and why.
 QString errorLineWithReason(const std::exception &e);
 
 //! A connection string or message with the value of every keyword whose name ends in PWD or

@@ -239,7 +239,7 @@ bool RecordsetModel::submitRow()
         }
     } catch (const std::exception &e) {
         m_rows.cancelUpdate();
-        refuse(errorLine(e));
+        refuse(errorLineWithReason(e));
         return false;
     }
     if (isNew) {
@@ -306,7 +306,7 @@ bool RecordsetModel::deleteRow(int row)
             transaction->commit();
         }
     } catch (const std::exception &e) {
-        refuse(errorLine(e));
+        refuse(errorLineWithReason(e));
         return false;
     }
     // The recordset has already lost the row: the map follows it before the view hears of the

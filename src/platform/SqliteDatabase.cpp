@@ -179,7 +179,7 @@ qint64 runToEnd(sqlite3 *db, sqlite3_stmt *stmt, const QString &sql)
         rc = sqlite3_step(stmt);
     }
     if (rc != SQLITE_DONE) {
-        const DbError error = engineError(sqlite3_extended_errcode(db), fromUtf8(sqlite3_errmsg(db)), sql);
+        const DbError error = engineErrorOf(db, sql);
         sqlite3_reset(stmt);
         throw error;
     }

@@ -8,9 +8,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace kestrova::db::detail
@@ -83,9 +89,74 @@ DbError engineError(int code, const QString &message, const QString &sql)
     return DbError(code, message, sql);
 }
 
+namespace
+{
+
+//! Why the engine could not write the file: the system's own words where it gave a reason, else
+//! what stands in the way of writing it.
+QString whyNotWritten(sqlite3 *db, int code, const QString &path)
+{
+    if (const int error = sqlite3_system_errno(db); error != 0 && (code & 0xff) != SQLITE_READONLY) {
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    case SQLITE_READONLY: {
+        if (struct statvfs disk{};
+            statvfs(QFile::encodeName(path).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
+            return QStringLiteral("its file system is mounted read-only");
+        }
+        if (!QFileInfo(path).isWritable()) {
+            return QStringLiteral("the file is read-only");
+        }
+        // The engine writes a journal beside the file before it changes the file.
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+            return QStringLiteral("its folder is read-only");
+        }
+        return QStringLiteral("it is open for reading only");
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+DbError engineErrorOf(sqlite3 *db, const QString &sql)
+{
+    const int code = sqlite3_extended_errcode(db);
+    const char *file = sqlite3_db_filename(db, "main");
+    const QString path = file == nullptr ? QString() : QString::fromUtf8(file);
+    // A journal that cannot be made beside an open file: the file cannot be written, not opened.
+    if ((code & 0xff) == SQLITE_CANTOPEN && !path.isEmpty() && QFileInfo::exists(path) &&
+        !QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        DbError error = engineError(SQLITE_READONLY, fromUtf8(sqlite3_errmsg(db)), sql);
+        error.setFileReason(path + QStringLiteral(": its folder is read-only"));
+        return error;
+    }
+    DbError error = engineError(code, fromUtf8(sqlite3_errmsg(db)), sql);
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: {
+        // A file that cannot grow or be written is named, with the reason: the engine's own
+        // words name neither.
+        if (const QString why = whyNotWritten(db, code, path); !path.isEmpty() && !why.isEmpty()) {
+            error.setFileReason(path + QStringLiteral(": ") + why);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return error;
+}
+
 [[noreturn]] void fail(sqlite3 *db, const QString &sql)
 {
-    throw engineError(sqlite3_extended_errcode(db), fromUtf8(sqlite3_errmsg(db)), sql);
+    throw engineErrorOf(db, sql);
 }
 
 namespace

@@ -14,6 +14,9 @@ namespace kestrova::db::detail
 //! The DbError for an engine failure: the numbers the program tests for (3078 no table, 3022
 //! duplicate key, 3343 no database, ...) where there is one, else the extended result code.
 DbError engineError(int code, const QString &message, const QString &sql);
+//! engineError for the last failure on db; a file that could not grow or be written is named
+//! with the system's reason.
+DbError engineErrorOf(sqlite3 *db, const QString &sql);
 [[noreturn]] void fail(sqlite3 *db, const QString &sql);
 
 void bindValue(sqlite3 *db, sqlite3_stmt *stmt, int index, const QVariant &value, const QString &sql);

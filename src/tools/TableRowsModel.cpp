@@ -574,7 +574,7 @@ bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, in
                      u"UPDATE "_s + m_qualified + u" SET "_s + m_quotedColumns.at(index.column()) + u" = ?"_s,
                      {stored});
     } catch (const Error &e) {
-        emit writeFailed(e.number(), e.description());
+        emit writeFailed(e.number(), e.description(), e.fileReason());
         return false;
     }
     m_pages.remove(index.row() / PageSize);

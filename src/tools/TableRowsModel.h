@@ -79,8 +79,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
-    //! A write failed; the model is as it was before it. The owner shows the error.
-    void writeFailed(qint64 number, const QString &description);
+    //! A write failed; the model is as it was before it. The owner shows the error, with the file
+    //! that refused it and why where the error names one.
+    void writeFailed(qint64 number, const QString &description, const QString &fileReason);
 
 private:
     const QVector<QVariant> &rowAt(int row) const;

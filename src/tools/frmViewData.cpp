@@ -30,8 +30,10 @@ namespace
 
 void showError(const Error &e)
 {
-    kestrova::ui().msgBox(u"Error "_s + QString::number(e.number()) + u": "_s + e.description(), MsgButtons::OK,
-                          MsgIcon::Critical, u"Kestrova"_s);
+    // A file that refused the write is named with the reason: the engine's words name neither.
+    const QString reason = e.fileReason().isEmpty() ? QString() : u" ("_s + e.fileReason() + u')';
+    kestrova::ui().msgBox(u"Error "_s + QString::number(e.number()) + u": "_s + e.description() + reason,
+                          MsgButtons::OK, MsgIcon::Critical, u"Kestrova"_s);
 }
 
 void setBackground(QWidget *widget, bool white)
@@ -81,7 +83,11 @@ frmViewData::frmViewData(QWidget *parent) : QDialog(parent), ui(std::make_unique
     connectGuarded(ui->chkDelete, &QCheckBox::toggled, this, &frmViewData::chkDelete_Click);
     connectGuarded(ui->cmdClose, &QPushButton::clicked, this, &frmViewData::cmdClose_Click);
     connectGuarded(m_tableRows, &TableRowsModel::writeFailed, this,
-                   [](qint64 number, const QString &description) { showError(Error(long(number), description)); });
+                   [](qint64 number, const QString &description, const QString &fileReason) {
+                       Error error(long(number), description);
+                       error.setFileReason(fileReason);
+                       showError(error);
+                   });
     Form_Load();
 }
 

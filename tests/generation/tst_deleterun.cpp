@@ -75,6 +75,7 @@ private slots:
     void aTableNameAScriptCannotHoldStopsTheScript();
     void databaseOutputStopsAtTheFirstFailure();
     void theWindowAsksBeforeDeletingFromTheDatabase();
+    void theWindowTellsAScriptThatCannotBeCreated();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted_data();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted();
     void aLiveDeleteNamesTheTableAsTheServerReadsIt_data();
@@ -218,12 +219,12 @@ void tst_DeleteRun::aScriptThatCannotBeCreatedNamesItsFileAndWhy()
         folder.emplace(u"folder"_s, window.path);
         QVERIFY(folder->isValid());
     }
-    try {
-        modDeleteData::fGenerateDeleteSQL(window.path, window);
-        QFAIL("a script that cannot be created is a failed run");
-    } catch (const FileError &e) {
-        QCOMPARE(errorLineWithReason(e), error.arg(window.path));
-    }
+    // Told as the insert run tells it: the file is the run's output, not a fault of the window.
+    QVERIFY(!modDeleteData::fGenerateDeleteSQL(window.path, window));
+    QCOMPARE(f.ui().messages.size(), 1);
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Error occurred trying to create the Output Text File.\r\r"_s + error.arg(window.path));
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
     if (locked) {
         QCOMPARE(GenerationFixture::readText(window.path).toUtf8(), earlier);
         QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"delete.sql"_s});
@@ -334,6 +335,36 @@ void tst_DeleteRun::theWindowAsksBeforeDeletingFromTheDatabase()
     QTest::mouseClick(generate, Qt::LeftButton);
     QCOMPARE(f.ui().lastMessage().text, u"Cannot continue deleting data"_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+}
+
+void tst_DeleteRun::theWindowTellsAScriptThatCannotBeCreated()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTSOType = u"D"_s;
+    addDeleteRule(1, 1, f.addTable(u"ORDERS"_s), {});
+    const QString path = QDir(f.folder()).filePath(u"delete.sql"_s);
+    NotAFile folder(u"folder"_s, path);
+    QVERIFY(folder.isValid());
+
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(u"optTextFile"_s)->setChecked(true);
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"Oracle"_s);
+    form.findChild<QLineEdit *>(u"txtTextFile"_s)->setText(path);
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    QStringList texts;
+    for (const ScriptedUi::Message &message : f.ui().messages) {
+        texts << message.text;
+    }
+    QVERIFY2(texts.contains(u"Error occurred trying to create the Output Text File.\r\rError: 75 Path/File access "
+                            "error ('"_s +
+                            path + u"' is a folder, not a file.)"_s),
+             qPrintable(texts.join(u" | "_s)));
+    QVERIFY2(!texts.join(u" "_s).contains(u"Unexpected error"_s), qPrintable(texts.join(u" | "_s)));
+    QVERIFY(folder.isIntact());
 }
 
 void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted_data()

@@ -83,6 +83,8 @@ private slots:
     void anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement();
     void aFullDiskShowsItsReason_data();
     void aFullDiskShowsItsReason();
+    void aFullProgramFolderNamesTheFileThatCouldNotGrow_data();
+    void aFullProgramFolderNamesTheFileThatCouldNotGrow();
     void aFileThatCannotBeCreatedIsNamedWithItsReason_data();
     void aFileThatCannotBeCreatedIsNamedWithItsReason();
     void browseForAFile();
@@ -369,9 +371,10 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded_data()
     QTest::addColumn<int>("bar");
     QTest::addColumn<QString>("rows"); // empty: hidden
     QTest::newRow("ended well") << u"well"_s << u"4 rows written to %1"_s << 100 << u"4"_s;
+    // Its own message refused the run before it began: it did not start.
     QTest::newRow("refused by a check") << u"refused"_s
-                                        << u"The run stopped before its end: nothing was written to %1"_s << 0
-                                        << u"0"_s;
+                                        << u"Not run: the End Range of the rule for table T is below its Start Range"_s
+                                        << 0 << u"0"_s;
     // The counter says the rows that the target took, and that stay there: not the row it refused.
     QTest::newRow("failed on the target")
         << u"failed"_s << u"The run stopped before its end: no row was sent to the target database."_s << 0 << u"0"_s;
@@ -513,6 +516,9 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid_data()
     QTest::newRow("No to keys on rows the parent's own rule does not write")
         << u"keys on unwritten rows"_s << QString()
         << u"Not run: keys name rows of their parent tables that this run does not write | 0 % | 0"_s;
+    // Refused by its own message before it began: nothing was made, so it did not start.
+    QTest::newRow("a key its column cannot hold")
+        << u"narrow key"_s << QString() << u"Not run: the key CODE of table CODES would repeat | 0 % | 0"_s;
     // The run's box comes while it makes its rows: the window shows that run, not the one before.
     QTest::newRow("a run refused while it makes its rows")
         << u"not unique"_s << u"Creating data in temporary database | 0 % | 0"_s
@@ -609,6 +615,14 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
         f.addDependency(1, table, id, parentOnly, parent, parentId, 1);
         f.ui().answer(MsgAnswer::Yes);
         f.ui().answer(MsgAnswer::No);
+    } else if (action == u"narrow key"_s) {
+        // Twenty rows of a key of one character, which holds nine values.
+        const long codes = f.addTable(u"CODES"_s);
+        const long code = f.addColumn(codes, u"CODE"_s, u"Character"_s, 1);
+        f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                  {qlonglong(codes), qlonglong(code)});
+        f.addTableRule(codes, 1, 20, 20);
+        f.ui().answer(MsgAnswer::Yes);
     } else if (action == u"target refuses"_s) {
         // The target has no table T.
         modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
@@ -1028,6 +1042,54 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     QCOMPARE(status(form),
              QLocale().toString(rows) + (rows == 1 ? u" row written to "_s : u" rows written to "_s) + path);
     QVERIFY(GenerationFixture::readText(path).contains(QString(200, u'x')));
+}
+
+void tst_GenerateData::aFullProgramFolderNamesTheFileThatCouldNotGrow_data()
+{
+    QTest::addColumn<QString>("file"); // of the program folder that stands on the full disk
+    QTest::addColumn<int>("room");     // left on the disk, in kB
+    QTest::newRow("the staging database") << u"TestData.mdb"_s << 64;
+    QTest::newRow("the repository") << u"Kestrova.mdb"_s << 0;
+}
+
+void tst_GenerateData::aFullProgramFolderNamesTheFileThatCouldNotGrow()
+{
+    QFETCH(QString, file);
+    QFETCH(int, room);
+    test::TinyDisk disk;
+    if (!disk.isHere()) {
+        return;
+    }
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    // A unique column: its values are made in the staging database first.
+    const long table = f.addTable(u"T"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Long Integer"_s);
+    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 200);
+    const long rule = f.addTableRule(table, 1, 20000, 20000);
+    f.setColumnRule(rule, id, u"Flag Column Unique"_s, 1);
+    f.setColumnRule(rule, name, u"Constant Value"_s, QString(200, u'x'));
+    QString path;
+    if (file == u"TestData.mdb"_s) {
+        modKestrova::gTSODirectory = disk.filePath(u"Run.tso"_s);
+        QVERIFY(QDir().mkpath(modKestrova::gTSODirectory));
+        path = modKestrova::gTSODirectory + u"/TestData.mdb"_s;
+    } else {
+        modKestrova::CloseRepository();
+        path = disk.filePath(file);
+        QVERIFY(QFile::copy(modKestrova::gRepositoryFile, path));
+        modKestrova::gRepositoryFile = path;
+    }
+    const QString spare = disk.put(u"spare"_s, QByteArray(room * 1024, 'x'));
+    QVERIFY(disk.fill());
+    QVERIFY(QFile::remove(spare));
+
+    HeadlessRunWindow window;
+    QString written;
+    QVERIFY(!f.runToFile(u"Oracle"_s, u"rows.sql"_s, &written, &window));
+    QCOMPARE(window.runMessages.size(), 1);
+    QVERIFY2(window.runMessages.first().endsWith(u" ("_s + path + u": No space left on device)"_s),
+             qPrintable(window.runMessages.first()));
 }
 
 void tst_GenerateData::aFileThatCannotBeCreatedIsNamedWithItsReason_data()

@@ -26,6 +26,8 @@ private slots:
     void aRefusalNamesTheTableColumnRowAndValue();
     void aRefusalNamesAColumnOnlyWhereTheServerNamesOne_data();
     void aRefusalNamesAColumnOnlyWhereTheServerNamesOne();
+    void aRefusalOfAnotherTableOrAnExpressionNamesNoColumn_data();
+    void aRefusalOfAnotherTableOrAnExpressionNamesNoColumn();
     void aKeyItsColumnCannotHoldIsToldBeforeTheRun_data();
     void aKeyItsColumnCannotHoldIsToldBeforeTheRun();
     void aOneLetterCodeReadFromTheServerIsToldBeforeTheRun_data();
@@ -196,6 +198,76 @@ void tst_GenerateLiveKeys::aRefusalNamesAColumnOnlyWhereTheServerNamesOne()
     QCOMPARE(window.runErrors.size(), 1);
     const QString &error = window.runErrors.first();
     QVERIFY2(error.endsWith(named), qPrintable(error));
+}
+
+void tst_GenerateLiveKeys::aRefusalOfAnotherTableOrAnExpressionNamesNoColumn_data()
+{
+    // Table "tag" of the scenario, columns id and tag, one row: id 1 and tag "abc".
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QStringList>("setup"); // %1: the schema
+    QTest::addColumn<QString>("said");      // the server's words, which the message keeps whole
+    QTest::addColumn<QString>("named");     // what the run adds to them
+    const QString table = u"create table %1.tag (id integer, tag varchar(20))"_s;
+    const QString other = u"create table %1.other (x varchar(20) not null)"_s;
+    const QString anotherTable =
+        u"\r\rTable: tag\rRow: 1\r\rThe target database, or a trigger it ran, refused the row: what its text names "
+        "is not a column of table tag."_s;
+    // A trigger on tag writes a row into other that other refuses.
+    QTest::newRow("PostgreSQL: a trigger writing another table")
+        << LiveServerKind::PostgreSQL
+        << QStringList{table, other,
+                       u"create function %1.fill() returns trigger language plpgsql as $$ begin insert into %1.other "
+                       u"(x) "
+                       "values (null); return new; end $$"_s,
+                       u"create trigger fill before insert on %1.tag for each row execute function %1.fill()"_s}
+        << u"null value in column \"x\" of relation \"other\" violates not-null constraint"_s << anotherTable;
+    QTest::newRow("MariaDB: a trigger writing another table")
+        << LiveServerKind::MariaDB
+        << QStringList{table, other,
+                       u"create trigger %1.fill before insert on %1.tag for each row insert into %1.other (x) values "
+                       "(null)"_s}
+        << u"Column 'x' cannot be null"_s << anotherTable;
+    // A unique index on an expression of tag, which a row there already holds.
+    QTest::newRow("PostgreSQL: a unique expression index")
+        << LiveServerKind::PostgreSQL
+        << QStringList{table, u"create unique index tag_lower on %1.tag (lower(tag))"_s,
+                       u"insert into %1.tag values (0, 'ABC')"_s}
+        << u"duplicate key value violates unique constraint \"tag_lower\""_s << anotherTable;
+    // MariaDB indexes no expression: the nearest is a unique column computed from tag.
+    QTest::newRow("MariaDB: a unique generated column")
+        << LiveServerKind::MariaDB
+        << QStringList{u"create table %1.tag (id integer, tag varchar(20), low varchar(20) as (lower(tag)) persistent "
+                       "unique)"_s,
+                       u"insert into %1.tag (id, tag) values (0, 'ABC')"_s}
+        << u"Duplicate entry 'abc' for key 'low'"_s << u"\r\rTable: tag\rRow: 1"_s;
+}
+
+void tst_GenerateLiveKeys::aRefusalOfAnotherTableOrAnExpressionNamesNoColumn()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QStringList, setup);
+    QFETCH(QString, said);
+    QFETCH(QString, named);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    LiveSchema schema(server, u"refuse88"_s);
+    schema.execute(setup);
+    const long table = f.addTable(u"tag"_s, schema.name());
+    f.addColumn(table, u"id"_s, u"Integer"_s);
+    const long column = f.addColumn(table, u"tag"_s, u"Character"_s, 20);
+    GenerationFixture::setColumnRule(f.addTableRule(table, 1, 1, 1), column, u"Constant Value"_s, u"abc"_s);
+
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    modKestrova::gADOConnection.reset();
+    QCOMPARE(window.runErrors.size(), 1);
+    const QString &error = window.runErrors.first();
+    QVERIFY2(error.contains(said) && error.endsWith(named) && !error.contains(u"\rColumn: "_s), qPrintable(error));
 }
 
 void tst_GenerateLiveKeys::aKeyItsColumnCannotHoldIsToldBeforeTheRun_data()

@@ -16,6 +16,10 @@ class tst_RefusedColumns : public QObject
 private slots:
     void aRefusalNamesOnlyTheColumnsTheServerNames_data();
     void aRefusalNamesOnlyTheColumnsTheServerNames();
+    void aColumnIsReadFromTheMessageLineOnly_data();
+    void aColumnIsReadFromTheMessageLineOnly();
+    void aNameIsAColumnOnlyOfItsOwnTable_data();
+    void aNameIsAColumnOnlyOfItsOwnTable();
 };
 
 namespace
@@ -165,6 +169,116 @@ void tst_RefusedColumns::aRefusalNamesOnlyTheColumnsTheServerNames()
     const modGenerateData::RefusedColumns refused = modGenerateData::refusedColumnsOf(DbError(number, text));
     QCOMPARE(refused.columns, columns);
     QCOMPARE(refused.values, values);
+}
+
+void tst_RefusedColumns::aColumnIsReadFromTheMessageLineOnly_data()
+{
+    // Table "tag" (id, tag, note); a trigger on it writes table "other" (x not null).
+    QTest::addColumn<long>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("table"); // that the server names as holding them
+
+    QTest::newRow("PostgreSQL before 14: a null where none is taken")
+        << 1L
+        << u"ERROR: null value in column \"tag\" violates not-null constraint\nDETAIL: Failing row contains (1, "
+           "null).;"_s +
+               Pg.arg(u"23502"_s)
+        << QStringList{u"tag"_s} << QString();
+    QTest::newRow("PostgreSQL: a null in the table a trigger writes")
+        << 1L
+        << u"ERROR: null value in column \"x\" of relation \"other\" violates not-null constraint\nDETAIL: Failing "
+           "row contains (null).;"_s +
+               Pg.arg(u"23502"_s)
+        << QStringList{u"x"_s} << u"other"_s;
+    QTest::newRow("PostgreSQL before 14: a null in the table a trigger writes")
+        << 1L
+        << u"ERROR: null value in column \"x\" violates not-null constraint\nDETAIL: Failing row contains (null).;"_s +
+               Pg.arg(u"23502"_s)
+        << QStringList{u"x"_s} << QString();
+    QTest::newRow("PostgreSQL: a unique expression index")
+        << 1L
+        << u"ERROR: duplicate key value violates unique constraint \"tag_lower_idx\"\nDETAIL: Key "
+           "(lower(tag::text))=(abc) already exists.;"_s +
+               Pg.arg(u"23505"_s)
+        << QStringList{u"lower(tag::text)"_s} << QString();
+    QTest::newRow("PostgreSQL: a parent row that is not there names the child's table")
+        << 1L
+        << u"ERROR: insert or update on table \"tag\" violates foreign key constraint \"tag_p_fkey\"\nDETAIL: Key "
+           "(p)=(99) is not present in table \"par\".;"_s +
+               Pg.arg(u"23503"_s)
+        << QStringList{u"p"_s} << u"tag"_s;
+    // The failing row quotes the values, which may read as a message of their own.
+    QTest::newRow("PostgreSQL: a value in the failing row that reads as a column")
+        << 1L
+        << u"ERROR: new row for relation \"tag\" violates check constraint \"tag_c\"\nDETAIL: Failing row contains "
+           "(1, column \"note\" of relation \"tag\" does not exist).;"_s +
+               Pg.arg(u"23514"_s)
+        << QStringList{} << QString();
+    QTest::newRow("PostgreSQL: a value in the failing row that reads as a key")
+        << 1L
+        << u"ERROR: new row for relation \"tag\" violates check constraint \"tag_c\"\nDETAIL: Failing row contains "
+           "(1, Key (note)=(1) already exists).;"_s +
+               Pg.arg(u"23514"_s)
+        << QStringList{} << QString();
+    QTest::newRow("MariaDB: a null in the table a trigger writes")
+        << 1048L << Maria + u"Column 'x' cannot be null (23000)"_s << QStringList{u"x"_s} << QString();
+    QTest::newRow("MariaDB: a key there already, its value reading as a column")
+        << 1062L << Maria + u"Duplicate entry 'Column 'note' cannot be null' for key 'u' (23000)"_s << QStringList{}
+        << QString();
+    QTest::newRow("MariaDB: a value its type cannot read, reading as another column")
+        << 1366L
+        << Maria + u"Incorrect integer value: 'x' for column `probe84`.`tag`.`note` at row 1' for column "
+                   "`probe84`.`tag`.`n` at row 1 (22007)"_s
+        << QStringList{u"n"_s} << u"tag"_s;
+    QTest::newRow("MariaDB: a value too long, its name holding the words after it")
+        << 1406L << Maria + u"Data too long for column 'a' at row 1' at row 1 (22001)"_s
+        << QStringList{u"a' at row 1"_s} << QString();
+    QTest::newRow("MariaDB: a unique generated column")
+        << 1062L << Maria + u"Duplicate entry 'abc' for key 'g' (23000)"_s << QStringList{} << QString();
+    QTest::newRow("MariaDB: a parent row that is not there names the child's table")
+        << 1452L
+        << Maria + u"Cannot add or update a child row: a foreign key constraint fails (`probe84`.`tag`, CONSTRAINT "
+                   "`tag_ibfk_1` FOREIGN KEY (`p`) REFERENCES `par` (`id`)) (23000)"_s
+        << QStringList{u"p"_s} << u"tag"_s;
+}
+
+void tst_RefusedColumns::aColumnIsReadFromTheMessageLineOnly()
+{
+    QFETCH(long, number);
+    QFETCH(QString, text);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, table);
+    const modGenerateData::RefusedColumns refused = modGenerateData::refusedColumnsOf(DbError(number, text));
+    QCOMPARE(refused.columns, columns);
+    QCOMPARE(refused.table, table);
+}
+
+void tst_RefusedColumns::aNameIsAColumnOnlyOfItsOwnTable_data()
+{
+    // The refused row went into table "tag" (id, Tag, note).
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("a column of the table") << QStringList{u"note"_s} << QString() << QStringList{u"note"_s};
+    QTest::newRow("in the server's case") << QStringList{u"tag"_s} << u"TAG"_s << QStringList{u"Tag"_s};
+    QTest::newRow("a key of two of its columns")
+        << QStringList{u"id"_s, u"note"_s} << u"tag"_s << QStringList{u"id"_s, u"note"_s};
+    QTest::newRow("a column it lacks") << QStringList{u"x"_s} << QString() << QStringList{};
+    QTest::newRow("an expression") << QStringList{u"lower(note::text)"_s} << QString() << QStringList{};
+    QTest::newRow("one of two it lacks") << QStringList{u"id"_s, u"x"_s} << QString() << QStringList{};
+    QTest::newRow("a column of that name in another table") << QStringList{u"note"_s} << u"other"_s << QStringList{};
+}
+
+void tst_RefusedColumns::aNameIsAColumnOnlyOfItsOwnTable()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    modGenerateData::RefusedColumns refused;
+    refused.columns = names;
+    refused.table = table;
+    QCOMPARE(modGenerateData::columnsOfTable(refused, u"tag"_s, {u"id"_s, u"Tag"_s, u"note"_s}), columns);
 }
 
 QTEST_GUILESS_MAIN(tst_RefusedColumns)

@@ -2,6 +2,7 @@
 #include "DefinitionFixture.h"
 #include "LiveDb.h"
 #include "LiveServers.h"
+#include "ReadOnlyFolder.h"
 
 #include "definitions/frmDatabaseConnection.h"
 #include "generation/frmGenerateData.h"
@@ -174,6 +175,8 @@ private slots:
     void aRowAddedToAnEmptyTableIsStoredWhenFinished_data();
     void aRowAddedToAnEmptyTableIsStoredWhenFinished();
     void aTableWithoutKeyIsReadOnlyAndSaysSo();
+    void aSaveIntoAReadOnlyTargetNamesItsFileAndWhy_data();
+    void aSaveIntoAReadOnlyTargetNamesItsFileAndWhy();
     void switchesFollowEachOther();
     void runsQueriesAndActions();
     void valueModeShowsTheStoredTable();
@@ -438,6 +441,48 @@ void tst_ViewData::aTableWithoutKeyIsReadOnlyAndSaysSo()
     QTest::keyClick(viewer.grid(), Qt::Key_Delete);
     QVERIFY(m_fixture->ui().messages.isEmpty());
     QCOMPARE(model->rowCount(), 1);
+}
+
+void tst_ViewData::aSaveIntoAReadOnlyTargetNamesItsFileAndWhy_data()
+{
+    QTest::addColumn<QString>("locked");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a read-only file") << u"file"_s << u"the file is read-only"_s;
+    QTest::newRow("a file in a read-only folder") << u"folder"_s << u"its folder is read-only"_s;
+}
+
+void tst_ViewData::aSaveIntoAReadOnlyTargetNamesItsFileAndWhy()
+{
+    QFETCH(QString, locked);
+    QFETCH(QString, why);
+    test::ReadOnlyFolder folder;
+    if (!folder.isHere()) {
+        return;
+    }
+    QFile target(m_file);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    const QString path = folder.put(u"Target.db"_s, target.readAll());
+    if (locked == u"file"_s) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+        QVERIFY(folder.lock());
+    }
+    {
+        RepositoryScope repository;
+        repository.db().execute(u"UPDATE [Database Connection] SET [Connection String] = ? WHERE [Id] = 1"_s,
+                                {QVariant(path)});
+    }
+    frmViewData viewer;
+    viewer.show();
+    control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
+    QAbstractItemModel *model = viewer.grid()->model();
+    const QString before = cell(viewer, 1, 2);
+    QVERIFY(!model->setData(model->index(1, 2), u"changed"_s));
+    QVERIFY(!m_fixture->ui().messages.isEmpty());
+    QCOMPARE(m_fixture->ui().lastMessage().text,
+             u"Error 3027: Cannot update. Database or object is read-only. ("_s + path + u": "_s + why + u')');
+    QCOMPARE(cell(viewer, 1, 2), before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void tst_ViewData::switchesFollowEachOther()
