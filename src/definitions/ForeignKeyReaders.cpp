@@ -293,7 +293,7 @@ QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped)
                      QStringLiteral(": foreign key ") + column.key + QStringLiteral(" not kept");
     }
     return QStringLiteral("A column refers to one parent column only. These columns belong to more than one foreign "
-                          "key; each keeps the key read last, and its values will not match the key named here:") +
+                          "key; each keeps one of them, and its values will not match the key named here:") +
            QStringLiteral("\r\r") + lines.join(u'\r');
 }
 

@@ -34,7 +34,8 @@ struct TableRef {
 };
 
 //! A column of two foreign keys to different parent columns: a column refers to one parent column
-//! only, so the key stored last keeps it and the key named here lost it.
+//! only, so one key keeps it (the key of more columns, else the key read last) and the key named
+//! here lost it.
 struct DroppedKeyColumn {
     QString table;
     QString column;

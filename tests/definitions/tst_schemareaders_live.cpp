@@ -273,7 +273,7 @@ void tst_SchemaReadersLive::aColumnOfTwoKeysIsNamedAtTheEndOfTheRead()
     control<QRadioButton>(form, u"optADO"_s)->setChecked(true);
     QVERIFY(fReadSchemaADO());
     OpenRepository();
-    // The key stored last keeps b; the message names the other.
+    // One key keeps b; the message names the other.
     const QString kept = repo()
                              .scalar(u"select c.[Foreign Key Name] from [Column] c join [Table] t on t.[FK DBS Id] = "
                                      "c.[FK DBS Id] and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and "
@@ -287,7 +287,7 @@ void tst_SchemaReadersLive::aColumnOfTwoKeysIsNamedAtTheEndOfTheRead()
     QCOMPARE(ui.lastMessage().icon, MsgIcon::Information);
     QCOMPARE(ui.lastMessage().text,
              u"A column refers to one parent column only. These columns belong to more than one foreign key; each "
-             "keeps the key read last, and its values will not match the key named here:\r\rTable c, column b: "
+             "keeps one of them, and its values will not match the key named here:\r\rTable c, column b: "
              "foreign key "_s +
                  lost + u" not kept"_s);
     qInfo().noquote() << "The read says:" << ui.lastMessage().text;
