@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 
 namespace kestrova::modDatabaseMaintenance
 {
@@ -57,6 +58,16 @@ std::optional<long> findColumn(db::Database &repository, long dbsId, long tableI
     return long(rs.number(QStringLiteral("Id")));
 }
 
+//! How many columns of the table belong to the key of that name.
+qint64 keyColumnCount(db::Database &repository, long dbsId, long tableId, const QString &keyName)
+{
+    return repository
+        .scalar(QStringLiteral("select count(*) from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and "
+                               "[Role] = 'Foreign Key' and lower([Foreign Key Name]) = lower(?)"),
+                {bound(dbsId), bound(tableId), keyName})
+        .toLongLong();
+}
+
 void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &key, const QString &keyName,
               bool skipFailures, DroppedKeyColumns *dropped)
 {
@@ -72,6 +83,19 @@ void storeKey(db::Database &repository, long dbsId, const db::ForeignKeyInfo &ke
             }
         }
     }
+}
+
+//! The order in which a table's keys are stored: keys of fewer columns first, so that a column in
+//! two keys to the same parent column stays with the key of more columns, whose other columns
+//! must come from the same parent row; otherwise as read.
+QVector<qsizetype> storingOrder(const QVector<db::ForeignKeyInfo> &keys)
+{
+    QVector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys.at(a).columns.size() < keys.at(b).columns.size();
+    });
+    return order;
 }
 
 //! The name that tells each of one table's keys apart: the source's own, or one made as the
@@ -136,11 +160,14 @@ bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent,
             {bound(dbsId), bound(*childTableId), bound(*childColumnId)});
         if (!held.eof() && held.text(QStringLiteral("Role")) == QLatin1String("Foreign Key")) {
             const QString heldName = held.text(QStringLiteral("Foreign Key Name"));
-            // Keys without names are told apart by the parent column they refer to.
-            const bool sameKey = heldName.compare(keyName, Qt::CaseInsensitive) == 0 &&
-                                 held.number(QStringLiteral("FK COL TAB Id")) == *parentTableId &&
-                                 (!keyName.isEmpty() || held.number(QStringLiteral("FK COL Id")) == *parentColumnId);
-            if (!sameKey) {
+            // Two keys, whatever their names, that refer to the same parent column ask the same
+            // values of the column. The key that gives the column up loses nothing when the column
+            // was all of it; a key of more columns would lose the row its columns share.
+            const bool sameParentColumn = held.number(QStringLiteral("FK COL TAB Id")) == *parentTableId &&
+                                          held.number(QStringLiteral("FK COL Id")) == *parentColumnId;
+            const bool sameKey = heldName.compare(keyName, Qt::CaseInsensitive) == 0;
+            if (!sameParentColumn ||
+                (!sameKey && !heldName.isEmpty() && keyColumnCount(repository, dbsId, *childTableId, heldName) > 1)) {
                 dropped->append(
                     {child.name, childColumn,
                      heldName.isEmpty() ? QStringLiteral("to ") + held.text(QStringLiteral("Name")) : heldName});
@@ -169,7 +196,7 @@ void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId
     for (const db::TableInfo &table : fFilterableTables(source, ownerFilter)) {
         const QVector<db::ForeignKeyInfo> keys = source.foreignKeys(table.owner, table.name);
         const QStringList names = keyNames(keys);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (const qsizetype i : storingOrder(keys)) {
             storeKey(repository, dbsId, keys.at(i), names.at(i), false, dropped);
         }
     }
@@ -204,7 +231,7 @@ bool readForeignKeysSchema(db::Database &source, db::Database &repository, long 
             return false;
         }
         const QStringList names = keyNames(keys);
-        for (qsizetype i = 0; i < keys.size(); ++i) {
+        for (const qsizetype i : storingOrder(keys)) {
             if (isKept(keys.at(i).refOwner, keys.at(i).refTable)) {
                 storeKey(repository, dbsId, keys.at(i), names.at(i), true, dropped);
             }
@@ -237,7 +264,7 @@ bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &md
         try {
             const QVector<db::ForeignKeyInfo> keys = file->foreignKeys(table.owner, table.name);
             const QStringList names = keyNames(keys);
-            for (qsizetype i = 0; i < keys.size(); ++i) {
+            for (const qsizetype i : storingOrder(keys)) {
                 storeKey(repository, dbsId, keys.at(i), names.at(i), true, dropped);
             }
         } catch (const std::exception &) {
@@ -266,7 +293,7 @@ QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped)
                      QStringLiteral(": foreign key ") + column.key + QStringLiteral(" not kept");
     }
     return QStringLiteral("A column refers to one parent column only. These columns belong to more than one foreign "
-                          "key; each keeps the key read last, and its values will not match the key named here:") +
+                          "key; each keeps one of them, and its values will not match the key named here:") +
            QStringLiteral("\r\r") + lines.join(u'\r');
 }
 

@@ -33,8 +33,9 @@ struct TableRef {
     QString name;
 };
 
-//! A column of two foreign keys: a column refers to one parent column only, so the key stored
-//! last keeps it and the key named here lost it.
+//! A column of two foreign keys to different parent columns: a column refers to one parent column
+//! only, so one key keeps it (the key of more columns, else the key read last) and the key named
+//! here lost it.
 struct DroppedKeyColumn {
     QString table;
     QString column;
@@ -44,7 +45,8 @@ using DroppedKeyColumns = QVector<DroppedKeyColumn>;
 
 //! Stores one column pair with the name of the key it belongs to (none: a key not known by
 //! name); true when stored. Names are compared as the repository compares them (without regard
-//! to case). When the column already belonged to another key, that key is added to `dropped`.
+//! to case). When the column already referred to another parent column, the key that named it is
+//! added to `dropped`.
 bool setForeignKey(db::Database &repository, long dbsId, const TableRef &parent, const QString &parentColumn,
                    const TableRef &child, const QString &childColumn, const QString &keyName = {},
                    DroppedKeyColumns *dropped = nullptr);

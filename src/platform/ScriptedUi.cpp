@@ -38,6 +38,19 @@ bool offers(MsgButtons buttons, MsgAnswer answer)
 
 } // namespace
 
+const ScriptedUi::Message &ScriptedUi::lastMessage() const
+{
+    // No icon or buttons that a box can show, so that comparing either fails as the text does.
+    static const Message none{QStringLiteral("(No message box was shown)"),
+                              QStringLiteral("(No message box was shown)"), static_cast<MsgIcon>(-1),
+                              static_cast<MsgButtons>(-1)};
+    if (messages.isEmpty()) {
+        qWarning("ScriptedUi::lastMessage: No message box was shown");
+        return none;
+    }
+    return messages.constLast();
+}
+
 void ScriptedUi::clearRecord()
 {
     messages.clear();

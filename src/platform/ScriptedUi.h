@@ -69,7 +69,9 @@ public:
     int busyCalls = 0;
     std::optional<int> endedWith;
 
-    const Message &lastMessage() const { return messages.constLast(); }
+    //! The message box shown last. Where none was shown, a message that says so (and a warning
+    //! in the test's output), so that a test comparing it fails on that row with that text.
+    const Message &lastMessage() const;
     void clearRecord();
 
     MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;

@@ -8,7 +8,9 @@
 #include "shell/modSequentialFileServices.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QStyle>
 
 namespace kestrova
@@ -46,10 +48,10 @@ frmSQLBuilder::frmSQLBuilder(QString *callerBox, QWidget *parent, db::Database *
     ui->cmdRun->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
-    connectGuarded(ui->lstSQLStatement, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstSQLStatement_Click);
-    connectGuarded(ui->lstOperator, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstOperator_Click);
-    connectGuarded(ui->lstFunction, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstFunction_Click);
-    connectGuarded(ui->lstColumn, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstColumn_Click);
+    connectChoices(ui->lstSQLStatement, &frmSQLBuilder::lstSQLStatement_Click);
+    connectChoices(ui->lstOperator, &frmSQLBuilder::lstOperator_Click);
+    connectChoices(ui->lstFunction, &frmSQLBuilder::lstFunction_Click);
+    connectChoices(ui->lstColumn, &frmSQLBuilder::lstColumn_Click);
     connectGuarded(ui->lstTable, &QListWidget::currentRowChanged, this, &frmSQLBuilder::lstTable_Click,
                    u"Unexpected error occurred listing the columns."_s);
     connectGuarded(ui->lstTable, &QListWidget::itemDoubleClicked, this, &frmSQLBuilder::lstTable_DblClick);
@@ -63,6 +65,39 @@ frmSQLBuilder::frmSQLBuilder(QString *callerBox, QWidget *parent, db::Database *
 }
 
 frmSQLBuilder::~frmSQLBuilder() = default;
+
+void frmSQLBuilder::connectChoices(QListWidget *list, void (frmSQLBuilder::*handler)())
+{
+    // The keyboard and the program choose by changing the row, and so does a click on another
+    // entry; a click on the entry already chosen changes nothing, yet it inserts the entry again
+    // (a second "," between columns). The second click of a double click is a click too.
+    connectGuarded(list, &QListWidget::currentRowChanged, this, handler);
+    list->viewport()->installEventFilter(this);
+    connectGuarded(list, &QListWidget::itemClicked, this, [this, list, handler](QListWidgetItem *item) {
+        if (m_pressedList == list && list->row(item) == m_rowAtPress) {
+            (this->*handler)();
+        }
+    });
+    connectGuarded(list, &QListWidget::itemDoubleClicked, this, [this, list, handler](QListWidgetItem *item) {
+        if (list->row(item) == list->currentRow()) {
+            (this->*handler)();
+        }
+    });
+}
+
+bool frmSQLBuilder::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        // The chosen row before the press: a click that changes it has inserted its entry already,
+        // and the release of a double click has, through the double click.
+        if (auto *list = qobject_cast<QListWidget *>(watched->parent()); list && list->viewport() == watched) {
+            m_pressedList = list;
+            m_rowAtPress = type == QEvent::MouseButtonPress ? list->currentRow() : -1;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void frmSQLBuilder::Form_Load()
 {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QListWidget;
 class QListWidgetItem;
 
 namespace Ui
@@ -37,6 +38,9 @@ public:
     void fUpdateSQLStatement(const QString &text);
     QLabel *sbrPanel() const { return m_panel; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void lstSQLStatement_Click();
     void lstOperator_Click();
@@ -53,6 +57,8 @@ private slots:
 
 private:
     void Form_Load();
+    //! Runs the list's click handler for every entry chosen, by a click, the keyboard or the program.
+    void connectChoices(QListWidget *list, void (frmSQLBuilder::*handler)());
     void insertChosen(modSQLBuilder::ListKind list, QListWidgetItem *item);
     bool settleConnection();
     //! How the connection that Run uses writes names, made now when need be; null without one.
@@ -66,7 +72,9 @@ private:
     db::Database *m_callerConnection = nullptr;
     QString m_callerProtocol;
     std::optional<db::ServerNames> m_names;
-    bool m_toldNamesAsListed = false; //!< no connection could be made for the names, and the user knows
+    bool m_toldNamesAsListed = false;           //!< no connection could be made for the names, and the user knows
+    const QListWidget *m_pressedList = nullptr; //!< the list last pressed with the mouse
+    int m_rowAtPress = -1;                      //!< and its chosen row just before that press
 };
 
 } // namespace kestrova

@@ -126,6 +126,8 @@ private slots:
     void missingParentStoresNothing();
     void everyReaderKeepsEachKeysName_data();
     void everyReaderKeepsEachKeysName();
+    void aColumnInTwoKeysIsToldOnlyWhereItsValuesCannotMatchBoth_data();
+    void aColumnInTwoKeysIsToldOnlyWhereItsValuesCannotMatchBoth();
     void fileReaderSkipsOnlyTheEnginesSystemTables();
     void theSqliteDriverReadsAsTheFileReaderDoes_data();
     void theSqliteDriverReadsAsTheFileReaderDoes();
@@ -615,6 +617,62 @@ void tst_SchemaReaders::everyReaderKeepsEachKeysName()
     QCOMPARE(keyOf.value(u"f2"_s), keyOf.value(u"f1"_s));
     QCOMPARE(keyOf.value(u"g2"_s), keyOf.value(u"g1"_s));
     QVERIFY(keyOf.value(u"f1"_s) != keyOf.value(u"g1"_s));
+}
+
+void tst_SchemaReaders::aColumnInTwoKeysIsToldOnlyWhereItsValuesCannotMatchBoth_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<bool>("xWithZ"); //!< x keeps the key that it shares with z
+    const QString alone = u"FOREIGN KEY ([x]) REFERENCES [P] ([a])"_s;
+    const QString withZ = u"FOREIGN KEY ([x], [z]) REFERENCES [P] ([a], [b])"_s;
+    for (const bool ado : {false, true}) {
+        const char *reader = ado ? "ADO" : "DAO";
+        QTest::addRow("%s: two keys of x alone, to P.a", reader) << ado << QStringList{alone, alone} << false << false;
+        // x stays in the key of x and z, so both come from one row of P.
+        QTest::addRow("%s: x alone, then x and z, to P.a", reader) << ado << QStringList{alone, withZ} << false << true;
+        QTest::addRow("%s: x and z, then x alone, to P.a", reader) << ado << QStringList{withZ, alone} << false << true;
+        QTest::addRow("%s: x to P.a and to P.b", reader)
+            << ado << QStringList{alone, u"FOREIGN KEY ([x]) REFERENCES [P] ([b])"_s} << true << false;
+        // Either key of two columns loses x: its other column may come from another row of P.
+        QTest::addRow("%s: x and z, and x and w, to P.a", reader)
+            << ado << QStringList{withZ, u"FOREIGN KEY ([x], [w]) REFERENCES [P] ([a], [c])"_s} << true << false;
+    }
+}
+
+void tst_SchemaReaders::aColumnInTwoKeysIsToldOnlyWhereItsValuesCannotMatchBoth()
+{
+    QFETCH(bool, ado);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, told);
+    QFETCH(bool, xWithZ);
+    auto source = db::Database::createFile(path(u"twokeys.mdb"_s));
+    source->execute(u"CREATE TABLE [P] ([a] INTEGER NOT NULL, [b] INTEGER NOT NULL, [c] INTEGER NOT NULL, "
+                    "PRIMARY KEY ([a], [b]))"_s);
+    source->execute(u"CREATE TABLE [C] ([x] INTEGER, [z] INTEGER, [w] INTEGER, "_s + keys.join(u", "_s) + u")"_s);
+    DroppedKeyColumns dropped;
+    if (ado) {
+        readSchemaADO(*source, repo(), DbsId, {}, &dropped);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, {}, &dropped);
+    }
+    QStringList columns;
+    for (const DroppedKeyColumn &column : std::as_const(dropped)) {
+        columns << column.table + u'.' + column.column;
+    }
+    QCOMPARE(columns, told ? QStringList{u"C.x"_s} : QStringList{});
+    const auto keyOf = [this](const QString &column) {
+        return repo()
+            .scalar(u"select c.[Foreign Key Name] from [Column] c join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] "
+                    "and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and t.[Name] = 'C' and c.[Name] = ?"_s,
+                    {qlonglong(DbsId), column})
+            .toString();
+    };
+    QVERIFY(!keyOf(u"x"_s).isEmpty());
+    if (xWithZ) {
+        QCOMPARE(keyOf(u"x"_s), keyOf(u"z"_s));
+    }
 }
 
 void tst_SchemaReaders::missingParentStoresNothing()

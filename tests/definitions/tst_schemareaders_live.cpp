@@ -8,6 +8,7 @@
 #include "ruleeditor/modRulePanels.h"
 #include "shell/modKestrova.h"
 
+#include <QHash>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -115,6 +116,8 @@ private slots:
     void daoReadOverOdbc();
     void fReadSchemaADOThroughTheConnectRoutine();
     void aColumnOfTwoKeysIsNamedAtTheEndOfTheRead();
+    void onlyKeysToDifferentParentColumnsAreTold_data();
+    void onlyKeysToDifferentParentColumnsAreTold();
     void constantsTakeTheDecimalsTheirColumnDeclares_data();
     void constantsTakeTheDecimalsTheirColumnDeclares();
     void everyColumnIsReadAsTheServerHoldsIt_data();
@@ -270,7 +273,7 @@ void tst_SchemaReadersLive::aColumnOfTwoKeysIsNamedAtTheEndOfTheRead()
     control<QRadioButton>(form, u"optADO"_s)->setChecked(true);
     QVERIFY(fReadSchemaADO());
     OpenRepository();
-    // The key stored last keeps b; the message names the other.
+    // One key keeps b; the message names the other.
     const QString kept = repo()
                              .scalar(u"select c.[Foreign Key Name] from [Column] c join [Table] t on t.[FK DBS Id] = "
                                      "c.[FK DBS Id] and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and "
@@ -284,10 +287,62 @@ void tst_SchemaReadersLive::aColumnOfTwoKeysIsNamedAtTheEndOfTheRead()
     QCOMPARE(ui.lastMessage().icon, MsgIcon::Information);
     QCOMPARE(ui.lastMessage().text,
              u"A column refers to one parent column only. These columns belong to more than one foreign key; each "
-             "keeps the key read last, and its values will not match the key named here:\r\rTable c, column b: "
+             "keeps one of them, and its values will not match the key named here:\r\rTable c, column b: "
              "foreign key "_s +
                  lost + u" not kept"_s);
     qInfo().noquote() << "The read says:" << ui.lastMessage().text;
+}
+
+void tst_SchemaReadersLive::onlyKeysToDifferentParentColumnsAreTold_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::newRow("ADO") << true;
+    QTest::newRow("DAO") << false;
+}
+
+void tst_SchemaReadersLive::onlyKeysToDifferentParentColumnsAreTold()
+{
+    QFETCH(bool, ado);
+    // x is in two keys that both name p.a: its values match either. y's keys name p.a and p.b.
+    auto db = db::Database::openOdbc(m_connect);
+    db->execute(u"CREATE SCHEMA kv_south"_s);
+    const auto dropSchema = qScopeGuard(
+        [this] { db::Database::openOdbc(m_connect)->execute(u"DROP SCHEMA IF EXISTS kv_south CASCADE"_s); });
+    db->execute(u"CREATE TABLE kv_south.p (a integer PRIMARY KEY, b integer UNIQUE)"_s);
+    db->execute(u"CREATE TABLE kv_south.c (id integer PRIMARY KEY, x integer, y integer, "
+                "CONSTRAINT fk_x_first FOREIGN KEY (x) REFERENCES kv_south.p (a), "
+                "CONSTRAINT fk_x_second FOREIGN KEY (x) REFERENCES kv_south.p (a), "
+                "CONSTRAINT fk_y_to_a FOREIGN KEY (y) REFERENCES kv_south.p (a), "
+                "CONSTRAINT fk_y_to_b FOREIGN KEY (y) REFERENCES kv_south.p (b))"_s);
+    SchemaReadOptions options;
+    options.ownerFilter = u"kv_south"_s;
+    DroppedKeyColumns dropped;
+    if (ado) {
+        readSchemaADO(*db, repo(), DbsId, options, &dropped);
+    } else {
+        readSchemaDAO(*db, repo(), DbsId, options, &dropped);
+    }
+    QStringList told;
+    for (const DroppedKeyColumn &column : std::as_const(dropped)) {
+        told << column.table + u'.' + column.column + u' ' + column.key;
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst() == u"c.y fk_y_to_a"_s || told.constFirst() == u"c.y fk_y_to_b"_s,
+             qPrintable(told.join(u", "_s)));
+    // Name, role and parent of each column of c: x keeps p.a whichever key was read last.
+    QHash<QString, QString> tableIds;
+    for (const QString &row : test::tableRows(repo(), DbsId)) {
+        const QStringList p = row.split(u'|');
+        tableIds.insert(p[2], p[0]);
+    }
+    QStringList keys;
+    for (const QString &row : test::columnRows(repo(), DbsId)) {
+        const QStringList p = row.split(u'|');
+        if (p[0] == tableIds.value(u"c"_s)) {
+            keys << QStringList{p[2], p[15], p[16]}.join(u'|');
+        }
+    }
+    QCOMPARE(keys.mid(0, 2), (QStringList{u"id|Data|"_s, u"x|Foreign Key|"_s + tableIds.value(u"p"_s) + u".1"_s}));
 }
 
 void tst_SchemaReadersLive::constantsTakeTheDecimalsTheirColumnDeclares_data()

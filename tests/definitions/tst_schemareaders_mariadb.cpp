@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -120,6 +121,8 @@ private slots:
     void readNewSchemaThroughTheConnectionDialog();
     void aRunFillsATableUnderItsDatabase();
     void theDataViewerShowsATableOfTheDatabase();
+    void onlyKeysToDifferentParentColumnsAreTold_data();
+    void onlyKeysToDifferentParentColumnsAreTold();
 
 private:
     //! "Read New Schema from Database Connection" on the first database, as a user does it.
@@ -324,6 +327,53 @@ void tst_SchemaReadersMariaDb::theDataViewerShowsATableOfTheDatabase()
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(model.hasPrimaryKey());
     QCOMPARE(model.data(model.index(1, 1)).toString(), u"beta"_s);
+}
+
+void tst_SchemaReadersMariaDb::onlyKeysToDifferentParentColumnsAreTold_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::newRow("ADO") << Reader::Ado;
+    QTest::newRow("DAO") << Reader::Dao;
+}
+
+void tst_SchemaReadersMariaDb::onlyKeysToDifferentParentColumnsAreTold()
+{
+    QFETCH(Reader, reader);
+    // x is in two keys that both name p.a: its values match either. y's keys name p.a and q.k (the
+    // server's driver lists no key that names a unique column rather than a primary key).
+    const QString database = u"kv_third"_s;
+    auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
+    admin->execute(u"DROP DATABASE IF EXISTS "_s + database);
+    admin->execute(u"CREATE DATABASE "_s + database);
+    const auto dropDatabase = qScopeGuard([&database] {
+        db::Database::openOdbc(*test::mariaDbConnectionString())->execute(u"DROP DATABASE "_s + database);
+    });
+    admin->execute(u"CREATE TABLE kv_third.p (a INT PRIMARY KEY)"_s);
+    admin->execute(u"CREATE TABLE kv_third.q (k INT PRIMARY KEY)"_s);
+    admin->execute(u"CREATE TABLE kv_third.c (id INT PRIMARY KEY, x INT, y INT, "
+                   "CONSTRAINT fk_x_first FOREIGN KEY (x) REFERENCES kv_third.p (a), "
+                   "CONSTRAINT fk_x_second FOREIGN KEY (x) REFERENCES kv_third.p (a), "
+                   "CONSTRAINT fk_y_to_a FOREIGN KEY (y) REFERENCES kv_third.p (a), "
+                   "CONSTRAINT fk_y_to_q FOREIGN KEY (y) REFERENCES kv_third.q (k))"_s);
+    auto source = db::Database::openOdbc(connectionTo(database));
+    DroppedKeyColumns dropped;
+    SchemaReadOptions options;
+    if (reader == Reader::Ado) {
+        readSchemaADO(*source, repo(), DbsId, options, &dropped);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, options, &dropped);
+    }
+    QStringList told;
+    for (const DroppedKeyColumn &column : std::as_const(dropped)) {
+        told << column.table + u'.' + column.column + u' ' + column.key;
+    }
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.constFirst() == u"c.y fk_y_to_a"_s || told.constFirst() == u"c.y fk_y_to_q"_s,
+             qPrintable(told.join(u", "_s)));
+    // Tables c (1), p (2) and q (3); x keeps p.a whichever key was read last.
+    const QStringList keys = columnsRead(repo()).filter(QRegularExpression(u"^1\\|"_s));
+    QCOMPARE(keys.mid(0, 2),
+             (QStringList{u"1|1|id|Long Integer|0|Y|Data|"_s, u"1|2|x|Long Integer|0|N|Foreign Key|2.1"_s}));
 }
 
 QTEST_MAIN(tst_SchemaReadersMariaDb)

@@ -9,3 +9,11 @@ kestrova_add_test(platform tst_numbertext)
 kestrova_add_test(platform tst_drivercatalogs_live)
 kestrova_add_test(platform tst_namerules)
 kestrova_add_test(platform tst_drivermessages_live)
+# A test that reads a message box never shown, run only by tst_scriptedui.
+add_executable(platform_nomessage ${CMAKE_CURRENT_SOURCE_DIR}/platform/nomessage.cpp)
+target_link_libraries(platform_nomessage PRIVATE kestrova_core kestrova_testsupport Qt6::Test)
+kestrova_set_warnings(platform_nomessage)
+kestrova_add_test(platform tst_scriptedui)
+add_dependencies(platform_tst_scriptedui platform_nomessage)
+set_property(TEST platform_tst_scriptedui APPEND PROPERTY ENVIRONMENT
+    "KESTROVA_NO_MESSAGE=$<TARGET_FILE:platform_nomessage>")

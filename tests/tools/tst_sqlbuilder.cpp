@@ -132,6 +132,8 @@ private slots:
     void resultRows_data();
     void resultRows();
     void choicesBuildTheTextAtTheCaret();
+    void everyClickOnAListEntryInserts_data();
+    void everyClickOnAListEntryInserts();
     void tablesByNameWithTheirColumns();
     void runShowsRowsOrProcessedOrTheError();
     void runShowsValuesAsTheDatabaseHoldsThem_data();
@@ -272,6 +274,61 @@ void tst_SQLBuilder::choicesBuildTheTextAtTheCaret()
     QCOMPARE(sql->toPlainText(), u"a <> b"_s);
     QCOMPARE(sql->textCursor().position(), 4);
     QVERIFY(!sql->textCursor().hasSelection());
+}
+
+void tst_SQLBuilder::everyClickOnAListEntryInserts_data()
+{
+    // Each step: "click", "press" (a key) or "double-click", the list and the entry or key.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("a second comma, still chosen, for a third column")
+        << QStringList{u"click lstSQLStatement SELECT"_s, u"click lstColumn CUST_ID"_s,   u"click lstOperator ,"_s,
+                       u"click lstColumn NOTE"_s,         u"click lstOperator ,"_s,       u"click lstColumn ORDER_ID"_s,
+                       u"click lstFunction <Space>"_s,    u"click lstSQLStatement FROM"_s}
+        << u"SELECT CUST_ID,NOTE,ORDER_ID FROM "_s;
+    QTest::newRow("the same entry clicked three times")
+        << QStringList{u"click lstFunction <Space>"_s, u"click lstFunction <Space>"_s, u"click lstFunction <Space>"_s}
+        << u"   "_s;
+    QTest::newRow("the same column twice")
+        << QStringList{u"click lstColumn NOTE"_s, u"click lstColumn NOTE"_s} << u"NOTENOTE"_s;
+    QTest::newRow("a new entry goes in once")
+        << QStringList{u"click lstOperator ("_s, u"click lstOperator )"_s, u"click lstOperator ("_s} << u"()("_s;
+    QTest::newRow("a double click goes in as two clicks") << QStringList{u"double-click lstOperator *"_s} << u"**"_s;
+    QTest::newRow("the keyboard chooses the next entry, a click the same one again")
+        << QStringList{u"click lstOperator <"_s, u"press lstOperator Down"_s, u"click lstOperator <="_s,
+                       u"press lstOperator Up"_s}
+        << u"<<=<=<"_s;
+}
+
+void tst_SQLBuilder::everyClickOnAListEntryInserts()
+{
+    QFETCH(QStringList, steps);
+    frmSQLBuilder builder(nullptr);
+    builder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&builder));
+    auto *tables = control<QListWidget>(builder, u"lstTable"_s);
+    tables->setCurrentItem(tables->findItems(u"ORDERS"_s, Qt::MatchExactly).first());
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList parts = step.split(u' ');
+        auto *list = control<QListWidget>(builder, parts.at(1));
+        if (parts.at(0) == u"press"_s) {
+            list->setFocus();
+            QTest::keyClick(list, parts.at(2) == u"Down"_s ? Qt::Key_Down : Qt::Key_Up);
+            continue;
+        }
+        const auto found = list->findItems(parts.at(2), Qt::MatchExactly);
+        QVERIFY2(found.size() == 1, qPrintable(step));
+        list->scrollToItem(found.first());
+        const QPoint centre = list->visualItemRect(found.first()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        if (parts.at(0) == u"double-click"_s) {
+            // The second press of a double click comes with the double click itself.
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre);
+        }
+    }
+    QTEST(control<QTextEdit>(builder, u"rtfSQL"_s)->toPlainText(), "sql");
 }
 
 void tst_SQLBuilder::tablesByNameWithTheirColumns()
