@@ -72,6 +72,10 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules)
     m_parts.assign(rules.size(), 0);
     m_values.resize(rules.size());
     m_null.assign(rules.size(), 0);
+    // Most rules read nothing while the run runs: they cost no look-up at all.
+    if (std::none_of(rules.cbegin(), rules.cend(), readAtRunTime)) {
+        return;
+    }
 
     const auto columnOf = [&rules](long colId) {
         const auto found =
