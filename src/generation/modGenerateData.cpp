@@ -3,6 +3,7 @@
 #include "definitions/SourceColumns.h"
 
 #include "definitions/DatabaseConnections.h"
+#include "generation/KeyGuard.h"
 #include "generation/RefusedColumns.h"
 #include "generation/RowBinding.h"
 #include "generation/WrittenParents.h"
@@ -273,6 +274,8 @@ struct OutputPass {
     bool keptRowSent = false;
     //! The statement keeps the values given for columns the server numbers itself.
     bool overridesIdentity = false;
+    //! The keys that a source read during the run feeds, kept as they are written.
+    keyGuard::KeyGuard guard;
 };
 
 //! Builds one row's values (and on the first row of a rule the statement head).
@@ -319,6 +322,9 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         if (pass.target != nullptr && !null && !modSQLWriters::fValueHeld(run, run.value, pass.target)) {
             return RuleEnd::Stop;
         }
+        if (pass.guard.watches(column)) {
+            pass.guard.take(column, run.value, null);
+        }
         if (pass.keptRow) {
             QString &kept = pass.keptTexts[pass.keptCount];
             pass.keptNull[pass.keptCount] = null;
@@ -349,6 +355,10 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         if (pass.binding && !pass.rowAsText && !pass.binding->bind(column, run.value, run.valueNumber, pass.params)) {
             pass.rowAsText = true;
         }
+    }
+    // The row is whole and nothing of it has been sent or written yet.
+    if (pass.guard.active() && !pass.guard.rowKeysAreNew(run)) {
+        return RuleEnd::Stop;
     }
     return RuleEnd::Done;
 }
@@ -520,6 +530,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.insert.reset();
     pass.keptRow = false;
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
+    pass.guard.startRule(run.tableId, rules);
     pass.binding.reset();
     pass.overridesIdentity = false;
     if (pass.target != nullptr) {

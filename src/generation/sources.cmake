@@ -18,6 +18,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/generation/StagingTables.cpp
     ${KESTROVA_SRC}/generation/modStagingDatabase.cpp
     ${KESTROVA_SRC}/generation/WrittenParents.cpp
+    ${KESTROVA_SRC}/generation/KeyGuard.cpp
     ${KESTROVA_SRC}/generation/modDeleteData.cpp
 )
 kestrova_form_sources(

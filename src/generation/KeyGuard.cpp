@@ -1,0 +1,214 @@
+#include "generation/KeyGuard.h"
+
+#include "platform/UiService.h"
+#include "shell/modKestrova.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace kestrova::keyGuard
+{
+
+using namespace Qt::StringLiterals;
+using modGenerateData::ColumnRule;
+using modGenerateData::DataType;
+using modGenerateData::isCode;
+
+namespace
+{
+
+//! Kept keys are committed in batches of this many.
+constexpr long KeysPerCommit = 50000;
+
+//! The column takes its values from its value source, read while the run runs; a constant
+//! comes first, as it does when the value is made.
+bool readAtRunTime(const ColumnRule &rule)
+{
+    const bool hasConstant =
+        !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
+    return !hasConstant && isCode(rule.codeGenerateDataType, u'V');
+}
+
+//! A number the way the target compares it: "01" and "1" are one key.
+QString comparedValue(const ColumnRule &rule, const QString &value)
+{
+    if (modGenerateData::kindOf(rule.dataType) != modGenerateData::ValueKind::Number) {
+        return value;
+    }
+    const QString text = value.trimmed();
+    bool whole = false;
+    const qlonglong n = text.toLongLong(&whole);
+    if (whole) {
+        return QString::number(n);
+    }
+    bool number = false;
+    const double d = text.toDouble(&number);
+    return number ? QString::number(d, 'g', 17) : value;
+}
+
+} // namespace
+
+KeyGuard::~KeyGuard()
+{
+    m_insert.reset();
+    if (m_db) {
+        try {
+            m_db->close();
+        } catch (const std::exception &) {
+            // A scratch file: it goes whatever its state.
+        }
+        m_db.reset();
+    }
+    if (!m_path.isEmpty()) {
+        QFile::remove(m_path);
+    }
+}
+
+void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules)
+{
+    m_rules = &rules;
+    m_keys.clear();
+    m_parts.assign(rules.size(), 0);
+    m_values.resize(rules.size());
+    m_null.assign(rules.size(), 0);
+    // Most rules read nothing while the run runs: they cost no look-up at all.
+    if (std::none_of(rules.cbegin(), rules.cend(), readAtRunTime)) {
+        return;
+    }
+
+    const auto columnOf = [&rules](long colId) {
+        const auto found =
+            std::find_if(rules.cbegin(), rules.cend(), [colId](const ColumnRule &r) { return r.colId == colId; });
+        return found == rules.cend() ? rules.size() : size_t(found - rules.cbegin());
+    };
+    std::vector<std::vector<size_t>> candidates;
+    std::vector<size_t> identifier;
+    bool wholeIdentifier = true;
+    const db::Recordset columns = modKestrova::repositoryDb().openRecordset(
+        u"select [Id] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Flag Identifier] <> 0"
+        " order by [Sort Order], [Id]"_s,
+        {db::idValue(modKestrova::gDBSId), db::idValue(tableId)});
+    for (db::Recordset column = columns; !column.eof(); column.moveNext()) {
+        const size_t at = columnOf(long(column.number(u"Id"_s)));
+        // A column the rule does not write is numbered by the database, or left out of the key.
+        wholeIdentifier = wholeIdentifier && at < rules.size();
+        identifier.push_back(at);
+    }
+    if (wholeIdentifier && !identifier.empty()) {
+        candidates.push_back(identifier);
+    }
+    std::vector<size_t> compound;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].flagCompoundColumnUnique) {
+            compound.push_back(i);
+        }
+        if (rules[i].flagColumnUnique) {
+            candidates.push_back({i});
+        }
+    }
+    if (!compound.empty()) {
+        candidates.push_back(compound);
+    }
+
+    for (std::vector<size_t> &parts : candidates) {
+        Key key;
+        bool read = false;
+        bool nullable = false;
+        QStringList ids;
+        for (const size_t i : parts) {
+            const ColumnRule &rule = rules[i];
+            key.columns << rule.name;
+            ids << QString::number(rule.colId);
+            if (readAtRunTime(rule)) {
+                read = true;
+                key.sourceColumns << rule.name;
+            }
+            nullable = nullable || isCode(rule.codeGenerateDataType, u'N');
+        }
+        if (!read || nullable) {
+            continue;
+        }
+        ids.sort();
+        const auto [id, added] = m_ids.try_emplace({tableId, ids.join(u',')}, int(m_ids.size()));
+        (void)added;
+        key.id = id->second;
+        // One key asked for twice (an identifier that is also flagged unique) is kept once.
+        if (std::any_of(m_keys.cbegin(), m_keys.cend(), [&key](const Key &k) { return k.id == key.id; })) {
+            continue;
+        }
+        key.parts = std::move(parts);
+        for (const size_t i : key.parts) {
+            m_parts[i] = 1;
+        }
+        m_keys.push_back(std::move(key));
+    }
+    if (!m_keys.empty() && !m_db) {
+        open();
+    }
+}
+
+void KeyGuard::take(size_t column, const QString &value, bool null)
+{
+    m_values[column] = value;
+    m_null[column] = null;
+}
+
+bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
+{
+    for (const Key &key : m_keys) {
+        QString kept;
+        QStringList shown;
+        bool null = false;
+        for (const size_t i : key.parts) {
+            null = null || m_null[i] != 0;
+            const QString part = comparedValue((*m_rules)[i], m_values[i]);
+            // Each part with its length: "A,B" + "C" is not "A" + "B,C".
+            kept += QString::number(part.size()) + u':' + part;
+            shown << m_values[i];
+        }
+        // A key with a null part is not compared with other rows.
+        if (null || keep(key, kept)) {
+            continue;
+        }
+        const QString table = modKestrova::gRS2.text(u"Name"_s);
+        const QString row = QString::number(run.stagingRowId);
+        const QString columns = key.columns.join(u", "_s);
+        ui().msgBox(u"Row "_s + row + u" of the rule for table "_s + table + u" would repeat its key "_s + columns +
+                        u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
+                        u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
+                        key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
+                        shown.join(u", "_s) + u"\r\r"_s +
+                        u"Edit the value source so that it gives each value once, or take the key's values from the "
+                        "row number. Nothing of this row was written."_s,
+                    MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        return false;
+    }
+    return true;
+}
+
+void KeyGuard::open()
+{
+    // Beside the staging database, which a run may not have: a scratch file of its own.
+    m_path = modKestrova::gTSODirectory + u"/TestData.guard"_s;
+    QFile::remove(m_path);
+    m_db = db::Database::createFile(m_path);
+    m_db->execute(u"PRAGMA synchronous = OFF"_s);
+    m_db->execute(u"PRAGMA journal_mode = OFF"_s);
+    m_db->execute(u"create table [Keys] ([Key] integer, [Value] text, primary key ([Key], [Value])) without rowid"_s);
+    m_insert = m_db->prepare(u"insert or ignore into [Keys] values (?, ?)"_s);
+    m_db->beginTransaction();
+}
+
+bool KeyGuard::keep(const Key &key, const QString &value)
+{
+    const bool added = m_insert->execute({QVariant(key.id), QVariant(value)}) > 0;
+    if (++m_uncommitted >= KeysPerCommit) {
+        m_db->commit();
+        m_db->beginTransaction();
+        m_uncommitted = 0;
+    }
+    return added;
+}
+
+} // namespace kestrova::keyGuard

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "generation/RunState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+//! The run's last guard of its keys. What the check before the run cannot count, the values a
+//! source gives while the run reads it (a text file, a spreadsheet, another database), the run
+//! watches itself: every key of a table that takes such a value is kept, as it is written, in a
+//! scratch file beside the staging database, and a row that would repeat one is not written.
+namespace kestrova::keyGuard
+{
+
+//! The keys of the output pass's table rules that a source read at run time feeds. A rule whose
+//! keys are all made from its numbers, constants or parents costs nothing: the check before the
+//! run has counted those.
+class KeyGuard
+{
+public:
+    KeyGuard() = default;
+    //! Closes and deletes the scratch file.
+    ~KeyGuard();
+    KeyGuard(const KeyGuard &) = delete;
+    KeyGuard &operator=(const KeyGuard &) = delete;
+
+    //! Finds the keys of a table rule to watch among its output columns (the rule's identifier,
+    //! its compound unique columns, each unique column), for the table given.
+    void startRule(long tableId, const std::vector<modGenerateData::ColumnRule> &rules);
+    //! The rule has a key to watch.
+    bool active() const { return !m_keys.empty(); }
+    //! The output column is part of a watched key.
+    bool watches(size_t column) const { return column < m_parts.size() && m_parts[column]; }
+    //! The value written for a watched column of the row under way.
+    void take(size_t column, const QString &value, bool null);
+    //! Keeps the row's keys; false, after the message naming the table, the key, the column, the
+    //! row and the value, when an earlier row of the table holds one of them.
+    bool rowKeysAreNew(const modGenerateData::RunState &run);
+
+private:
+    struct Key {
+        int id = 0;
+        QStringList columns;
+        std::vector<size_t> parts;
+        QStringList sourceColumns;
+    };
+
+    void open();
+    bool keep(const Key &key, const QString &value);
+
+    const std::vector<modGenerateData::ColumnRule> *m_rules = nullptr;
+    std::vector<Key> m_keys;
+    std::vector<char> m_parts;
+    std::vector<QString> m_values;
+    std::vector<char> m_null;
+    //! The keys of the run by table and columns: rules of one table share their keys.
+    std::map<std::pair<long, QString>, int> m_ids;
+    QString m_path;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<db::Statement> m_insert;
+    long m_uncommitted = 0;
+};
+
+} // namespace kestrova::keyGuard

@@ -1,0 +1,196 @@
+#include "GenerationFixture.h"
+#include "LiveRunSupport.h"
+
+#include "generation/modGenerateData.h"
+#include "shell/modKestrova.h"
+#include "valuesources/modValueSourceEditor.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! A delimited text file as the value-source editor stores it for a column rule: its first field,
+//! read in order from its first line, stopping at its end.
+void readKeyFromFile(long tcr, long ttr, long col, long tab, const QString &path)
+{
+    modValueSourceEditor::Settings s;
+    s.type = u"D"_s;
+    s.nameAndPath = path;
+    s.startRow = u"1"_s;
+    s.endRow = u"999999999"_s;
+    s.delimitedFieldNumber = u"1"_s;
+    s.delimiter = u","_s;
+    s.readInterval = u"1"_s;
+    s.readOrder = u"S"_s;
+    s.holdFrequency = u"1"_s;
+    s.inputInQuotes = u"N"_s;
+    s.endOfValues = u"S"_s;
+    QVERIFY(!modValueSourceEditor::fValidate(s));
+    modKestrova::OpenRepository();
+    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository, {tcr, ttr, col, tab, 1, 1}, s);
+}
+
+QString fileOf(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+    }
+    return path;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+//! A key whose values a source gives while the run reads it: the run watches each key value it
+//! writes and stops before a row that would repeat one.
+class tst_KeyGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data();
+    void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt();
+    void aRepeatedKeyIsNeverSentToTheServer();
+};
+
+void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
+{
+    // Table ITEM: CODE (Character 10, from the file) and LINE (Long Integer, its own range
+    // 1-2); its identifier is CODE, or CODE and LINE. One rule of 5 rows, or two rules of 3 rows
+    // that both read the file from its start.
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<bool>("withLine");
+    QTest::addColumn<bool>("twoRules");
+    QTest::addColumn<QString>("message"); // empty: the run writes every row
+    QTest::addColumn<QString>("written"); // the file after a run that ends well
+
+    const QString advice = u"\r\rEdit the value source so that it gives each value once, or take the key's values "
+                           "from the row number. Nothing of this row was written."_s;
+    QTest::newRow("a key of one column") << QByteArray("A1\nA2\nA3\nA2\nA5\n") << false << false
+                                         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier "
+                                            "row holds the same value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: "
+                                            "4\r\rValue: A2"_s +
+                                                advice
+                                         << QString();
+    QTest::newRow("a key of two columns, taken together")
+        << QByteArray("A\nA\nB\nA\nC\n") << true << false
+        << u"Row 4 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds the same "
+           "values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE\rRow: 4\r\rValue: A, 2"_s +
+               advice
+        << QString();
+    QTest::newRow("two rules of one table")
+        << QByteArray("K1\nK2\nK3\n") << false << true
+        << u"Row 1 of the rule for table ITEM would repeat its key CODE: an earlier "
+           "row holds the same value.\r\rTable: ITEM\rKey: CODE\rColumn: "
+           "CODE\rRow: 1\r\rValue: K1"_s +
+               advice
+        << QString();
+    QTest::newRow("values that stay apart")
+        << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false << QString() << u"A1|1\nA2|2\nA3|3\na2|4\nA5|5\n"_s;
+    QTest::newRow("values that stay apart taken together")
+        << QByteArray("A\nA\nB\nB\nC\n") << true << false << QString() << u"A|1\nA|2\nB|1\nB|2\nC|1\n"_s;
+}
+
+void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, withLine);
+    QFETCH(bool, twoRules);
+    QFETCH(QString, message);
+    QFETCH(QString, written);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
+    const long table = f.addTable(u"ITEM"_s);
+    const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 10);
+    const long line = f.addColumn(table, u"LINE"_s, u"Long Integer"_s, 0, 10);
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] in (?, ?)"_s,
+                               {qlonglong(table), qlonglong(code), qlonglong(withLine ? line : code)});
+    const QString source = fileOf(f.folder(), u"codes.txt"_s, lines);
+    const QList<long> rules = twoRules ? QList<long>{f.addTableRule(table, 1, 3, 3), f.addTableRule(table, 1, 3, 3)}
+                                       : QList<long>{f.addTableRule(table, 1, 5, 5)};
+    for (const long rule : rules) {
+        modKestrova::OpenRepository();
+        const long tcrId = long(modKestrova::gRepository
+                                    ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
+                                             "[FK COL Id] = ?"_s,
+                                             {qlonglong(rule), qlonglong(code)})
+                                    .toLongLong());
+        readKeyFromFile(tcrId, rule, code, table, source);
+        if (withLine) {
+            GenerationFixture::setColumnRule(rule, line, u"Start Range"_s, 1);
+            GenerationFixture::setColumnRule(rule, line, u"End Range"_s, 2);
+        }
+    }
+
+    // The file of an earlier run, which a run that stops keeps as it was.
+    const QByteArray earlier = "an earlier run's file\r\nwith its own bytes|1\n";
+    const QString output = fileOf(f.folder(), u"ITEM.txt"_s, earlier);
+    HeadlessRunWindow window;
+    QString text;
+    const bool ran = f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text, &window);
+    if (message.isEmpty()) {
+        QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
+        // The rows, after the comment header.
+        QCOMPARE(text.section(u"-- Target format = Text File - Delimited\n"_s, 1), written);
+        return;
+    }
+    QVERIFY2(!ran, qPrintable(text));
+    QVERIFY(window.runErrors.isEmpty());
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().messages.first().text, message);
+    QCOMPARE(bytesOf(output), earlier);
+}
+
+void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists keyguard cascade"_s);
+    server->execute(u"create schema keyguard"_s);
+    server->execute(u"create table keyguard.items (id integer primary key, note varchar(20))"_s);
+    readIntoRunScenario(*server, u"keyguard"_s);
+    keepOnlyTables({u"items"_s});
+    setRunQuantity(5);
+    const db::Recordset rule = columnRuleOf(u"id"_s, u"items"_s);
+    QVERIFY(!rule.eof());
+    const QString source = fileOf(f.folder(), u"ids.txt"_s, "1\n2\n3\n2\n5\n");
+    readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
+                    long(rule.number(u"FK TAB Id"_s)), source);
+
+    modKestrova::gADOConnection = openServer();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    modKestrova::gADOConnection.reset();
+    // The server was never asked to take the fourth row: it refused nothing.
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QVERIFY2(f.ui().messages.first().text.startsWith(
+                 u"Row 4 of the rule for table items would repeat its key id: an earlier row holds the same value."
+                 "\r\rTable: items\rKey: id\rColumn: id\rRow: 4\r\rValue: 2"_s),
+             qPrintable(f.ui().messages.first().text));
+    // Rows sent before stay: a run into a database is not rolled back.
+    QCOMPARE(window.rowsLeft, 3L);
+    QCOMPARE(rowsAsText(*server, u"keyguard.items"_s, {u"id"_s}), (QList<QStringList>{{u"1"_s}, {u"2"_s}, {u"3"_s}}));
+    server->execute(u"drop schema keyguard cascade"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_KeyGuard)
+#include "tst_keyguard.moc"
