@@ -701,6 +701,14 @@ void ShowCurrentInsertSQL(const RunState &run)
     ShowInsertSQL(CurrentInsertSQL(run));
 }
 
+void ReadRunOptions(RunOptions &options)
+{
+    const optionsRecord::StoredOptions stored = optionsRecord::ReadStoredOptions();
+    if (stored.stored) {
+        copyOptions(options, stored);
+    }
+}
+
 void DecideStagingDatabase(RunState &run)
 {
     run.useStaging = false;
@@ -758,10 +766,7 @@ bool TestDataGenerateAll(RunWindow &window)
             return false;
         }
         OpenRepository();
-        const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
-        if (options.stored) {
-            copyOptions(run.options, options);
-        }
+        ReadRunOptions(run.options);
         if (run.useStaging && !modStagingDatabase::StagingPass(run)) {
             abandonRun(run, false);
             return false;

@@ -1,6 +1,8 @@
 #include "scenarios/KeptValues.h"
 
 #include "generation/modColumnValues.h"
+#include "scenarios/KeptListValues.h"
+#include "scenarios/KeptTimeValues.h"
 
 #include <QSet>
 
@@ -147,6 +149,12 @@ void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options)
 
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last)
 {
+    if (const std::optional<qint64> times = keptTimeValues::fKeptTimeValues(rule, first, last)) {
+        return times;
+    }
+    if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last)) {
+        return listed;
+    }
     if (last < first || !modColumnValues::fValueOfNumber(run, rule, first, true)) {
         return std::nullopt;
     }
