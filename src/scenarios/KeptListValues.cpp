@@ -5,11 +5,14 @@
 #include "generation/modGenerateData.h"
 #include "generation/modInputConversion.h"
 #include "generation/modValueSources.h"
+#include "platform/UiService.h"
+#include "scenarios/KeptValues.h"
 #include "shell/modKestrova.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -32,41 +35,78 @@ bool takesAList(const ColumnRule &rule)
     return !constant && !concatenated && isCode(rule.codeGenerateDataType, u'V');
 }
 
-//! What makes two kept values one key: a number's value (7 and 07 are one), a text's characters
-//! without regard to case, as the staging pass compares them.
-QString sameness(const ColumnRule &rule, const QString &value)
+//! Holds back the messages of a run's reading while a key is counted: what the run would refuse is
+//! told by the run. Everything else goes to the service shown.
+class SilentUi : public UiService
 {
-    if (modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number) {
-        bool ok = false;
-        const qlonglong whole = value.trimmed().toLongLong(&ok);
-        if (ok) {
-            return QString::number(whole);
-        }
-        const double real = value.trimmed().toDouble(&ok);
-        if (ok) {
-            return QString::number(real, 'g', 17);
-        }
-    }
-    return value.toCaseFolded();
-}
+public:
+    explicit SilentUi(UiService &shown) : m_shown(shown) {}
 
-//! Restores what reading a list as the run does changes beyond its own run state.
+    MsgAnswer msgBox(const QString &, MsgButtons buttons, MsgIcon, const QString &) override
+    {
+        m_spoke = true;
+        return safeAnswer(buttons);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        return m_shown.inputBox(prompt, title, defaultText);
+    }
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        return m_shown.openFileName(title, folder, filter);
+    }
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        return m_shown.saveFileName(title, folder, filter);
+    }
+    QString folderName(const QString &title, const QString &folder) override
+    {
+        return m_shown.folderName(title, folder);
+    }
+    int execDialog(QDialog &dialog) override { return m_shown.execDialog(dialog); }
+    bool printDocument(const PrintJob &job) override { return m_shown.printDocument(job); }
+    void setBusy(bool busy) override { m_shown.setBusy(busy); }
+    [[noreturn]] void endProgram(int code) override
+    {
+        m_shown.endProgram(code);
+        std::abort(); // the service shown never comes back
+    }
+
+    bool spoke() const { return m_spoke; }
+
+private:
+    UiService &m_shown;
+    bool m_spoke = false;
+};
+
+//! Reads a list as the run does, and restores what that changes beyond its own run state: the
+//! end of values, the source being read and the service that shows messages.
 class ReadingAside
 {
 public:
-    explicit ReadingAside(RunState &run) : m_run(run), m_endOfValues(modKestrova::gEndOfValues) {}
+    explicit ReadingAside(RunState &run)
+        : m_run(run), m_endOfValues(modKestrova::gEndOfValues), m_silent(new SilentUi(UiService::instance())),
+          m_shown(UiService::install(std::unique_ptr<UiService>(m_silent)))
+    {
+    }
     ~ReadingAside()
     {
         modValueSources::forgetSource(m_run, nullptr);
         m_run.sources.reset();
         modKestrova::gEndOfValues = m_endOfValues;
+        UiService::install(std::move(m_shown));
     }
     ReadingAside(const ReadingAside &) = delete;
     ReadingAside &operator=(const ReadingAside &) = delete;
 
+    //! A message of the run was held back: it would refuse a value.
+    bool refused() const { return m_silent->spoke(); }
+
 private:
     RunState &m_run;
     QString m_endOfValues;
+    SilentUi *m_silent;
+    std::unique_ptr<UiService> m_shown;
 };
 
 //! Hands `take` the values of the list's rows from its first row to read, the settings' interval
@@ -95,7 +135,7 @@ bool valuesRead(const RunState &run, const ColumnRule &rule, const ValueSourceSe
     modValueSources::sourcesOf(made).sources[key] = std::move(state);
     for (long read = 0; read < reads; ++read) {
         made.stagingRowId = read + 2;
-        if (!modColumnValues::fGenerateColumnValue(made)) {
+        if (!modColumnValues::fGenerateColumnValue(made) || aside.refused()) {
             return false;
         }
         if (!take(read, made.value)) {
@@ -155,7 +195,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         // Drawn at random, the rows take no more values than the rows drawn from hold, one for
         // each hold: once that many are found, no more are needed.
         const bool read = valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
-            kept.insert(sameness(rule, value));
+            kept.insert(keptValues::fKeySameness(rule, value));
             return qint64(kept.size()) < draws;
         });
         if (!read) {
@@ -171,7 +211,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         const bool taken = loops ? (draws >= reads || (index - firstRead % reads + reads) % reads < draws)
                                  : index >= firstRead || (holds && index == reads - 1);
         if (taken) {
-            kept.insert(sameness(rule, value));
+            kept.insert(keptValues::fKeySameness(rule, value));
         }
         return true;
     });

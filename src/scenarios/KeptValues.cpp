@@ -36,24 +36,6 @@ bool isFilled(const ColumnRule &rule)
     return isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E');
 }
 
-//! What makes two kept values one key: a number's value (7 and 07 are one), a text's characters
-//! without regard to case, as the staging pass compares them.
-QString sameness(const ColumnRule &rule, const QString &value)
-{
-    if (holdsNumbers(rule)) {
-        bool ok = false;
-        const qlonglong whole = value.trimmed().toLongLong(&ok);
-        if (ok) {
-            return QString::number(whole);
-        }
-        const double real = value.trimmed().toDouble(&ok);
-        if (ok) {
-            return QString::number(real, 'g', 17);
-        }
-    }
-    return value.toCaseFolded();
-}
-
 //! The value check leaves the value of n as it was made.
 bool keptAsMade(const RunState &run, const ColumnRule &rule, long n)
 {
@@ -70,7 +52,7 @@ std::optional<qint64> counted(const RunState &run, const ColumnRule &rule, long 
         if (!kept) {
             return std::nullopt;
         }
-        values.insert(sameness(rule, *kept));
+        values.insert(fKeySameness(rule, *kept));
     }
     return values.size();
 }
@@ -145,6 +127,22 @@ void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options)
     options.tooLargeNumber = long(stored.number(u"Value Too Large Number"_s));
     options.fillCharacter = stored.text(u"Fill Character"_s).left(1);
     options.fillDigit = stored.text(u"Fill Digit"_s).left(1);
+}
+
+QString fKeySameness(const ColumnRule &rule, const QString &value)
+{
+    if (holdsNumbers(rule)) {
+        bool ok = false;
+        const qlonglong whole = value.trimmed().toLongLong(&ok);
+        if (ok) {
+            return QString::number(whole);
+        }
+        const double real = value.trimmed().toDouble(&ok);
+        if (ok) {
+            return QString::number(real, 'g', 17);
+        }
+    }
+    return value.toCaseFolded();
 }
 
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last)

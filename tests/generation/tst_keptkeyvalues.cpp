@@ -114,6 +114,7 @@ private slots:
     void aTimeOrDateKeyKeepsTheValuesTheRunWrites();
     void aListKeyKeepsTheValuesTheRunWrites_data();
     void aListKeyKeepsTheValuesTheRunWrites();
+    void aListValueTheRunWouldRefuseIsLeftToTheRun();
     void aListKeyThatRepeatsIsRefusedBeforeTheRun_data();
     void aListKeyThatRepeatsIsRefusedBeforeTheRun();
 };
@@ -235,6 +236,22 @@ void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites()
     const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
     QVERIFY(kept.has_value());
     QCOMPARE(*kept, written);
+}
+
+void tst_KeptKeyValues::aListValueTheRunWouldRefuseIsLeftToTheRun()
+{
+    // The run stops at the word with its own message, naming the row; the count shows nothing.
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long key = f.addColumn(f.table(), u"CODE"_s, u"Long Integer"_s);
+    const long rule = f.addTableRule(f.table(), 1, 3, 3);
+    f.addCategory(1, {u"1"_s, u"two"_s, u"3"_s});
+    f.addValueSource(rule, f.table(), key, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    const ColumnRule made = runRule(rule, key);
+    f.startRule(rule, key, u"CODE"_s, u"Long Integer"_s);
+
+    QVERIFY(!keptValues::fKeptValues(f.run(), made, 1, 3).has_value());
+    QCOMPARE(f.ui().messages.size(), 0);
 }
 
 void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
