@@ -23,9 +23,6 @@ void ClearValueSourceConnections();
 QString CurrentInsertSQL(const RunState &run);
 void ShowInsertSQL(const QString &statement);
 void ShowCurrentInsertSQL(const RunState &run);
-//! The options a run copies at its start, as the options window stored them; left as they are
-//! where none are stored.
-void ReadRunOptions(RunOptions &options);
 //! Sets the run's useStaging: the scenario has dependencies or unique column rules.
 void DecideStagingDatabase(RunState &run);
 

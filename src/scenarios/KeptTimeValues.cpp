@@ -1,9 +1,8 @@
 #include "scenarios/KeptTimeValues.h"
 
-#include "generation/modGenerateData.h"
+#include "generation/StoredRunOptions.h"
 #include "generation/modValueChecks.h"
 #include "platform/Errors.h"
-#include "scenarios/KeptValues.h"
 
 #include <QSet>
 
@@ -165,7 +164,7 @@ std::optional<KeyOverflow> fKeyOverflow(const std::vector<keyRanges::KeyPart> &p
             continue;
         }
         if (const std::optional<long> at = fFirstOverflow(*part.rule, first, last)) {
-            return KeyOverflow{qint64(*at) - first + 1, keptValues::fColumnWidthText(*part.rule)};
+            return KeyOverflow{qint64(*at) - first + 1, part.rule.get()};
         }
     }
     return std::nullopt;

@@ -24,11 +24,11 @@ std::optional<qint64> fKeptTimeValues(const modGenerateData::ColumnRule &rule, l
 //! are no generated date or timestamp.
 std::optional<long> fFirstOverflow(const modGenerateData::ColumnRule &rule, long first, long last);
 
-//! A column of a key whose dates would overflow before the rule's rows are made: the row of the
-//! first such date and the column as its width is declared.
+//! A column of a key whose dates would overflow before the rule's rows are made, and the row of
+//! the first such date.
 struct KeyOverflow {
     qint64 row = 0;
-    QString column;
+    const modGenerateData::ColumnRule *rule = nullptr;
 };
 
 //! The first column of the key, in the rule whose range is start..end and which makes `rows`

@@ -3,6 +3,7 @@
 #include "generation/modColumnValues.h"
 #include "scenarios/KeptListValues.h"
 #include "scenarios/KeptTimeValues.h"
+#include "scenarios/KeySameness.h"
 
 #include <QSet>
 
@@ -52,7 +53,7 @@ std::optional<qint64> counted(const RunState &run, const ColumnRule &rule, long 
         if (!kept) {
             return std::nullopt;
         }
-        values.insert(fKeySameness(rule, *kept));
+        values.insert(keyValues::fKeySameness(rule, *kept));
     }
     return values.size();
 }
@@ -127,22 +128,6 @@ void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options)
     options.tooLargeNumber = long(stored.number(u"Value Too Large Number"_s));
     options.fillCharacter = stored.text(u"Fill Character"_s).left(1);
     options.fillDigit = stored.text(u"Fill Digit"_s).left(1);
-}
-
-QString fKeySameness(const ColumnRule &rule, const QString &value)
-{
-    if (holdsNumbers(rule)) {
-        bool ok = false;
-        const qlonglong whole = value.trimmed().toLongLong(&ok);
-        if (ok) {
-            return QString::number(whole);
-        }
-        const double real = value.trimmed().toDouble(&ok);
-        if (ok) {
-            return QString::number(real, 'g', 17);
-        }
-    }
-    return value.toCaseFolded();
 }
 
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last)

@@ -21,10 +21,6 @@ void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options);
 std::optional<qint64> fKeptValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
                                   long first, long last);
 
-//! What makes two kept values one key: a number's value (7 and 07 are one), a text's characters
-//! without regard to case, as the staging pass compares them.
-QString fKeySameness(const modGenerateData::ColumnRule &rule, const QString &value);
-
 //! "CODE (Character 1)", "AMOUNT (Long Integer, 2 digits)": a column as its width is declared.
 QString fColumnWidthText(const modGenerateData::ColumnRule &rule);
 

@@ -500,7 +500,7 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
         found.table = rule.table;
         found.rows = rule.rows;
         found.cut = true;
-        found.cutBy = QStringList{overflow->column};
+        found.cutBy = QStringList{keptValues::fColumnWidthText(*overflow->rule)};
         found.column = -1;
         found.overflowRow = overflow->row;
         return found;

@@ -1,7 +1,7 @@
 #include "ValueSourceFixture.h"
 
+#include "generation/StoredRunOptions.h"
 #include "generation/modColumnValues.h"
-#include "generation/modGenerateData.h"
 #include "generation/modValueChecks.h"
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
