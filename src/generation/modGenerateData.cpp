@@ -6,6 +6,7 @@
 #include "generation/KeyGuard.h"
 #include "generation/RefusedColumns.h"
 #include "generation/RowBinding.h"
+#include "generation/StoredRunOptions.h"
 #include "generation/WrittenParents.h"
 #include "generation/modColumnValues.h"
 #include "generation/modOtherDatabaseValueSource.h"
@@ -13,7 +14,6 @@
 #include "generation/modStagingDatabase.h"
 #include "generation/modValueChecks.h"
 #include "generation/modValueSources.h"
-#include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/KeyCycles.h"
@@ -161,34 +161,6 @@ bool setKeysCanBeInserted()
         showMessage(keyCycles::fSetKeyCycleText(cycles.front()), MsgIcon::Exclamation);
     }
     return cycles.empty();
-}
-
-void copyOptions(RunOptions &options, const optionsRecord::StoredOptions &o)
-{
-    options.startDate = o.defaultStartDate;
-    options.startTime = o.defaultStartTime;
-    options.startTimestamp = o.defaultStartTimestamp;
-    options.tooLargeString = o.valueTooLargeString;
-    options.tooLargeNumber = o.valueTooLargeNumber;
-    options.fillCharacter = firstCharacterOrBlank(o.fillCharacter);
-    options.fillDigit = firstCharacterOrBlank(o.fillDigit);
-    options.outDatePattern = o.outputDatePattern;
-    options.outTimePattern = o.outputTimePattern;
-    options.outTimestampPattern = o.outputTimestampPattern;
-    options.inDatePattern = o.inputDatePattern;
-    options.inTimePattern = o.inputTimePattern;
-    options.inTimestampPattern = o.inputTimestampPattern;
-    options.yy2000Pivot = o.yy2000Conversion;
-    options.commitPoint = o.commitPoint;
-    for (int k = 0; k < ValueKindCount; ++k) {
-        const optionsRecord::KindQuoting quoting = o.quotingByKind.value(kindLetter(ValueKind(k)));
-        options.inQuotes[size_t(k)] = quoting.inputInQuotes;
-        options.outQuoteCode[size_t(k)] = quoting.outputCode;
-        options.outQuoteChar[size_t(k)] = quoting.outputChar;
-    }
-    options.sqlHeaderFile = o.sqlHeaderFile;
-    options.inputFileDelimiter = o.inputFileDelimiter;
-    options.outputFileDelimiter = o.outputFileDelimiter;
 }
 
 //! Each statement sent to an embedded target commits on its own. For the output pass the file
@@ -791,10 +763,7 @@ bool TestDataGenerateAll(RunWindow &window)
             return false;
         }
         OpenRepository();
-        const optionsRecord::StoredOptions options = optionsRecord::ReadStoredOptions();
-        if (options.stored) {
-            copyOptions(run.options, options);
-        }
+        ReadRunOptions(run.options);
         if (run.useStaging && !modStagingDatabase::StagingPass(run)) {
             abandonRun(run, false);
             return false;

@@ -143,6 +143,11 @@ bool readValue(const QString &type, QString &value)
 
 } // namespace
 
+ValueSourceSettings fReadSourceSettings(const db::Recordset &row)
+{
+    return readSettings(row);
+}
+
 bool fGetValueSourceValue(RunState &run, QString &value)
 {
     SourceState *source = findSource(run);

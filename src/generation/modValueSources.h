@@ -17,6 +17,9 @@ namespace kestrova::modValueSources
 //! gEndOfValues is "EOF" when the source ran out of values.
 bool fGetValueSourceValue(modGenerateData::RunState &run, QString &value);
 
+//! The settings of a [Value Source] row, as a run reads them when a table rule's reading starts.
+modGenerateData::ValueSourceSettings fReadSourceSettings(const db::Recordset &row);
+
 //! Writes the reading positions that changed since the last write to their [Value Source] rows,
 //! in one transaction (or the caller's, when one is open). The run calls it when a table rule's
 //! pass ends.

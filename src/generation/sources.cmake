@@ -1,5 +1,6 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/generation/RunState.cpp
+    ${KESTROVA_SRC}/generation/StoredRunOptions.cpp
     ${KESTROVA_SRC}/generation/Dialect.cpp
     ${KESTROVA_SRC}/generation/ValueSourceReading.cpp
     ${KESTROVA_SRC}/generation/modGenerateData.cpp

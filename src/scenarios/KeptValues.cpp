@@ -1,6 +1,9 @@
 #include "scenarios/KeptValues.h"
 
 #include "generation/modColumnValues.h"
+#include "scenarios/KeptListValues.h"
+#include "scenarios/KeptTimeValues.h"
+#include "scenarios/KeySameness.h"
 
 #include <QSet>
 
@@ -34,24 +37,6 @@ bool isFilled(const ColumnRule &rule)
     return isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E');
 }
 
-//! What makes two kept values one key: a number's value (7 and 07 are one), a text's characters
-//! without regard to case, as the staging pass compares them.
-QString sameness(const ColumnRule &rule, const QString &value)
-{
-    if (holdsNumbers(rule)) {
-        bool ok = false;
-        const qlonglong whole = value.trimmed().toLongLong(&ok);
-        if (ok) {
-            return QString::number(whole);
-        }
-        const double real = value.trimmed().toDouble(&ok);
-        if (ok) {
-            return QString::number(real, 'g', 17);
-        }
-    }
-    return value.toCaseFolded();
-}
-
 //! The value check leaves the value of n as it was made.
 bool keptAsMade(const RunState &run, const ColumnRule &rule, long n)
 {
@@ -68,7 +53,7 @@ std::optional<qint64> counted(const RunState &run, const ColumnRule &rule, long 
         if (!kept) {
             return std::nullopt;
         }
-        values.insert(sameness(rule, *kept));
+        values.insert(keyValues::fKeySameness(rule, *kept));
     }
     return values.size();
 }
@@ -147,6 +132,12 @@ void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options)
 
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last)
 {
+    if (const std::optional<qint64> times = keptTimeValues::fKeptTimeValues(rule, first, last)) {
+        return times;
+    }
+    if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last)) {
+        return listed;
+    }
     if (last < first || !modColumnValues::fValueOfNumber(run, rule, first, true)) {
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #include "scenarios/KeyRanges.h"
 
 #include "generation/RunState.h"
+#include "scenarios/KeptListValues.h"
+#include "scenarios/KeptTimeValues.h"
 #include "scenarios/KeptValues.h"
 #include "scenarios/RuleIdentifiers.h"
 #include "scenarios/RuleRows.h"
@@ -358,7 +360,15 @@ qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last)
 //! Counts what the column of a key keeps of the numbers the rule's rows take.
 void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
 {
+    s.run.tableRuleId = rule.id;
+    s.run.tableId = rule.tableId;
     if (!part.source.fromRowNumber) {
+        // A value list gives the rule's rows their values in turn, whatever its range.
+        if (part.constantOnly && part.source.parentRule == 0) {
+            part.rule = runRule(s, rule, part.column);
+            part.source.kept =
+                keptOf(s, part, 1, long(std::min<qint64>(rule.rows, std::numeric_limits<qint32>::max())));
+        }
         return;
     }
     part.rule = runRule(s, rule, part.column);
@@ -481,8 +491,19 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
     std::vector<KeyColumnSource> sources;
     NarrowKey found;
     for (const KeyPart &part : parts) {
-        sources.push_back(part.source);
+        sources.push_back(keptListValues::fCountedKeyColumn(part.source, rule.rows));
         found.columns << part.name;
+    }
+    if (const auto overflow = keptTimeValues::fKeyOverflow(parts, rule.start, rule.end, rule.rows)) {
+        found.identifier = identifier;
+        found.rule = rule.id;
+        found.table = rule.table;
+        found.rows = rule.rows;
+        found.cut = true;
+        found.cutBy = QStringList{keptValues::fColumnWidthText(*overflow->rule)};
+        found.column = -1;
+        found.overflowRow = overflow->row;
+        return found;
     }
     const std::optional<qint64> capacity = fKeyCapacity(sources, rule.start, rule.end, rule.rows);
     if (!capacity || *capacity >= rule.rows) {
@@ -578,6 +599,12 @@ QString fNarrowKeyText(const NarrowKey &key)
     if (key.otherRule != 0) {
         return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
                u", one from "_s + key.sources + u" and one from "_s + key.otherSources + u": the key would repeat."_s;
+    }
+    if (key.overflowRow > 0) {
+        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) + u" takes its column "_s + key.cutBy.value(0) +
+               u" past the year 9999 at row "_s + QString::number(key.overflowRow) +
+               u": the run would stop with an overflow."_s;
     }
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +

@@ -3,6 +3,8 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/RuleOrder.cpp
     ${KESTROVA_SRC}/scenarios/KeyRanges.cpp
     ${KESTROVA_SRC}/scenarios/KeptValues.cpp
+    ${KESTROVA_SRC}/scenarios/KeptTimeValues.cpp
+    ${KESTROVA_SRC}/scenarios/KeptListValues.cpp
     ${KESTROVA_SRC}/scenarios/RuleIdentifiers.cpp
     ${KESTROVA_SRC}/scenarios/KeyCycles.cpp
     ${KESTROVA_SRC}/scenarios/PartlySetKeys.cpp

@@ -830,6 +830,26 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
                advice;
     // A unique column is told before the run as well, not first met by the staging pass at its
     // first repeat ("Cannot generate another unique value"), which says nothing of the column.
+    // A time comes round after a day; a date stops the run past the year 9999.
+    QTest::newRow("a Time by minute, 1-1441")
+        << u"Time"_s << 0 << QList<long>{1, 1441} << QStringList{u"Date Time Increment=N"_s}
+        << u"The rule for table T makes 1441 rows, but its key ID keeps only 1440 different values in its column ID "
+           "(Time)"_s +
+               advice;
+    QTest::newRow("a Time by minute, 1-1440")
+        << u"Time"_s << 0 << QList<long>{1, 1440} << QStringList{u"Date Time Increment=N"_s} << QString();
+    QTest::newRow("a Time by hour, 1-25")
+        << u"Time"_s << 0 << QList<long>{1, 25} << QStringList{u"Date Time Increment=H"_s}
+        << u"The rule for table T makes 25 rows, but its key ID keeps only 24 different values in its column ID "
+           "(Time)"_s +
+               advice;
+    QTest::newRow("a Date by year, 1-8000")
+        << u"Date"_s << 0 << QList<long>{1, 8000} << QStringList{u"Date Time Increment=Y"_s}
+        << u"The rule for table T makes 8000 rows, but its key ID takes its column ID (Date) past the year 9999 at "
+           "row 8000: the run would stop with an overflow.\r\rEdit the scenario and make fewer rows, give the key a "
+           "range that fits its column, or take its values from a value list."_s;
+    QTest::newRow("a Date by year, 1-7999")
+        << u"Date"_s << 0 << QList<long>{1, 7999} << QStringList{u"Date Time Increment=Y"_s} << QString();
     QTest::newRow("a unique number of 2 digits keeping the end, 1-150")
         << u"Long Integer"_s << 2 << QList<long>{1, 150}
         << QStringList{u"key:unique"_s, u"Generated Value Too Large=E"_s}

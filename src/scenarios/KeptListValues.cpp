@@ -1,0 +1,239 @@
+#include "scenarios/KeptListValues.h"
+
+#include "generation/StoredRunOptions.h"
+#include "generation/ValueSourceReading.h"
+#include "generation/modColumnValues.h"
+#include "generation/modInputConversion.h"
+#include "generation/modValueSources.h"
+#include "platform/UiService.h"
+#include "scenarios/KeySameness.h"
+#include "shell/modKestrova.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+
+namespace kestrova::keptListValues
+{
+
+using namespace Qt::StringLiterals;
+using modGenerateData::ColumnRule;
+using modGenerateData::isCode;
+using modGenerateData::RunState;
+using modGenerateData::ValueSourceSettings;
+
+namespace
+{
+
+bool takesAList(const ColumnRule &rule)
+{
+    const bool constant = !rule.constantIsNull && !rule.constantValue.isEmpty();
+    const bool concatenated = isCode(rule.concatValueWithId, u'B') || isCode(rule.concatValueWithId, u'E');
+    return !constant && !concatenated && isCode(rule.codeGenerateDataType, u'V');
+}
+
+//! Holds back the messages of a run's reading while a key is counted: what the run would refuse is
+//! told by the run. Everything else goes to the service shown.
+class SilentUi : public UiService
+{
+public:
+    explicit SilentUi(UiService &shown) : m_shown(shown) {}
+
+    MsgAnswer msgBox(const QString &, MsgButtons buttons, MsgIcon, const QString &) override
+    {
+        m_spoke = true;
+        return safeAnswer(buttons);
+    }
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
+    {
+        return m_shown.inputBox(prompt, title, defaultText);
+    }
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        return m_shown.openFileName(title, folder, filter);
+    }
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        return m_shown.saveFileName(title, folder, filter);
+    }
+    QString folderName(const QString &title, const QString &folder) override
+    {
+        return m_shown.folderName(title, folder);
+    }
+    int execDialog(QDialog &dialog) override { return m_shown.execDialog(dialog); }
+    bool printDocument(const PrintJob &job) override { return m_shown.printDocument(job); }
+    void setBusy(bool busy) override { m_shown.setBusy(busy); }
+    [[noreturn]] void endProgram(int code) override
+    {
+        m_shown.endProgram(code);
+        std::abort(); // the service shown never comes back
+    }
+
+    bool spoke() const { return m_spoke; }
+
+private:
+    UiService &m_shown;
+    bool m_spoke = false;
+};
+
+//! Reads a list as the run does, and restores what that changes beyond its own run state: the
+//! end of values, the source being read and the service that shows messages.
+class ReadingAside
+{
+public:
+    explicit ReadingAside(RunState &run)
+        : m_run(run), m_endOfValues(modKestrova::gEndOfValues), m_silent(new SilentUi(UiService::instance())),
+          m_shown(UiService::install(std::unique_ptr<UiService>(m_silent)))
+    {
+    }
+    ~ReadingAside()
+    {
+        modValueSources::forgetSource(m_run, nullptr);
+        m_run.sources.reset();
+        modKestrova::gEndOfValues = m_endOfValues;
+        UiService::install(std::move(m_shown));
+    }
+    ReadingAside(const ReadingAside &) = delete;
+    ReadingAside &operator=(const ReadingAside &) = delete;
+
+    //! A message of the run was held back: it would refuse a value.
+    bool refused() const { return m_silent->spoke(); }
+
+private:
+    RunState &m_run;
+    QString m_endOfValues;
+    SilentUi *m_silent;
+    std::unique_ptr<UiService> m_shown;
+};
+
+//! Hands `take` the values of the list's rows from its first row to read, the settings' interval
+//! apart, `reads` of them, each made by the run's own value production: read, converted, filled
+//! and checked; until `take` says no more. False where the run would refuse one.
+bool valuesRead(const RunState &run, const ColumnRule &rule, const ValueSourceSettings &settings, long reads,
+                const std::function<bool(long, const QString &)> &take)
+{
+    RunState made;
+    modGenerateData::ReadRunOptions(made.options);
+    made.tableRuleId = run.tableRuleId;
+    made.tableId = run.tableId;
+    made.columnRule = &rule;
+    ReadingAside aside(made);
+    // The source is read in turn from its first row, one value a row, and never from its first
+    // row of the rule, which would read its settings again: holds, loops and random draws are
+    // counted by the caller, and no random number of the run is drawn.
+    modValueSources::SourceState state;
+    state.settings = settings;
+    state.settings.readFileOrder = u"S"_s;
+    state.settings.fileReadHoldFrequency = 1;
+    state.settings.ifEndOfFile = u"L"_s;
+    modInputConversion::forgetConversionCode(settings.conversionCodeId);
+    const modValueSources::SourceKey key{rule.id,     run.tableRuleId,     rule.colId,
+                                         run.tableId, modKestrova::gDBSId, modKestrova::gTSOId};
+    modValueSources::sourcesOf(made).sources[key] = std::move(state);
+    for (long read = 0; read < reads; ++read) {
+        made.stagingRowId = read + 2;
+        if (!modColumnValues::fGenerateColumnValue(made) || aside.refused()) {
+            return false;
+        }
+        if (!take(read, made.value)) {
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rule, long first, long last)
+{
+    if (!takesAList(rule) || last < first || first < 1) {
+        return std::nullopt;
+    }
+    const qint64 numbers = qint64(last) - first + 1;
+    modKestrova::RepositoryScope repository;
+    const db::Recordset row = repository.db().openRecordset(
+        u"select * from [Value Source] where [FK TCR Id] = ? and [FK TTR Id] = ? and [FK COL Id] = ?"
+        " and [FK TAB Id] = ? and [FK DBS Id] = ? and [FK TSO Id] = ?"_s,
+        {db::idValue(rule.id), db::idValue(run.tableRuleId), db::idValue(rule.colId), db::idValue(run.tableId),
+         db::idValue(modKestrova::gDBSId), db::idValue(modKestrova::gTSOId)});
+    if (row.eof()) {
+        return std::nullopt;
+    }
+    ValueSourceSettings settings = modValueSources::fReadSourceSettings(row);
+    if (settings.type != u"V" || settings.categoryIdNull) {
+        return std::nullopt;
+    }
+    modKestrova::ValuesScope valuesDatabase;
+    const long listed =
+        long(valuesDatabase.db()
+                 .scalar(u"select count(*) from [Value] where [FK CAT Id] = ?"_s, {db::idValue(settings.categoryId)})
+                 .toLongLong());
+    const long start = settings.startFromRow;
+    if (start < 1) {
+        return std::nullopt; // the run refuses the source at its first row
+    }
+    if (start > listed) {
+        return numbers; // the run ends the rule at its first row: no key is made
+    }
+    const long end = std::min(settings.endAtRow, listed);
+    const bool random = settings.randomOrder();
+    settings.fileReadInterval = random ? 1 : std::max(1L, settings.fileReadInterval);
+    const long reads = end >= start ? (end - start) / settings.fileReadInterval + 1 : 1;
+    const qint64 hold = settings.holdOn() ? settings.fileReadHoldFrequency : 1;
+    // Row r takes the value of read (r - 1) / hold.
+    const qint64 firstRead = (first - 1) / hold;
+    const qint64 lastRead = (qint64(last) - 1) / hold;
+    const qint64 draws = lastRead - firstRead + 1;
+    const bool loops = settings.ifEndOfFile == u"L";
+    const bool holds = settings.ifEndOfFile == u"H";
+
+    QSet<QString> kept;
+    if (random) {
+        // Drawn at random, the rows take no more values than the rows drawn from hold, one for
+        // each hold: once that many are found, no more are needed.
+        const bool read = valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
+            kept.insert(keyValues::fKeySameness(rule, value));
+            return qint64(kept.size()) < draws;
+        });
+        if (!read) {
+            return std::nullopt;
+        }
+        const qint64 drawn = std::min<qint64>(kept.size(), draws);
+        return drawn < numbers ? drawn : numbers;
+    }
+    // In turn: a loop comes round after the reads, a hold at the end keeps the last value, and a
+    // stop makes no row past the last value. The reads the rows reach are all there are to read.
+    const qint64 reached = std::min<qint64>(reads, lastRead + 1);
+    const bool read = valuesRead(run, rule, settings, long(reached), [&](long index, const QString &value) {
+        const bool taken = loops ? (draws >= reads || (index - firstRead % reads + reads) % reads < draws)
+                                 : index >= firstRead || (holds && index == reads - 1);
+        if (taken) {
+            kept.insert(keyValues::fKeySameness(rule, value));
+        }
+        return true;
+    });
+    if (!read) {
+        return std::nullopt;
+    }
+    const qint64 written =
+        loops || holds ? numbers : std::max<qint64>(0, std::min<qint64>(last, reads * hold) - first + 1);
+    return qint64(kept.size()) < written ? qint64(kept.size()) : numbers;
+}
+
+keyRanges::KeyColumnSource fCountedKeyColumn(const keyRanges::KeyColumnSource &source, qint64 rows)
+{
+    if (source.fromRowNumber || source.parentRule != 0 || source.kept <= 0) {
+        return source;
+    }
+    keyRanges::KeyColumnSource counted = source;
+    counted.fromRowNumber = true;
+    counted.random = false;
+    counted.start = 1;
+    counted.end = long(std::min<qint64>(std::max<qint64>(rows, 1), std::numeric_limits<qint32>::max()));
+    return counted;
+}
+
+} // namespace kestrova::keptListValues

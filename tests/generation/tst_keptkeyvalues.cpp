@@ -1,0 +1,322 @@
+#include "ValueSourceFixture.h"
+
+#include "generation/StoredRunOptions.h"
+#include "generation/modColumnValues.h"
+#include "generation/modValueChecks.h"
+#include "generation/modValueSources.h"
+#include "platform/Errors.h"
+#include "scenarios/KeptTimeValues.h"
+#include "scenarios/KeptValues.h"
+#include "shell/modKestrova.h"
+
+#include <QSet>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+using modGenerateData::ColumnRule;
+using modGenerateData::RunState;
+
+namespace
+{
+
+//! The column rule of a table rule as the run reads it.
+ColumnRule runRule(long ruleId, long columnId)
+{
+    modKestrova::OpenRepository();
+    db::Database &repository = *modKestrova::gRepository;
+    const db::Recordset rule =
+        repository.openRecordset(u"select * from [TSO Insert Column Rule] where [FK TTR Id] = ? and [FK COL Id] = ?"_s,
+                                 {qlonglong(ruleId), qlonglong(columnId)});
+    const db::Recordset column =
+        repository.openRecordset(u"select * from [Column] where [Id] = ? and [FK TAB Id] = ?"_s,
+                                 {qlonglong(columnId), rule.value(u"FK TAB Id"_s)});
+    return modGenerateData::columnRuleOf(rule, column);
+}
+
+//! Two keys are one when they hold the same number, or the same text without regard to case.
+QString asKey(const ColumnRule &rule, const QString &value)
+{
+    bool number = false;
+    const double n = value.trimmed().toDouble(&number);
+    const bool numeric = modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number;
+    return numeric && number ? QString::number(n, 'g', 17) : value.toCaseFolded();
+}
+
+//! What a run writes of a date, time or timestamp key over the counters first..last, made one by
+//! one by the run's own function into a delimited file: the different values, and the counter at
+//! which it stops with an overflow (0: none).
+std::pair<qint64, long> timesWritten(const ColumnRule &rule, long first, long last)
+{
+    modKestrova::gTargetDBMS = u"Text File - Delimited"_s;
+    RunState run;
+    modGenerateData::ReadRunOptions(run.options);
+    QSet<QString> values;
+    for (long n = first; n <= last; ++n) {
+        run.rangeCounter = n;
+        QString out;
+        try {
+            if (rule.dataType == modGenerateData::DataType::Date) {
+                modValueChecks::appendGeneratedDate(run, out, rule.dateTimeIncrement);
+            } else if (rule.dataType == modGenerateData::DataType::Time) {
+                modValueChecks::appendGeneratedTime(run, out, rule.dateTimeIncrement);
+            } else {
+                modValueChecks::appendGeneratedTimestamp(run, out, rule.dateTimeIncrement);
+            }
+        } catch (const GenerationError &error) {
+            if (error.number() == ErrorNumber::Overflow) {
+                return {values.size(), n};
+            }
+            throw;
+        }
+        values.insert(out);
+    }
+    return {values.size(), 0};
+}
+
+//! What a run writes of a key read from a value list over rows 1..rows, each made by the run's
+//! own value production row after row until the values end: the different keys, or all the rows
+//! when none of those written repeats.
+qint64 listKeysWritten(const ColumnRule &rule, long ruleId, long tableId, long rows)
+{
+    RunState run;
+    modGenerateData::ReadRunOptions(run.options);
+    run.tableRuleId = ruleId;
+    run.tableId = tableId;
+    run.columnRule = &rule;
+    modKestrova::gEndOfValues.clear();
+    QSet<QString> keys;
+    long written = 0;
+    for (long row = 1; row <= rows; ++row) {
+        run.stagingRowId = row;
+        run.rangeCounter = row;
+        if (!modColumnValues::fGenerateColumnValue(run)) {
+            break;
+        }
+        ++written;
+        keys.insert(asKey(rule, run.value));
+    }
+    modValueSources::endValueSourceRun(run);
+    modKestrova::gEndOfValues.clear();
+    return keys.size() < written ? keys.size() : rows;
+}
+
+} // namespace
+
+//! The key check counts the values of a date, time or value-list key as the run writes them.
+class tst_KeptKeyValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aTimeOrDateKeyKeepsTheValuesTheRunWrites_data();
+    void aTimeOrDateKeyKeepsTheValuesTheRunWrites();
+    void aListKeyKeepsTheValuesTheRunWrites_data();
+    void aListKeyKeepsTheValuesTheRunWrites();
+    void aListValueTheRunWouldRefuseIsLeftToTheRun();
+    void aListKeyThatRepeatsIsRefusedBeforeTheRun_data();
+    void aListKeyThatRepeatsIsRefusedBeforeTheRun();
+};
+
+void tst_KeptKeyValues::aTimeOrDateKeyKeepsTheValuesTheRunWrites_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("increment");
+    QTest::addColumn<long>("first");
+    QTest::addColumn<long>("last");
+
+    // The options' start time is 01:01:01: a day of minutes comes round to it again.
+    QTest::newRow("Time by minute, 1-1440") << u"Time"_s << u"N"_s << 1L << 1440L;
+    QTest::newRow("Time by minute, 1-1441") << u"Time"_s << u"N"_s << 1L << 1441L;
+    QTest::newRow("Time by minute, 1-200000") << u"Time"_s << u"N"_s << 1L << 200000L;
+    QTest::newRow("Time by hour, 1-24") << u"Time"_s << u"H"_s << 1L << 24L;
+    QTest::newRow("Time by hour, 1-25") << u"Time"_s << u"H"_s << 1L << 25L;
+    QTest::newRow("Time by second, 1-86400") << u"Time"_s << u"S"_s << 1L << 86400L;
+    QTest::newRow("Time by second, 5-86405") << u"Time"_s << u"S"_s << 5L << 86405L;
+    QTest::newRow("Time by day: no time") << u"Time"_s << u"D"_s << 1L << 10L;
+    QTest::newRow("Date by day, 1-200000") << u"Date"_s << u"D"_s << 1L << 200000L;
+    QTest::newRow("Date by month, 1-1000") << u"Date"_s << u"M"_s << 1L << 1000L;
+    QTest::newRow("Date by year, 1-7999") << u"Date"_s << u"Y"_s << 1L << 7999L;
+    QTest::newRow("Date by year, 1-8000: past 9999") << u"Date"_s << u"Y"_s << 1L << 8000L;
+    QTest::newRow("Date by month, 1-100000: past 9999") << u"Date"_s << u"M"_s << 1L << 100000L;
+    QTest::newRow("Date by day, 2900000-3000000: past 9999") << u"Date"_s << u"D"_s << 2900000L << 3000000L;
+    QTest::newRow("Date by hour: no date") << u"Date"_s << u"H"_s << 1L << 10L;
+    QTest::newRow("TimeStamp by minute, 1-200000") << u"TimeStamp"_s << u"N"_s << 1L << 200000L;
+    QTest::newRow("TimeStamp by year, 1-8000: past 9999") << u"TimeStamp"_s << u"Y"_s << 1L << 8000L;
+}
+
+void tst_KeptKeyValues::aTimeOrDateKeyKeepsTheValuesTheRunWrites()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, increment);
+    QFETCH(long, first);
+    QFETCH(long, last);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long key = f.addColumn(f.table(), u"KEY"_s, type);
+    const long rule = f.addTableRule(f.table(), first, last, last - first + 1);
+    f.setColumnRule(rule, key, u"Date Time Increment"_s, increment);
+    const ColumnRule made = runRule(rule, key);
+
+    const auto [written, overflow] = timesWritten(made, first, last);
+    const std::optional<long> told = keptTimeValues::fFirstOverflow(made, first, last);
+    QCOMPARE(told.value_or(0), overflow);
+    if (overflow == 0) {
+        const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, first, last);
+        QVERIFY(kept.has_value());
+        QCOMPARE(*kept, written);
+    }
+}
+
+void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QVariantMap>("source"); // fields of the [Value Source] row beside the editor's defaults
+    QTest::addColumn<long>("rows");
+
+    const QVariantMap loop{{u"If End of File"_s, u"L"_s}};
+    const QVariantMap stop{{u"If End of File"_s, u"S"_s}};
+    const QStringList abc{u"A"_s, u"B"_s, u"C"_s};
+    QTest::newRow("values the column cuts") << u"Character"_s << 3 << QStringList{u"abc1"_s, u"abc2"_s} << loop << 2L;
+    QTest::newRow("values the column cuts, stopping")
+        << u"Character"_s << 3 << QStringList{u"abc1"_s, u"abc2"_s, u"xyz"_s} << stop << 3L;
+    QTest::newRow("values the column holds whole")
+        << u"Character"_s << 4 << QStringList{u"abc1"_s, u"abc2"_s} << loop << 2L;
+    QTest::newRow("a list shorter than the rows, looping") << u"Character"_s << 5 << abc << loop << 5L;
+    QTest::newRow("a list as long as the rows, looping") << u"Character"_s << 5 << abc << loop << 3L;
+    QTest::newRow("a list shorter than the rows, stopping") << u"Character"_s << 5 << abc << stop << 5L;
+    QTest::newRow("a list shorter than the rows, holding its last value")
+        << u"Character"_s << 5 << abc << QVariantMap{{u"If End of File"_s, u"H"_s}} << 5L;
+    QTest::newRow("a list that holds a value twice")
+        << u"Character"_s << 5 << QStringList{u"A"_s, u"B"_s, u"A"_s} << stop << 3L;
+    QTest::newRow("a list that holds a value in two cases")
+        << u"Character"_s << 5 << QStringList{u"a"_s, u"A"_s} << loop << 2L;
+    QTest::newRow("a number list that holds one number twice")
+        << u"Long Integer"_s << 0 << QStringList{u"7"_s, u"07"_s, u"8"_s} << loop << 3L;
+    QTest::newRow("each value held for two rows")
+        << u"Character"_s << 5 << abc << QVariantMap{{u"If End of File"_s, u"L"_s}, {u"File Read Hold Frequency"_s, 2}}
+        << 6L;
+    QTest::newRow("every second value") << u"Character"_s << 5 << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}
+                                        << QVariantMap{{u"If End of File"_s, u"L"_s}, {u"File Read Interval"_s, 2}}
+                                        << 6L;
+    QTest::newRow("rows 2 to 3 of the list")
+        << u"Character"_s << 5 << abc
+        << QVariantMap{{u"If End of File"_s, u"L"_s}, {u"Start from Row"_s, 2}, {u"End at Row"_s, 3}} << 4L;
+    QStringList hundred;
+    for (int i = 1; i <= 100; ++i) {
+        hundred << u"V"_s + QString::number(i);
+    }
+    QTest::newRow("a list of 100, looping over 2500 rows") << u"Character"_s << 10 << hundred << loop << 2500L;
+    QTest::newRow("a list of 100 into Character 2, 100 rows") << u"Character"_s << 2 << hundred << stop << 100L;
+}
+
+void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites()
+{
+    QFETCH(QString, type);
+    QFETCH(int, size);
+    QFETCH(QStringList, list);
+    QFETCH(QVariantMap, source);
+    QFETCH(long, rows);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const bool text = type == u"Character"_s;
+    const long key = f.addColumn(f.table(), u"CODE"_s, type, text ? size : 0, text ? 0 : size);
+    const long rule = f.addTableRule(f.table(), 1, rows, rows);
+    f.addCategory(1, list);
+    source.insert(u"FK CAT Id"_s, 1);
+    f.addValueSource(rule, f.table(), key, u"V"_s, source);
+    f.setColumnRule(rule, key, u"Generated Value Too Large"_s, u"B"_s);
+    const ColumnRule made = runRule(rule, key);
+    f.startRule(rule, key, u"CODE"_s, type);
+
+    const qint64 written = listKeysWritten(made, rule, f.table(), rows);
+    const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
+    QVERIFY(kept.has_value());
+    QCOMPARE(*kept, written);
+}
+
+void tst_KeptKeyValues::aListValueTheRunWouldRefuseIsLeftToTheRun()
+{
+    // The run stops at the word with its own message, naming the row; the count shows nothing.
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long key = f.addColumn(f.table(), u"CODE"_s, u"Long Integer"_s);
+    const long rule = f.addTableRule(f.table(), 1, 3, 3);
+    f.addCategory(1, {u"1"_s, u"two"_s, u"3"_s});
+    f.addValueSource(rule, f.table(), key, u"V"_s, {{u"FK CAT Id"_s, 1}});
+    const ColumnRule made = runRule(rule, key);
+    f.startRule(rule, key, u"CODE"_s, u"Long Integer"_s);
+
+    QVERIFY(!keptValues::fKeptValues(f.run(), made, 1, 3).has_value());
+    QCOMPARE(f.ui().messages.size(), 0);
+}
+
+void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("atTheEnd");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<long>("rows");
+    QTest::addColumn<QString>("message"); // empty: every row written has a key of its own
+
+    const QString advice =
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a range that "
+        "fits its column, or take its values from a value list."_s;
+    QTest::newRow("values the column cuts")
+        << QStringList{u"abc1"_s, u"abc2"_s} << u"L"_s << u"S"_s << 2L
+        << u"The rule for table ITEM makes 2 rows, but its key CODE keeps only 1 different values in its column CODE "
+           "(Character 3)"_s +
+               advice;
+    QTest::newRow("a list shorter than the rows, looping")
+        << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 5L
+        << u"The rule for table ITEM makes 5 rows, but its key CODE keeps only 3 different values in its column CODE "
+           "(Character 3)"_s +
+               advice;
+    QTest::newRow("a list shorter than the rows, drawn at random")
+        << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"R"_s << 5L
+        << u"The rule for table ITEM makes 5 rows, but its key CODE keeps only 3 different values in its column CODE "
+           "(Character 3)"_s +
+               advice;
+    QTest::newRow("a list as long as the rows")
+        << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 3L << QString();
+}
+
+void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, atTheEnd);
+    QFETCH(QString, order);
+    QFETCH(long, rows);
+    QFETCH(QString, message);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long key = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 3);
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(f.table()), qlonglong(key)});
+    const long rule = f.addTableRule(f.table(), 1, rows, rows);
+    f.addCategory(1, list);
+    f.addValueSource(rule, f.table(), key, u"V"_s,
+                     {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, atTheEnd}, {u"Read File Order"_s, order}});
+    const QString path = QDir(f.folder()).filePath(u"rows.txt"_s);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier rows\n");
+    earlier.close();
+
+    QString written;
+    const bool generated = f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written);
+    if (message.isEmpty()) {
+        QVERIFY2(generated, qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^[A-C]$"_s)).size(), rows);
+    } else {
+        QVERIFY(!generated);
+        QCOMPARE(f.ui().messages.value(0).text, message);
+        QCOMPARE(written, u"the earlier rows\n"_s);
+    }
+}
+
+QTEST_MAIN(tst_KeptKeyValues)
+#include "tst_keptkeyvalues.moc"
