@@ -235,10 +235,10 @@ bool sourceBoolean(const RunState &run, QString &value)
 
 //! Makes into `value` what a rule whose value follows from the number makes of n, filled, before
 //! the value check; true where it is n as QString::number writes it.
-bool madeOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value)
+bool madeOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value, bool hasConstant)
 {
     bool wholeNumber = false;
-    if (hasConstantValue(rule)) {
+    if (hasConstant) {
         // A constant of a text or number column is written as typed.
         value = isCode(rule.concatValueWithId, u'B') || isCode(rule.concatValueWithId, u'E')
                     ? concatenated(rule.concatValueWithId, rule.constantValue, n)
@@ -252,6 +252,40 @@ bool madeOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &
         return false;
     }
     return wholeNumber;
+}
+
+//! A text or number column: the kinds whose value a number makes.
+bool madeOfNumbers(DataType type)
+{
+    switch (type) {
+    case DataType::Character:
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+    case DataType::BigInteger:
+    case DataType::TinyInteger:
+    case DataType::Variant:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool followsFromNumber(const ColumnRule &rule, bool hasConstant)
+{
+    return (hasConstant || isCode(rule.codeGenerateDataType, u'D')) && madeOfNumbers(rule.dataType);
+}
+
+NumberValue valueOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value, bool hasConstant)
+{
+    if (madeOfNumber(run, rule, n, value, hasConstant) &&
+        modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType,
+                                         rule.wholeNumberRange ? &*rule.wholeNumberRange : nullptr)) {
+        return NumberValue::WholeNumber;
+    }
+    return repairedValue(run, rule, value) ? NumberValue::Checked : NumberValue::Refused;
 }
 
 } // namespace
@@ -273,9 +307,10 @@ bool fGenerateColumnValue(RunState &run)
         }
     }
 
-    if (fValueFollowsFromNumber(rule)) {
+    const bool hasConstant = hasConstantValue(rule);
+    if (followsFromNumber(rule, hasConstant)) {
         // Made in the buffer of the value before it: most values of a run are generated.
-        switch (fMakeValueOfNumber(run, rule, n, value)) {
+        switch (valueOfNumber(run, rule, n, value, hasConstant)) {
         case NumberValue::WholeNumber:
             run.valueNumber = n;
             return true;
@@ -289,7 +324,6 @@ bool fGenerateColumnValue(RunState &run)
         }
     }
 
-    const bool hasConstant = hasConstantValue(rule);
     // The rule panel offers neither the row's number nor a fill for a date, time or timestamp: a
     // code a rule holds from elsewhere would only make a date that does not exist.
     const bool dated = isDated(rule.dataType);
@@ -357,18 +391,12 @@ QString fFillTheColumn(const RunState &run, const QString &value)
 
 bool fValueFollowsFromNumber(const ColumnRule &rule)
 {
-    const bool kept = rule.dataType == DataType::Character || kindOf(rule.dataType) == ValueKind::Number;
-    return kept && (hasConstantValue(rule) || isCode(rule.codeGenerateDataType, u'D'));
+    return followsFromNumber(rule, hasConstantValue(rule));
 }
 
 NumberValue fMakeValueOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value)
 {
-    if (madeOfNumber(run, rule, n, value) &&
-        modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType,
-                                         rule.wholeNumberRange ? &*rule.wholeNumberRange : nullptr)) {
-        return NumberValue::WholeNumber;
-    }
-    return repairedValue(run, rule, value) ? NumberValue::Checked : NumberValue::Refused;
+    return valueOfNumber(run, rule, n, value, hasConstantValue(rule));
 }
 
 std::optional<QString> fValueOfNumber(const RunState &run, const ColumnRule &rule, long n, bool checked)
@@ -378,7 +406,7 @@ std::optional<QString> fValueOfNumber(const RunState &run, const ColumnRule &rul
         return std::nullopt;
     }
     if (!checked) {
-        madeOfNumber(run, rule, n, value);
+        madeOfNumber(run, rule, n, value, hasConstantValue(rule));
         return value;
     }
     if (fMakeValueOfNumber(run, rule, n, value) == NumberValue::Refused) {
