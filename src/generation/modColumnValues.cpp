@@ -93,6 +93,16 @@ std::optional<QString> constantInOutputForm(const RunState &run, const ColumnRul
     }
 }
 
+bool hasConstantValue(const ColumnRule &rule)
+{
+    return !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
+}
+
+bool isFilled(const ColumnRule &rule)
+{
+    return isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E');
+}
+
 //! Checks the value for its column as the run sends it, cutting or bounding what it cannot hold;
 //! false for a number column's text that is no number.
 bool repairedValue(const RunState &run, const ColumnRule &rule, QString &value)
@@ -223,6 +233,61 @@ bool sourceBoolean(const RunState &run, QString &value)
     return true;
 }
 
+//! Makes into `value` what a rule whose value follows from the number makes of n, filled, before
+//! the value check; true where it is n as QString::number writes it.
+bool madeOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value, bool hasConstant)
+{
+    bool wholeNumber = false;
+    if (hasConstant) {
+        // A constant of a text or number column is written as typed.
+        value = isCode(rule.concatValueWithId, u'B') || isCode(rule.concatValueWithId, u'E')
+                    ? concatenated(rule.concatValueWithId, rule.constantValue, n)
+                    : rule.constantValue;
+    } else {
+        value.truncate(0);
+        wholeNumber = appendGeneratedValue(run, rule, n, value);
+    }
+    if (isFilled(rule)) {
+        value = filled(run, rule, value);
+        return false;
+    }
+    return wholeNumber;
+}
+
+//! A text or number column: the kinds whose value a number makes.
+bool madeOfNumbers(DataType type)
+{
+    switch (type) {
+    case DataType::Character:
+    case DataType::Integer:
+    case DataType::LongInteger:
+    case DataType::Single:
+    case DataType::Double:
+    case DataType::Currency:
+    case DataType::BigInteger:
+    case DataType::TinyInteger:
+    case DataType::Variant:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool followsFromNumber(const ColumnRule &rule, bool hasConstant)
+{
+    return (hasConstant || isCode(rule.codeGenerateDataType, u'D')) && madeOfNumbers(rule.dataType);
+}
+
+NumberValue valueOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value, bool hasConstant)
+{
+    if (madeOfNumber(run, rule, n, value, hasConstant) &&
+        modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType,
+                                         rule.wholeNumberRange ? &*rule.wholeNumberRange : nullptr)) {
+        return NumberValue::WholeNumber;
+    }
+    return repairedValue(run, rule, value) ? NumberValue::Checked : NumberValue::Refused;
+}
+
 } // namespace
 
 bool fGenerateColumnValue(RunState &run)
@@ -242,23 +307,32 @@ bool fGenerateColumnValue(RunState &run)
         }
     }
 
-    const bool hasConstant =
-        !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
+    const bool hasConstant = hasConstantValue(rule);
+    if (followsFromNumber(rule, hasConstant)) {
+        // Made in the buffer of the value before it: most values of a run are generated.
+        switch (valueOfNumber(run, rule, n, value, hasConstant)) {
+        case NumberValue::WholeNumber:
+            run.valueNumber = n;
+            return true;
+        case NumberValue::Checked:
+            return true;
+        case NumberValue::Refused:
+            modValueChecks::RefuseColumnValue(
+                run, u"Data type "_s + rule.dataTypeName + u" must be numeric with no digit grouping symbols."_s,
+                value);
+            return false;
+        }
+    }
+
     // The rule panel offers neither the row's number nor a fill for a date, time or timestamp: a
     // code a rule holds from elsewhere would only make a date that does not exist.
     const bool dated = isDated(rule.dataType);
-    const bool fill = !dated && (isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E'));
+    const bool fill = !dated && isFilled(rule);
     if (!hasConstant && isCode(rule.codeGenerateDataType, u'D')) {
-        // Made in the buffer of the value before it: most values of a run are generated.
         value.truncate(0);
-        const bool wholeNumber = appendGeneratedValue(run, rule, n, value);
+        appendGeneratedValue(run, rule, n, value);
         if (fill) {
             value = fFillTheColumn(run, value);
-        } else if (wholeNumber &&
-                   modValueChecks::fWholeNumberFits(n, rule.numericPrecision, rule.numericScale, rule.dataType,
-                                                    rule.wholeNumberRange ? &*rule.wholeNumberRange : nullptr)) {
-            run.valueNumber = n;
-            return true;
         }
         return checkedValue(run, rule, value);
     }
@@ -315,27 +389,27 @@ QString fFillTheColumn(const RunState &run, const QString &value)
     return filled(run, *run.columnRule, value);
 }
 
+bool fValueFollowsFromNumber(const ColumnRule &rule)
+{
+    return followsFromNumber(rule, hasConstantValue(rule));
+}
+
+NumberValue fMakeValueOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value)
+{
+    return valueOfNumber(run, rule, n, value, hasConstantValue(rule));
+}
+
 std::optional<QString> fValueOfNumber(const RunState &run, const ColumnRule &rule, long n, bool checked)
 {
-    const bool hasConstant =
-        !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
-    const bool concat = isCode(rule.concatValueWithId, u'B') || isCode(rule.concatValueWithId, u'E');
-    const bool text = rule.dataType == DataType::Character || kindOf(rule.dataType) == ValueKind::Number;
     QString value;
-    if (!text) {
+    if (!fValueFollowsFromNumber(rule)) {
         return std::nullopt;
     }
-    if (hasConstant && concat) {
-        value = concatenated(rule.concatValueWithId, rule.constantValue, n);
-    } else if (!hasConstant && isCode(rule.codeGenerateDataType, u'D')) {
-        appendGeneratedValue(run, rule, n, value);
-    } else {
-        return std::nullopt;
+    if (!checked) {
+        madeOfNumber(run, rule, n, value, hasConstantValue(rule));
+        return value;
     }
-    if (isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E')) {
-        value = filled(run, rule, value);
-    }
-    if (checked && !repairedValue(run, rule, value)) {
+    if (fMakeValueOfNumber(run, rule, n, value) == NumberValue::Refused) {
         return std::nullopt;
     }
     return value;

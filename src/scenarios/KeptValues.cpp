@@ -3,17 +3,19 @@
 #include "generation/modColumnValues.h"
 #include "scenarios/KeptListValues.h"
 #include "scenarios/KeptTimeValues.h"
-#include "scenarios/KeySameness.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
+#include <bit>
+#include <cstdlib>
+#include <queue>
 
 namespace kestrova::keptValues
 {
 
 using namespace Qt::StringLiterals;
+using modColumnValues::NumberValue;
 using modGenerateData::ColumnRule;
 using modGenerateData::isCode;
 using modGenerateData::RunState;
@@ -21,99 +23,475 @@ using modGenerateData::RunState;
 namespace
 {
 
-//! Numbers made and checked one by one at most: a key of more rows than this is judged by a
-//! bound, so that neither Apply nor the start of a run waits on it.
-constexpr qint64 Counted = qint64(1) << 17;
-//! Beyond this many values no rule can make as many rows.
-constexpr qint64 Plenty = qint64(std::numeric_limits<qint32>::max()) + 1;
+//! Numbers this few are made and counted one by one.
+constexpr qint64 Enumerated = 4096;
+//! Numbers this few are still made and kept one by one where the values of a range do not keep
+//! to the order counting them in turn relies on.
+constexpr qint64 Kept = qint64(1) << 18;
+//! Ranges a key's numbers are cut into at most; past it the count is not told.
+constexpr size_t MostRanges = 1 << 20;
 
 bool holdsNumbers(const ColumnRule &rule)
 {
     return modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number;
 }
 
-bool isFilled(const ColumnRule &rule)
+//! A number's value as eight bytes that sort as the numbers do.
+void appendNumber(QString &key, ushort kind, quint64 bits)
 {
-    return isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E');
+    key += QChar(kind);
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        key += QChar(ushort(bits >> shift));
+    }
 }
 
-//! The value check leaves the value of n as it was made.
-bool keptAsMade(const RunState &run, const ColumnRule &rule, long n)
+//! The keys of one key's columns for a number, each value as the staging pass compares it (a
+//! number by its value, a text without regard to case), joined so that two keys compare as their
+//! values do column by column: a text by its length first, then its characters.
+class KeyMaker
 {
-    const std::optional<QString> made = modColumnValues::fValueOfNumber(run, rule, n, false);
-    const std::optional<QString> kept = modColumnValues::fValueOfNumber(run, rule, n, true);
-    return made && kept && *made == *kept;
-}
+public:
+    explicit KeyMaker(const RunState &run) : m_run(run) {}
 
-std::optional<qint64> counted(const RunState &run, const ColumnRule &rule, long first, long last)
-{
-    QSet<QString> values;
-    for (qint64 n = first; n <= last; ++n) {
-        const std::optional<QString> kept = modColumnValues::fValueOfNumber(run, rule, long(n), true);
-        if (!kept) {
-            return std::nullopt;
+    bool key(const std::vector<const ColumnRule *> &columns, long n, QString &key)
+    {
+        key.truncate(0);
+        for (const ColumnRule *rule : columns) {
+            const NumberValue made = modColumnValues::fMakeValueOfNumber(m_run, *rule, n, m_value);
+            if (made == NumberValue::Refused) {
+                return false;
+            }
+            if (!holdsNumbers(*rule)) {
+                const QString folded = m_value.toCaseFolded();
+                key += QChar(ushort(quint64(folded.size()) >> 16));
+                key += QChar(ushort(folded.size()));
+                key += folded;
+                continue;
+            }
+            if (made == NumberValue::WholeNumber) {
+                appendNumber(key, 1, quint64(qint64(n)) ^ (quint64(1) << 63));
+                continue;
+            }
+            bool ok = false;
+            const QString trimmed = m_value.trimmed();
+            const qlonglong whole = trimmed.toLongLong(&ok);
+            if (ok) {
+                appendNumber(key, 1, quint64(whole) ^ (quint64(1) << 63));
+                continue;
+            }
+            const double real = trimmed.toDouble(&ok);
+            if (!ok) {
+                return false;
+            }
+            const quint64 bits = std::bit_cast<quint64>(real);
+            appendNumber(key, 2, (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63));
         }
-        values.insert(keyValues::fKeySameness(rule, *kept));
+        return true;
     }
-    return values.size();
-}
 
-//! The numbers from `nearest` (the one nearest zero) to `farthest`, all of one sign, whose values
-//! the check leaves as made: a number's text grows with its distance from zero, and the longest
-//! are the ones cut or bounded, so they are the numbers up to the last one kept as made.
-qint64 keptAsMadeFrom(const RunState &run, const ColumnRule &rule, long nearest, long farthest)
-{
-    const auto distance = [nearest](long n) { return n > nearest ? qint64(n) - nearest : qint64(nearest) - n; };
-    if (!keptAsMade(run, rule, nearest)) {
-        return 0;
+    //! The value the check leaves is the value as made.
+    bool keptAsMade(const ColumnRule &rule, long n)
+    {
+        const std::optional<QString> made = modColumnValues::fValueOfNumber(m_run, rule, n, false);
+        const std::optional<QString> kept = modColumnValues::fValueOfNumber(m_run, rule, n, true);
+        return made && kept && *made == *kept;
     }
-    if (keptAsMade(run, rule, farthest)) {
-        return distance(farthest) + 1;
-    }
-    long good = nearest;
-    long bad = farthest;
-    while (distance(bad) - distance(good) > 1) {
-        const long middle = long(good + (qint64(bad) - good) / 2);
-        (keptAsMade(run, rule, middle) ? good : bad) = middle;
-    }
-    return distance(good) + 1;
-}
 
-//! The values a column of its width can hold at most: a number's digits with a sign, its bounds,
-//! the oversize number and zero; a text's characters from those its values are made of.
-qint64 widthBound(const RunState &run, const ColumnRule &rule)
+    std::optional<QString> made(const ColumnRule &rule, long n)
+    {
+        return modColumnValues::fValueOfNumber(m_run, rule, n, false);
+    }
+
+private:
+    const RunState &m_run;
+    QString m_value;
+};
+
+//! Numbers of one sign and one count of digits, m from `low` to `high` (of the number's size),
+//! taken in the order in which their keys never fall: upwards or downwards. A range whose values
+//! are each kept as made takes each its own key.
+struct Range {
+    size_t source = 0;
+    long sign = 1;
+    qint64 low = 0;
+    qint64 high = 0;
+    bool upwards = true;
+    bool apart = false;
+    QString lowest;
+    QString highest;
+
+    qint64 size() const { return high - low + 1; }
+    long number(qint64 t) const { return long(sign * (upwards ? low + t : high - t)); }
+};
+
+class Counter
 {
-    if (holdsNumbers(rule)) {
-        const int digits = rule.numericPrecision - std::max(0, rule.numericScale);
-        if (rule.numericPrecision <= 0) {
-            return 4;
+public:
+    Counter(const RunState &run, const std::vector<NumberedColumns> &sources, qint64 budget)
+        : m_maker(run), m_sources(sources), m_budget(budget)
+    {
+    }
+
+    std::optional<qint64> count()
+    {
+        qint64 numbers = 0;
+        for (const NumberedColumns &source : m_sources) {
+            if (source.last < source.first || source.columns.empty()) {
+                return std::nullopt;
+            }
+            numbers += qint64(source.last) - source.first + 1;
         }
-        qint64 bound = 4;
-        qint64 power = 1;
-        for (int d = 0; d < digits; ++d) {
-            power *= 10;
-            if (power >= Plenty) {
-                return Plenty;
+        if (numbers <= Enumerated) {
+            return everyValue();
+        }
+        for (size_t s = 0; s < m_sources.size(); ++s) {
+            if (!cutIntoRanges(s)) {
+                return std::nullopt;
             }
         }
-        return bound + 2 * power;
-    }
-    QSet<QChar> characters;
-    for (const QString &text :
-         {u"0123456789-"_s, rule.name, rule.constantValue, run.options.fillCharacter, run.options.tooLargeString}) {
-        for (const QChar c : text) {
-            characters.insert(c);
+        std::optional<qint64> counted = inTurn();
+        if (!counted && numbers <= Kept && m_budget > 0) {
+            counted = everyValue();
         }
+        return counted;
     }
-    qint64 bound = 1;
-    for (long i = 0; i < rule.characterMaximumLength; ++i) {
-        bound *= characters.size();
-        if (bound >= Plenty) {
-            return Plenty;
+
+private:
+    bool key(size_t source, long n, QString &key)
+    {
+        return --m_budget >= 0 && m_maker.key(m_sources[source].columns, n, key);
+    }
+
+    std::optional<qint64> everyValue()
+    {
+        QSet<QString> keys;
+        QString k;
+        for (size_t s = 0; s < m_sources.size(); ++s) {
+            for (qint64 n = m_sources[s].first; n <= m_sources[s].last; ++n) {
+                if (!key(s, long(n), k)) {
+                    return std::nullopt;
+                }
+                keys.insert(k);
+            }
         }
+        return keys.size();
     }
-    return bound + 1;
-}
+
+    //! The numbers of the source by sign and count of digits: the values of numbers of one count
+    //! of digits are made alike, and the value check cuts or bounds all of them alike.
+    bool cutIntoRanges(size_t s)
+    {
+        const NumberedColumns &source = m_sources[s];
+        for (const long sign : {-1L, 1L}) {
+            // The sizes m of the numbers of this sign, from..to.
+            const qint64 from =
+                sign > 0 ? std::max<qint64>(source.first, 0) : std::max<qint64>(-qint64(source.last), 1);
+            const qint64 to = sign > 0 ? qint64(source.last) : -qint64(source.first);
+            qint64 digitsStart = 0;
+            for (qint64 power = 1; digitsStart <= to; power *= 10) {
+                const qint64 digitsEnd = power * 10 - 1;
+                const qint64 low = std::max(from, digitsStart);
+                const qint64 high = std::min(to, digitsEnd);
+                if (low <= high && !addDigitsRange(s, sign, low, high)) {
+                    return false;
+                }
+                digitsStart = digitsEnd + 1;
+            }
+        }
+        return m_ranges.size() <= MostRanges;
+    }
+
+    //! The numbers low..high (sizes) of one count of digits. A column whose check keeps only the
+    //! end of a value repeats its values with the number's last digits: one round of them holds
+    //! every value, and each round rises.
+    bool addDigitsRange(size_t s, long sign, qint64 low, qint64 high)
+    {
+        const NumberedColumns &source = m_sources[s];
+        bool apart = false;
+        qint64 round = 1;
+        bool repeats = true;
+        std::vector<qint64> splits;
+        for (const ColumnRule *rule : source.columns) {
+            const long a = long(sign * low);
+            const long b = long(sign * high);
+            const std::optional<QString> madeA = m_maker.made(*rule, a);
+            const std::optional<QString> madeB = m_maker.made(*rule, b);
+            if (!madeA || !madeB) {
+                return false;
+            }
+            if (m_maker.keptAsMade(*rule, a) && m_maker.keptAsMade(*rule, b) && (low == high || *madeA != *madeB)) {
+                apart = true;
+                repeats = false;
+                continue;
+            }
+            if (!isCode(rule->generatedValueTooLarge, u'E')) {
+                // Cut to its start, bounded or made oversize: its values never fall, and where the
+                // first and last are one, so are all between.
+                QString x;
+                QString y;
+                const std::vector<const ColumnRule *> one{rule};
+                if (!m_maker.key(one, a, x) || !m_maker.key(one, b, y)) {
+                    return false;
+                }
+                repeats = repeats && x == y;
+                continue;
+            }
+            std::optional<qint64> period;
+            QString x;
+            QString y;
+            for (qint64 q = 1; q <= high - low && !period; q *= 10) {
+                const std::vector<const ColumnRule *> one{rule};
+                if (m_maker.key(one, a, x) && m_maker.key(one, long(sign * (low + q)), y) && x == y &&
+                    m_maker.key(one, long(sign * (high - q)), x) && m_maker.key(one, b, y) && x == y) {
+                    period = q;
+                }
+            }
+            qint64 step = 1;
+            if (period) {
+                round = std::max(round, *period);
+                step = *period;
+                if (step == 1) {
+                    continue; // one value whatever the number
+                }
+            } else {
+                repeats = false;
+                // Fewer numbers than a round: they rise but where the last digits start again,
+                // which is where a power of ten divides the number.
+                while (step <= high / 10 && (high / (step * 10)) * (step * 10) > low) {
+                    step *= 10;
+                }
+            }
+            splits.push_back(step);
+        }
+        if (repeats && !apart && high - low + 1 > round) {
+            high = low + round - 1;
+        }
+        std::vector<qint64> starts{low};
+        for (const qint64 step : splits) {
+            for (qint64 at = (low / step + 1) * step; at <= high; at += step) {
+                starts.push_back(at);
+                if (starts.size() > MostRanges) {
+                    return false;
+                }
+            }
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (size_t i = 0; i < starts.size(); ++i) {
+            Range range{s, sign, starts[i], i + 1 < starts.size() ? starts[i + 1] - 1 : high, true, apart, {}, {}};
+            if (!key(s, range.number(0), range.lowest) || !key(s, range.number(range.size() - 1), range.highest)) {
+                return false;
+            }
+            if (range.highest < range.lowest) {
+                range.upwards = false;
+                std::swap(range.lowest, range.highest);
+            }
+            m_ranges.push_back(std::move(range));
+            if (m_ranges.size() > MostRanges) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    //! The first t of the range from which its key is at least `bound` (`above`: above it).
+    std::optional<qint64> firstFrom(const Range &range, const QString &bound, bool above)
+    {
+        qint64 good = range.size();
+        qint64 bad = -1;
+        QString k;
+        while (good - bad > 1) {
+            const qint64 middle = bad + (good - bad) / 2;
+            if (!key(range.source, range.number(middle), k)) {
+                return std::nullopt;
+            }
+            (above ? k > bound : k >= bound) ? good = middle : bad = middle;
+        }
+        return good;
+    }
+
+    //! One range's numbers t..end in turn, its keys never falling; equal keys in a row are passed
+    //! over by doubling the step.
+    struct Stream {
+        size_t range = 0;
+        qint64 t = 0;
+        qint64 end = 0;
+        QString key;
+        //! The numbers in a row that the key before took.
+        qint64 repeats = 1;
+    };
+
+    //! Moves the stream past its key; false when the stream is done or its keys fell.
+    bool advance(Stream &stream, bool &fell)
+    {
+        const Range &range = m_ranges[stream.range];
+        QString next;
+        if (stream.t + 1 > stream.end) {
+            return false;
+        }
+        if (!key(range.source, range.number(stream.t + 1), next)) {
+            fell = true;
+            return false;
+        }
+        if (next == stream.key && !range.apart) {
+            // The last t whose key is the same: a cut value repeats as often as the one before
+            // it; else doubling, then halving.
+            qint64 same = stream.t + 1;
+            qint64 step = 1;
+            qint64 differs = -1;
+            const qint64 guess = stream.t + stream.repeats;
+            if (stream.repeats > 1 && guess <= stream.end) {
+                if (!key(range.source, range.number(guess), next)) {
+                    fell = true;
+                    return false;
+                }
+                if (next != stream.key) {
+                    differs = guess;
+                    if (!key(range.source, range.number(guess - 1), next)) {
+                        fell = true;
+                        return false;
+                    }
+                    same = next == stream.key ? guess - 1 : same;
+                } else {
+                    same = guess;
+                }
+            }
+            while (differs < 0) {
+                const qint64 probe = std::min(stream.end, same + step);
+                if (probe == same) {
+                    return false;
+                }
+                if (!key(range.source, range.number(probe), next)) {
+                    fell = true;
+                    return false;
+                }
+                if (next == stream.key) {
+                    same = probe;
+                    step *= 2;
+                } else {
+                    differs = probe;
+                }
+            }
+            while (differs - same > 1) {
+                const qint64 middle = same + (differs - same) / 2;
+                if (!key(range.source, range.number(middle), next)) {
+                    fell = true;
+                    return false;
+                }
+                (next == stream.key ? same : differs) = middle;
+            }
+            if (!key(range.source, range.number(differs), next)) {
+                fell = true;
+                return false;
+            }
+            stream.repeats = differs - stream.t;
+            stream.t = differs;
+        } else {
+            stream.t += 1;
+        }
+        if (next < stream.key) {
+            fell = true;
+            return false;
+        }
+        stream.key = std::move(next);
+        return true;
+    }
+
+    //! Ranges whose keys lie apart from every other range's count alone; those that overlap are
+    //! taken together in turn, each in the order of its keys, so that equal keys meet.
+    std::optional<qint64> inTurn()
+    {
+        std::vector<size_t> order(m_ranges.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(),
+                  [this](size_t a, size_t b) { return m_ranges[a].lowest < m_ranges[b].lowest; });
+        qint64 total = 0;
+        for (size_t i = 0; i < order.size();) {
+            size_t j = i + 1;
+            QString highest = m_ranges[order[i]].highest;
+            while (j < order.size() && m_ranges[order[j]].lowest <= highest) {
+                highest = std::max(highest, m_ranges[order[j]].highest);
+                ++j;
+            }
+            const std::optional<qint64> together =
+                countTogether(std::vector<size_t>(order.begin() + qsizetype(i), order.begin() + qsizetype(j)));
+            if (!together) {
+                return std::nullopt;
+            }
+            total += *together;
+            i = j;
+        }
+        return total;
+    }
+
+    std::optional<qint64> countTogether(const std::vector<size_t> &group)
+    {
+        if (group.size() == 1 && m_ranges[group.front()].apart) {
+            return m_ranges[group.front()].size();
+        }
+        qint64 total = 0;
+        std::vector<Stream> streams;
+        for (const size_t r : group) {
+            const Range &range = m_ranges[r];
+            Stream stream{r, 0, range.size() - 1, range.lowest, 1};
+            if (range.apart && group.size() > 1) {
+                // Only the keys within the other ranges' bounds can meet theirs.
+                QString lowest;
+                QString highest;
+                for (const size_t other : group) {
+                    if (other != r) {
+                        const Range &o = m_ranges[other];
+                        lowest = lowest.isNull() || o.lowest < lowest ? o.lowest : lowest;
+                        highest = highest.isNull() || o.highest > highest ? o.highest : highest;
+                    }
+                }
+                const std::optional<qint64> from = firstFrom(range, lowest, false);
+                const std::optional<qint64> past = firstFrom(range, highest, true);
+                if (!from || !past) {
+                    return std::nullopt;
+                }
+                total += range.size() - (*past - *from);
+                if (*from >= *past) {
+                    continue;
+                }
+                stream.t = *from;
+                stream.end = *past - 1;
+                if (!key(range.source, range.number(stream.t), stream.key)) {
+                    return std::nullopt;
+                }
+            }
+            streams.push_back(std::move(stream));
+        }
+        const auto later = [](const Stream &a, const Stream &b) { return a.key > b.key; };
+        std::priority_queue<Stream, std::vector<Stream>, decltype(later)> next(later, std::move(streams));
+        QString last;
+        bool any = false;
+        bool fell = false;
+        while (!next.empty()) {
+            Stream stream = next.top();
+            next.pop();
+            if (!any || stream.key != last) {
+                ++total;
+                last = stream.key;
+                any = true;
+            }
+            if (advance(stream, fell)) {
+                next.push(std::move(stream));
+            } else if (fell) {
+                return std::nullopt;
+            }
+        }
+        return total;
+    }
+
+    KeyMaker m_maker;
+    const std::vector<NumberedColumns> &m_sources;
+    std::vector<Range> m_ranges;
+    //! Values still to be made before the count gives up.
+    qint64 m_budget;
+};
 
 } // namespace
 
@@ -130,6 +508,18 @@ void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options)
     options.fillDigit = stored.text(u"Fill Digit"_s).left(1);
 }
 
+std::optional<qint64> fKeptKeys(const RunState &run, const std::vector<NumberedColumns> &sources, qint64 budget)
+{
+    for (const NumberedColumns &source : sources) {
+        for (const ColumnRule *rule : source.columns) {
+            if (rule == nullptr || !modColumnValues::fValueFollowsFromNumber(*rule)) {
+                return std::nullopt;
+            }
+        }
+    }
+    return Counter(run, sources, budget).count();
+}
+
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last)
 {
     if (const std::optional<qint64> times = keptTimeValues::fKeptTimeValues(rule, first, last)) {
@@ -138,26 +528,7 @@ std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, l
     if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last)) {
         return listed;
     }
-    if (last < first || !modColumnValues::fValueOfNumber(run, rule, first, true)) {
-        return std::nullopt;
-    }
-    const qint64 numbers = qint64(last) - first + 1;
-    // A fill can make two numbers one before any check (1 and 10 both 100), so a filled column's
-    // values are counted.
-    if (!isFilled(rule) && keptAsMade(run, rule, first) && keptAsMade(run, rule, last)) {
-        return numbers;
-    }
-    if (numbers <= Counted) {
-        return counted(run, rule, first, last);
-    }
-    qint64 asMade = 0;
-    if (last >= 0) {
-        asMade += keptAsMadeFrom(run, rule, std::max(first, 0L), last);
-    }
-    if (first < 0) {
-        asMade += keptAsMadeFrom(run, rule, std::min(last, -1L), first);
-    }
-    return std::min(numbers, asMade + std::min(numbers - asMade, widthBound(run, rule)));
+    return fKeptKeys(run, {{{&rule}, first, last}});
 }
 
 QString fColumnWidthText(const ColumnRule &rule)

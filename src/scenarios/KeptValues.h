@@ -3,7 +3,9 @@
 #include "generation/RunState.h"
 #include "platform/Database.h"
 
+#include <limits>
 #include <optional>
+#include <vector>
 
 //! How many different values a key column keeps of the numbers its rule makes of the rows, once
 //! the value check has cut or bounded what the column cannot hold.
@@ -14,10 +16,24 @@ namespace kestrova::keptValues
 //! and the fill characters.
 void ReadValueOptions(db::Database &db, modGenerateData::RunOptions &options);
 
+//! The columns of one key that all take the same number, first..last, in one rule.
+struct NumberedColumns {
+    std::vector<const modGenerateData::ColumnRule *> columns;
+    long first = 0;
+    long last = 0;
+};
+
+//! The different keys that the columns write, each value made as the run makes it (through
+//! modColumnValues::fMakeValueOfNumber) and compared as the staging pass compares it, over all the
+//! sources together: the count is exact, whatever the numbers. None for a column whose value does
+//! not follow from the number alone, or a value the check refuses, or where counting would make
+//! more than `budget` values (some 3 million take a second).
+std::optional<qint64> fKeptKeys(const modGenerateData::RunState &run, const std::vector<NumberedColumns> &sources,
+                                qint64 budget = std::numeric_limits<qint64>::max());
+
 //! The different values the rule's column keeps of the numbers first..last, each made and checked
 //! as a run makes it, numbers compared by their value; none for a rule whose values do not follow
-//! from the number alone. Counted where the numbers are few or the check changes none of them;
-//! else at most as many as are kept unchanged and as the column's width holds besides.
+//! from the number alone.
 std::optional<qint64> fKeptValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
                                   long first, long last);
 

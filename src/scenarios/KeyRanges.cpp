@@ -1,6 +1,7 @@
 #include "scenarios/KeyRanges.h"
 
 #include "generation/RunState.h"
+#include "generation/modColumnValues.h"
 #include "scenarios/KeptListValues.h"
 #include "scenarios/KeptTimeValues.h"
 #include "scenarios/KeptValues.h"
@@ -230,7 +231,8 @@ std::optional<qint64> rowsBeforeKeyRepeats(const std::vector<KeyColumnSource> &c
 //! What the key checks of one scenario read once: the scenario, and the options that the value a
 //! column makes of a number depends on.
 struct Scenario {
-    Scenario(db::Database &database, long dbsId, long tsoId) : db(database), ids{key(dbsId), key(tsoId)}
+    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget)
+        : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
     {
         keptValues::ReadValueOptions(db, run.options);
     }
@@ -238,7 +240,13 @@ struct Scenario {
     db::Database &db;
     QVariantList ids;
     modGenerateData::RunState run;
+    //! The values a count of a key's values makes at most: a key that takes longer to count is
+    //! counted when the run starts.
+    qint64 budget;
 };
+
+//! The values a count makes at most while the user waits at Apply: about a second.
+constexpr qint64 CountedAtApply = 3'000'000;
 
 //! A table rule flagged for generation, and the rows it makes.
 struct TableRule {
@@ -311,7 +319,9 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     part.concatenated = concat == u"B"_s || concat == u"E"_s;
     const bool linked = links.contains(part.column);
     const bool generated = code == u"D"_s && constant.isEmpty();
-    part.source.fromRowNumber = !excluded && code != u"N"_s && !linked && (generated || part.concatenated);
+    // A constant, with the row's number or without, is the value the run writes.
+    part.source.fromRowNumber =
+        !excluded && code != u"N"_s && !linked && (generated || part.concatenated || !constant.isEmpty());
     part.constantOnly = !excluded && code != u"N"_s && !linked;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
@@ -353,7 +363,9 @@ qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last)
     if (!part.rule) {
         return 0;
     }
-    const std::optional<qint64> kept = keptValues::fKeptValues(s.run, *part.rule, first, last);
+    const std::optional<qint64> kept = modColumnValues::fValueFollowsFromNumber(*part.rule)
+                                           ? keptValues::fKeptKeys(s.run, {{{part.rule.get()}, first, last}}, s.budget)
+                                           : keptValues::fKeptValues(s.run, *part.rule, first, last);
     return kept && *kept < qint64(last) - first + 1 ? *kept : 0;
 }
 
@@ -406,6 +418,8 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         KeyPart part = keyPartOf(column, links);
         if (judged) {
             countKept(s, rule, part);
+        } else if (identifier && part.source.fromRowNumber) {
+            part.rule = runRule(s, rule, part.column); // for the values it shares with the judged rule
         }
         if (identifier) {
             read.keys[0].push_back(part);
@@ -484,10 +498,53 @@ void describeRange(Scenario &s, const TableRule &rule, const std::vector<KeyPart
     }
 }
 
-//! The key, when the rule makes more rows than it keeps apart.
-std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &parts,
-                                   bool identifier)
+//! The key's columns, where several of them take the same number in each row: their values are
+//! written together, so the keys they keep are counted together, as the different sets of values
+//! the run writes, and told on the first of them.
+std::vector<KeyPart> takenTogether(Scenario &s, const TableRule &rule, std::vector<KeyPart> parts)
 {
+    const auto sameNumber = [](const KeyPart &a, const KeyPart &b) {
+        return a.source.start == b.source.start && (a.source.start == 0 || a.source.end == b.source.end);
+    };
+    const auto counted = [](const KeyPart &part) {
+        return part.rule && part.source.fromRowNumber && part.source.parentRule == 0 && !part.source.random;
+    };
+    std::vector<bool> done(parts.size(), false);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (done[i] || !counted(parts[i])) {
+            continue;
+        }
+        std::vector<size_t> together{i};
+        keptValues::NumberedColumns columns;
+        columns.columns.push_back(parts[i].rule.get());
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            if (!done[j] && counted(parts[j]) && sameNumber(parts[i], parts[j])) {
+                together.push_back(j);
+                columns.columns.push_back(parts[j].rule.get());
+                done[j] = true;
+            }
+        }
+        if (together.size() < 2) {
+            continue;
+        }
+        std::tie(columns.first, columns.last) = numbersTaken(parts[i].source, rule.start, rule.end, rule.rows);
+        const std::optional<qint64> kept = keptValues::fKeptKeys(s.run, {columns}, s.budget);
+        if (!kept) {
+            continue;
+        }
+        const bool apart = *kept >= qint64(columns.last) - columns.first + 1;
+        for (const size_t j : together) {
+            // One column holds what they keep together; the others add no more.
+            parts[j].source.kept = apart ? 0 : (j == i ? *kept : 1);
+        }
+    }
+    return parts;
+}
+
+//! The key, when the rule makes more rows than it keeps apart.
+std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key, bool identifier)
+{
+    const std::vector<KeyPart> parts = takenTogether(s, rule, key);
     std::vector<KeyColumnSource> sources;
     NarrowKey found;
     for (const KeyPart &part : parts) {
@@ -542,13 +599,15 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::ve
 }
 
 //! Two rules of one table whose identifiers can take the same value write that key twice.
-void addSharedIdentifiers(const std::vector<RuleIdentifier> &identifiers, long onlyRule, std::vector<NarrowKey> &narrow)
+void addSharedIdentifiers(const Scenario &s, const std::vector<RuleIdentifier> &identifiers, long onlyRule,
+                          std::vector<NarrowKey> &narrow)
 {
     for (size_t later = 0; later < identifiers.size(); ++later) {
         const RuleIdentifier &b = identifiers[later];
         for (size_t earlier = 0; earlier < later; ++earlier) {
             const RuleIdentifier &a = identifiers[earlier];
-            if ((onlyRule != 0 && a.rule != onlyRule && b.rule != onlyRule) || !fIdentifiersMeet(a, b)) {
+            if ((onlyRule != 0 && a.rule != onlyRule && b.rule != onlyRule) ||
+                !fIdentifiersMeet(s.run, a, b, s.budget)) {
                 continue;
             }
             NarrowKey found;
@@ -576,7 +635,7 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule)
 {
-    Scenario s(db, dbsId, tsoId);
+    Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max());
     std::vector<NarrowKey> narrow;
     // Every generated rule is read, for the rules of one table write into one set of keys.
     std::vector<RuleIdentifier> identifiers;
@@ -590,7 +649,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             addNarrowKeys(s, rule, keys.keys, narrow);
         }
     }
-    addSharedIdentifiers(identifiers, onlyRule, narrow);
+    addSharedIdentifiers(s, identifiers, onlyRule, narrow);
     return narrow;
 }
 
@@ -609,7 +668,8 @@ QString fNarrowKeyText(const NarrowKey &key)
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
                u" rows, but its key "_s + key.columns.join(u", "_s) + u" keeps only "_s +
-               QString::number(key.capacity) + u" different values in its "_s +
+               QString::number(key.capacity) +
+               (key.capacity == 1 ? u" different value in its "_s : u" different values in its "_s) +
                (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
                u": the key would repeat."_s;
     }

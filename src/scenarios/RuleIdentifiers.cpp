@@ -1,6 +1,7 @@
 #include "scenarios/RuleIdentifiers.h"
 
 #include "generation/RunState.h"
+#include "scenarios/KeptValues.h"
 #include "scenarios/RuleRows.h"
 
 #include <algorithm>
@@ -104,13 +105,48 @@ bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
     return false;
 }
 
+//! The numbers a range or a constant makes its values of.
+std::optional<keptValues::NumberedColumns> numbered(const ColumnValues &values)
+{
+    using Kind = ColumnValues::Kind;
+    if (!values.rule || (values.kind != Kind::Numbers && values.kind != Kind::Constant)) {
+        return std::nullopt;
+    }
+    // A constant without the number is one value whatever the number.
+    const bool constant = values.kind == Kind::Constant;
+    return keptValues::NumberedColumns{{values.rule.get()}, constant ? 1 : values.first, constant ? 1 : values.last};
+}
+
+//! Whether two columns whose values are made of numbers write a value in common, made and
+//! checked as the run writes them: together they keep fewer than each apart. None where either
+//! is not made so.
+std::optional<bool> shareMadeValues(const modGenerateData::RunState &run, qint64 budget, const ColumnValues &a,
+                                    const ColumnValues &b)
+{
+    const std::optional<keptValues::NumberedColumns> fromA = numbered(a);
+    const std::optional<keptValues::NumberedColumns> fromB = numbered(b);
+    if (!fromA || !fromB) {
+        return std::nullopt;
+    }
+    const std::optional<qint64> keptA = keptValues::fKeptKeys(run, {*fromA}, budget);
+    const std::optional<qint64> keptB = keptValues::fKeptKeys(run, {*fromB}, budget);
+    const std::optional<qint64> together = keptValues::fKeptKeys(run, {*fromA, *fromB}, budget);
+    if (!keptA || !keptB || !together) {
+        return std::nullopt;
+    }
+    return *together < *keptA + *keptB;
+}
+
 //! Whether two columns' values can meet. A parent's rows are told by the values the parent's
 //! column takes in the rows the child names; where those cannot be told, rows of one parent table
 //! that no two generated rules share are different rows, and beside a range or a constant nothing
 //! is told.
-bool meet(const ColumnValues &a, const ColumnValues &b)
+bool meet(const modGenerateData::RunState &run, qint64 budget, const ColumnValues &a, const ColumnValues &b)
 {
     using Kind = ColumnValues::Kind;
+    if (const std::optional<bool> shared = shareMadeValues(run, budget, a, b)) {
+        return *shared;
+    }
     if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
         return a.first <= b.last && b.first <= a.last;
     }
@@ -128,15 +164,15 @@ bool meet(const ColumnValues &a, const ColumnValues &b)
             return true; // both take its first row
         }
         if (a.parentValues && b.parentValues) {
-            return meet(*a.parentValues, *b.parentValues);
+            return meet(run, budget, *a.parentValues, *b.parentValues);
         }
         return a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last;
     }
     if (a.kind == Kind::Parent) {
-        return a.parentValues && meet(*a.parentValues, b);
+        return a.parentValues && meet(run, budget, *a.parentValues, b);
     }
     if (b.kind == Kind::Parent) {
-        return b.parentValues && meet(a, *b.parentValues);
+        return b.parentValues && meet(run, budget, a, *b.parentValues);
     }
     return false;
 }
@@ -154,12 +190,12 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
         values.parentName = part.parentTable;
         values.first = part.parentStart;
         values.last = std::max(part.parentStart, part.parentEnd);
-    } else if (part.source.fromRowNumber && !concatenated) {
-        values.kind = ColumnValues::Kind::Numbers;
-        std::tie(values.first, values.last) = numbersTaken(part.source, start, end, rows);
     } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
         values.kind = ColumnValues::Kind::Constant;
         values.constant = constant;
+    } else if (part.source.fromRowNumber && !concatenated) {
+        values.kind = ColumnValues::Kind::Numbers;
+        std::tie(values.first, values.last) = numbersTaken(part.source, start, end, rows);
     }
     return values;
 }
@@ -254,6 +290,9 @@ ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scena
 {
     ColumnValues values = columnValues(part, column.text(u"Constant Value"_s), part.concatenated, start, end, rows);
     describeType(values, column);
+    if (values.kind == ColumnValues::Kind::Numbers || values.kind == ColumnValues::Kind::Constant) {
+        values.rule = part.rule;
+    }
     if (values.kind == ColumnValues::Kind::Parent && link != nullptr && link->increment >= 1) {
         // Row r names parent row (r - 1) / increment + 1, from the first again past the parent's
         // quantity.
@@ -266,13 +305,14 @@ ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scena
     return values;
 }
 
-bool fIdentifiersMeet(const RuleIdentifier &a, const RuleIdentifier &b)
+bool fIdentifiersMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b,
+                      qint64 budget)
 {
     if (a.tableId != b.tableId || !a.judged() || !b.judged() || a.values.size() != b.values.size()) {
         return false;
     }
     for (size_t i = 0; i < a.values.size(); ++i) {
-        if (!meet(a.values[i], b.values[i])) {
+        if (!meet(run, budget, a.values[i], b.values[i])) {
             return false;
         }
     }

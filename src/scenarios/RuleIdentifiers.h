@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ struct ColumnValues {
     QString parentName;
     //! The values the parent's column takes in those rows, where they can be told.
     std::shared_ptr<const ColumnValues> parentValues;
+    //! The column rule as a run reads it, for a column whose values follow from the number: its
+    //! values are then made as the run makes them.
+    std::shared_ptr<const modGenerateData::ColumnRule> rule;
 
     //! "the range 1-10", "the constant 7", "the rows of table P".
     QString text() const;
@@ -68,6 +72,8 @@ ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scena
                                      qint64 rows);
 
 //! Whether the identifiers of two rules of one table can take the same value.
-bool fIdentifiersMeet(const RuleIdentifier &a, const RuleIdentifier &b);
+//! Values made of numbers are made as the run makes them, as far as `budget` values allow.
+bool fIdentifiersMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b,
+                      qint64 budget = std::numeric_limits<qint64>::max());
 
 } // namespace kestrova::keyRanges

@@ -595,8 +595,18 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
         f.ui().answer(MsgAnswer::No);
     } else if (action == u"not unique"_s) {
         // A unique column of one value has no second row: the run stops while it makes its rows.
-        f.setColumnRule(1, id, u"Constant Value"_s, u"7"_s);
+        // The value is read from a file, which no count before the run can tell.
+        const QString values = QDir(f.folder()).filePath(u"sevens.txt"_s);
+        QFile file(values);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray("7\n").repeated(50)) > 0);
+        file.close();
+        ValueSourceFixture::addValueSource(1, table, id, u"D"_s,
+                                           {{u"Name and Path"_s, values},
+                                            {u"Delimiter"_s, u","_s},
+                                            {u"Delimited Field Number"_s, 1},
+                                            {u"Code Input Value In Quotes"_s, u"N"_s}});
         f.setColumnRule(1, id, u"Flag Column Unique"_s, 1);
+        f.setTableRule(1, u"Retry Count Data Unique"_s, 5);
         f.ui().answer(MsgAnswer::Yes);
     } else if (action == u"unfillable column"_s) {
         // A Blob that takes no null, which its rule leaves out.

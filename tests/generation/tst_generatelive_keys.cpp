@@ -32,6 +32,8 @@ private slots:
     void aKeyItsColumnCannotHoldIsToldBeforeTheRun();
     void aOneLetterCodeReadFromTheServerIsToldBeforeTheRun_data();
     void aOneLetterCodeReadFromTheServerIsToldBeforeTheRun();
+    void aWholeNumberKeyReadFromTheServerIsToldBeforeTheRun_data();
+    void aWholeNumberKeyReadFromTheServerIsToldBeforeTheRun();
 };
 
 void tst_GenerateLiveKeys::cleanup()
@@ -287,6 +289,11 @@ void tst_GenerateLiveKeys::aKeyItsColumnCannotHoldIsToldBeforeTheRun_data()
     QTest::newRow("smallint, 32740-32767") << u"smallint"_s << u"Integer"_s << 0 << QList<long>{32740, 32767} << 0LL;
     QTest::newRow("numeric(2), 1-150") << u"numeric(2)"_s << u"Long Integer"_s << 2 << QList<long>{1, 150} << 99LL;
     QTest::newRow("numeric(2), 1-99") << u"numeric(2)"_s << u"Long Integer"_s << 2 << QList<long>{1, 99} << 0LL;
+    // Past 131,072 numbers: 1-99999, then 100000-140000 cut to 10000-14000.
+    QTest::newRow("char(5), 1-140000") << u"char(5)"_s << u"Character"_s << 5 << QList<long>{1, 140000} << 99999LL;
+    // A smallint as a catalogue records it, with its 5 digits.
+    QTest::newRow("smallint of 5 digits, 1-200000")
+        << u"smallint"_s << u"Integer"_s << 5 << QList<long>{1, 200000} << 32767LL;
 }
 
 void tst_GenerateLiveKeys::aKeyItsColumnCannotHoldIsToldBeforeTheRun()
@@ -370,6 +377,60 @@ void tst_GenerateLiveKeys::aOneLetterCodeReadFromTheServerIsToldBeforeTheRun()
              "Keys), give the key a range that fits its column, or take its values from a value list."_s);
     QCOMPARE(schema.db().scalar(u"select count(*) from gen83codes.statuses"_s).toLongLong(), 0LL);
     QCOMPARE(schema.db().scalar(u"select count(*) from gen83codes.jobs"_s).toLongLong(), 0LL);
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_GenerateLiveKeys::aWholeNumberKeyReadFromTheServerIsToldBeforeTheRun_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("serverType");
+    QTest::addColumn<qlonglong>("rows");
+    QTest::addColumn<qlonglong>("kept");
+    for (const LiveServerKind kind : liveServerKinds()) {
+        const QByteArray server = liveServer(kind).name.toUtf8();
+        const char *name = server.constData();
+        QTest::addRow("%s: smallint, 40000 rows", name) << kind << u"smallint"_s << 40000LL << 32767LL;
+        if (kind == LiveServerKind::MariaDB) {
+            QTest::addRow("%s: tinyint, 200 rows", name) << kind << u"tinyint"_s << 200LL << 127LL;
+            QTest::addRow("%s: tinyint unsigned, 300 rows", name) << kind << u"tinyint unsigned"_s << 300LL << 255LL;
+            QTest::addRow("%s: tinyint unsigned, 255 rows", name) << kind << u"tinyint unsigned"_s << 255LL << 0LL;
+        }
+    }
+}
+
+void tst_GenerateLiveKeys::aWholeNumberKeyReadFromTheServerIsToldBeforeTheRun()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, serverType);
+    QFETCH(qlonglong, rows);
+    QFETCH(qlonglong, kept);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const QString owner = u"gen87whole"_s;
+    LiveSchema schema(server, owner);
+    schema.db().execute(u"create table gen87whole.codes (code "_s + serverType + u" primary key, label varchar(20))"_s);
+    readIntoRunScenario(schema.db(), owner);
+    setRunQuantity(rows);
+
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    const qlonglong stored = schema.db().scalar(u"select count(distinct code) from gen87whole.codes"_s).toLongLong();
+    if (kept == 0) {
+        QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(stored, rows);
+    } else {
+        QVERIFY(!ran);
+        QVERIFY2(f.ui().messages.value(0).text.contains(u" keeps only "_s + QString::number(kept) +
+                                                        u" different values in its column code ("_s),
+                 qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(stored, 0LL);
+    }
     modKestrova::gADOConnection.reset();
 }
 

@@ -719,8 +719,19 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
            "would repeat.\r\rEdit the scenario and widen the range."_s;
     QTest::newRow("a key of two ranges that do not")
         << QStringList{u"ID:key"_s, u"CODE:key"_s, u"CODE:Start Range=1"_s, u"CODE:End Range=3"_s} << u""_s;
+    // A constant without the row's number is every row's key.
+    QTest::newRow("a key from a constant")
+        << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s}
+        << u"The rule for table T makes 20 rows, but its key ID keeps only 1 different value in its column ID "
+           "(Integer): the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, "
+           "or, where its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range "
+           "that "
+           "fits its column, or take its values from a value list."_s;
+    QTest::newRow("a key from a constant with the number")
+        << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s, u"ID:Concat Value with Id=B"_s, u"ID:Start Range=1"_s,
+                       u"ID:End Range=20"_s}
+        << u""_s;
     // Values that do not come from the row number are not judged.
-    QTest::newRow("a key from a constant") << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s} << u""_s;
     QTest::newRow("a key left out") << QStringList{u"ID:key"_s, u"ID:Flag Exclude=1"_s} << u""_s;
     QTest::newRow("a key that is null") << QStringList{u"ID:key"_s, u"ID:Code Generate Data Type=N"_s} << u""_s;
 }
@@ -828,6 +839,40 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
         << u"The rule for table T makes 20 rows, but its key ID keeps only 18 different values in its column ID "
            "(Long Integer, 3 digits)"_s +
                advice;
+    // Past 131,072 numbers the count is still the run's: 140,000 numbers of Character 5 keep 99,999
+    // values (1-99999, then 100000 cut to 10000 and so on), of Character 6 each its own.
+    QTest::newRow("Character 5, 1-140000")
+        << u"Character"_s << 5 << QList<long>{1, 140000} << QStringList{}
+        << u"The rule for table T makes 140000 rows, but its key ID keeps only 99999 different values in its column "
+           "ID (Character 5)"_s +
+               advice;
+    QTest::newRow("Character 6, 1-140000")
+        << u"Character"_s << 6 << QList<long>{1, 140000} << QStringList{} << QString();
+    QTest::newRow("Long Integer of 5 digits keeping the end, 1-140000")
+        << u"Long Integer"_s << 5 << QList<long>{1, 140000} << QStringList{u"Generated Value Too Large=E"_s}
+        << u"The rule for table T makes 140000 rows, but its key ID keeps only 100000 different values in its "
+           "column ID (Long Integer, 5 digits)"_s +
+               advice;
+    // A SMALLINT read from a catalogue with its 5 digits keeps no more than 32,767.
+    QTest::newRow("Integer of 5 digits, 1-200000")
+        << u"Integer"_s << 5 << QList<long>{1, 200000} << QStringList{}
+        << u"The rule for table T makes 200000 rows, but its key ID keeps only 32767 different values in its column "
+           "ID (Integer, 5 digits)"_s +
+               advice;
+    // A constant without the number is every row's key.
+    QTest::newRow("a constant alone")
+        << u"Character"_s << 3 << QList<long>{1, 99} << QStringList{u"Constant Value=A"_s}
+        << u"The rule for table T makes 99 rows, but its key ID keeps only 1 different value in its column ID "
+           "(Character 3)"_s +
+               advice;
+    // Two columns of one key that take the same number keep as many keys as they make together.
+    QTest::newRow("a key of two columns of Character 1, 1-30")
+        << u"Character"_s << 1 << QList<long>{1, 30} << QStringList{u"key:NAME 1"_s}
+        << u"The rule for table T makes 30 rows, but its key ID, NAME keeps only 9 different values in its columns "
+           "ID (Character 1) and NAME (Character 1): the key would repeat.\r\rEdit the scenario and make fewer "
+           "rows, give the key a range that fits its columns, or take its values from a value list."_s;
+    QTest::newRow("a key of Character 1 and Character 2, 1-30")
+        << u"Character"_s << 1 << QList<long>{1, 30} << QStringList{u"key:NAME 2"_s} << QString();
     // A unique column is told before the run as well, not first met by the staging pass at its
     // first repeat ("Cannot generate another unique value"), which says nothing of the column.
     // A time comes round after a day; a date stops the run past the year 9999.
@@ -846,7 +891,9 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
     QTest::newRow("a Date by year, 1-8000")
         << u"Date"_s << 0 << QList<long>{1, 8000} << QStringList{u"Date Time Increment=Y"_s}
         << u"The rule for table T makes 8000 rows, but its key ID takes its column ID (Date) past the year 9999 at "
-           "row 8000: the run would stop with an overflow.\r\rEdit the scenario and make fewer rows, give the key a "
+           "row 8000: the run would stop with an overflow.\r\rEdit the scenario and make fewer rows (a lower End Range "
+           "for the rule, or, where its keys are set, fewer generated for each parent row in Set Foreign Keys), give "
+           "the key a "
            "range that fits its column, or take its values from a value list."_s;
     QTest::newRow("a Date by year, 1-7999")
         << u"Date"_s << 0 << QList<long>{1, 7999} << QStringList{u"Date Time Increment=Y"_s} << QString();
@@ -885,6 +932,12 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun()
         if (setting == u"key:unique"_s) {
             continue;
         }
+        if (setting.startsWith(u"key:NAME "_s)) {
+            f.execute(u"update [Column] set [Flag Identifier] = 1, [Kestrova Character Maximum Length] = ? "
+                      "where [FK TAB Id] = ? and [Name] = 'NAME'"_s,
+                      {setting.section(u' ', 1).toInt(), qlonglong(table)});
+            continue;
+        }
         if (setting.startsWith(u"option:"_s)) {
             f.setOption(setting.section(u':', 1).section(u'=', 0, 0), setting.section(u'=', 1));
         } else {
@@ -901,7 +954,8 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun()
         QSet<QString> keys;
         for (const QString &line : lines(written)) {
             if (!line.startsWith(u"--"_s) && !line.isEmpty()) {
-                keys.insert(line.section(u',', 0, 0));
+                // NAME, the second field, is of the key too where a setting makes it so.
+                keys.insert(line.section(u',', 0, settings.filter(u"key:NAME"_s).isEmpty() ? 0 : 1));
             }
         }
         QCOMPARE(keys.size(), rows);
@@ -1043,8 +1097,13 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
     QTest::newRow("a constant beside a parent's dates")
         << QList<long>{500, 500, 1, 1, 10, 10}
         << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:parent"_s, u"P:PID:type=Date"_s} << QString() << -1;
+    // The value check rounds a fraction in a whole-number column: 7.5 is written as 8.
     QTest::newRow("a fraction between two numbers of the range")
-        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7.5"_s} << QString() << -1;
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7.5"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7.5"_s + advice
+        << 0;
+    QTest::newRow("a fraction rounded past the range")
+        << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=11.4"_s} << QString() << -1;
     // A text key's range writes the column's name before each number.
     QTest::newRow("a text constant the range writes")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"T:ID:Character"_s, u"B:ID:Constant Value=ID7"_s}
@@ -1060,6 +1119,13 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
         << QList<long>{1, 10, 10, 500, 500, 1}
         << QStringList{u"T:ID:Character"_s, u"A:ID:Fill The Column=E"_s, u"B:ID:Constant Value=ID7"_s} << QString()
         << 11;
+    // Values that the column's check makes one: 10 cut to 1.
+    QTest::newRow("Character 1, ranges 1-9 and 10-10")
+        << QList<long>{1, 9, 9, 10, 10, 1} << QStringList{u"T:ID:Character 1"_s}
+        << u"Two rules for table T make its key ID, one from the range 1-9 and one from the range 10-10"_s + advice
+        << 0;
+    QTest::newRow("Character 2, ranges 1-9 and 10-10")
+        << QList<long>{1, 9, 9, 10, 10, 1} << QStringList{u"T:ID:Character 2"_s} << QString() << 10;
     QTest::newRow("a key of two columns apart in one")
         << QList<long>{1, 10, 10, 1, 10, 10}
         << QStringList{u"A:CODE:key"_s, u"A:CODE:Constant Value=X"_s, u"B:CODE:Constant Value=Y"_s} << QString() << 20;
@@ -1107,9 +1173,11 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys()
         if (setting.section(u':', 1) == u"unused"_s) {
             f.setTableRule(rule, u"Flag Use Generated Data"_s, false);
         } else if (setting.startsWith(u"T:"_s)) {
-            f.execute(u"update [Column] set [Kestrova Data Type] = ?, [Kestrova Character Maximum Length] = 10 "
+            // "Character" is of 10 characters, "Character 1" of one.
+            f.execute(u"update [Column] set [Kestrova Data Type] = ?, [Kestrova Character Maximum Length] = ? "
                       "where [FK TAB Id] = ? and [Id] = ?"_s,
-                      {change, qlonglong(table), qlonglong(column)});
+                      {change.section(u' ', 0, 0), change.contains(u' ') ? change.section(u' ', 1).toInt() : 10,
+                       qlonglong(table), qlonglong(column)});
         } else if (setting.startsWith(u"P:quantity="_s)) {
             f.setTableRule(parentRule, u"Quantity"_s, setting.section(u'=', 1).toInt());
         } else if (setting.startsWith(u"P:"_s) && change.startsWith(u"type="_s)) {

@@ -263,7 +263,8 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
     QTest::addColumn<QString>("message"); // empty: every row written has a key of its own
 
     const QString advice =
-        u": the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a range that "
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, or, where "
+        u"its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that "
         "fits its column, or take its values from a value list."_s;
     QTest::newRow("values the column cuts")
         << QStringList{u"abc1"_s, u"abc2"_s} << u"L"_s << u"S"_s << 2L

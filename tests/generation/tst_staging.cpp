@@ -1,5 +1,6 @@
 #include "FileModes.h"
 #include "GenerationFixture.h"
+#include "ValueSourceFixture.h"
 
 #include "generation/modGenerateData.h"
 #include "generation/modStagingDatabase.h"
@@ -154,7 +155,17 @@ void tst_Staging::uniqueRetriesUntilTheLimit()
     const long name = f.addColumn(t, u"NAME"_s, u"Character"_s, 20);
     const long rule = f.addTableRule(t, 1, 3, 3);
     f.setTableRule(rule, u"Retry Count Data Unique"_s, 5);
-    f.setColumnRule(rule, name, u"Constant Value"_s, u"O'Brien"_s);
+    // One name read from a file, over and over: no count before the run can tell it, so the
+    // staging pass meets the repeat itself.
+    const QString values = QDir(f.folder()).filePath(u"names.txt"_s);
+    QFile file(values);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray("O'Brien\n").repeated(50)) > 0);
+    file.close();
+    ValueSourceFixture::addValueSource(rule, t, name, u"D"_s,
+                                       {{u"Name and Path"_s, values},
+                                        {u"Delimiter"_s, u","_s},
+                                        {u"Delimited Field Number"_s, 1},
+                                        {u"Code Input Value In Quotes"_s, u"N"_s}});
     f.setColumnRule(rule, name, u"Flag Column Unique"_s, true);
 
     QVERIFY(!f.runToFile(u"Jet"_s, u"unique.sql"_s));

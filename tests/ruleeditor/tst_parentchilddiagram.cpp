@@ -86,6 +86,8 @@ private slots:
     void aKeyItsColumnCannotHoldIsToldAtApply();
     void aTimeKeyThatComesRoundAfterADayIsToldAtApply_data();
     void aTimeKeyThatComesRoundAfterADayIsToldAtApply();
+    void aKeyWhoseValuesMeetIsToldAtApply_data();
+    void aKeyWhoseValuesMeetIsToldAtApply();
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply_data();
     void aSecondRuleOfTheTableMakingTheSameKeysIsToldAtApply();
     void aKeyFromTheParentsRowsIsToldAtApply_data();
@@ -922,7 +924,9 @@ void tst_ParentChildDiagram::aTimeKeyThatComesRoundAfterADayIsToldAtApply_data()
     QTest::newRow("1-1441")
         << u"1441"_s
         << u"The rule for table SHIPMENT makes 1441 rows, but its key SHIP_ID keeps only 1440 different values in "
-           "its column SHIP_ID (Time): the key would repeat.\r\rEdit the scenario and make fewer rows, give the key a "
+           "its column SHIP_ID (Time): the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End "
+           "Range for the rule, or, where its keys are set, fewer generated for each parent row in Set Foreign Keys), "
+           "give the key a "
            "range that fits its column, or take its values from a value list."_s;
     QTest::newRow("1-1440") << u"1440"_s << QString();
 }
@@ -942,6 +946,114 @@ void tst_ParentChildDiagram::aTimeKeyThatComesRoundAfterADayIsToldAtApply()
     control<QLineEdit>(form, u"txtChildStart"_s)->setText(u"1"_s);
     control<QLineEdit>(form, u"txtChildEnd"_s)->setText(end);
     fillPanel(form, u"1"_s, end, false, u"1"_s, u"1"_s);
+    m_fx->ui().answer(MsgAnswer::No);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QStringList shown;
+    for (const auto &box : m_fx->ui().messages) {
+        shown << box.text;
+    }
+    QCOMPARE(shown, message.isEmpty() ? QStringList{} : QStringList{message});
+}
+
+void tst_ParentChildDiagram::aKeyWhoseValuesMeetIsToldAtApply_data()
+{
+    // SHIPMENT's identifier, its first column of Character, counts its range.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("constant"); // of its rule
+    QTest::addColumn<bool>("withCode");    // a column CODE of Character 1 in the identifier besides
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("second");  // the range of a second rule of SHIPMENT; empty: none
+    QTest::addColumn<QString>("message"); // empty: none
+
+    const QString advice =
+        u": the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, or, where "
+        u"its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that "
+        "fits its column, or take its values from a value list."_s;
+    QTest::newRow("KEY1 of Character 5, 1-20")
+        << u"KEY1"_s << 5 << QString() << false << u"1-20"_s << QString()
+        << u"The rule for table SHIPMENT makes 20 rows, but its key KEY1 keeps only 11 different values in its "
+           "column KEY1 (Character 5)"_s +
+               advice;
+    QTest::newRow("KEY of Character 5, 1-20")
+        << u"KEY"_s << 5 << QString() << false << u"1-20"_s << QString() << QString();
+    QTest::newRow("Character 5, 1-140000")
+        << u"SHIP_ID"_s << 5 << QString() << false << u"1-140000"_s << QString()
+        << u"The rule for table SHIPMENT makes 140000 rows, but its key SHIP_ID keeps only 99999 different values "
+           "in its column SHIP_ID (Character 5)"_s +
+               advice;
+    QTest::newRow("Character 6, 1-140000")
+        << u"SHIP_ID"_s << 6 << QString() << false << u"1-140000"_s << QString() << QString();
+    QTest::newRow("the constant A, 1-99")
+        << u"SHIP_ID"_s << 1 << u"A"_s << false << u"1-99"_s << QString()
+        << u"The rule for table SHIPMENT makes 99 rows, but its key SHIP_ID keeps only 1 different value in its "
+           "column SHIP_ID (Character 1)"_s +
+               advice;
+    QTest::newRow("two columns of Character 1, 1-30")
+        << u"SHIP_ID"_s << 1 << QString() << true << u"1-30"_s << QString()
+        << u"The rule for table SHIPMENT makes 30 rows, but its key SHIP_ID, CODE keeps only 9 different values in "
+           "its columns SHIP_ID (Character 1) and CODE (Character 1): the key would repeat.\r\rEdit the scenario "
+           "and make fewer rows (a lower End Range for the rule, or, where its keys are set, fewer generated for each "
+           "parent row in Set Foreign Keys), give the key a range that fits its columns, or take its values from a "
+           "value "
+           "list."_s;
+    QTest::newRow("two columns of Character 2 and 1, 1-30")
+        << u"SHIP_ID"_s << 2 << QString() << true << u"1-30"_s << QString() << QString();
+    QTest::newRow("Character 1, rules 1-9 and 10-10")
+        << u"SHIP_ID"_s << 1 << QString() << false << u"1-9"_s << u"10-10"_s
+        << u"Two rules for table SHIPMENT make its key SHIP_ID, one from the range 1-9 and one from the range "
+           "10-10: the key would repeat.\r\rEdit the scenario and give each rule of the table values of its own."_s;
+    QTest::newRow("Character 2, rules 1-9 and 10-10")
+        << u"SHIP_ID"_s << 2 << QString() << false << u"1-9"_s << u"10-10"_s << QString();
+}
+
+void tst_ParentChildDiagram::aKeyWhoseValuesMeetIsToldAtApply()
+{
+    QFETCH(QString, name);
+    QFETCH(int, length);
+    QFETCH(QString, constant);
+    QFETCH(bool, withCode);
+    QFETCH(QString, range);
+    QFETCH(QString, second);
+    QFETCH(QString, message);
+    db::Database &db = m_repository->db();
+    db.execute(u"UPDATE [Column] SET [Flag Identifier] = 1, [Name] = ?, [Kestrova Data Type] = 'Character', "
+               "[Kestrova Character Maximum Length] = ? WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = 1"_s,
+               {name, length, qlonglong(Shipment)});
+    if (!constant.isEmpty()) {
+        db.execute(u"UPDATE [TSO Insert Column Rule] SET [Constant Value] = ? WHERE [FK DBS Id] = 1 AND "
+                   "[FK TTR Id] = 1 AND [FK COL Id] = 1"_s,
+                   {constant});
+    }
+    if (withCode) {
+        // A column of its own beside the first, whose rule is the first's.
+        db.execute(u"INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Sort Order], [Name], [Kestrova Data Type], "
+                   "[Kestrova Character Maximum Length], [Role], [Flag Identifier]) VALUES (1, ?, 4, 4, 'CODE', "
+                   "'Character', 1, '', 1)"_s,
+                   {qlonglong(Shipment)});
+        db.execute(u"CREATE TEMP TABLE [Copied] AS SELECT * FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = 1 AND "
+                   "[FK TTR Id] = 1 AND [FK COL Id] = 1"_s);
+        db.execute(u"UPDATE [Copied] SET [Id] = (SELECT MAX([Id]) + 1 FROM [TSO Insert Column Rule]), "
+                   "[FK COL Id] = 4, [Sort Order] = 4"_s);
+        db.execute(u"INSERT INTO [TSO Insert Column Rule] SELECT * FROM [Copied]"_s);
+        db.execute(u"DROP TABLE [Copied]"_s);
+    }
+    if (!second.isEmpty()) {
+        QCOMPARE(modTTRandRTDmaintenance::fCreateInsertTableRule(Shipment, second.section(u'-', 0, 0).toLong(),
+                                                                 second.section(u'-', 1).toLong(), true),
+                 2L);
+        db.execute(u"UPDATE [Column] SET [Name] = ?, [Kestrova Data Type] = 'Character', "
+                   "[Kestrova Character Maximum Length] = ? WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = 1"_s,
+                   {name, length, qlonglong(Shipment)});
+        gTTRId = 0;
+    }
+    const QString start = range.section(u'-', 0, 0);
+    const QString end = range.section(u'-', 1);
+    frmParentChildDiagram form;
+    form.show();
+    control<QLineEdit>(form, u"txtChildStart"_s)->setText(start);
+    control<QLineEdit>(form, u"txtChildEnd"_s)->setText(end);
+    fillPanel(form, start, end, false, u"1"_s, u"1"_s);
     m_fx->ui().answer(MsgAnswer::No);
     control<QPushButton>(form, u"cmdApply"_s)->click();
     QStringList shown;

@@ -856,8 +856,11 @@ void tst_JetServices::theSampleOnAFullDiskKeepsTheEarlierFile()
              qPrintable(u"%1 bytes left of the earlier %2"_s.arg(bytesOf(sample).size()).arg(earlier.size())));
     QVERIFY2(!made && thrown.isEmpty(), qPrintable(thrown));
     QCOMPARE((*m_ui)->messages.size(), 1);
-    QCOMPARE(lastText(),
-             u"Unexpected error creating database: \r\r"_s + sample + u"\r\r\rError: 13 database or disk is full"_s);
+    // The reason names the new file that could not grow beside the earlier one.
+    QVERIFY2(lastText().startsWith(u"Unexpected error creating database: \r\r"_s + sample +
+                                   u"\r\r\rError: 13 database or disk is full ("_s + sample),
+             qPrintable(lastText()));
+    QVERIFY2(lastText().endsWith(u": No space left on device)"_s), qPrintable(lastText()));
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), QStringList(u"TestDataBase.mdb"_s));
 
     // With room again, the same command replaces it.
