@@ -870,7 +870,8 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
         << u"Character"_s << 1 << QList<long>{1, 30} << QStringList{u"key:NAME 1"_s}
         << u"The rule for table T makes 30 rows, but its key ID, NAME keeps only 9 different values in its columns "
            "ID (Character 1) and NAME (Character 1): the key would repeat.\r\rEdit the scenario and make fewer "
-           "rows, give the key a range that fits its columns, or take its values from a value list."_s;
+           "rows (a lower End Range for the rule, or, where its keys are set, fewer generated for each parent row in "
+           "Set Foreign Keys), give the key a range that fits its columns, or take its values from a value list."_s;
     QTest::newRow("a key of Character 1 and Character 2, 1-30")
         << u"Character"_s << 1 << QList<long>{1, 30} << QStringList{u"key:NAME 2"_s} << QString();
     // A unique column is told before the run as well, not first met by the staging pass at its

@@ -268,7 +268,7 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
         "fits its column, or take its values from a value list."_s;
     QTest::newRow("values the column cuts")
         << QStringList{u"abc1"_s, u"abc2"_s} << u"L"_s << u"S"_s << 2L
-        << u"The rule for table ITEM makes 2 rows, but its key CODE keeps only 1 different values in its column CODE "
+        << u"The rule for table ITEM makes 2 rows, but its key CODE keeps only 1 different value in its column CODE "
            "(Character 3)"_s +
                advice;
     QTest::newRow("a list shorter than the rows, looping")
