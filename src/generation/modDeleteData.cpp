@@ -132,15 +132,21 @@ bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &w
     OutputFile out;
     try {
         result = deleteRun(out, outputPath, window);
+        if (window.optTextFile()) {
+            // A script that could not be written completely is a failed run.
+            out.close();
+        }
     } catch (const ProgramEnded &) {
         throw;
+    } catch (const FileError &e) {
+        // The script, not the window, failed: its file and the system's reason are told, and the
+        // earlier script stays as it was.
+        out.closeQuietly();
+        showMessage(errorLineWithReason(e), MsgIcon::Exclamation);
+        return false;
     } catch (...) {
         out.closeQuietly();
         throw;
-    }
-    if (window.optTextFile()) {
-        // A script that could not be written completely is a failed run.
-        out.close();
     }
     return result;
 }

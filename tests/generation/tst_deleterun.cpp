@@ -169,13 +169,11 @@ void tst_DeleteRun::aScriptOnAFullDiskKeepsTheEarlierOne()
     HeadlessRunWindow window;
     window.path = disk.put(u"delete.sql"_s, earlier);
     QVERIFY(disk.fill());
-    try {
-        modDeleteData::fGenerateDeleteSQL(window.path, window);
-        QFAIL("a script that cannot be written whole is a failed run");
-    } catch (const FileError &e) {
-        QCOMPARE(e.errorLine(), u"Error: 57 Device I/O error"_s);
-        QCOMPARE(e.detail(), window.path + u": No space left on device"_s);
-    }
+    // A failed run told as the script's own failure, with its file and the system's reason.
+    QVERIFY(!modDeleteData::fGenerateDeleteSQL(window.path, window));
+    QCOMPARE(f.ui().lastMessage().text,
+             u"Error: 57 Device I/O error ("_s + window.path + u": No space left on device)"_s);
+    QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
     QCOMPARE(GenerationFixture::readText(window.path).toUtf8(), earlier);
 
     disk.makeRoom();
