@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "scenarios/KeyParts.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -60,8 +61,14 @@ struct NarrowKey {
 
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
-//! together; and the identifiers that two rules of one table both can make.
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
+//! together; and the identifiers that two rules of one table both can make. Into `watched`, when
+//! given, the keys that fit but whose count is not exact (no figure, a parent's rows, a bound of
+//! columns counted apart), as fWatchedKeyName names them: the run itself must watch those.
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
+                                   QSet<QString> *watched = nullptr);
+
+//! A key of a table rule as fNarrowKeys names it for the run to watch: the rule and its columns.
+QString fWatchedKeyName(long rule, QList<long> columns);
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
 QString fNarrowKeyText(const NarrowKey &key);
