@@ -65,6 +65,7 @@ private slots:
     void aRepeatedKeyIsNeverSentToTheServer();
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
+    void aKeyTakenFromAParentIsWatched();
 };
 
 void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
@@ -247,6 +248,38 @@ void tst_KeyGuard::aKeyNotCountedExactlyIsWatched()
     QVERIFY(window.runErrors.isEmpty());
     QVERIFY(!f.ui().messages.isEmpty());
     QVERIFY2(f.ui().messages.first().text.startsWith(message), qPrintable(f.ui().messages.first().text));
+    QCOMPARE(bytesOf(output), earlier);
+}
+
+void tst_KeyGuard::aKeyTakenFromAParentIsWatched()
+{
+    // Parent P writes K, Character 1 of 1-10, as "1" .. "9" and "1" again; child C takes its key
+    // CK from K, a parent row for each row. The count before the run takes the 10 parent rows
+    // for 10 different values; row 10 of C repeats row 1.
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
+    const long parent = f.addTable(u"P"_s);
+    const long k = f.addColumn(parent, u"K"_s, u"Character"_s, 1);
+    const long child = f.addTable(u"C"_s);
+    const long ck = f.addColumn(child, u"CK"_s, u"Character"_s, 1);
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ?"_s,
+                               {qlonglong(child)});
+    const long parentRule = f.addTableRule(parent, 1, 10, 10);
+    const long childRule = f.addTableRule(child, 1, 10, 10);
+    GenerationFixture::addDependency(childRule, child, ck, parentRule, parent, k, 1);
+
+    const QByteArray earlier = "an earlier run's file\r\nwith its own bytes|1\n";
+    const QString output = fileOf(f.folder(), u"PC.txt"_s, earlier);
+    HeadlessRunWindow window;
+    QString text;
+    QVERIFY2(!f.runToFile(u"Text File - Delimited"_s, u"PC.txt"_s, &text, &window), qPrintable(text));
+    QVERIFY(window.runErrors.isEmpty());
+    QVERIFY(!f.ui().messages.isEmpty());
+    QVERIFY2(f.ui().messages.first().text.startsWith(
+                 u"Row 10 of the rule for table C would repeat its key CK: an earlier row holds the same value."
+                 "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1"_s),
+             qPrintable(f.ui().messages.first().text));
     QCOMPARE(bytesOf(output), earlier);
 }
 
