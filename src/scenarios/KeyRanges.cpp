@@ -603,8 +603,12 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
     found.rows = rule.rows;
     const std::optional<qint64> kept = keptTogether(sources, rule.start, rule.end);
     if (!exact && kept && *capacity == *kept) {
-        // A bound of columns counted apart is no count: the run watches the key instead.
-        return std::nullopt;
+        // A bound of columns counted apart is no count: where it is still fewer than the rows the
+        // key surely repeats and is told as a bound; otherwise the run watches the key.
+        if (*kept >= rule.rows) {
+            return std::nullopt;
+        }
+        found.atMost = true;
     }
     if (kept && *kept < rule.rows) {
         // What the columns keep is too few whatever the range: no widening helps.
@@ -714,8 +718,8 @@ QString fNarrowKeyText(const NarrowKey &key)
     }
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
-               u" rows, but its key "_s + key.columns.join(u", "_s) + u" keeps only "_s +
-               QString::number(key.capacity) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) +
+               (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
                (key.capacity == 1 ? u" different value in its "_s : u" different values in its "_s) +
                (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
                u": the key would repeat."_s;

@@ -51,6 +51,9 @@ struct NarrowKey {
     //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
     //! or bounds what they cannot hold.
     bool cut = false;
+    //! `capacity` is only what its columns, counted apart, can keep at most: fewer than the rows,
+    //! so the key surely repeats, but no count of its values.
+    bool atMost = false;
     //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
     //! narrow, those that would cut a range wide enough, which then is not to be widened.
     QStringList cutBy;

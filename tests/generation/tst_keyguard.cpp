@@ -208,6 +208,11 @@ void tst_KeyGuard::aKeyNotCountedExactlyIsWatched_data()
         << 11L << 50L
         << u"Row 10 of the rule for table PAIR would repeat its key A, B: an earlier row holds the same values."
            "\r\rTable: PAIR\rKey: A, B\rColumn: A, B\rRow: 10\r\rValue: 1, 1"_s;
+    // More rows than the 81 the two columns can keep at most: told before the run, as a bound.
+    QTest::newRow("columns of separate ranges fewer than the rows")
+        << 11L << 100L
+        << u"The rule for table PAIR makes 100 rows, but its key A, B keeps at most 81 different values in its "
+           "columns A (Character 1) and B (Character 1): the key would repeat."_s;
     // 1-9 and 1-8 stay apart for 72 rows, each column keeping all it takes: counted exactly.
     QTest::newRow("columns of separate ranges counted apart") << 8L << 72L << QString();
 }
