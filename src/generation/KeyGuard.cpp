@@ -1,6 +1,7 @@
 #include "generation/KeyGuard.h"
 
 #include "platform/UiService.h"
+#include "scenarios/KeyRanges.h"
 #include "shell/modKestrova.h"
 
 #include <QFile>
@@ -65,15 +66,19 @@ KeyGuard::~KeyGuard()
     }
 }
 
-void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules)
+void KeyGuard::startRule(long tableId, long ruleId, const std::vector<ColumnRule> &rules,
+                         const QSet<QString> &uncounted)
 {
     m_rules = &rules;
     m_keys.clear();
     m_parts.assign(rules.size(), 0);
     m_values.resize(rules.size());
     m_null.assign(rules.size(), 0);
-    // Most rules read nothing while the run runs: they cost no look-up at all.
-    if (std::none_of(rules.cbegin(), rules.cend(), readAtRunTime)) {
+    // Most rules read nothing while the run runs and were counted: they cost no look-up at all.
+    const QString rulePrefix = QString::number(ruleId) + u':';
+    const bool anyUncounted = std::any_of(uncounted.cbegin(), uncounted.cend(),
+                                          [&rulePrefix](const QString &k) { return k.startsWith(rulePrefix); });
+    if (!anyUncounted && std::none_of(rules.cbegin(), rules.cend(), readAtRunTime)) {
         return;
     }
 
@@ -116,17 +121,23 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules)
         bool read = false;
         bool nullable = false;
         QStringList ids;
+        QList<long> colIds;
         for (const size_t i : parts) {
             const ColumnRule &rule = rules[i];
             key.columns << rule.name;
             ids << QString::number(rule.colId);
+            colIds << rule.colId;
             if (readAtRunTime(rule)) {
                 read = true;
                 key.sourceColumns << rule.name;
             }
             nullable = nullable || isCode(rule.codeGenerateDataType, u'N');
         }
-        if (!read || nullable) {
+        const bool notCounted = uncounted.contains(keyRanges::fWatchedKeyName(ruleId, colIds));
+        if (notCounted && key.sourceColumns.isEmpty()) {
+            key.sourceColumns = key.columns;
+        }
+        if ((!read && !notCounted) || nullable) {
             continue;
         }
         ids.sort();

@@ -2,6 +2,7 @@
 
 #include "generation/RunState.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +17,8 @@
 namespace kestrova::keyGuard
 {
 
-//! The keys of the output pass's table rules that a source read at run time feeds. A rule whose
-//! keys are all made from its numbers, constants or parents costs nothing: the check before the
-//! run has counted those.
+//! The keys of the output pass's table rules that a source read at run time feeds, or whose
+//! count before the run was not exact. A rule whose keys were all counted exactly costs nothing.
 class KeyGuard
 {
 public:
@@ -29,8 +29,11 @@ public:
     KeyGuard &operator=(const KeyGuard &) = delete;
 
     //! Finds the keys of a table rule to watch among its output columns (the rule's identifier,
-    //! its compound unique columns, each unique column), for the table given.
-    void startRule(long tableId, const std::vector<modGenerateData::ColumnRule> &rules);
+    //! its compound unique columns, each unique column), for the table given: those a source read
+    //! at run time feeds, and those in `uncounted` (named as keyRanges::fWatchedKeyName names them),
+    //! whose count before the run was not exact.
+    void startRule(long tableId, long ruleId, const std::vector<modGenerateData::ColumnRule> &rules,
+                   const QSet<QString> &uncounted = {});
     //! The rule has a key to watch.
     bool active() const { return !m_keys.empty(); }
     //! The output column is part of a watched key.

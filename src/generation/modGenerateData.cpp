@@ -72,7 +72,7 @@ bool serverOverridesIdentity(const db::Database *target)
 }
 
 //! What makes a run fail whatever its rules hold is refused before anything is written.
-bool runCanStart(RunWindow &window)
+bool runCanStart(RunWindow &window, RunState &run)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::Unknown) {
@@ -120,7 +120,8 @@ bool runCanStart(RunWindow &window)
     // An identifier that repeats would be refused by the target, or written twice into a file; so
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
-    for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId)) {
+    for (const keyRanges::NarrowKey &key :
+         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &run.watchedKeys)) {
         if (key.identifier || key.cut) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
@@ -502,7 +503,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.insert.reset();
     pass.keptRow = false;
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
-    pass.guard.startRule(run.tableId, rules);
+    pass.guard.startRule(run.tableId, run.tableRuleId, rules, run.watchedKeys);
     pass.binding.reset();
     pass.overridesIdentity = false;
     if (pass.target != nullptr) {
@@ -734,7 +735,7 @@ bool TestDataGenerateAll(RunWindow &window)
         window.setStatusText(u"Preparing Test Scenario for data generation"_s);
         // Held open from here to the end: every step of the run reads the repository.
         OpenRepository();
-        if (!runCanStart(window)) {
+        if (!runCanStart(window, run)) {
             closeRunDatabases(run);
             return false;
         }

@@ -31,6 +31,9 @@ struct KeyColumnSource {
     //! The different values the column keeps of the numbers it takes, where its value check makes
     //! some of them one (cuts a text or a number's digits, bounds a number); 0 where it keeps them all.
     qint64 kept = 0;
+    //! The count gave no figure (its values leave the order it counts by, past what it recounts):
+    //! `kept` of 0 then says nothing, and only the run can tell whether the key repeats.
+    bool uncounted = false;
 };
 
 //! A column rule of a key, with what fKeyCapacity needs and where it came from.

@@ -358,7 +358,7 @@ std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const Ta
 
 //! The different values the column keeps of the numbers first..last, where its value check makes
 //! some of them one; 0 where it keeps them all.
-qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last)
+qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last, bool *uncounted = nullptr)
 {
     if (!part.rule) {
         return 0;
@@ -366,6 +366,9 @@ qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last)
     const std::optional<qint64> kept = modColumnValues::fValueFollowsFromNumber(*part.rule)
                                            ? keptValues::fKeptKeys(s.run, {{{part.rule.get()}, first, last}}, s.budget)
                                            : keptValues::fKeptValues(s.run, *part.rule, first, last);
+    if (uncounted != nullptr) {
+        *uncounted = !kept;
+    }
     return kept && *kept < qint64(last) - first + 1 ? *kept : 0;
 }
 
@@ -378,14 +381,14 @@ void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
         // A value list gives the rule's rows their values in turn, whatever its range.
         if (part.constantOnly && part.source.parentRule == 0) {
             part.rule = runRule(s, rule, part.column);
-            part.source.kept =
-                keptOf(s, part, 1, long(std::min<qint64>(rule.rows, std::numeric_limits<qint32>::max())));
+            part.source.kept = keptOf(s, part, 1, long(std::min<qint64>(rule.rows, std::numeric_limits<qint32>::max())),
+                                      &part.source.uncounted);
         }
         return;
     }
     part.rule = runRule(s, rule, part.column);
     const auto [first, last] = numbersTaken(part.source, rule.start, rule.end, rule.rows);
-    part.source.kept = keptOf(s, part, first, last);
+    part.source.kept = keptOf(s, part, first, last, &part.source.uncounted);
 }
 
 //! The keys of a rule: its identifier, its columns unique together, and each column unique alone;
@@ -530,6 +533,9 @@ std::vector<KeyPart> takenTogether(Scenario &s, const TableRule &rule, std::vect
         std::tie(columns.first, columns.last) = numbersTaken(parts[i].source, rule.start, rule.end, rule.rows);
         const std::optional<qint64> kept = keptValues::fKeptKeys(s.run, {columns}, s.budget);
         if (!kept) {
+            for (const size_t j : together) {
+                parts[j].source.uncounted = true;
+            }
             continue;
         }
         const bool apart = *kept >= qint64(columns.last) - columns.first + 1;
@@ -542,14 +548,38 @@ std::vector<KeyPart> takenTogether(Scenario &s, const TableRule &rule, std::vect
 }
 
 //! The key, when the rule makes more rows than it keeps apart.
-std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key, bool identifier)
+//! The count of the key's values is exact: each column counted from the row number, and where
+//! several columns keep fewer than they take, only columns counted together (one holding what
+//! they keep, the others 1); a product of columns counted apart is only a bound.
+bool countedExactly(const std::vector<KeyColumnSource> &sources)
+{
+    int apart = 0;
+    for (const KeyColumnSource &source : sources) {
+        if (!source.fromRowNumber || source.parentRule != 0 || source.random || source.uncounted) {
+            return false;
+        }
+        apart += source.kept > 1 ? 1 : 0;
+    }
+    const bool anyCut = std::any_of(sources.cbegin(), sources.cend(), [](const auto &c) { return c.kept > 0; });
+    return sources.size() == 1 || !anyCut ||
+           (apart <= 1 && std::all_of(sources.cbegin(), sources.cend(), [](const auto &c) { return c.kept > 0; }));
+}
+
+std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key, bool identifier,
+                                   QSet<QString> *watched)
 {
     const std::vector<KeyPart> parts = takenTogether(s, rule, key);
     std::vector<KeyColumnSource> sources;
     NarrowKey found;
+    QList<long> columns;
     for (const KeyPart &part : parts) {
         sources.push_back(keptListValues::fCountedKeyColumn(part.source, rule.rows));
         found.columns << part.name;
+        columns << part.column;
+    }
+    const bool exact = countedExactly(sources);
+    if (watched != nullptr && !exact) {
+        watched->insert(fWatchedKeyName(rule.id, columns));
     }
     if (const auto overflow = keptTimeValues::fKeyOverflow(parts, rule.start, rule.end, rule.rows)) {
         found.identifier = identifier;
@@ -572,6 +602,14 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
     found.capacity = *capacity;
     found.rows = rule.rows;
     const std::optional<qint64> kept = keptTogether(sources, rule.start, rule.end);
+    if (!exact && kept && *capacity == *kept) {
+        // A bound of columns counted apart is no count: where it is still fewer than the rows the
+        // key surely repeats and is told as a bound; otherwise the run watches the key.
+        if (*kept >= rule.rows) {
+            return std::nullopt;
+        }
+        found.atMost = true;
+    }
     if (kept && *kept < rule.rows) {
         // What the columns keep is too few whatever the range: no widening helps.
         found.cut = true;
@@ -586,11 +624,14 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
 
 //! The rule's keys that repeat, each told once.
 void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::vector<KeyPart>> &keys,
-                   std::vector<NarrowKey> &narrow)
+                   std::vector<NarrowKey> &narrow, QSet<QString> *watched)
 {
     QList<QStringList> told;
     for (size_t k = 0; k < keys.size(); ++k) {
-        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0);
+        if (keys[k].empty()) {
+            continue;
+        }
+        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0, watched);
         if (found && !told.contains(found->columns)) {
             told << found->columns;
             narrow.push_back(*found);
@@ -633,7 +674,17 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
     return rows && kept ? std::optional<qint64>(std::min(*rows, *kept)) : rows;
 }
 
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule)
+QString fWatchedKeyName(long rule, QList<long> columns)
+{
+    std::sort(columns.begin(), columns.end());
+    QStringList ids;
+    for (const long column : columns) {
+        ids << QString::number(column);
+    }
+    return QString::number(rule) + u':' + ids.join(u',');
+}
+
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, QSet<QString> *watched)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max());
     std::vector<NarrowKey> narrow;
@@ -646,7 +697,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             identifiers.push_back(std::move(keys.identifier));
         }
         if (judged) {
-            addNarrowKeys(s, rule, keys.keys, narrow);
+            addNarrowKeys(s, rule, keys.keys, narrow, watched);
         }
     }
     addSharedIdentifiers(s, identifiers, onlyRule, narrow);
@@ -667,8 +718,8 @@ QString fNarrowKeyText(const NarrowKey &key)
     }
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
-               u" rows, but its key "_s + key.columns.join(u", "_s) + u" keeps only "_s +
-               QString::number(key.capacity) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) +
+               (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
                (key.capacity == 1 ? u" different value in its "_s : u" different values in its "_s) +
                (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
                u": the key would repeat."_s;

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "scenarios/KeyParts.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,9 @@ struct NarrowKey {
     //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
     //! or bounds what they cannot hold.
     bool cut = false;
+    //! `capacity` is only what its columns, counted apart, can keep at most: fewer than the rows,
+    //! so the key surely repeats, but no count of its values.
+    bool atMost = false;
     //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
     //! narrow, those that would cut a range wide enough, which then is not to be widened.
     QStringList cutBy;
@@ -60,8 +64,14 @@ struct NarrowKey {
 
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
-//! together; and the identifiers that two rules of one table both can make.
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0);
+//! together; and the identifiers that two rules of one table both can make. Into `watched`, when
+//! given, the keys that fit but whose count is not exact (no figure, a parent's rows, a bound of
+//! columns counted apart), as fWatchedKeyName names them: the run itself must watch those.
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
+                                   QSet<QString> *watched = nullptr);
+
+//! A key of a table rule as fNarrowKeys names it for the run to watch: the rule and its columns.
+QString fWatchedKeyName(long rule, QList<long> columns);
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
 QString fNarrowKeyText(const NarrowKey &key);

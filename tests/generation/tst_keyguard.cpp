@@ -63,6 +63,9 @@ private slots:
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data();
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt();
     void aRepeatedKeyIsNeverSentToTheServer();
+    void aKeyNotCountedExactlyIsWatched_data();
+    void aKeyNotCountedExactlyIsWatched();
+    void aKeyTakenFromAParentIsWatched();
 };
 
 void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
@@ -190,6 +193,99 @@ void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
     QCOMPARE(window.rowsLeft, 3L);
     QCOMPARE(rowsAsText(*server, u"keyguard.items"_s, {u"id"_s}), (QList<QStringList>{{u"1"_s}, {u"2"_s}, {u"3"_s}}));
     server->execute(u"drop schema keyguard cascade"_s);
+}
+
+void tst_KeyGuard::aKeyNotCountedExactlyIsWatched_data()
+{
+    // Table PAIR: A and B, both Character 1, its identifier; each column made from the row number
+    // of a range of its own. Character 1 writes 10 as "1": A of 1-10 and B of 1-11 keep 9 values
+    // each, 81 together by their product, but row 10 writes "1", "1" as row 1 did.
+    QTest::addColumn<long>("bEnd");
+    QTest::addColumn<long>("rows");
+    QTest::addColumn<QString>("message"); // empty: the run writes every row
+
+    QTest::newRow("columns of separate ranges that repeat together")
+        << 11L << 50L
+        << u"Row 10 of the rule for table PAIR would repeat its key A, B: an earlier row holds the same values."
+           "\r\rTable: PAIR\rKey: A, B\rColumn: A, B\rRow: 10\r\rValue: 1, 1"_s;
+    // More rows than the 81 the two columns can keep at most: told before the run, as a bound.
+    QTest::newRow("columns of separate ranges fewer than the rows")
+        << 11L << 100L
+        << u"The rule for table PAIR makes 100 rows, but its key A, B keeps at most 81 different values in its "
+           "columns A (Character 1) and B (Character 1): the key would repeat."_s;
+    // 1-9 and 1-8 stay apart for 72 rows, each column keeping all it takes: counted exactly.
+    QTest::newRow("columns of separate ranges counted apart") << 8L << 72L << QString();
+}
+
+void tst_KeyGuard::aKeyNotCountedExactlyIsWatched()
+{
+    QFETCH(long, bEnd);
+    QFETCH(long, rows);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
+    const long table = f.addTable(u"PAIR"_s);
+    const long a = f.addColumn(table, u"A"_s, u"Character"_s, 1);
+    const long b = f.addColumn(table, u"B"_s, u"Character"_s, 1);
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ?"_s,
+                               {qlonglong(table)});
+    const long rule = f.addTableRule(table, 1, rows, rows);
+    GenerationFixture::setColumnRule(rule, a, u"Start Range"_s, 1);
+    GenerationFixture::setColumnRule(rule, a, u"End Range"_s, message.isEmpty() ? 9 : 10);
+    GenerationFixture::setColumnRule(rule, b, u"Start Range"_s, 1);
+    GenerationFixture::setColumnRule(rule, b, u"End Range"_s, qlonglong(bEnd));
+
+    const QByteArray earlier = "an earlier run's file\r\nwith its own bytes|1\n";
+    const QString output = fileOf(f.folder(), u"PAIR.txt"_s, earlier);
+    HeadlessRunWindow window;
+    QString text;
+    const bool ran = f.runToFile(u"Text File - Delimited"_s, u"PAIR.txt"_s, &text, &window);
+    if (message.isEmpty()) {
+        QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
+        const QStringList written =
+            text.section(u"-- Target format = Text File - Delimited\n"_s, 1).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(written.size(), int(rows));
+        QCOMPARE(QSet<QString>(written.cbegin(), written.cend()).size(), int(rows));
+        return;
+    }
+    QVERIFY2(!ran, qPrintable(text));
+    QVERIFY(window.runErrors.isEmpty());
+    QVERIFY(!f.ui().messages.isEmpty());
+    QVERIFY2(f.ui().messages.first().text.startsWith(message), qPrintable(f.ui().messages.first().text));
+    QCOMPARE(bytesOf(output), earlier);
+}
+
+void tst_KeyGuard::aKeyTakenFromAParentIsWatched()
+{
+    // Parent P writes K, Character 1 of 1-10, as "1" .. "9" and "1" again; child C takes its key
+    // CK from K, a parent row for each row. The count before the run takes the 10 parent rows
+    // for 10 different values; row 10 of C repeats row 1.
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
+    const long parent = f.addTable(u"P"_s);
+    const long k = f.addColumn(parent, u"K"_s, u"Character"_s, 1);
+    const long child = f.addTable(u"C"_s);
+    const long ck = f.addColumn(child, u"CK"_s, u"Character"_s, 1);
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ?"_s,
+                               {qlonglong(child)});
+    const long parentRule = f.addTableRule(parent, 1, 10, 10);
+    const long childRule = f.addTableRule(child, 1, 10, 10);
+    GenerationFixture::addDependency(childRule, child, ck, parentRule, parent, k, 1);
+
+    const QByteArray earlier = "an earlier run's file\r\nwith its own bytes|1\n";
+    const QString output = fileOf(f.folder(), u"PC.txt"_s, earlier);
+    HeadlessRunWindow window;
+    QString text;
+    QVERIFY2(!f.runToFile(u"Text File - Delimited"_s, u"PC.txt"_s, &text, &window), qPrintable(text));
+    QVERIFY(window.runErrors.isEmpty());
+    QVERIFY(!f.ui().messages.isEmpty());
+    QVERIFY2(f.ui().messages.first().text.startsWith(
+                 u"Row 10 of the rule for table C would repeat its key CK: an earlier row holds the same value."
+                 "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1"_s),
+             qPrintable(f.ui().messages.first().text));
+    QCOMPARE(bytesOf(output), earlier);
 }
 
 QTEST_GUILESS_MAIN(tst_KeyGuard)
