@@ -1,5 +1,6 @@
 #include "generation/Dialect.h"
 
+#include "definitions/SourceColumns.h"
 #include "generation/ReservedWords.h"
 #include "shell/modKestrova.h"
 
@@ -44,7 +45,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = true,
      .reservedWords = reservedWords::Db2,
      .standardWords = true,
-     .folding = db::NameCase::Upper},
+     .folding = db::NameCase::Upper,
+     .textKeysIgnoreCase = false},
     // The embedded engine: no owners, every name bracketed.
     {.format = Format::Jet,
      .name = u"Jet",
@@ -69,7 +71,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = true,
      .reservedWords = nullptr,
      .standardWords = true,
-     .folding = db::NameCase::Unknown},
+     .folding = db::NameCase::Unknown,
+     .textKeysIgnoreCase = false},
     {.format = Format::NonStop,
      .name = u"NonStop SQL",
      .statementEnd = u";",
@@ -93,7 +96,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = false,
      .reservedWords = reservedWords::NonStop,
      .standardWords = true,
-     .folding = db::NameCase::Upper},
+     .folding = db::NameCase::Upper,
+     .textKeysIgnoreCase = false},
     {.format = Format::NonStopDefine,
      .name = u"NonStop SQL (with define)",
      .statementEnd = u";",
@@ -117,7 +121,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = false,
      .reservedWords = reservedWords::NonStop,
      .standardWords = true,
-     .folding = db::NameCase::Upper},
+     .folding = db::NameCase::Upper,
+     .textKeysIgnoreCase = false},
     {.format = Format::MSSQLServer,
      .name = u"MS/SQL Server",
      .statementEnd = u" ",
@@ -141,7 +146,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = true,
      .reservedWords = reservedWords::SqlServer,
      .standardWords = false,
-     .folding = db::NameCase::Unknown},
+     .folding = db::NameCase::Unknown,
+     .textKeysIgnoreCase = true},
     {.format = Format::Oracle,
      .name = u"Oracle",
      .statementEnd = u"/",
@@ -165,7 +171,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = true,
      .reservedWords = reservedWords::Oracle,
      .standardWords = false,
-     .folding = db::NameCase::Upper},
+     .folding = db::NameCase::Upper,
+     .textKeysIgnoreCase = false},
     {.format = Format::Sybase,
      .name = u"Sybase",
      .statementEnd = u"Go",
@@ -189,7 +196,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = false,
      .reservedWords = reservedWords::Sybase,
      .standardWords = false,
-     .folding = db::NameCase::Unknown},
+     .folding = db::NameCase::Unknown,
+     .textKeysIgnoreCase = false},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
     {.format = Format::TextDelimited,
      .name = u"Text File - Delimited",
@@ -214,7 +222,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = false,
      .reservedWords = nullptr,
      .standardWords = true,
-     .folding = db::NameCase::Unknown},
+     .folding = db::NameCase::Unknown,
+     .textKeysIgnoreCase = false},
     // A name the writers do not know: refused before anything is written.
     {.format = Format::Unknown,
      .name = u"",
@@ -239,7 +248,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .loadFile = false,
      .reservedWords = nullptr,
      .standardWords = true,
-     .folding = db::NameCase::Unknown},
+     .folding = db::NameCase::Unknown,
+     .textKeysIgnoreCase = false},
 }};
 
 constexpr bool indexedByFormat()
@@ -313,6 +323,20 @@ const db::NameRules &scriptNameRules(const Dialect &dialect)
         return made;
     }();
     return rules[size_t(dialect.format)];
+}
+
+bool fTextKeysIgnoreCase(const Dialect &dialect, const db::Database *database)
+{
+    if (database == nullptr) {
+        return dialect.textKeysIgnoreCase;
+    }
+    if (database->backend() == db::Backend::EmbeddedFile) {
+        return false;
+    }
+    // Their default collations compare text without regard to case; PostgreSQL, SQLite and the
+    // others compare it as it stands.
+    return modDatabaseMaintenance::serverKind(*database) == modDatabaseMaintenance::ServerKind::MariaDB ||
+           database->dbmsName().contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive);
 }
 
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database)

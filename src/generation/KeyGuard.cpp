@@ -2,6 +2,7 @@
 
 #include "platform/UiService.h"
 #include "scenarios/KeyRanges.h"
+#include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
 
 #include <QFile>
@@ -31,23 +32,6 @@ bool readAtRunTime(const ColumnRule &rule)
     return !hasConstant && isCode(rule.codeGenerateDataType, u'V');
 }
 
-//! A number the way the target compares it: "01" and "1" are one key.
-QString comparedValue(const ColumnRule &rule, const QString &value)
-{
-    if (modGenerateData::kindOf(rule.dataType) != modGenerateData::ValueKind::Number) {
-        return value;
-    }
-    const QString text = value.trimmed();
-    bool whole = false;
-    const qlonglong n = text.toLongLong(&whole);
-    if (whole) {
-        return QString::number(n);
-    }
-    bool number = false;
-    const double d = text.toDouble(&number);
-    return number ? QString::number(d, 'g', 17) : value;
-}
-
 } // namespace
 
 KeyGuard::~KeyGuard()
@@ -67,7 +51,7 @@ KeyGuard::~KeyGuard()
 }
 
 void KeyGuard::startRule(long tableId, long ruleId, const std::vector<ColumnRule> &rules,
-                         const QSet<QString> &uncounted)
+                         const QSet<QString> &uncounted, bool staged)
 {
     m_rules = &rules;
     m_keys.clear();
@@ -116,6 +100,25 @@ void KeyGuard::startRule(long tableId, long ruleId, const std::vector<ColumnRule
         candidates.push_back(compound);
     }
 
+    // The staging pass holds each unique column, and the compound unique columns together, apart
+    // within the rule before anything is written, comparing them as this guard does: for a table
+    // that no other rule writes, such a key needs no second look.
+    const auto keptApartByStaging = [&](const std::vector<size_t> &parts) {
+        if (!staged ||
+            !std::all_of(parts.cbegin(), parts.cend(), [&rules](size_t i) { return isCode(rules[i].status, u'T'); })) {
+            return false;
+        }
+        const bool unique = parts.size() == 1 && rules[parts.front()].flagColumnUnique;
+        if (!unique && parts != compound) {
+            return false;
+        }
+        return modKestrova::repositoryDb()
+            .openRecordset(u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
+                           " and [FK TAB Id] = ? and [Id] <> ?"_s,
+                           {db::idValue(modKestrova::gDBSId), db::idValue(modKestrova::gTSOId), db::idValue(tableId),
+                            db::idValue(ruleId)})
+            .eof();
+    };
     for (std::vector<size_t> &parts : candidates) {
         Key key;
         bool read = false;
@@ -137,7 +140,7 @@ void KeyGuard::startRule(long tableId, long ruleId, const std::vector<ColumnRule
         if (notCounted && key.sourceColumns.isEmpty()) {
             key.sourceColumns = key.columns;
         }
-        if ((!read && !notCounted) || nullable) {
+        if ((!read && !notCounted) || nullable || keptApartByStaging(parts)) {
             continue;
         }
         ids.sort();
@@ -173,7 +176,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         bool null = false;
         for (const size_t i : key.parts) {
             null = null || m_null[i] != 0;
-            const QString part = comparedValue((*m_rules)[i], m_values[i]);
+            const QString part = keyValues::fKeySameness((*m_rules)[i], m_values[i], run.textKeysIgnoreCase);
             // Each part with its length: "A,B" + "C" is not "A" + "B,C".
             kept += QString::number(part.size()) + u':' + part;
             shown << m_values[i];

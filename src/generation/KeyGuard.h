@@ -31,9 +31,10 @@ public:
     //! Finds the keys of a table rule to watch among its output columns (the rule's identifier,
     //! its compound unique columns, each unique column), for the table given: those a source read
     //! at run time feeds, and those in `uncounted` (named as keyRanges::fWatchedKeyName names them),
-    //! whose count before the run was not exact.
+    //! whose count before the run was not exact. In a `staged` run a unique key whose columns all
+    //! come from the staging pass is left to it, unless another rule writes the same table.
     void startRule(long tableId, long ruleId, const std::vector<modGenerateData::ColumnRule> &rules,
-                   const QSet<QString> &uncounted = {});
+                   const QSet<QString> &uncounted = {}, bool staged = false);
     //! The rule has a key to watch.
     bool active() const { return !m_keys.empty(); }
     //! The output column is part of a watched key.

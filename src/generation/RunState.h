@@ -316,6 +316,9 @@ struct RunState {
     bool dateTimesBound = false;
     //! The target counts a text's characters as code points, not as UTF-16 units.
     bool countsCodePoints = false;
+    //! The target holds two texts that differ only in case as one key: every check of a key
+    //! before and during the run compares text so.
+    bool textKeysIgnoreCase = false;
     //! The scenario's table rules in sort order (fLoadTableRuleArray).
     Array2D ttrArray;
 

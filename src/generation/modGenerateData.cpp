@@ -120,8 +120,10 @@ bool runCanStart(RunWindow &window, RunState &run)
     // An identifier that repeats would be refused by the target, or written twice into a file; so
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
+    const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
+    run.textKeysIgnoreCase = modSQLWriters::fTextKeysIgnoreCase(modSQLWriters::currentDialect(), target);
     for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &run.watchedKeys)) {
+         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &run.watchedKeys, target)) {
         if (key.identifier || key.cut) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
@@ -503,7 +505,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.insert.reset();
     pass.keptRow = false;
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
-    pass.guard.startRule(run.tableId, run.tableRuleId, rules, run.watchedKeys);
+    pass.guard.startRule(run.tableId, run.tableRuleId, rules, run.watchedKeys, run.useStaging);
     pass.binding.reset();
     pass.overridesIdentity = false;
     if (pass.target != nullptr) {

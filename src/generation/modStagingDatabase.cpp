@@ -6,6 +6,7 @@
 #include "generation/modValueSources.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
+#include "scenarios/KeySameness.h"
 #include "scenarios/RuleOrder.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modJetDatabaseServices.h"
@@ -142,10 +143,11 @@ Store &storeOf(RunState &run)
     return static_cast<Store &>(*run.staging);
 }
 
-//! Jet compares text without regard to case; the staging tests keep that.
-QString uniqueKey(const QString &value)
+//! Jet compares text without regard to case, and a number by its value; the staging tests keep
+//! that, whatever the target.
+QString uniqueKey(const ColumnRule &column, const QString &value)
 {
-    return value.toCaseFolded();
+    return keyValues::fKeySameness(column, value, true);
 }
 
 QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
@@ -154,7 +156,7 @@ QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<in
     QString key;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].flagCompoundColumnUnique) {
-            const QString part = uniqueKey(values[size_t(fieldOfRule[i])]);
+            const QString part = uniqueKey(columns[i], values[size_t(fieldOfRule[i])]);
             key += QString::number(part.size()) + u':' + part;
         }
     }
@@ -788,10 +790,10 @@ bool fValueExistsInStaging(RunState &run, const QString &value)
 {
     Store &store = storeOf(run);
     const CurrentRow &row = store.row;
-    if (row.rule == nullptr || row.field < 0 || !store.insertKey) {
+    if (row.rule == nullptr || row.field < 0 || !store.insertKey || run.columnRule == nullptr) {
         return false;
     }
-    QString key = uniqueKey(value);
+    QString key = uniqueKey(*run.columnRule, value);
     if (!holdKey(store, row.field, key)) {
         return true;
     }

@@ -3,6 +3,7 @@
 #include "generation/modColumnValues.h"
 #include "scenarios/KeptListValues.h"
 #include "scenarios/KeptTimeValues.h"
+#include "scenarios/KeySameness.h"
 
 #include <QSet>
 
@@ -61,30 +62,26 @@ public:
             if (made == NumberValue::Refused) {
                 return false;
             }
-            if (!holdsNumbers(*rule)) {
-                const QString folded = m_value.toCaseFolded();
-                key += QChar(ushort(quint64(folded.size()) >> 16));
-                key += QChar(ushort(folded.size()));
-                key += folded;
-                continue;
-            }
-            if (made == NumberValue::WholeNumber) {
+            if (made == NumberValue::WholeNumber && holdsNumbers(*rule)) {
                 appendNumber(key, 1, quint64(qint64(n)) ^ (quint64(1) << 63));
                 continue;
             }
-            bool ok = false;
-            const QString trimmed = m_value.trimmed();
-            const qlonglong whole = trimmed.toLongLong(&ok);
-            if (ok) {
-                appendNumber(key, 1, quint64(whole) ^ (quint64(1) << 63));
-                continue;
+            const keyValues::Sameness same = keyValues::fSamenessOf(*rule, m_value, m_run.textKeysIgnoreCase);
+            switch (same.kind) {
+            case keyValues::Sameness::Kind::Whole:
+                appendNumber(key, 1, quint64(same.whole) ^ (quint64(1) << 63));
+                break;
+            case keyValues::Sameness::Kind::Real: {
+                const quint64 bits = std::bit_cast<quint64>(same.real);
+                appendNumber(key, 2, (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63));
+                break;
             }
-            const double real = trimmed.toDouble(&ok);
-            if (!ok) {
-                return false;
+            case keyValues::Sameness::Kind::Text:
+                key += QChar(ushort(quint64(same.text.size()) >> 16));
+                key += QChar(ushort(same.text.size()));
+                key += same.text;
+                break;
             }
-            const quint64 bits = std::bit_cast<quint64>(real);
-            appendNumber(key, 2, (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63));
         }
         return true;
     }

@@ -1,5 +1,6 @@
 #include "scenarios/KeyRanges.h"
 
+#include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "scenarios/KeptListValues.h"
@@ -231,10 +232,11 @@ std::optional<qint64> rowsBeforeKeyRepeats(const std::vector<KeyColumnSource> &c
 //! What the key checks of one scenario read once: the scenario, and the options that the value a
 //! column makes of a number depends on.
 struct Scenario {
-    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget)
+    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const db::Database *target)
         : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
     {
         keptValues::ReadValueOptions(db, run.options);
+        run.textKeysIgnoreCase = modSQLWriters::fTextKeysIgnoreCase(modSQLWriters::currentDialect(), target);
     }
 
     db::Database &db;
@@ -684,9 +686,10 @@ QString fWatchedKeyName(long rule, QList<long> columns)
     return QString::number(rule) + u':' + ids.join(u',');
 }
 
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, QSet<QString> *watched)
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, QSet<QString> *watched,
+                                   const db::Database *target)
 {
-    Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max());
+    Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
     std::vector<NarrowKey> narrow;
     // Every generated rule is read, for the rules of one table write into one set of keys.
     std::vector<RuleIdentifier> identifiers;

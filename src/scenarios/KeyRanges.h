@@ -66,9 +66,10 @@ struct NarrowKey {
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
 //! together; and the identifiers that two rules of one table both can make. Into `watched`, when
 //! given, the keys that fit but whose count is not exact (no figure, a parent's rows, a bound of
-//! columns counted apart), as fWatchedKeyName names them: the run itself must watch those.
+//! columns counted apart), as fWatchedKeyName names them: the run itself must watch those. Text
+//! is compared as the run's `target` compares it, or as its format's target does without one.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
-                                   QSet<QString> *watched = nullptr);
+                                   QSet<QString> *watched = nullptr, const db::Database *target = nullptr);
 
 //! A key of a table rule as fNarrowKeys names it for the run to watch: the rule and its columns.
 QString fWatchedKeyName(long rule, QList<long> columns);

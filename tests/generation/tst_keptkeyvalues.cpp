@@ -35,13 +35,14 @@ ColumnRule runRule(long ruleId, long columnId)
     return modGenerateData::columnRuleOf(rule, column);
 }
 
-//! Two keys are one when they hold the same number, or the same text without regard to case.
-QString asKey(const ColumnRule &rule, const QString &value)
+//! Two keys are one when they hold the same number, or the same text (without regard to case for
+//! a target that ignores it).
+QString asKey(const ColumnRule &rule, const QString &value, bool ignoreCase)
 {
     bool number = false;
     const double n = value.trimmed().toDouble(&number);
     const bool numeric = modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number;
-    return numeric && number ? QString::number(n, 'g', 17) : value.toCaseFolded();
+    return numeric && number ? QString::number(n, 'g', 17) : ignoreCase ? value.toCaseFolded() : value;
 }
 
 //! What a run writes of a date, time or timestamp key over the counters first..last, made one by
@@ -78,7 +79,7 @@ std::pair<qint64, long> timesWritten(const ColumnRule &rule, long first, long la
 //! What a run writes of a key read from a value list over rows 1..rows, each made by the run's
 //! own value production row after row until the values end: the different keys, or all the rows
 //! when none of those written repeats.
-qint64 listKeysWritten(const ColumnRule &rule, long ruleId, long tableId, long rows)
+qint64 listKeysWritten(const ColumnRule &rule, long ruleId, long tableId, long rows, bool ignoreCase)
 {
     RunState run;
     modGenerateData::ReadRunOptions(run.options);
@@ -95,7 +96,7 @@ qint64 listKeysWritten(const ColumnRule &rule, long ruleId, long tableId, long r
             break;
         }
         ++written;
-        keys.insert(asKey(rule, run.value));
+        keys.insert(asKey(rule, run.value, ignoreCase));
     }
     modValueSources::endValueSourceRun(run);
     modKestrova::gEndOfValues.clear();
@@ -232,10 +233,14 @@ void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites()
     const ColumnRule made = runRule(rule, key);
     f.startRule(rule, key, u"CODE"_s, type);
 
-    const qint64 written = listKeysWritten(made, rule, f.table(), rows);
-    const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
-    QVERIFY(kept.has_value());
-    QCOMPARE(*kept, written);
+    // For a target that keeps "a" and "A" apart, and for one that holds them as one key.
+    for (const bool ignoreCase : {false, true}) {
+        const qint64 written = listKeysWritten(made, rule, f.table(), rows, ignoreCase);
+        f.run().textKeysIgnoreCase = ignoreCase;
+        const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
+        QVERIFY(kept.has_value());
+        QCOMPARE(*kept, written);
+    }
 }
 
 void tst_KeptKeyValues::aListValueTheRunWouldRefuseIsLeftToTheRun()

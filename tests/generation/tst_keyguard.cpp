@@ -1,5 +1,6 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
+#include "LiveServers.h"
 
 #include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
@@ -63,6 +64,8 @@ private slots:
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data();
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt();
     void aRepeatedKeyIsNeverSentToTheServer();
+    void keysApartOnlyByCaseAreHeldAsTheServerHoldsThem_data();
+    void keysApartOnlyByCaseAreHeldAsTheServerHoldsThem();
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
     void aKeyTakenFromAParentIsWatched();
@@ -78,6 +81,8 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::addColumn<bool>("twoRules");
     QTest::addColumn<QString>("message"); // empty: the run writes every row
     QTest::addColumn<QString>("written"); // the file after a run that ends well
+    QTest::addColumn<QString>("format");  // the run's format; "Text File - Delimited" when empty
+    QTest::addColumn<bool>("unique");     // CODE flagged unique in its rule rather than the identifier
 
     const QString advice = u"\r\rEdit the value source so that it gives each value once, or take the key's values "
                            "from the row number. Nothing of this row was written."_s;
@@ -86,24 +91,42 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
                                             "row holds the same value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: "
                                             "4\r\rValue: A2"_s +
                                                 advice
-                                         << QString();
+                                         << QString() << QString() << false;
     QTest::newRow("a key of two columns, taken together")
         << QByteArray("A\nA\nB\nA\nC\n") << true << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds the same "
            "values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE\rRow: 4\r\rValue: A, 2"_s +
                advice
-        << QString();
+        << QString() << QString() << false;
     QTest::newRow("two rules of one table")
         << QByteArray("K1\nK2\nK3\n") << false << true
         << u"Row 1 of the rule for table ITEM would repeat its key CODE: an earlier "
            "row holds the same value.\r\rTable: ITEM\rKey: CODE\rColumn: "
            "CODE\rRow: 1\r\rValue: K1"_s +
                advice
-        << QString();
-    QTest::newRow("values that stay apart")
-        << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false << QString() << u"A1|1\nA2|2\nA3|3\na2|4\nA5|5\n"_s;
+        << QString() << QString() << false;
+    QTest::newRow("values that stay apart") << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false << QString()
+                                            << u"A1|1\nA2|2\nA3|3\na2|4\nA5|5\n"_s << QString() << false;
     QTest::newRow("values that stay apart taken together")
-        << QByteArray("A\nA\nB\nB\nC\n") << true << false << QString() << u"A|1\nA|2\nB|1\nB|2\nC|1\n"_s;
+        << QByteArray("A\nA\nB\nB\nC\n") << true << false << QString() << u"A|1\nA|2\nB|1\nB|2\nC|1\n"_s << QString()
+        << false;
+    // A target that holds A2 and a2 as one key refuses the fourth row; the delimited file above,
+    // whose target is unknown, keeps them apart.
+    QTest::newRow("values apart only by case, for a target that ignores case")
+        << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false
+        << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2"_s +
+               advice
+        << QString() << u"MS/SQL Server"_s << false;
+    // The staging pass keeps a unique column apart within its rule only: two rules of one table
+    // that read the same values are still watched.
+    QTest::newRow("a unique column, two rules of one table")
+        << QByteArray("K1\nK2\nK3\n") << false << true
+        << u"Row 1 of the rule for table ITEM would repeat its key CODE: an earlier "
+           "row holds the same value.\r\rTable: ITEM\rKey: CODE\rColumn: "
+           "CODE\rRow: 1\r\rValue: K1"_s +
+               advice
+        << QString() << QString() << true;
 }
 
 void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
@@ -113,14 +136,19 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
     QFETCH(bool, twoRules);
     QFETCH(QString, message);
     QFETCH(QString, written);
+    QFETCH(QString, format);
+    QFETCH(bool, unique);
     GenerationFixture f;
     QVERIFY(f.isValid());
     GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
     const long table = f.addTable(u"ITEM"_s);
     const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 10);
     const long line = f.addColumn(table, u"LINE"_s, u"Long Integer"_s, 0, 10);
-    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] in (?, ?)"_s,
-                               {qlonglong(table), qlonglong(code), qlonglong(withLine ? line : code)});
+    if (!unique) {
+        GenerationFixture::execute(
+            u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] in (?, ?)"_s,
+            {qlonglong(table), qlonglong(code), qlonglong(withLine ? line : code)});
+    }
     const QString source = fileOf(f.folder(), u"codes.txt"_s, lines);
     const QList<long> rules = twoRules ? QList<long>{f.addTableRule(table, 1, 3, 3), f.addTableRule(table, 1, 3, 3)}
                                        : QList<long>{f.addTableRule(table, 1, 5, 5)};
@@ -132,6 +160,9 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
                                              {qlonglong(rule), qlonglong(code)})
                                     .toLongLong());
         readKeyFromFile(tcrId, rule, code, table, source);
+        if (unique) {
+            GenerationFixture::setColumnRule(rule, code, u"Flag Column Unique"_s, 1);
+        }
         if (withLine) {
             GenerationFixture::setColumnRule(rule, line, u"Start Range"_s, 1);
             GenerationFixture::setColumnRule(rule, line, u"End Range"_s, 2);
@@ -143,7 +174,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
     const QString output = fileOf(f.folder(), u"ITEM.txt"_s, earlier);
     HeadlessRunWindow window;
     QString text;
-    const bool ran = f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text, &window);
+    const bool ran = f.runToFile(format.isEmpty() ? u"Text File - Delimited"_s : format, u"ITEM.txt"_s, &text, &window);
     if (message.isEmpty()) {
         QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
         // The rows, after the comment header.
@@ -193,6 +224,70 @@ void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
     QCOMPARE(window.rowsLeft, 3L);
     QCOMPARE(rowsAsText(*server, u"keyguard.items"_s, {u"id"_s}), (QList<QStringList>{{u"1"_s}, {u"2"_s}, {u"3"_s}}));
     server->execute(u"drop schema keyguard cascade"_s);
+}
+
+void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem_data()
+{
+    QTest::addColumn<LiveServerKind>("kind");
+    QTest::addColumn<QStringList>("stored"); // the keys the server holds after the run
+    QTest::addColumn<bool>("ran");
+
+    // PostgreSQL keeps A2 and a2 apart; MariaDB's usual collation holds them as one key, so the
+    // run stops before it sends the fourth row rather than have the server refuse it.
+    QTest::newRow("PostgreSQL") << LiveServerKind::PostgreSQL
+                                << QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A5"_s, u"a2"_s} << true;
+    QTest::newRow("MariaDB") << LiveServerKind::MariaDB << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << false;
+}
+
+void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem()
+{
+    QFETCH(LiveServerKind, kind);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, ran);
+    if (kind == LiveServerKind::PostgreSQL) {
+        KESTROVA_REQUIRE_PG();
+    } else {
+        KESTROVA_REQUIRE_MARIADB();
+    }
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(kind, u"kestrova_keycase"_s);
+    const QString table = u"keycase"_s;
+    schema.execute({u"create table "_s + schema.table(table) + u" (code varchar(10) primary key)"_s});
+    if (kind == LiveServerKind::PostgreSQL) {
+        readIntoRunScenario(schema.db(), schema.name());
+    } else {
+        readThrough(u"A"_s, schema.db());
+        keepOnlyTables({table});
+        createRunScenario();
+    }
+    setRunQuantity(5);
+    const db::Recordset rule = columnRuleOf(u"code"_s, table);
+    QVERIFY(!rule.eof());
+    readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
+                    long(rule.number(u"FK TAB Id"_s)), fileOf(f.folder(), u"codes.txt"_s, "A1\nA2\nA3\na2\nA5\n"));
+
+    modKestrova::gADOConnection = schema.connect();
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gTargetDBMS = u"Sybase"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    QCOMPARE(modGenerateData::TestDataGenerateAll(window), ran);
+    modKestrova::gADOConnection.reset();
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (!ran) {
+        QVERIFY(!f.ui().messages.isEmpty());
+        QVERIFY2(f.ui().messages.first().text.startsWith(u"Row 4 of the rule for table keycase would repeat its key "
+                                                         "code: an earlier row holds the same value."_s),
+                 qPrintable(f.ui().messages.first().text));
+    }
+    QStringList held;
+    for (db::Recordset rs = schema.db().openRecordset(u"select code from "_s + schema.table(table)); !rs.eof();
+         rs.moveNext()) {
+        held << rs.value(0).toString();
+    }
+    held.sort();
+    QCOMPARE(held, stored);
 }
 
 void tst_KeyGuard::aKeyNotCountedExactlyIsWatched_data()

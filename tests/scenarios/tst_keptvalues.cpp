@@ -72,8 +72,9 @@ void setOptions(modGenerateData::RunState &run)
     run.options.fillDigit = u"0"_s;
 }
 
-//! What makes two written values one key, as the staging pass compares them.
-QString sameness(const ColumnRule &rule, const QString &value)
+//! What makes two written values one key: a number's value, a text's characters (without regard
+//! to case for a target that ignores it).
+QString sameness(const ColumnRule &rule, const QString &value, bool ignoreCase)
 {
     if (modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number) {
         bool ok = false;
@@ -83,7 +84,7 @@ QString sameness(const ColumnRule &rule, const QString &value)
         }
         return QString::number(value.trimmed().toDouble(), 'g', 17);
     }
-    return value.toCaseFolded();
+    return ignoreCase ? value.toCaseFolded() : value;
 }
 
 //! The different values the run's own value function writes for the numbers first..last.
@@ -95,7 +96,7 @@ qint64 written(const modGenerateData::RunState &run, const ColumnRule &rule, lon
         if (!value) {
             return -1;
         }
-        values.insert(sameness(rule, *value));
+        values.insert(sameness(rule, *value, run.textKeysIgnoreCase));
     }
     return values.size();
 }
@@ -120,7 +121,7 @@ qint64 writtenTogether(const modGenerateData::RunState &run, const Rules &rules)
                 if (!value) {
                     return -1;
                 }
-                key << sameness(column, *value);
+                key << sameness(column, *value, run.textKeysIgnoreCase);
             }
             keys.insert(key.join(QChar(0x1f)));
         }
@@ -237,9 +238,13 @@ void tst_KeptValues::severalColumnsAndRulesAreCountedTogether()
         }
         sources.push_back(source);
     }
-    const std::optional<qint64> counted = keptValues::fKeptKeys(run, sources);
-    QVERIFY2(counted.has_value(), "the check tells no count");
-    QCOMPARE(*counted, writtenTogether(run, rules));
+    // For a target that keeps "a5" and "A5" apart, and for one that holds them as one key.
+    for (const bool ignoreCase : {false, true}) {
+        run.textKeysIgnoreCase = ignoreCase;
+        const std::optional<qint64> counted = keptValues::fKeptKeys(run, sources);
+        QVERIFY2(counted.has_value(), "the check tells no count");
+        QCOMPARE(*counted, writtenTogether(run, rules));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_KeptValues)
