@@ -171,6 +171,8 @@ void tst_KeysFromParents::aKeyFromAParentIsCountedAsTheRunWritesIt_data()
                                                                    .childQuantity = 12,
                                                                    .rowsApart = 9};
     QTest::newRow("a child column of another data type") << Shape{.pidAsText = true};
+    // Each column takes a row of its own of P: PID the row of every second child row, PSUB one a
+    // row, so the keys stay apart (a false alarm when the columns of one parent were taken as one).
     QTest::newRow("two columns from one parent at different increments")
         << Shape{.subStart = 1, .subEnd = 10, .keyOfTwo = true, .increment = 2, .takeSub = true, .subIncrement = 1};
     QTest::newRow("a constant beside the parent's rows")
