@@ -43,12 +43,15 @@ struct KeyPart {
     KeyColumnSource source;
     QString parentTable; //!< of a column resolved from a parent
     long parentTableId = 0;
+    long parentColumn = 0; //!< the parent's column it takes its values from
     long parentStart = 0;
     long parentEnd = 0;
     //! Its constant is its value: generated as data, neither left out nor null.
     bool constantOnly = false;
     //! Its constant takes the row's number before or after it.
     bool concatenated = false;
+    //! The run writes a value for it: not left out, not null.
+    bool written = false;
     //! The rule as a run reads it, for a column whose values follow from the number alone.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;
 };

@@ -6,6 +6,7 @@
 #include "scenarios/KeptListValues.h"
 #include "scenarios/KeptTimeValues.h"
 #include "scenarios/KeptValues.h"
+#include "scenarios/KeyRepeats.h"
 #include "scenarios/RuleIdentifiers.h"
 #include "scenarios/RuleRows.h"
 
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <numeric>
 #include <unordered_map>
 
 namespace kestrova::keyRanges
@@ -25,14 +25,6 @@ using ruleRows::key;
 
 namespace
 {
-
-//! Beyond this many keys no rule can make as many rows, so larger products need not be exact.
-constexpr qint64 Plenty = qint64(std::numeric_limits<qint32>::max()) + 1;
-
-qint64 span(long start, long end)
-{
-    return std::max<qint64>(1, qint64(std::max(start, end)) - start + 1);
-}
 
 //! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
 //! column from a parent come from; empty for a key without one.
@@ -80,154 +72,49 @@ long rangeOwner(const std::vector<KeyPart> &parts)
     return owner;
 }
 
-qint64 leastCommonMultiple(qint64 a, qint64 b)
-{
-    return std::min(Plenty, a / std::gcd(a, b) * b);
-}
-
-//! The rows of a parent rule that a key column takes, `increment` rows in a row to each.
-struct ParentRows {
-    long rule = 0;
-    qint64 rows = 1;
-    qint64 increment = 1;
+//! A table rule flagged for generation, and the rows it makes.
+struct TableRule {
+    long id = 0;
+    long tableId = 0;
+    QString table;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    qint64 rows = 0;
+    long sortOrder = 0; //!< the output pass writes the rules in this order
 };
 
-//! The rows before the key repeats when it holds the rows of one parent, each taken by
-//! `parent.increment` rows in a row (at least 2), and columns that repeat together after `cycle`
-//! rows; at least `enough` when it does not repeat before then. Rows i < j (from 0) take the
-//! same key when their parent rows lie a whole number m of rounds of the parent apart and j - i
-//! is a multiple of the cycle: j - i = m * increment * parentRows + e, with e below the increment
-//! either way. The first m that allows such an e gives the first repeat.
-qint64 rowsBeforeRepeat(const ParentRows &parent, qint64 cycle, qint64 enough)
-{
-    if (cycle < parent.increment) {
-        return cycle; // the rows that share the first parent row repeat the cycle already
-    }
-    const qint64 round = std::min(Plenty, parent.increment * parent.rows);
-    for (qint64 m = 1;; ++m) {
-        const qint64 base = std::min(Plenty, m * round);
-        if (base >= enough || base >= Plenty) {
-            return base;
-        }
-        const qint64 past = base % cycle;
-        if (past < parent.increment) {
-            return base;
-        }
-        if (cycle - past < parent.increment) {
-            return base + cycle - past;
-        }
-    }
-}
+//! The keys of a rule: its identifier, its columns unique together, and each column unique alone;
+//! and its identifier as the rules of its table are compared.
+struct RuleKeys {
+    std::vector<std::vector<KeyPart>> keys;
+    RuleIdentifier identifier;
+};
 
-//! The same for a key that holds the rows of several parents, each taken by rows in a row, or
-//! beside columns that pick one of `picked` values at random: the rows are counted until one
-//! finds its key taken with every value that can be picked, up to a limit past which the key is
-//! not judged.
-qint64 rowsBeforeRepeat(const std::vector<ParentRows> &parents, qint64 cycle, qint64 picked, qint64 enough)
-{
-    constexpr qint64 Counted = qint64(1) << 18;
-    // Each row's key as one number, its parts as digits of their own bases.
-    qint64 keys = cycle;
-    for (const ParentRows &parent : parents) {
-        if (keys > Plenty / parent.rows) {
-            return enough;
-        }
-        keys *= parent.rows;
-    }
-    // A value picked at random is drawn again until the key differs, so a key of the columns that
-    // do not pick serves as many rows as there are values to pick.
-    std::unordered_map<qint64, qint64> taken;
-    const qint64 limit = std::min(enough, Counted);
-    for (qint64 row = 0; row < limit; ++row) {
-        qint64 key = row % cycle;
-        for (const ParentRows &parent : parents) {
-            key = key * parent.rows + row / parent.increment % parent.rows;
-        }
-        if (++taken[key] > picked) {
-            return row;
-        }
-    }
-    return enough;
-}
+//! What the count before the run tells of a key of a rule.
+struct KeyCount {
+    //! Its columns, those that take the same number counted together.
+    std::vector<KeyPart> parts;
+    std::vector<KeyColumnSource> sources;
+    QList<long> columns;
+    std::optional<qint64> capacity;
+    std::optional<keptTimeValues::KeyOverflow> overflow;
+    //! The count is what the run writes: the run need not watch the key.
+    bool exact = false;
+};
 
-//! The different keys that the columns keep together where the value check makes some of a
-//! column's values one: at most the product of what each keeps. None where no column's check does.
-std::optional<qint64> keptTogether(const std::vector<KeyColumnSource> &columns, long start, long end)
-{
-    bool cut = false;
-    qint64 together = 1;
-    for (const KeyColumnSource &column : columns) {
-        qint64 values = 0;
-        if (column.kept > 0) {
-            cut = true;
-            values = column.kept;
-        } else if (column.parentRule != 0) {
-            values = std::max<qint64>(1, column.parentRows);
-        } else if (column.fromRowNumber) {
-            values = column.start > 0 ? span(column.start, column.end) : span(start, end > 0 ? end : start);
-        } else {
-            return std::nullopt;
-        }
-        together = std::min(Plenty, together * values);
-    }
-    return cut ? std::optional<qint64>(together) : std::nullopt;
-}
-
-//! The rows before the key repeats as the numbers its columns take and the parents' rows come
-//! round again, whatever the value check keeps of them.
-std::optional<qint64> rowsBeforeKeyRepeats(const std::vector<KeyColumnSource> &columns, long start, long end,
-                                           qint64 enough)
-{
-    if (columns.empty()) {
-        return std::nullopt;
-    }
-    // A column generated from the table's range takes the row's place in the range, one with a
-    // range of its own the row's number in turn: together they repeat after the least common
-    // multiple of their spans. A column that picks at random adds no more than its span.
-    qint64 cycle = 1;
-    qint64 picked = 1;
-    std::vector<ParentRows> parents;
-    for (const KeyColumnSource &column : columns) {
-        if (column.parentRule != 0) {
-            const auto same = std::find_if(parents.cbegin(), parents.cend(),
-                                           [&column](const ParentRows &p) { return p.rule == column.parentRule; });
-            if (same == parents.cend()) {
-                parents.push_back(
-                    {column.parentRule, std::max<qint64>(1, column.parentRows), std::max<qint64>(1, column.increment)});
-            }
-            continue;
-        }
-        if (!column.fromRowNumber) {
-            return std::nullopt;
-        }
-        const qint64 own = column.start > 0 ? span(column.start, column.end) : span(start, end > 0 ? end : start);
-        if (column.start > 0 && column.random) {
-            picked = std::min(Plenty, picked * own);
-        } else {
-            cycle = leastCommonMultiple(cycle, own);
-        }
-    }
-    // A parent row for each row is one more range in turn; parent rows shared by several rows in
-    // a row are not.
-    std::vector<ParentRows> shared;
-    for (const ParentRows &parent : parents) {
-        if (parent.increment == 1) {
-            cycle = leastCommonMultiple(cycle, parent.rows);
-        } else {
-            shared.push_back(parent);
-        }
-    }
-    if (shared.empty()) {
-        // Each key of the other columns comes once a cycle, and serves a row for each value picked.
-        return std::min(Plenty, cycle * picked);
-    }
-    if (shared.size() == 1 && picked == 1) {
-        return rowsBeforeRepeat(shared.front(), cycle, enough);
-    }
-    // Beside a shared parent row the other columns move with it: only the pairs that occur count,
-    // and they are counted.
-    return rowsBeforeRepeat(shared, cycle, picked, enough);
-}
+//! A key of a generated rule, as the keys of its children that take their values from its rows
+//! see it.
+struct ParentKey {
+    QList<long> columns;
+    //! Its rows give different values wherever its children come in the run: counted exactly and
+    //! fitting, or unique alone or together, which the staging pass keeps apart before anything
+    //! is written.
+    bool apart = false;
+    //! The guard watches it while the rule is written: its rows differ, or the run stops, before
+    //! a rule written after it starts.
+    bool guarded = false;
+};
 
 //! What the key checks of one scenario read once: the scenario, and the options that the value a
 //! column makes of a number depends on.
@@ -245,27 +132,26 @@ struct Scenario {
     //! The values a count of a key's values makes at most: a key that takes longer to count is
     //! counted when the run starts.
     qint64 budget;
+    //! Asked for the keys a run watches: a key that takes a parent's rows is judged by the
+    //! parent's keys.
+    bool judgesParents = false;
+    std::vector<TableRule> generated;
+    //! What each rule's keys were found to be, read once though a child asks for them again.
+    std::unordered_map<long, RuleKeys> judged;
+    std::unordered_map<QString, KeyCount> counts;
+    std::unordered_map<long, std::vector<ParentKey>> parentKeys;
+    //! The rules whose keys are being judged for a child: a rule met again closes a cycle.
+    QSet<long> judging;
 };
 
 //! The values a count makes at most while the user waits at Apply: about a second.
 constexpr qint64 CountedAtApply = 3'000'000;
 
-//! A table rule flagged for generation, and the rows it makes.
-struct TableRule {
-    long id = 0;
-    long tableId = 0;
-    QString table;
-    long start = 0;
-    long end = 0;
-    long quantity = 0;
-    qint64 rows = 0;
-};
-
 std::vector<TableRule> generatedRules(Scenario &s)
 {
     std::vector<TableRule> rules;
     const db::Recordset rs = s.db.openRecordset(
-        u"SELECT r.[Id], r.[FK TAB Id], r.[Start Range], r.[End Range], r.[Quantity], t.[Name] "
+        u"SELECT r.[Id], r.[FK TAB Id], r.[Start Range], r.[End Range], r.[Quantity], r.[Sort Order], t.[Name] "
         "FROM [TSO Insert Table Rule] r JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB Id] "
         "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? AND r.[Flag Use Generated Data] <> 0 "
         "ORDER BY r.[Sort Order], r.[Id]"_s,
@@ -277,7 +163,8 @@ std::vector<TableRule> generatedRules(Scenario &s)
                        long(rule.number(u"Start Range"_s)),
                        long(rule.number(u"End Range"_s)),
                        long(rule.number(u"Quantity"_s)),
-                       0};
+                       0,
+                       long(rule.number(u"Sort Order"_s))};
         made.rows = modGenerateData::fRowsOfTableRule(made.start, made.end, made.quantity);
         rules.push_back(made);
     }
@@ -325,6 +212,7 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     part.source.fromRowNumber =
         !excluded && code != u"N"_s && !linked && (generated || part.concatenated || !constant.isEmpty());
     part.constantOnly = !excluded && code != u"N"_s && !linked;
+    part.written = !excluded && code != u"N"_s;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
     part.source.random = column.text(u"Range order"_s) == u"R"_s;
@@ -336,6 +224,7 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
         part.source.increment = link->increment;
         part.parentTable = link->table;
         part.parentTableId = link->tableId;
+        part.parentColumn = link->column;
         part.parentStart = link->start;
         part.parentEnd = link->end;
     }
@@ -392,13 +281,6 @@ void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
     const auto [first, last] = numbersTaken(part.source, rule.start, rule.end, rule.rows);
     part.source.kept = keptOf(s, part, first, last, &part.source.uncounted);
 }
-
-//! The keys of a rule: its identifier, its columns unique together, and each column unique alone;
-//! and its identifier as the rules of its table are compared.
-struct RuleKeys {
-    std::vector<std::vector<KeyPart>> keys;
-    RuleIdentifier identifier;
-};
 
 RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
@@ -567,23 +449,206 @@ bool countedExactly(const std::vector<KeyColumnSource> &sources)
            (apart <= 1 && std::all_of(sources.cbegin(), sources.cend(), [](const auto &c) { return c.kept > 0; }));
 }
 
+//! The counts of a rule's column values are made with the run's state on that rule.
+void onRule(Scenario &s, const TableRule &rule)
+{
+    s.run.tableRuleId = rule.id;
+    s.run.tableId = rule.tableId;
+}
+
+const RuleKeys &judgedKeys(Scenario &s, const TableRule &rule)
+{
+    const auto found = s.judged.find(rule.id);
+    if (found != s.judged.end()) {
+        return found->second;
+    }
+    RuleKeys keys = readRuleKeys(s, rule, true);
+    return s.judged.emplace(rule.id, std::move(keys)).first->second;
+}
+
+//! The data type and the code of a column rule of a rule.
+std::pair<QString, QString> columnKind(Scenario &s, long ruleId, long tableId, long column)
+{
+    const db::Recordset rs = s.db.openRecordset(
+        u"SELECT k.[Kestrova Data Type], c.[Code Generate Data Type] FROM [Column] k LEFT JOIN "
+        "[TSO Insert Column Rule] c ON c.[FK DBS Id] = k.[FK DBS Id] AND c.[FK TAB Id] = k.[FK TAB Id] AND "
+        "c.[FK COL Id] = k.[Id] AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? "
+        "WHERE k.[FK DBS Id] = ? AND k.[FK TAB Id] = ? AND k.[Id] = ?"_s,
+        {s.ids.back(), key(ruleId), s.ids.front(), key(tableId), key(column)});
+    return rs.eof() ? std::pair<QString, QString>()
+                    : std::pair{rs.text(u"Kestrova Data Type"_s), rs.text(u"Code Generate Data Type"_s)};
+}
+
+//! The guard watches the identifier of the rule over every row that its children take: each of
+//! its columns written, the table's whole identifier, and no value source beside it that could
+//! end the rule's written rows before the staged rows its children name.
+bool guardWatches(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &identifier)
+{
+    if (!std::all_of(identifier.cbegin(), identifier.cend(), [](const KeyPart &part) { return part.written; })) {
+        return false;
+    }
+    const qint64 declared =
+        s.db.scalar(
+                u"SELECT COUNT(*) FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Flag Identifier] <> 0"_s,
+                {s.ids.front(), key(rule.tableId)})
+            .toLongLong();
+    if (declared != qint64(identifier.size())) {
+        return false;
+    }
+    const db::Recordset sources = s.db.openRecordset(
+        u"SELECT [FK COL Id] FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND "
+        "[FK TTR Id] = ? AND [Code Generate Data Type] = 'V' AND ([Flag Exclude] = 0 OR [Flag Exclude] IS NULL)"_s,
+        s.ids + QVariantList{key(rule.id)});
+    for (db::Recordset rs = sources; !rs.eof(); rs.moveNext()) {
+        const long column = long(rs.number(u"FK COL Id"_s));
+        if (std::none_of(identifier.cbegin(), identifier.cend(),
+                         [column](const KeyPart &part) { return part.column == column; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const KeyCount &countKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key);
+
+//! The keys of a generated rule as its children see them.
+const std::vector<ParentKey> &parentKeysOf(Scenario &s, const TableRule &parent)
+{
+    static const std::vector<ParentKey> none;
+    const auto found = s.parentKeys.find(parent.id);
+    if (found != s.parentKeys.end()) {
+        return found->second;
+    }
+    if (s.judging.contains(parent.id)) {
+        return none; // rules whose keys take each other's rows: nothing is sure
+    }
+    s.judging.insert(parent.id);
+    const RuleKeys &keys = judgedKeys(s, parent);
+    std::vector<ParentKey> told;
+    for (size_t k = 0; k < keys.keys.size(); ++k) {
+        const std::vector<KeyPart> &key = keys.keys[k];
+        if (key.empty()) {
+            continue;
+        }
+        ParentKey parentKey;
+        for (const KeyPart &part : key) {
+            parentKey.columns << part.column;
+        }
+        if (k > 0) {
+            // Unique alone or together: the staging pass keeps the rule's rows apart before
+            // anything is written, comparing them as the key checks do.
+            parentKey.apart = true;
+        } else {
+            const KeyCount &count = countKey(s, parent, key);
+            parentKey.apart = count.exact && !count.overflow && count.capacity && *count.capacity >= parent.rows;
+            parentKey.guarded = !count.exact && guardWatches(s, parent, key);
+        }
+        told.push_back(parentKey);
+    }
+    s.judging.remove(parent.id);
+    return s.parentKeys.emplace(parent.id, std::move(told)).first->second;
+}
+
+//! A key that holds a parent's rows is counted exactly where each parent's rows surely give it
+//! different values, so that the parent's rows are its values as the count takes them: the columns
+//! it takes from one parent rule hold a whole key of that rule, each from the same parent row (one
+//! increment), written as the parent writes them (one data type), and that key keeps the parent's
+//! rows apart in the run. A parent-only rule's rows are neither counted nor watched. Beside the
+//! parents' columns only columns counted from the row number that keep every number they take:
+//! a column that cuts, or a constant, makes the count a bound. Another rule of the table would
+//! write into the same key, which only the guard compares.
+bool parentsKeepApart(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &parts,
+                      const std::vector<KeyColumnSource> &sources)
+{
+    std::vector<long> parentRules;
+    for (const KeyColumnSource &source : sources) {
+        if (source.parentRule != 0) {
+            if (std::find(parentRules.cbegin(), parentRules.cend(), source.parentRule) == parentRules.cend()) {
+                parentRules.push_back(source.parentRule);
+            }
+        } else if (!source.fromRowNumber || source.random || source.uncounted || source.kept > 0) {
+            return false;
+        }
+    }
+    const auto ofTable = [&rule](const TableRule &r) { return r.tableId == rule.tableId; };
+    if (parentRules.empty() || std::count_if(s.generated.cbegin(), s.generated.cend(), ofTable) > 1) {
+        return false;
+    }
+    for (const long parentRule : parentRules) {
+        const auto parent = std::find_if(s.generated.cbegin(), s.generated.cend(),
+                                         [parentRule](const TableRule &r) { return r.id == parentRule; });
+        if (parent == s.generated.cend()) {
+            return false;
+        }
+        QList<long> taken;
+        long increment = 0;
+        for (const KeyPart &part : parts) {
+            if (part.source.parentRule != parentRule) {
+                continue;
+            }
+            if ((increment != 0 && part.source.increment != increment) || part.source.increment < 1 ||
+                columnKind(s, rule.id, rule.tableId, part.column).first !=
+                    columnKind(s, parent->id, parent->tableId, part.parentColumn).first) {
+                return false;
+            }
+            increment = part.source.increment;
+            taken << part.parentColumn;
+        }
+        const bool writtenBefore = parent->sortOrder < rule.sortOrder;
+        const std::vector<ParentKey> &keys = parentKeysOf(s, *parent);
+        const bool held = std::any_of(keys.cbegin(), keys.cend(), [&](const ParentKey &k) {
+            return (k.apart || (k.guarded && writtenBefore)) &&
+                   std::all_of(k.columns.cbegin(), k.columns.cend(), [&taken](long c) { return taken.contains(c); });
+        });
+        if (!held) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const KeyCount &countKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key)
+{
+    QList<long> ids;
+    for (const KeyPart &part : key) {
+        ids << part.column;
+    }
+    const QString name = fWatchedKeyName(rule.id, ids);
+    const auto found = s.counts.find(name);
+    if (found != s.counts.end()) {
+        return found->second;
+    }
+    onRule(s, rule);
+    KeyCount count;
+    count.parts = takenTogether(s, rule, key);
+    for (const KeyPart &part : count.parts) {
+        count.sources.push_back(keptListValues::fCountedKeyColumn(part.source, rule.rows));
+        count.columns << part.column;
+    }
+    count.overflow = keptTimeValues::fKeyOverflow(count.parts, rule.start, rule.end, rule.rows);
+    bool told = true;
+    count.capacity = keyCapacity(count.sources, rule.start, rule.end, rule.rows, &told);
+    count.exact = countedExactly(count.sources) ||
+                  (s.judgesParents && told && parentsKeepApart(s, rule, count.parts, count.sources));
+    return s.counts.insert_or_assign(name, std::move(count)).first->second;
+}
+
 std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key, bool identifier,
                                    QSet<QString> *watched)
 {
-    const std::vector<KeyPart> parts = takenTogether(s, rule, key);
-    std::vector<KeyColumnSource> sources;
+    const KeyCount &count = countKey(s, rule, key);
+    onRule(s, rule);
+    const std::vector<KeyPart> &parts = count.parts;
+    const std::vector<KeyColumnSource> &sources = count.sources;
+    const bool exact = count.exact;
     NarrowKey found;
-    QList<long> columns;
     for (const KeyPart &part : parts) {
-        sources.push_back(keptListValues::fCountedKeyColumn(part.source, rule.rows));
         found.columns << part.name;
-        columns << part.column;
     }
-    const bool exact = countedExactly(sources);
     if (watched != nullptr && !exact) {
-        watched->insert(fWatchedKeyName(rule.id, columns));
+        watched->insert(fWatchedKeyName(rule.id, count.columns));
     }
-    if (const auto overflow = keptTimeValues::fKeyOverflow(parts, rule.start, rule.end, rule.rows)) {
+    if (const auto &overflow = count.overflow) {
         found.identifier = identifier;
         found.rule = rule.id;
         found.table = rule.table;
@@ -594,7 +659,7 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
         found.overflowRow = overflow->row;
         return found;
     }
-    const std::optional<qint64> capacity = fKeyCapacity(sources, rule.start, rule.end, rule.rows);
+    const std::optional<qint64> &capacity = count.capacity;
     if (!capacity || *capacity >= rule.rows) {
         return std::nullopt;
     }
@@ -671,9 +736,7 @@ void addSharedIdentifiers(const Scenario &s, const std::vector<RuleIdentifier> &
 
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
 {
-    const std::optional<qint64> rows = rowsBeforeKeyRepeats(columns, start, end, enough);
-    const std::optional<qint64> kept = keptTogether(columns, start, end);
-    return rows && kept ? std::optional<qint64>(std::min(*rows, *kept)) : rows;
+    return keyCapacity(columns, start, end, enough, nullptr);
 }
 
 QString fWatchedKeyName(long rule, QList<long> columns)
@@ -690,14 +753,16 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                                    const db::Database *target)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
+    s.judgesParents = watched != nullptr;
+    s.generated = generatedRules(s);
     std::vector<NarrowKey> narrow;
     // Every generated rule is read, for the rules of one table write into one set of keys.
     std::vector<RuleIdentifier> identifiers;
-    for (const TableRule &rule : generatedRules(s)) {
+    for (const TableRule &rule : s.generated) {
         const bool judged = onlyRule == 0 || rule.id == onlyRule;
-        RuleKeys keys = readRuleKeys(s, rule, judged);
+        const RuleKeys keys = judged ? judgedKeys(s, rule) : readRuleKeys(s, rule, false);
         if (rule.rows > 0) {
-            identifiers.push_back(std::move(keys.identifier));
+            identifiers.push_back(keys.identifier);
         }
         if (judged) {
             addNarrowKeys(s, rule, keys.keys, narrow, watched);

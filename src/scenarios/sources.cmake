@@ -2,6 +2,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/RuleRows.cpp
     ${KESTROVA_SRC}/scenarios/RuleOrder.cpp
     ${KESTROVA_SRC}/scenarios/KeyRanges.cpp
+    ${KESTROVA_SRC}/scenarios/KeyRepeats.cpp
     ${KESTROVA_SRC}/scenarios/KeptValues.cpp
     ${KESTROVA_SRC}/scenarios/KeptTimeValues.cpp
     ${KESTROVA_SRC}/scenarios/KeptListValues.cpp

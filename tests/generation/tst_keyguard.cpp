@@ -63,6 +63,7 @@ class tst_KeyGuard : public QObject
 private slots:
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data();
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt();
+    void aUniqueNumberIsHeldByItsValue();
     void aRepeatedKeyIsNeverSentToTheServer();
     void keysApartOnlyByCaseAreHeldAsTheServerHoldsThem_data();
     void keysApartOnlyByCaseAreHeldAsTheServerHoldsThem();
@@ -186,6 +187,28 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
     QVERIFY(!f.ui().messages.isEmpty());
     QCOMPARE(f.ui().messages.first().text, message);
     QCOMPARE(bytesOf(output), earlier);
+}
+
+void tst_KeyGuard::aUniqueNumberIsHeldByItsValue()
+{
+    // A unique number read from a file: 01 is the 1 before it, so the staging pass draws again
+    // rather than write a key the target would take for the same.
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ITEM"_s);
+    const long number = f.addColumn(table, u"N"_s, u"Long Integer"_s, 0, 10);
+    const long rule = f.addTableRule(table, 1, 2, 2);
+    modKestrova::OpenRepository();
+    const long tcrId = long(modKestrova::gRepository
+                                ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
+                                         "[FK COL Id] = ?"_s,
+                                         {qlonglong(rule), qlonglong(number)})
+                                .toLongLong());
+    readKeyFromFile(tcrId, rule, number, table, fileOf(f.folder(), u"numbers.txt"_s, "1\n01\n2\n"));
+    GenerationFixture::setColumnRule(rule, number, u"Flag Column Unique"_s, 1);
+    QString text;
+    QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text), qPrintable(text));
+    QCOMPARE(text.section(u"-- Target format = Text File - Delimited\n"_s, 1), u"1\n2\n"_s);
 }
 
 void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()

@@ -130,6 +130,9 @@ void tst_KeyCapacity::aKeyRepeatsAfterTheRowsItsColumnsGiveTogether_data()
     // The columns of one parent rule move together; two parents' rows each in turn multiply.
     QTest::newRow("a composite key from one parent")
         << Columns{fromParent(7, 50, 1), fromParent(7, 50, 1)} << 100L << qint64(50);
+    // Taken at another increment, a column takes another row of the same parent.
+    QTest::newRow("two columns of one parent at different increments")
+        << Columns{fromParent(7, 10, 2), fromParent(7, 10, 1)} << 100L << qint64(20);
     QTest::newRow("two parents, a row each in turn")
         << Columns{fromParent(7, 4, 1), fromParent(8, 6, 1)} << 100L << qint64(12);
     QTest::newRow("two parents, rows in a row to each")
