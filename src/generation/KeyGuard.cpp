@@ -174,7 +174,10 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         QString kept;
         QStringList shown;
         bool null = false;
+        bool cased = false;
         for (const size_t i : key.parts) {
+            cased = cased || std::any_of(m_values[i].cbegin(), m_values[i].cend(),
+                                         [](QChar c) { return c.isUpper() || c.isLower(); });
             null = null || m_null[i] != 0;
             const QString part = keyValues::fKeySameness((*m_rules)[i], m_values[i], run.textKeysIgnoreCase);
             // Each part with its length: "A,B" + "C" is not "A" + "B,C".
@@ -192,9 +195,11 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
-                        shown.join(u", "_s) + u"\r\r"_s +
-                        u"Edit the value source so that it gives each value once, or take the key's values from the "
-                        "row number. Nothing of this row was written."_s,
+                        shown.join(u", "_s) + u"\r\r"_s + u"Edit the value source so that it gives each value once"_s +
+                        (cased && run.textKeysIgnoreCase ? u" (the target holds texts that differ only in case as one "
+                                                           "key)"_s
+                                                         : QString()) +
+                        u", or take the key's values from the row number. Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;
     }

@@ -116,8 +116,9 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::newRow("values apart only by case, for a target that ignores case")
         << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
-           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2"_s +
-               advice
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\r\rEdit the value source so "
+           "that it gives each value once (the target holds texts that differ only in case as one key), or take "
+           "the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     // The staging pass keeps a unique column apart within its rule only: two rules of one table
     // that read the same values are still watched.
