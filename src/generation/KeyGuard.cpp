@@ -1,5 +1,6 @@
 #include "generation/KeyGuard.h"
 
+#include "generation/modColumnValues.h"
 #include "platform/UiService.h"
 #include "scenarios/KeyRanges.h"
 #include "scenarios/KeySameness.h"
@@ -14,7 +15,6 @@ namespace kestrova::keyGuard
 
 using namespace Qt::StringLiterals;
 using modGenerateData::ColumnRule;
-using modGenerateData::DataType;
 using modGenerateData::isCode;
 
 namespace
@@ -27,9 +27,7 @@ constexpr long KeysPerCommit = 50000;
 //! comes first, as it does when the value is made.
 bool readAtRunTime(const ColumnRule &rule)
 {
-    const bool hasConstant =
-        !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
-    return !hasConstant && isCode(rule.codeGenerateDataType, u'V');
+    return !modColumnValues::fHasConstantValue(rule) && isCode(rule.codeGenerateDataType, u'V');
 }
 
 } // namespace

@@ -93,11 +93,6 @@ std::optional<QString> constantInOutputForm(const RunState &run, const ColumnRul
     }
 }
 
-bool hasConstantValue(const ColumnRule &rule)
-{
-    return !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
-}
-
 bool isFilled(const ColumnRule &rule)
 {
     return isCode(rule.fillTheColumn, u'B') || isCode(rule.fillTheColumn, u'E');
@@ -257,20 +252,9 @@ bool madeOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &
 //! A text or number column: the kinds whose value a number makes.
 bool madeOfNumbers(DataType type)
 {
-    switch (type) {
-    case DataType::Character:
-    case DataType::Integer:
-    case DataType::LongInteger:
-    case DataType::Single:
-    case DataType::Double:
-    case DataType::Currency:
-    case DataType::BigInteger:
-    case DataType::TinyInteger:
-    case DataType::Variant:
-        return true;
-    default:
-        return false;
-    }
+    using modGenerateData::ValueKind;
+    const ValueKind kind = modGenerateData::kindOf(type);
+    return kind == ValueKind::Character || kind == ValueKind::Number;
 }
 
 bool followsFromNumber(const ColumnRule &rule, bool hasConstant)
@@ -307,7 +291,7 @@ bool fGenerateColumnValue(RunState &run)
         }
     }
 
-    const bool hasConstant = hasConstantValue(rule);
+    const bool hasConstant = fHasConstantValue(rule);
     if (followsFromNumber(rule, hasConstant)) {
         // Made in the buffer of the value before it: most values of a run are generated.
         switch (valueOfNumber(run, rule, n, value, hasConstant)) {
@@ -389,14 +373,19 @@ QString fFillTheColumn(const RunState &run, const QString &value)
     return filled(run, *run.columnRule, value);
 }
 
+bool fHasConstantValue(const ColumnRule &rule)
+{
+    return !rule.constantIsNull && !rule.constantValue.isEmpty() && rule.dataType != DataType::Boolean;
+}
+
 bool fValueFollowsFromNumber(const ColumnRule &rule)
 {
-    return followsFromNumber(rule, hasConstantValue(rule));
+    return followsFromNumber(rule, fHasConstantValue(rule));
 }
 
 NumberValue fMakeValueOfNumber(const RunState &run, const ColumnRule &rule, long n, QString &value)
 {
-    return valueOfNumber(run, rule, n, value, hasConstantValue(rule));
+    return valueOfNumber(run, rule, n, value, fHasConstantValue(rule));
 }
 
 std::optional<QString> fValueOfNumber(const RunState &run, const ColumnRule &rule, long n, bool checked)
@@ -406,7 +395,7 @@ std::optional<QString> fValueOfNumber(const RunState &run, const ColumnRule &rul
         return std::nullopt;
     }
     if (!checked) {
-        madeOfNumber(run, rule, n, value, hasConstantValue(rule));
+        madeOfNumber(run, rule, n, value, fHasConstantValue(rule));
         return value;
     }
     if (fMakeValueOfNumber(run, rule, n, value) == NumberValue::Refused) {

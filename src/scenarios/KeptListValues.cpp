@@ -30,7 +30,7 @@ namespace
 
 bool takesAList(const ColumnRule &rule)
 {
-    const bool constant = !rule.constantIsNull && !rule.constantValue.isEmpty();
+    const bool constant = modColumnValues::fHasConstantValue(rule);
     const bool concatenated = isCode(rule.concatValueWithId, u'B') || isCode(rule.concatValueWithId, u'E');
     return !constant && !concatenated && isCode(rule.codeGenerateDataType, u'V');
 }

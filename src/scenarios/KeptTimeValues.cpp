@@ -1,6 +1,7 @@
 #include "scenarios/KeptTimeValues.h"
 
 #include "generation/StoredRunOptions.h"
+#include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
 #include "platform/Errors.h"
 
@@ -27,7 +28,7 @@ bool generatedDated(const ColumnRule &rule)
 {
     const bool dated =
         rule.dataType == DataType::Date || rule.dataType == DataType::Time || rule.dataType == DataType::TimeStamp;
-    const bool constant = !rule.constantIsNull && !rule.constantValue.isEmpty();
+    const bool constant = modColumnValues::fHasConstantValue(rule);
     return dated && !constant && isCode(rule.codeGenerateDataType, u'D');
 }
 

@@ -4,12 +4,10 @@
 
 #include <QString>
 
-#include <cmath>
-
 namespace kestrova::keyValues
 {
 
-//! What makes two kept values one key: a number's value (7, 07 and 7.0 are one), a text's
+//! What makes two kept values one key: a number's value (7 and 07 are one), a text's
 //! characters, without regard to case where the target ignores it (the staging pass always
 //! ignores it: what it keeps apart is apart on any target). The counts before a run, the staging
 //! pass and the run's guard all hold keys apart through this one place, so that none of them
@@ -36,14 +34,7 @@ inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QStri
         }
         same.real = trimmed.toDouble(&ok);
         if (ok) {
-            // A whole number written with a fraction is that number: 7.0 is 7.
-            constexpr double Span = 9.2e18;
-            if (std::trunc(same.real) == same.real && std::abs(same.real) < Span) {
-                same.kind = Sameness::Kind::Whole;
-                same.whole = qint64(same.real);
-            } else {
-                same.kind = Sameness::Kind::Real;
-            }
+            same.kind = Sameness::Kind::Real;
             return same;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GenerationFixture.h"
 #include "LiveDb.h"
 
 #include "definitions/SchemaReaders.h"
@@ -19,6 +20,20 @@
 //! as a user reads it, and a table's rows as the server's text.
 namespace kestrova::test
 {
+
+//! Runs the current scenario into the live connection given, through ADO, writing values as the
+//! format named writes them; the connection is let go after the run.
+inline bool runIntoServer(std::unique_ptr<db::Database> connection, HeadlessRunWindow &window,
+                          const QString &format = QStringLiteral("DB2 Universal Database"))
+{
+    modKestrova::gADOConnection = std::move(connection);
+    modKestrova::gDataAccess = QStringLiteral("A");
+    modKestrova::gTargetDBMS = format;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    modKestrova::gADOConnection.reset();
+    return ran;
+}
 
 inline std::unique_ptr<db::Database> openServer()
 {

@@ -84,12 +84,8 @@ void tst_GenerateLiveKeys::aRefusalNamesTheTableColumnRowAndValue()
     f.addColumn(table, u"b"_s, u"Integer"_s);
     f.addTableRule(table, 1, 3, 3);
 
-    modKestrova::gADOConnection = openServer();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    QVERIFY(!runIntoServer(openServer(), window));
     QCOMPARE(window.runErrors.size(), 1);
     const QString &error = window.runErrors.first();
     QVERIFY2(error.contains(detail) && error.endsWith(named), qPrintable(error));
@@ -124,12 +120,8 @@ void tst_GenerateLiveKeys::theRulesOfOneTableMakeOneSetOfKeys()
         long(modKestrova::gRepository->scalar(u"select [Id] from [Table] where [Name] = 'items'"_s).toLongLong());
     modTTRandRTDmaintenance::fCreateInsertTableRule(table, secondStart, secondStart + 49, true);
 
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    const bool ran = runIntoServer(schema.connect(), window);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     const qlonglong stored = schema.db().scalar(u"select count(distinct id) from gen74keys.items"_s).toLongLong();
     if (secondStart == 1) {
@@ -190,13 +182,8 @@ void tst_GenerateLiveKeys::aRefusalNamesAColumnOnlyWhereTheServerNamesOne()
         GenerationFixture::setColumnRule(rule, column, u"Constant Value"_s, tag);
     }
 
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
-    modKestrova::gADOConnection.reset();
+    QVERIFY(!runIntoServer(schema.connect(), window));
     QCOMPARE(window.runErrors.size(), 1);
     const QString &error = window.runErrors.first();
     QVERIFY2(error.endsWith(named), qPrintable(error));
@@ -260,13 +247,8 @@ void tst_GenerateLiveKeys::aRefusalOfAnotherTableOrAnExpressionNamesNoColumn()
     const long column = f.addColumn(table, u"tag"_s, u"Character"_s, 20);
     GenerationFixture::setColumnRule(f.addTableRule(table, 1, 1, 1), column, u"Constant Value"_s, u"abc"_s);
 
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
-    modKestrova::gADOConnection.reset();
+    QVERIFY(!runIntoServer(schema.connect(), window));
     QCOMPARE(window.runErrors.size(), 1);
     const QString &error = window.runErrors.first();
     QVERIFY2(error.contains(said) && error.endsWith(named) && !error.contains(u"\rColumn: "_s), qPrintable(error));
@@ -319,12 +301,8 @@ void tst_GenerateLiveKeys::aKeyItsColumnCannotHoldIsToldBeforeTheRun()
     const long rows = range[1] - range[0] + 1;
     f.addTableRule(table, range[0], range[1], rows);
 
-    modKestrova::gADOConnection = openServer();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    const bool ran = runIntoServer(openServer(), window);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     const qlonglong stored = server->scalar(u"select count(distinct k) from gen83kept.made"_s).toLongLong();
     if (kept == 0) {
@@ -363,12 +341,8 @@ void tst_GenerateLiveKeys::aOneLetterCodeReadFromTheServerIsToldBeforeTheRun()
     readIntoRunScenario(schema.db(), owner);
     setRunQuantity(100);
 
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
+    QVERIFY(!runIntoServer(schema.connect(), window));
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QCOMPARE(f.ui().messages.value(0).text,
              u"The rule for table statuses makes 100 rows, but its key code keeps only 9 different values in its "
@@ -413,12 +387,8 @@ void tst_GenerateLiveKeys::aWholeNumberKeyReadFromTheServerIsToldBeforeTheRun()
     readIntoRunScenario(schema.db(), owner);
     setRunQuantity(rows);
 
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    const bool ran = runIntoServer(schema.connect(), window);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     const qlonglong stored = schema.db().scalar(u"select count(distinct code) from gen87whole.codes"_s).toLongLong();
     if (kept == 0) {

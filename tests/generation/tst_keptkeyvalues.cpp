@@ -197,6 +197,8 @@ void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites_data()
         << u"Character"_s << 5 << QStringList{u"a"_s, u"A"_s} << loop << 2L;
     QTest::newRow("a number list that holds one number twice")
         << u"Long Integer"_s << 0 << QStringList{u"7"_s, u"07"_s, u"8"_s} << loop << 3L;
+    QTest::newRow("a number list that holds one number with a fraction")
+        << u"Double"_s << 0 << QStringList{u"7"_s, u"7.0"_s, u"8"_s} << loop << 3L;
     QTest::newRow("each value held for two rows")
         << u"Character"_s << 5 << abc << QVariantMap{{u"If End of File"_s, u"L"_s}, {u"File Read Hold Frequency"_s, 2}}
         << 6L;

@@ -230,13 +230,8 @@ void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
     readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
                     long(rule.number(u"FK TAB Id"_s)), source);
 
-    modKestrova::gADOConnection = openServer();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    QVERIFY(!modGenerateData::TestDataGenerateAll(window));
-    modKestrova::gADOConnection.reset();
+    QVERIFY(!runIntoServer(openServer(), window));
     // The server was never asked to take the fourth row: it refused nothing.
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QVERIFY(!f.ui().messages.isEmpty());
@@ -291,13 +286,8 @@ void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem()
     readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
                     long(rule.number(u"FK TAB Id"_s)), fileOf(f.folder(), u"codes.txt"_s, "A1\nA2\nA3\na2\nA5\n"));
 
-    modKestrova::gADOConnection = schema.connect();
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"Sybase"_s;
     HeadlessRunWindow window;
-    window.textFile = false;
-    QCOMPARE(modGenerateData::TestDataGenerateAll(window), ran);
-    modKestrova::gADOConnection.reset();
+    QCOMPARE(runIntoServer(schema.connect(), window, u"Sybase"_s), ran);
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     if (!ran) {
         QVERIFY(!f.ui().messages.isEmpty());
