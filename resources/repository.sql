@@ -136,6 +136,7 @@ CREATE TABLE [Column] (
     [Flag Has Default] BIT,
     [Flag Generated] BIT,
     [Flag Identity Always] BIT,
+    [Flag Server Numbered] BIT,
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Id])
 );
 

@@ -93,6 +93,9 @@ void CheckRepositoryVersion()
         // So did whether the server computes a column itself, or numbers it unless told to override.
         addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Generated"), QStringLiteral("1"));
         addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Identity Always"), QStringLiteral("1"));
+        // Whether the server numbers a column it is not given, from a sequence or an identity, came
+        // last: such a column keeps a key apart however the rest of the key repeats.
+        addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Server Numbered"), QStringLiteral("1"));
         transaction.commit();
     }
     if (upgrade) {
