@@ -2,7 +2,6 @@
 
 #include "generation/modColumnValues.h"
 #include "platform/UiService.h"
-#include "scenarios/KeyRanges.h"
 #include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
 
@@ -48,108 +47,43 @@ KeyGuard::~KeyGuard()
     }
 }
 
-void KeyGuard::startRule(long tableId, long ruleId, const std::vector<ColumnRule> &rules,
-                         const QSet<QString> &uncounted, bool staged)
+void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules, const std::vector<QList<long>> &watched)
 {
     m_rules = &rules;
     m_keys.clear();
     m_parts.assign(rules.size(), 0);
     m_values.resize(rules.size());
     m_null.assign(rules.size(), 0);
-    // Most rules read nothing while the run runs and were counted: they cost no look-up at all.
-    const QString rulePrefix = QString::number(ruleId) + u':';
-    const bool anyUncounted = std::any_of(uncounted.cbegin(), uncounted.cend(),
-                                          [&rulePrefix](const QString &k) { return k.startsWith(rulePrefix); });
-    if (!anyUncounted && std::none_of(rules.cbegin(), rules.cend(), readAtRunTime)) {
+    // Most rules have every key counted exactly before the run: they cost no look-up at all.
+    if (watched.empty()) {
         return;
     }
-
-    const auto columnOf = [&rules](long colId) {
-        const auto found =
-            std::find_if(rules.cbegin(), rules.cend(), [colId](const ColumnRule &r) { return r.colId == colId; });
-        return found == rules.cend() ? rules.size() : size_t(found - rules.cbegin());
-    };
-    std::vector<std::vector<size_t>> candidates;
-    std::vector<size_t> identifier;
-    bool wholeIdentifier = true;
-    const db::Recordset columns = modKestrova::repositoryDb().openRecordset(
-        u"select [Id] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and [Flag Identifier] <> 0"
-        " order by [Sort Order], [Id]"_s,
-        {db::idValue(modKestrova::gDBSId), db::idValue(tableId)});
-    for (db::Recordset column = columns; !column.eof(); column.moveNext()) {
-        const size_t at = columnOf(long(column.number(u"Id"_s)));
-        // A column the rule does not write is numbered by the database, or left out of the key.
-        wholeIdentifier = wholeIdentifier && at < rules.size();
-        identifier.push_back(at);
-    }
-    if (wholeIdentifier && !identifier.empty()) {
-        candidates.push_back(identifier);
-    }
-    std::vector<size_t> compound;
-    for (size_t i = 0; i < rules.size(); ++i) {
-        if (rules[i].flagCompoundColumnUnique) {
-            compound.push_back(i);
-        }
-        if (rules[i].flagColumnUnique) {
-            candidates.push_back({i});
-        }
-    }
-    if (!compound.empty()) {
-        candidates.push_back(compound);
-    }
-
-    // The staging pass holds each unique column, and the compound unique columns together, apart
-    // within the rule before anything is written, comparing them as this guard does: for a table
-    // that no other rule writes, such a key needs no second look.
-    const auto keptApartByStaging = [&](const std::vector<size_t> &parts) {
-        if (!staged ||
-            !std::all_of(parts.cbegin(), parts.cend(), [&rules](size_t i) { return isCode(rules[i].status, u'T'); })) {
-            return false;
-        }
-        const bool unique = parts.size() == 1 && rules[parts.front()].flagColumnUnique;
-        if (!unique && parts != compound) {
-            return false;
-        }
-        return modKestrova::repositoryDb()
-            .openRecordset(u"select [Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
-                           " and [FK TAB Id] = ? and [Id] <> ?"_s,
-                           {db::idValue(modKestrova::gDBSId), db::idValue(modKestrova::gTSOId), db::idValue(tableId),
-                            db::idValue(ruleId)})
-            .eof();
-    };
-    for (std::vector<size_t> &parts : candidates) {
+    for (const QList<long> &columns : watched) {
         Key key;
-        bool read = false;
-        bool nullable = false;
         QStringList ids;
-        QList<long> colIds;
-        for (const size_t i : parts) {
-            const ColumnRule &rule = rules[i];
-            key.columns << rule.name;
-            ids << QString::number(rule.colId);
-            colIds << rule.colId;
-            if (readAtRunTime(rule)) {
-                read = true;
-                key.sourceColumns << rule.name;
+        for (const long colId : columns) {
+            const auto found =
+                std::find_if(rules.cbegin(), rules.cend(), [colId](const ColumnRule &r) { return r.colId == colId; });
+            if (found == rules.cend()) {
+                continue;
             }
-            nullable = nullable || isCode(rule.codeGenerateDataType, u'N');
+            key.parts.push_back(size_t(found - rules.cbegin()));
+            key.columns << found->name;
+            ids << QString::number(colId);
+            if (readAtRunTime(*found)) {
+                key.sourceColumns << found->name;
+            }
         }
-        const bool notCounted = uncounted.contains(keyRanges::fWatchedKeyName(ruleId, colIds));
-        if (notCounted && key.sourceColumns.isEmpty()) {
-            key.sourceColumns = key.columns;
-        }
-        if ((!read && !notCounted) || nullable || keptApartByStaging(parts)) {
+        if (key.parts.empty()) {
             continue;
+        }
+        if (key.sourceColumns.isEmpty()) {
+            key.sourceColumns = key.columns;
         }
         ids.sort();
         const auto [id, added] = m_ids.try_emplace({tableId, ids.join(u',')}, int(m_ids.size()));
         (void)added;
         key.id = id->second;
-        // One key asked for twice (an identifier that is also flagged unique) is kept once.
-        if (std::any_of(m_keys.cbegin(), m_keys.cend(), [&key](const Key &k) { return k.id == key.id; })) {
-            continue;
-        }
-        key.parts = std::move(parts);
         for (const size_t i : key.parts) {
             m_parts[i] = 1;
         }

@@ -2,7 +2,7 @@
 
 #include "generation/RunState.h"
 
-#include <QSet>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +17,9 @@
 namespace kestrova::keyGuard
 {
 
-//! The keys of the output pass's table rules that a source read at run time feeds, or whose
-//! count before the run was not exact. A rule whose keys were all counted exactly costs nothing.
+//! The keys of the output pass's table rules that the check before the run judged to be watched:
+//! those a source read at run time feeds, or whose count was not exact. A rule whose keys were all
+//! counted exactly costs nothing.
 class KeyGuard
 {
 public:
@@ -28,13 +29,11 @@ public:
     KeyGuard(const KeyGuard &) = delete;
     KeyGuard &operator=(const KeyGuard &) = delete;
 
-    //! Finds the keys of a table rule to watch among its output columns (the rule's identifier,
-    //! its compound unique columns, each unique column), for the table given: those a source read
-    //! at run time feeds, and those in `uncounted` (named as keyRanges::fWatchedKeyName names them),
-    //! whose count before the run was not exact. In a `staged` run a unique key whose columns all
-    //! come from the staging pass is left to it, unless another rule writes the same table.
-    void startRule(long tableId, long ruleId, const std::vector<modGenerateData::ColumnRule> &rules,
-                   const QSet<QString> &uncounted = {}, bool staged = false);
+    //! Watches the keys of a table rule that the check before the run did not count exactly:
+    //! each as the ids of its columns among the rule's output columns. Rules of one table share
+    //! their keys.
+    void startRule(long tableId, const std::vector<modGenerateData::ColumnRule> &rules,
+                   const std::vector<QList<long>> &watched);
     //! The rule has a key to watch.
     bool active() const { return !m_keys.empty(); }
     //! The output column is part of a watched key.

@@ -72,7 +72,7 @@ bool serverOverridesIdentity(const db::Database *target)
 }
 
 //! What makes a run fail whatever its rules hold is refused before anything is written.
-bool runCanStart(RunWindow &window, RunState &run)
+bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watched)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::Unknown) {
@@ -123,8 +123,8 @@ bool runCanStart(RunWindow &window, RunState &run)
     const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
     run.textKeysIgnoreCase = modSQLWriters::fTextKeysIgnoreCase(modSQLWriters::currentDialect(), target);
     for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &run.watchedKeys, target)) {
-        if (key.identifier || key.cut) {
+         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target)) {
+        if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
                             (advice.isEmpty() ? u"Edit the scenario and widen the range."_s : advice),
@@ -223,8 +223,10 @@ private:
 
 //! The options and choices that hold for the whole output pass.
 struct OutputPass {
-    explicit OutputPass(RunState &r) : run(r) {}
+    OutputPass(RunState &r, const keyRanges::WatchedKeys &w) : run(r), watched(w) {}
     RunState &run;
+    //! The keys the check before the run left to the run, rule by rule.
+    const keyRanges::WatchedKeys &watched;
     Format format = Format::Unknown;
     bool toFile = false;
     QString delimiter;
@@ -249,7 +251,7 @@ struct OutputPass {
     bool keptRowSent = false;
     //! The statement keeps the values given for columns the server numbers itself.
     bool overridesIdentity = false;
-    //! The keys that a source read during the run feeds, kept as they are written.
+    //! The watched keys, kept as they are written.
     keyGuard::KeyGuard guard;
 };
 
@@ -505,7 +507,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.insert.reset();
     pass.keptRow = false;
     const std::vector<ColumnRule> rules = loadColumnRules(run.tableId, run.tableRuleId, ColumnRuleSelection::Output);
-    pass.guard.startRule(run.tableId, run.tableRuleId, rules, run.watchedKeys, run.useStaging);
+    pass.guard.startRule(run.tableId, rules, pass.watched.of(run.tableRuleId));
     pass.binding.reset();
     pass.overridesIdentity = false;
     if (pass.target != nullptr) {
@@ -546,11 +548,11 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     return RuleEnd::Done;
 }
 
-bool outputPass(RunState &run, bool &openedFile)
+bool outputPass(RunState &run, const keyRanges::WatchedKeys &watched, bool &openedFile)
 {
     RunWindow &window = *run.window;
     window.setStatusText(u"Generating data"_s);
-    OutputPass pass(run);
+    OutputPass pass(run, watched);
     pass.format = modSQLWriters::currentFormat();
     pass.toFile = window.optTextFile();
     // Without a rule there is nothing to write: the user's earlier file stays as it was.
@@ -730,6 +732,7 @@ bool TestDataGenerateAll(RunWindow &window)
 {
     RunState run;
     run.window = &window;
+    keyRanges::WatchedKeys watched;
     bool result = false;
     bool openedFile = false;
     try {
@@ -737,7 +740,7 @@ bool TestDataGenerateAll(RunWindow &window)
         window.setStatusText(u"Preparing Test Scenario for data generation"_s);
         // Held open from here to the end: every step of the run reads the repository.
         OpenRepository();
-        if (!runCanStart(window, run)) {
+        if (!runCanStart(window, run, watched)) {
             closeRunDatabases(run);
             return false;
         }
@@ -771,7 +774,7 @@ bool TestDataGenerateAll(RunWindow &window)
             abandonRun(run, false);
             return false;
         }
-        result = outputPass(run, openedFile);
+        result = outputPass(run, watched, openedFile);
         if (result) {
             endRun(run, openedFile);
         } else {

@@ -52,6 +52,12 @@ struct KeyPart {
     bool concatenated = false;
     //! The run writes a value for it: not left out, not null.
     bool written = false;
+    //! Its rule writes a null.
+    bool null = false;
+    //! Left out of the statement, it takes a value that the server numbers: every row's differs.
+    bool serverNumbered = false;
+    //! Its constant, with the row's number or without.
+    QString constant;
     //! The rule as a run reads it, for a column whose values follow from the number alone.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;
 };

@@ -9,11 +9,13 @@
 #include "scenarios/KeyRepeats.h"
 #include "scenarios/RuleIdentifiers.h"
 #include "scenarios/RuleRows.h"
+#include "scenarios/TableKeys.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -72,6 +74,17 @@ long rangeOwner(const std::vector<KeyPart> &parts)
     return owner;
 }
 
+//! A key of a rule as its count is kept: the rule and its columns.
+QString countName(long rule, QList<long> columns)
+{
+    std::sort(columns.begin(), columns.end());
+    QStringList ids;
+    for (const long column : columns) {
+        ids << QString::number(column);
+    }
+    return QString::number(rule) + u':' + ids.join(u',');
+}
+
 //! A table rule flagged for generation, and the rows it makes.
 struct TableRule {
     long id = 0;
@@ -84,11 +97,19 @@ struct TableRule {
     long sortOrder = 0; //!< the output pass writes the rules in this order
 };
 
-//! The keys of a rule: its identifier, its columns unique together, and each column unique alone;
-//! and its identifier as the rules of its table are compared.
+//! A column of a rule, as a key of its table that the rule does not declare takes it.
+struct RuleColumn {
+    KeyPart part;
+    ColumnValues values;
+};
+
+//! The keys of a rule: its identifier, its columns unique together, and each column unique alone,
+//! each of the columns it writes (none where the key is kept apart whatever it holds); each key's
+//! columns, left out or not; and, for a table that other rules write too, every column.
 struct RuleKeys {
     std::vector<std::vector<KeyPart>> keys;
-    RuleIdentifier identifier;
+    std::vector<QList<long>> whole;
+    std::unordered_map<long, RuleColumn> columns;
 };
 
 //! What the count before the run tells of a key of a rule.
@@ -213,6 +234,9 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
         !excluded && code != u"N"_s && !linked && (generated || part.concatenated || !constant.isEmpty());
     part.constantOnly = !excluded && code != u"N"_s && !linked;
     part.written = !excluded && code != u"N"_s;
+    part.null = !excluded && code == u"N"_s;
+    part.serverNumbered = excluded && column.flag(u"Flag Server Numbered"_s);
+    part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
     part.source.random = column.text(u"Range order"_s) == u"R"_s;
@@ -282,12 +306,37 @@ void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
     part.source.kept = keptOf(s, part, first, last, &part.source.uncounted);
 }
 
+//! The rule shares its table with another generated rule that makes rows.
+bool sharesItsTable(const Scenario &s, const TableRule &rule)
+{
+    return std::count_if(s.generated.cbegin(), s.generated.cend(),
+                         [&rule](const TableRule &r) { return r.tableId == rule.tableId && r.rows > 0; }) > 1;
+}
+
+//! The key as its rule writes it: a part left out of the statement takes the same value in every
+//! row, so the key is its written parts; one the server numbers, or a null, keeps it apart, and
+//! so does a key with nothing written.
+std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
+{
+    std::vector<KeyPart> written;
+    for (const KeyPart &part : key) {
+        if (part.serverNumbered || part.null) {
+            return {};
+        }
+        if (part.written) {
+            written.push_back(part);
+        }
+    }
+    return written;
+}
+
 RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
-    RuleKeys read{{{}, {}}, {rule.id, rule.tableId, rule.table, {}, {}}};
+    const bool shared = sharesItsTable(s, rule);
+    RuleKeys read{{{}, {}}, {}, {}};
     const db::Recordset columns = s.db.openRecordset(
-        u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], "
+        u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[Flag Server Numbered], "
         "k.[Kestrova Character Maximum Length], c.[Fill The Column], c.[Code Generate Data Type], "
         "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], "
         "c.[Flag Compound Column Unique], c.[Start Range], c.[End Range], c.[Range order] "
@@ -299,21 +348,24 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         const bool identifier = column.flag(u"Flag Identifier"_s);
         const bool compound = column.flag(u"Flag Compound Column Unique"_s);
         const bool unique = column.flag(u"Flag Column Unique"_s);
-        if (!identifier && !compound && !unique) {
+        if (!identifier && !compound && !unique && !shared) {
             continue;
         }
         KeyPart part = keyPartOf(column, links);
-        if (judged) {
+        if (judged && (identifier || compound || unique)) {
             countKept(s, rule, part);
-        } else if (identifier && part.source.fromRowNumber) {
-            part.rule = runRule(s, rule, part.column); // for the values it shares with the judged rule
+        } else if (shared && (part.source.fromRowNumber || part.constantOnly) && part.source.parentRule == 0) {
+            part.rule = runRule(s, rule, part.column); // for the values it shares with the other rules
+        }
+        if (shared) {
+            const auto link = links.constFind(part.column);
+            read.columns.emplace(
+                part.column,
+                RuleColumn{part, fIdentifierColumnValues(s.db, s.ids, part, link == links.cend() ? nullptr : &*link,
+                                                         column, rule.start, rule.end, rule.rows)});
         }
         if (identifier) {
             read.keys[0].push_back(part);
-            read.identifier.columns << part.name;
-            const auto link = links.constFind(part.column);
-            read.identifier.values.push_back(fIdentifierColumnValues(
-                s.db, s.ids, part, link == links.cend() ? nullptr : &*link, column, rule.start, rule.end, rule.rows));
         }
         if (compound) {
             read.keys[1].push_back(part);
@@ -321,6 +373,15 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         if (unique) {
             read.keys.push_back({part});
         }
+    }
+    for (std::vector<KeyPart> &key : read.keys) {
+        QList<long> whole;
+        for (const KeyPart &part : key) {
+            whole << part.column;
+        }
+        std::sort(whole.begin(), whole.end());
+        read.whole.push_back(whole);
+        key = writtenParts(key);
     }
     return read;
 }
@@ -613,7 +674,7 @@ const KeyCount &countKey(Scenario &s, const TableRule &rule, const std::vector<K
     for (const KeyPart &part : key) {
         ids << part.column;
     }
-    const QString name = fWatchedKeyName(rule.id, ids);
+    const QString name = countName(rule.id, ids);
     const auto found = s.counts.find(name);
     if (found != s.counts.end()) {
         return found->second;
@@ -633,8 +694,7 @@ const KeyCount &countKey(Scenario &s, const TableRule &rule, const std::vector<K
     return s.counts.insert_or_assign(name, std::move(count)).first->second;
 }
 
-std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key, bool identifier,
-                                   QSet<QString> *watched)
+std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key, bool identifier)
 {
     const KeyCount &count = countKey(s, rule, key);
     onRule(s, rule);
@@ -644,9 +704,9 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
     NarrowKey found;
     for (const KeyPart &part : parts) {
         found.columns << part.name;
-    }
-    if (watched != nullptr && !exact) {
-        watched->insert(fWatchedKeyName(rule.id, count.columns));
+        if (!part.constant.isEmpty() && !part.concatenated && !found.constants.contains(part.constant)) {
+            found.constants << part.constant;
+        }
     }
     if (const auto &overflow = count.overflow) {
         found.identifier = identifier;
@@ -691,14 +751,14 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
 
 //! The rule's keys that repeat, each told once.
 void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::vector<KeyPart>> &keys,
-                   std::vector<NarrowKey> &narrow, QSet<QString> *watched)
+                   std::vector<NarrowKey> &narrow)
 {
     QList<QStringList> told;
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keys[k].empty()) {
             continue;
         }
-        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0, watched);
+        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0);
         if (found && !told.contains(found->columns)) {
             told << found->columns;
             narrow.push_back(*found);
@@ -706,30 +766,56 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::ve
     }
 }
 
-//! Two rules of one table whose identifiers can take the same value write that key twice.
-void addSharedIdentifiers(const Scenario &s, const std::vector<RuleIdentifier> &identifiers, long onlyRule,
-                          std::vector<NarrowKey> &narrow)
+//! The key `whole` of a table as the rule writes it, from the rule's columns: counted within the
+//! rule where the rule declares the key and its count there is exact (or the staging pass keeps
+//! its rows apart), watched otherwise.
+WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, const QList<long> &whole, bool judged)
 {
-    for (size_t later = 0; later < identifiers.size(); ++later) {
-        const RuleIdentifier &b = identifiers[later];
-        for (size_t earlier = 0; earlier < later; ++earlier) {
-            const RuleIdentifier &a = identifiers[earlier];
-            if ((onlyRule != 0 && a.rule != onlyRule && b.rule != onlyRule) ||
-                !fIdentifiersMeet(s.run, a, b, s.budget)) {
-                continue;
-            }
-            NarrowKey found;
-            found.rule = b.rule;
-            found.otherRule = a.rule;
-            found.table = b.table;
-            found.columns = b.columns;
-            found.identifier = true;
-            found.column = -1; // widening one rule's range cannot part it from the other's
-            found.sources = a.text();
-            found.otherSources = b.text();
-            narrow.push_back(found);
+    WrittenKey written{whole, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
+    std::vector<KeyPart> parts;
+    for (const long id : whole) {
+        const auto column = keys.columns.find(id);
+        if (column == keys.columns.end() || column->second.part.serverNumbered || column->second.part.null) {
+            written.apart = true;
+            return written;
+        }
+        if (!column->second.part.written) {
+            continue;
+        }
+        parts.push_back(column->second.part);
+        written.written << id;
+        written.values.columns << column->second.part.name;
+        written.values.values.push_back(column->second.values);
+    }
+    written.apart = parts.empty();
+    // Columns that all take one number of each row (a constant takes any) are counted together.
+    keptValues::NumberedColumns together;
+    bool numbered = !parts.empty();
+    std::optional<std::pair<long, long>> numbers;
+    for (const KeyPart &part : parts) {
+        numbered = numbered && part.rule && part.source.fromRowNumber && part.source.parentRule == 0 &&
+                   !part.source.random && modColumnValues::fValueFollowsFromNumber(*part.rule);
+        if (!numbered) {
+            break;
+        }
+        together.columns.push_back(part.rule.get());
+        if (part.constant.isEmpty() || part.concatenated) {
+            const auto taken = numbersTaken(part.source, rule.start, rule.end, rule.rows);
+            numbered = !numbers || *numbers == taken;
+            numbers = taken;
         }
     }
+    if (numbered) {
+        std::tie(together.first, together.last) = numbers.value_or(std::pair<long, long>{1, 1});
+        written.values.together = together;
+    }
+    const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
+    if (judged && declared != keys.whole.cend()) {
+        const size_t k = size_t(declared - keys.whole.cbegin());
+        written.identifier = k == 0;
+        written.counted = k > 0 || countKey(s, rule, keys.keys[k]).exact;
+    }
+    return written;
 }
 
 } // namespace
@@ -739,17 +825,7 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
     return keyCapacity(columns, start, end, enough, nullptr);
 }
 
-QString fWatchedKeyName(long rule, QList<long> columns)
-{
-    std::sort(columns.begin(), columns.end());
-    QStringList ids;
-    for (const long column : columns) {
-        ids << QString::number(column);
-    }
-    return QString::number(rule) + u':' + ids.join(u',');
-}
-
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, QSet<QString> *watched,
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, WatchedKeys *watched,
                                    const db::Database *target)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
@@ -757,26 +833,62 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
     s.generated = generatedRules(s);
     std::vector<NarrowKey> narrow;
     // Every generated rule is read, for the rules of one table write into one set of keys.
-    std::vector<RuleIdentifier> identifiers;
+    std::vector<std::pair<const TableRule *, RuleKeys>> read;
+    std::map<long, QList<QList<long>>> tableKeys;
     for (const TableRule &rule : s.generated) {
         const bool judged = onlyRule == 0 || rule.id == onlyRule;
-        const RuleKeys keys = judged ? judgedKeys(s, rule) : readRuleKeys(s, rule, false);
-        if (rule.rows > 0) {
-            identifiers.push_back(keys.identifier);
-        }
+        RuleKeys keys = judged ? judgedKeys(s, rule) : readRuleKeys(s, rule, false);
         if (judged) {
-            addNarrowKeys(s, rule, keys.keys, narrow, watched);
+            addNarrowKeys(s, rule, keys.keys, narrow);
+        }
+        if (rule.rows < 1) {
+            continue;
+        }
+        QList<QList<long>> &declared = tableKeys[rule.tableId];
+        for (size_t k = 0; k < keys.keys.size(); ++k) {
+            if (!keys.whole[k].isEmpty() && !declared.contains(keys.whole[k])) {
+                declared << keys.whole[k];
+            }
+        }
+        read.emplace_back(&rule, std::move(keys));
+    }
+    std::vector<WrittenKey> written;
+    for (const auto &[rule, keys] : read) {
+        const bool judged = onlyRule == 0 || rule->id == onlyRule;
+        for (const QList<long> &whole : tableKeys[rule->tableId]) {
+            if (sharesItsTable(s, *rule)) {
+                written.push_back(writtenKey(s, *rule, keys, whole, judged));
+                continue;
+            }
+            // A table that one rule writes: its keys are those it declares.
+            const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
+            const size_t k = size_t(declared - keys.whole.cbegin());
+            WrittenKey key{
+                whole, {}, {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt}, k == 0, keys.keys[k].empty(),
+                false};
+            for (const KeyPart &part : keys.keys[k]) {
+                key.written << part.column;
+            }
+            key.counted = key.apart || !judged || k > 0 || countKey(s, *rule, keys.keys[k]).exact;
+            written.push_back(key);
         }
     }
-    addSharedIdentifiers(s, identifiers, onlyRule, narrow);
+    fJudgeTableKeys(s.run, s.budget, written, onlyRule, narrow, watched);
     return narrow;
 }
 
 QString fNarrowKeyText(const NarrowKey &key)
 {
     if (key.otherRule != 0) {
+        // Ranges apart that meet: the column writes only the first characters of their values.
+        const QString narrow = key.cutBy.isEmpty()
+                                   ? QString()
+                                   : u", and "_s + (key.cutBy.size() == 1 ? u"its column "_s : u"its columns "_s) +
+                                         inWords(key.cutBy) + (key.cutBy.size() == 1 ? u" holds"_s : u" hold"_s) +
+                                         u" too few characters to keep their values apart"_s;
         return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
-               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + u": the key would repeat."_s;
+               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + narrow +
+               u": the key would repeat."_s;
     }
     if (key.overflowRow > 0) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
@@ -812,8 +924,17 @@ QString fNarrowKeyText(const NarrowKey &key)
 
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
+    const QString constants =
+        (key.constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(key.constants);
     if (key.otherRule != 0) {
-        return u"Edit the scenario and give each rule of the table values of its own."_s;
+        return key.constants.isEmpty()
+                   ? u"Edit the scenario and give each rule of the table values of its own."_s
+                   : u"Edit the scenario and give each rule of the table values of its own in place of "_s + constants +
+                         u"."_s;
+    }
+    if (!key.constants.isEmpty()) {
+        return u"Edit the scenario and take the key's values from the row number or a value list in place of "_s +
+               constants + u", or make fewer rows (a lower End Range for the rule)."_s;
     }
     if (!key.cutBy.isEmpty()) {
         return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "

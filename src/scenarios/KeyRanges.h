@@ -2,8 +2,8 @@
 
 #include "platform/Database.h"
 #include "scenarios/KeyParts.h"
+#include "scenarios/WatchedKeys.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +57,8 @@ struct NarrowKey {
     //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
     //! narrow, those that would cut a range wide enough, which then is not to be widened.
     QStringList cutBy;
+    //! The constants its columns take, with the row's number or without: the advice names them.
+    QStringList constants;
     //! The row at which its column in cutBy would take a date past the years that dates hold, and
     //! the run would stop with an overflow (0: none).
     qint64 overflowRow = 0;
@@ -64,15 +66,13 @@ struct NarrowKey {
 
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
-//! together; and the identifiers that two rules of one table both can make. Into `watched`, when
-//! given, the keys that fit but whose count is not exact (no figure, a parent's rows, a bound of
-//! columns counted apart), as fWatchedKeyName names them: the run itself must watch those. Text
-//! is compared as the run's `target` compares it, or as its format's target does without one.
+//! together, each within its rule and over all the rules of its table. Into `watched`, when
+//! given, the keys that the run itself must watch, rule by rule: those neither counted exactly
+//! nor kept apart (a source read at run time, a parent's rows, a bound of columns counted apart,
+//! rules of one table that may meet). Text is compared as the run's `target` compares it, or as
+//! its format's target does without one.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
-                                   QSet<QString> *watched = nullptr, const db::Database *target = nullptr);
-
-//! A key of a table rule as fNarrowKeys names it for the run to watch: the rule and its columns.
-QString fWatchedKeyName(long rule, QList<long> columns);
+                                   WatchedKeys *watched = nullptr, const db::Database *target = nullptr);
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
 QString fNarrowKeyText(const NarrowKey &key);

@@ -139,42 +139,48 @@ std::optional<bool> shareMadeValues(const modGenerateData::RunState &run, qint64
 
 //! Whether two columns' values can meet. A parent's rows are told by the values the parent's
 //! column takes in the rows the child names; where those cannot be told, rows of one parent table
-//! that no two generated rules share are different rows, and beside a range or a constant nothing
-//! is told.
-bool meet(const modGenerateData::RunState &run, qint64 budget, const ColumnValues &a, const ColumnValues &b)
+//! that no two generated rules share are different rows. What cannot be told is not known.
+Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnValues &a, const ColumnValues &b)
 {
     using Kind = ColumnValues::Kind;
     if (const std::optional<bool> shared = shareMadeValues(run, budget, a, b)) {
-        return *shared;
+        return *shared ? Meeting::Meet : Meeting::Apart;
+    }
+    const auto told = [](bool met) { return met ? Meeting::Meet : Meeting::Apart; };
+    // A constant with the number writes neither the number nor the constant alone.
+    const auto plain = [](const ColumnValues &v) { return v.kind != Kind::Numbers || v.constant.isEmpty(); };
+    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown || !plain(a) || !plain(b)) {
+        return Meeting::Unknown;
     }
     if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
-        return a.first <= b.last && b.first <= a.last;
+        return told(a.first <= b.last && b.first <= a.last);
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers);
+        return told(sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers));
     }
-    if (a.kind == Kind::Constant && b.kind == Kind::Numbers) {
-        return constantInRange(a, b);
-    }
-    if (a.kind == Kind::Numbers && b.kind == Kind::Constant) {
-        return constantInRange(b, a);
+    if ((a.kind == Kind::Constant && b.kind == Kind::Numbers) ||
+        (a.kind == Kind::Numbers && b.kind == Kind::Constant)) {
+        const ColumnValues &constant = a.kind == Kind::Constant ? a : b;
+        const ColumnValues &range = a.kind == Kind::Constant ? b : a;
+        if (range.holds == Holds::Other || constant.holds == Holds::Other ||
+            (constant.holds == Holds::Text && range.filled)) {
+            return Meeting::Unknown;
+        }
+        return told(constantInRange(constant, range));
     }
     if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
         if (a.parentRule == b.parentRule) {
-            return true; // both take its first row
+            return Meeting::Meet; // both take its first row
         }
         if (a.parentValues && b.parentValues) {
             return meet(run, budget, *a.parentValues, *b.parentValues);
         }
-        return a.parentTable == b.parentTable && a.first <= b.last && b.first <= a.last;
+        return a.parentTable == b.parentTable ? told(a.first <= b.last && b.first <= a.last) : Meeting::Unknown;
     }
     if (a.kind == Kind::Parent) {
-        return a.parentValues && meet(run, budget, *a.parentValues, b);
+        return a.parentValues ? meet(run, budget, *a.parentValues, b) : Meeting::Unknown;
     }
-    if (b.kind == Kind::Parent) {
-        return b.parentValues && meet(run, budget, a, *b.parentValues);
-    }
-    return false;
+    return b.parentValues ? meet(run, budget, a, *b.parentValues) : Meeting::Unknown;
 }
 
 //! The values the column of a rule takes: a generated number in turn or at random, a constant
@@ -193,8 +199,9 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
     } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
         values.kind = ColumnValues::Kind::Constant;
         values.constant = constant;
-    } else if (part.source.fromRowNumber && !concatenated) {
+    } else if (part.source.fromRowNumber) {
         values.kind = ColumnValues::Kind::Numbers;
+        values.constant = concatenated ? constant : QString();
         std::tie(values.first, values.last) = numbersTaken(part.source, start, end, rows);
     }
     return values;
@@ -257,7 +264,8 @@ QString ColumnValues::text() const
 {
     switch (kind) {
     case Kind::Numbers:
-        return u"the range "_s + QString::number(first) + u"-"_s + QString::number(last);
+        return (constant.isEmpty() ? QString() : u"the constant "_s + constant + u" with "_s) + u"the range "_s +
+               QString::number(first) + u"-"_s + QString::number(last);
     case Kind::Constant:
         return u"the constant "_s + constant;
     case Kind::Parent:
@@ -268,11 +276,6 @@ QString ColumnValues::text() const
     return {};
 }
 
-bool RuleIdentifier::judged() const
-{
-    return !values.empty() && std::none_of(values.cbegin(), values.cend(),
-                                           [](const ColumnValues &v) { return v.kind == ColumnValues::Kind::Unknown; });
-}
 QString RuleIdentifier::text() const
 {
     QStringList parts;
@@ -305,18 +308,34 @@ ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scena
     return values;
 }
 
-bool fIdentifiersMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b,
-                      qint64 budget)
+Meeting fKeysMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b, qint64 budget)
 {
-    if (a.tableId != b.tableId || !a.judged() || !b.judged() || a.values.size() != b.values.size()) {
-        return false;
+    if (a.tableId != b.tableId || a.values.empty() || a.values.size() != b.values.size()) {
+        return Meeting::Unknown;
     }
-    for (size_t i = 0; i < a.values.size(); ++i) {
-        if (!meet(run, budget, a.values[i], b.values[i])) {
-            return false;
+    if (a.together && b.together) {
+        // Each rule's keys and the keys of both together, made as the run makes them.
+        const std::optional<qint64> ownA = keptValues::fKeptKeys(run, {*a.together}, budget);
+        const std::optional<qint64> ownB = keptValues::fKeptKeys(run, {*b.together}, budget);
+        const std::optional<qint64> both = keptValues::fKeptKeys(run, {*a.together, *b.together}, budget);
+        if (ownA && ownB && both) {
+            return *both < *ownA + *ownB ? Meeting::Meet : Meeting::Apart;
         }
     }
-    return true;
+    bool allMeet = true;
+    for (size_t i = 0; i < a.values.size(); ++i) {
+        const Meeting column = meet(run, budget, a.values[i], b.values[i]);
+        if (column == Meeting::Apart) {
+            return Meeting::Apart;
+        }
+        allMeet = allMeet && column == Meeting::Meet;
+    }
+    // Columns that each meet make one key meet where the key is one column, or where each rule
+    // writes one value in each.
+    const auto constant = [](const ColumnValues &v) { return v.kind == ColumnValues::Kind::Constant; };
+    const bool oneKeyEach = std::all_of(a.values.cbegin(), a.values.cend(), constant) &&
+                            std::all_of(b.values.cbegin(), b.values.cend(), constant);
+    return allMeet && (a.values.size() == 1 || oneKeyEach) ? Meeting::Meet : Meeting::Unknown;
 }
 
 } // namespace kestrova::keyRanges

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "scenarios/KeptValues.h"
 #include "scenarios/KeyParts.h"
 
 #include <QString>
@@ -9,10 +10,12 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
-//! The identifiers that two generated rules of one table make, compared column by column: a
-//! table's rows take their keys from all its rules together.
+//! The keys that two generated rules of one table make, compared column by column, or counted
+//! together where each rule makes them from one number: a table's rows take their keys from all
+//! its rules together.
 namespace kestrova::keyRanges
 {
 
@@ -27,6 +30,7 @@ struct ColumnValues {
     Kind kind = Kind::Unknown;
     long first = 0;
     long last = 0;
+    //! The constant; of numbers, the constant that takes the row's number.
     QString constant;
     //! Its constants are equal by value in a number column, by their characters in a text one.
     Holds holds = Holds::Other;
@@ -50,16 +54,18 @@ struct ColumnValues {
     QString text() const;
 };
 
-//! The identifier of one generated rule, column by column, as the rules of its table are compared.
+//! A key of one generated rule, column by column, as the rules of its table are compared: the
+//! columns the rule writes of it.
 struct RuleIdentifier {
     long rule = 0;
     long tableId = 0;
     QString table;
     QStringList columns;
     std::vector<ColumnValues> values;
+    //! Its columns made together from one number of each row, as the run makes them: the keys of
+    //! two rules are then counted together.
+    std::optional<keptValues::NumberedColumns> together;
 
-    //! Every column's values can be told.
-    bool judged() const;
     //! Where its values come from: "the range 1-10 and the constant 7".
     QString text() const;
 };
@@ -71,9 +77,13 @@ ColumnValues fIdentifierColumnValues(db::Database &db, const QVariantList &scena
                                      const ParentLink *link, const db::Recordset &column, long start, long end,
                                      qint64 rows);
 
-//! Whether the identifiers of two rules of one table can take the same value.
-//! Values made of numbers are made as the run makes them, as far as `budget` values allow.
-bool fIdentifiersMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b,
-                      qint64 budget = std::numeric_limits<qint64>::max());
+//! Whether the keys of two rules of one table take the same value: surely, surely not, or not
+//! known before the run.
+enum class Meeting { Apart, Meet, Unknown };
+
+//! Whether the keys of two rules of one table can take the same value. Values made of numbers are
+//! made as the run makes them, as far as `budget` values allow.
+Meeting fKeysMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b,
+                  qint64 budget = std::numeric_limits<qint64>::max());
 
 } // namespace kestrova::keyRanges

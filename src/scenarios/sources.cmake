@@ -7,6 +7,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/KeptTimeValues.cpp
     ${KESTROVA_SRC}/scenarios/KeptListValues.cpp
     ${KESTROVA_SRC}/scenarios/RuleIdentifiers.cpp
+    ${KESTROVA_SRC}/scenarios/TableKeys.cpp
     ${KESTROVA_SRC}/scenarios/KeyCycles.cpp
     ${KESTROVA_SRC}/scenarios/PartlySetKeys.cpp
     ${KESTROVA_SRC}/scenarios/modTTRandRTDmaintenance.cpp

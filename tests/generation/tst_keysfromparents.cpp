@@ -258,11 +258,11 @@ void tst_KeysFromParents::aKeyFromAParentIsCountedAsTheRunWritesIt()
     flagChildKey(true);
 
     // The check, as a run asks it.
-    QSet<QString> watched;
+    keyRanges::WatchedKeys watched;
     modKestrova::OpenRepository();
     const std::vector<keyRanges::NarrowKey> narrow =
         keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched);
-    QCOMPARE(!watched.contains(keyRanges::fWatchedKeyName(childRule, key)), shape.exact);
+    QCOMPARE(!watched.watches(childRule, key), shape.exact);
     const auto told = std::find_if(narrow.cbegin(), narrow.cend(),
                                    [childRule](const keyRanges::NarrowKey &k) { return k.rule == childRule; });
 
@@ -383,10 +383,10 @@ void tst_KeysFromParents::aParentsKeyFromItsOwnParentIsJudgedThroughIt()
     GenerationFixture::addDependency(parentRule, parent, pgid, grandparentRule, grandparent, gid, 1);
     GenerationFixture::addDependency(childRule, child, cpid, parentRule, parent, pgid, 1);
 
-    QSet<QString> watched;
+    keyRanges::WatchedKeys watched;
     modKestrova::OpenRepository();
     QVERIFY(keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched).empty());
-    QCOMPARE(!watched.contains(keyRanges::fWatchedKeyName(childRule, {cpid})), exact);
+    QCOMPARE(!watched.watches(childRule, {cpid}), exact);
 
     QString text;
     HeadlessRunWindow window;
