@@ -42,8 +42,9 @@ struct Keys {
     //! "told" before the run, "watched" by the run, or "apart": whatever the file holds, the
     //! run writes every row.
     QString verdict;
-    //! How the message before the run begins.
+    //! How the message before the run begins, and what else it says.
     QString told = u"Two rules for table T make its key"_s;
+    QString says = {};
 };
 
 } // namespace
@@ -101,6 +102,30 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.parts = {Part{}, Part{.start = 1, .end = 3, .random = true}}},
                           Rule{.start = 5, .end = 14, .parts = {Part{}, Part{.start = 1, .end = 3, .random = true}}}},
                 .verdict = u"watched"_s};
+
+    QTest::newRow("ranges apart in a column of one character")
+        << Keys{.type = u"Character"_s,
+                .length = 1,
+                .columns = {u"CODE"_s},
+                .declared = u"unique"_s,
+                .rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.start = 1, .end = 5}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.start = 11, .end = 11}}}},
+                .verdict = u"told"_s,
+                .says = u"its column CODE (Character 1) holds too few characters to keep their values apart"_s};
+    QTest::newRow("an identifier made by a constant")
+        << Keys{.type = u"Character"_s,
+                .length = 10,
+                .rules = {Rule{.parts = {Part{.constant = u"K7"_s}}}},
+                .verdict = u"told"_s,
+                .told = u"The rule for table T makes 10 rows, but its key ID keeps only 1"_s,
+                .says = u"in place of the constant K7"_s};
+    QTest::newRow("two rules of one constant")
+        << Keys{.type = u"Character"_s,
+                .length = 10,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"K7"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"K7"_s}}}},
+                .verdict = u"told"_s,
+                .says = u"in place of the constant K7"_s};
 
     // No false alarm.
     QTest::newRow("identifiers from ranges apart") << Keys{
@@ -253,6 +278,7 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     const QString message = f.ui().messages.first().text;
     if (keys.verdict == u"told"_s) {
         QVERIFY2(message.startsWith(keys.told), qPrintable(message));
+        QVERIFY2(message.contains(keys.says), qPrintable(message));
     } else {
         // A column drawn at random takes other values when the staging pass runs first: the row
         // the guard names is its own.
