@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
-#include "scenarios/KeyRanges.h"
+#include "scenarios/NarrowKey.h"
 #include "scenarios/RuleIdentifiers.h"
 #include "scenarios/WatchedKeys.h"
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova::keyRanges
+{
+
+//! A key of a table rule that repeats before the rule's rows are all made.
+struct NarrowKey {
+    long rule = 0;
+    QString table;
+    QStringList columns;
+    qint64 capacity = 0;
+    qint64 rows = 0;
+    //! The range the key's values come from, and the range that gives a value for every row.
+    long start = 0;
+    long end = 0;
+    long widenedEnd = 0;
+    //! The column rule whose own range that is; 0 for the table rule's range; -1 when the key
+    //! takes several ranges, or a parent's rows, and no one range can be widened.
+    long column = 0;
+    //! Where the values of a key that holds a column from a parent come from ("the 100 rows of
+    //! table orders and the range 1-2"); empty for a key made from ranges alone.
+    QString sources;
+    //! The table's identifier; otherwise columns flagged unique, which the staging pass already
+    //! refuses to repeat, by name, before a row is written.
+    bool identifier = false;
+    //! An earlier rule of the same table whose identifier can take the same values (0: none); then
+    //! `sources` names where that rule's values come from and `otherSources` this rule's.
+    long otherRule = 0;
+    QString otherSources;
+    //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
+    //! or bounds what they cannot hold.
+    bool cut = false;
+    //! `capacity` is only what its columns, counted apart, can keep at most: fewer than the rows,
+    //! so the key surely repeats, but no count of its values.
+    bool atMost = false;
+    //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
+    //! narrow, those that would cut a range wide enough, which then is not to be widened.
+    QStringList cutBy;
+    //! The constants its columns take, with the row's number or without: the advice names them.
+    QStringList constants;
+    //! The row at which its column in cutBy would take a date past the years that dates hold, and
+    //! the run would stop with an overflow (0: none).
+    qint64 overflowRow = 0;
+};
+
+} // namespace kestrova::keyRanges
