@@ -330,12 +330,9 @@ Meeting fKeysMeet(const modGenerateData::RunState &run, const RuleIdentifier &a,
         }
         allMeet = allMeet && column == Meeting::Meet;
     }
-    // Columns that each meet make one key meet where the key is one column, or where each rule
-    // writes one value in each.
-    const auto constant = [](const ColumnValues &v) { return v.kind == ColumnValues::Kind::Constant; };
-    const bool oneKeyEach = std::all_of(a.values.cbegin(), a.values.cend(), constant) &&
-                            std::all_of(b.values.cbegin(), b.values.cend(), constant);
-    return allMeet && (a.values.size() == 1 || oneKeyEach) ? Meeting::Meet : Meeting::Unknown;
+    // Keys whose every column meets the other rule's are taken to meet: the rows that share one
+    // value mostly share the others, as a parent's rows or a column drawn at random give them.
+    return allMeet ? Meeting::Meet : Meeting::Unknown;
 }
 
 } // namespace kestrova::keyRanges

@@ -723,10 +723,8 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
     QTest::newRow("a key from a constant")
         << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s}
         << u"The rule for table T makes 20 rows, but its key ID keeps only 1 different value in its column ID "
-           "(Integer): the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, "
-           "or, where its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range "
-           "that "
-           "fits its column, or take its values from a value list."_s;
+           "(Integer): the key would repeat.\r\rEdit the scenario and take the key's values from the row number or a "
+           "value list in place of the constant 7, or make fewer rows (a lower End Range for the rule)."_s;
     QTest::newRow("a key from a constant with the number")
         << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s, u"ID:Concat Value with Id=B"_s, u"ID:Start Range=1"_s,
                        u"ID:End Range=20"_s}
@@ -863,8 +861,8 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
     QTest::newRow("a constant alone")
         << u"Character"_s << 3 << QList<long>{1, 99} << QStringList{u"Constant Value=A"_s}
         << u"The rule for table T makes 99 rows, but its key ID keeps only 1 different value in its column ID "
-           "(Character 3)"_s +
-               advice;
+           "(Character 3): the key would repeat.\r\rEdit the scenario and take the key's values from the row number "
+           "or a value list in place of the constant A, or make fewer rows (a lower End Range for the rule)."_s;
     // Two columns of one key that take the same number keep as many keys as they make together.
     QTest::newRow("a key of two columns of Character 1, 1-30")
         << u"Character"_s << 1 << QList<long>{1, 30} << QStringList{u"key:NAME 1"_s}
@@ -979,6 +977,12 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
 
     const QString advice = u": the key would repeat.\r\rEdit the scenario and give each rule of the table values of "
                            "its own."_s;
+    // The advice for a key made by a constant names it.
+    const auto naming = [](const QString &constants) -> QString {
+        return u": the key would repeat.\r\rEdit the scenario and give each rule of the table values of its own in "
+               "place of "_s +
+               constants + u"."_s;
+    };
     QTest::newRow("the same range")
         << QList<long>{1, 100, 100, 1, 100, 100} << QStringList{}
         << u"Two rules for table T make its key ID, one from the range 1-100 and one from the range 1-100"_s + advice
@@ -996,12 +1000,14 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
         << QList<long>{1, 10, 10, 11, 20, 10} << QStringList{} << QString() << 20;
     QTest::newRow("two equal constants")
         << QList<long>{500, 500, 1, 600, 600, 1} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:Constant Value=7"_s}
-        << u"Two rules for table T make its key ID, one from the constant 7 and one from the constant 7"_s + advice
+        << u"Two rules for table T make its key ID, one from the constant 7 and one from the constant 7"_s +
+               naming(u"the constant 7"_s)
         << 0;
     // ID holds integers: 07 is 7.
     QTest::newRow("one number written two ways")
         << QList<long>{500, 500, 1, 600, 600, 1} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:Constant Value=07"_s}
-        << u"Two rules for table T make its key ID, one from the constant 7 and one from the constant 07"_s + advice
+        << u"Two rules for table T make its key ID, one from the constant 7 and one from the constant 07"_s +
+               naming(u"the constants 7 and 07"_s)
         << 0;
     QTest::newRow("two different constants")
         << QList<long>{500, 500, 1, 600, 600, 1} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:Constant Value=8"_s}
@@ -1015,11 +1021,13 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
         << QList<long>{11, 20, 10, 1, 10, 10} << QStringList{u"B:ID:parent"_s} << QString() << 20;
     QTest::newRow("a constant among a parent's rows")
         << QList<long>{500, 500, 1, 1, 10, 10} << QStringList{u"A:ID:Constant Value=7"_s, u"B:ID:parent"_s}
-        << u"Two rules for table T make its key ID, one from the constant 7 and one from the rows of table P"_s + advice
+        << u"Two rules for table T make its key ID, one from the constant 7 and one from the rows of table P"_s +
+               naming(u"the constant 7"_s)
         << 0;
     QTest::newRow("a constant inside the other rule's range")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7"_s}
-        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7"_s + advice
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7"_s +
+               naming(u"the constant 7"_s)
         << 0;
     QTest::newRow("a constant outside it")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=70"_s} << QString() << 11;
@@ -1084,16 +1092,18 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
     // A constant is the value of its column's type beside a range or a parent's values too.
     QTest::newRow("a constant written with a fraction inside the range")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7.0"_s}
-        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7.0"_s + advice
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7.0"_s +
+               naming(u"the constant 7.0"_s)
         << 0;
     QTest::newRow("a constant written with a sign inside the range")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=+7"_s}
-        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant +7"_s + advice
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant +7"_s +
+               naming(u"the constant +7"_s)
         << 0;
     QTest::newRow("a constant written with two zeros among a parent's rows")
         << QList<long>{500, 500, 1, 1, 10, 10} << QStringList{u"A:ID:Constant Value=7.00"_s, u"B:ID:parent"_s}
         << u"Two rules for table T make its key ID, one from the constant 7.00 and one from the rows of table P"_s +
-               advice
+               naming(u"the constant 7.00"_s)
         << 0;
     QTest::newRow("a constant beside a parent's dates")
         << QList<long>{500, 500, 1, 1, 10, 10}
@@ -1101,14 +1111,16 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
     // The value check rounds a fraction in a whole-number column: 7.5 is written as 8.
     QTest::newRow("a fraction between two numbers of the range")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=7.5"_s}
-        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7.5"_s + advice
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant 7.5"_s +
+               naming(u"the constant 7.5"_s)
         << 0;
     QTest::newRow("a fraction rounded past the range")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"B:ID:Constant Value=11.4"_s} << QString() << -1;
     // A text key's range writes the column's name before each number.
     QTest::newRow("a text constant the range writes")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"T:ID:Character"_s, u"B:ID:Constant Value=ID7"_s}
-        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant ID7"_s + advice
+        << u"Two rules for table T make its key ID, one from the range 1-10 and one from the constant ID7"_s +
+               naming(u"the constant ID7"_s)
         << 0;
     QTest::newRow("a text constant of the number alone")
         << QList<long>{1, 10, 10, 500, 500, 1} << QStringList{u"T:ID:Character"_s, u"B:ID:Constant Value=7"_s}
@@ -1123,7 +1135,10 @@ void tst_GenerateRun::theRulesOfOneTableMakeOneSetOfKeys_data()
     // Values that the column's check makes one: 10 cut to 1.
     QTest::newRow("Character 1, ranges 1-9 and 10-10")
         << QList<long>{1, 9, 9, 10, 10, 1} << QStringList{u"T:ID:Character 1"_s}
-        << u"Two rules for table T make its key ID, one from the range 1-9 and one from the range 10-10"_s + advice
+        << u"Two rules for table T make its key ID, one from the range 1-9 and one from the range 10-10, and its "
+           u"column ID "
+           "(Character 1) holds too few characters to keep their values apart"_s +
+               advice
         << 0;
     QTest::newRow("Character 2, ranges 1-9 and 10-10")
         << QList<long>{1, 9, 9, 10, 10, 1} << QStringList{u"T:ID:Character 2"_s} << QString() << 10;

@@ -101,7 +101,7 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .declared = u"compound"_s,
                 .rules = {Rule{.parts = {Part{}, Part{.start = 1, .end = 3, .random = true}}},
                           Rule{.start = 5, .end = 14, .parts = {Part{}, Part{.start = 1, .end = 3, .random = true}}}},
-                .verdict = u"watched"_s};
+                .verdict = u"told"_s};
 
     QTest::newRow("ranges apart in a column of one character")
         << Keys{.type = u"Character"_s,
