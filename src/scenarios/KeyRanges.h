@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -62,6 +63,10 @@ struct NarrowKey {
     qint64 overflowRow = 0;
 };
 
+//! Told, during a long count of keys, of the table whose keys are counted and the values made for
+//! them so far.
+using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
+
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
 //! together; and the identifiers that two rules of one table both can make. Into `watched`, when
@@ -69,7 +74,8 @@ struct NarrowKey {
 //! columns counted apart), as fWatchedKeyName names them: the run itself must watch those. Text
 //! is compared as the run's `target` compares it, or as its format's target does without one.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
-                                   QSet<QString> *watched = nullptr, const db::Database *target = nullptr);
+                                   QSet<QString> *watched = nullptr, const db::Database *target = nullptr,
+                                   const KeyCountProgress &progress = {});
 
 //! A key of a table rule as fNarrowKeys names it for the run to watch: the rule and its columns.
 QString fWatchedKeyName(long rule, QList<long> columns);
