@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -319,6 +320,9 @@ struct RunState {
     //! The target holds two texts that differ only in case as one key: every check of a key
     //! before and during the run compares text so.
     bool textKeysIgnoreCase = false;
+    //! Told, while keys are counted, of each further stretch of values made for the count: a long
+    //! count shows that it goes on.
+    std::function<void(qint64 made)> keyValuesMade;
     //! The scenario's table rules in sort order (fLoadTableRuleArray).
     Array2D ttrArray;
 

@@ -274,6 +274,11 @@ NumberValue valueOfNumber(const RunState &run, const ColumnRule &rule, long n, Q
 
 } // namespace
 
+bool fMadeFromRuleCounter(const ColumnRule &rule)
+{
+    return isDated(rule.dataType) && !fHasConstantValue(rule) && isCode(rule.codeGenerateDataType, u'D');
+}
+
 bool fGenerateColumnValue(RunState &run)
 {
     const ColumnRule &rule = *run.columnRule;

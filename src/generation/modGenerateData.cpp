@@ -21,6 +21,8 @@
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <optional>
 
@@ -69,6 +71,16 @@ bool serverOverridesIdentity(const db::Database *target)
 {
     return target != nullptr &&
            modDatabaseMaintenance::serverKind(*target) == modDatabaseMaintenance::ServerKind::PostgreSQL;
+}
+
+//! A long count of keys before the run says on the window what it counts and how far it is.
+keyRanges::KeyCountProgress keyCountShown(RunWindow &window)
+{
+    return [&window](const QString &table, qint64 made) {
+        window.setStatusText(u"Counting the keys of table "_s + table + u": "_s + QLocale().toString(made) +
+                             u" values made"_s);
+        window.keepAlive();
+    };
 }
 
 //! What makes a run fail whatever its rules hold is refused before anything is written.
@@ -123,7 +135,7 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
     run.textKeysIgnoreCase = modSQLWriters::fTextKeysIgnoreCase(modSQLWriters::currentDialect(), target);
     for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target)) {
+         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target, keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +

@@ -508,41 +508,7 @@ void frmParentChildDiagram::SaveFKSettings(bool storeShownKey)
 
 void frmParentChildDiagram::offerWiderKeyRanges()
 {
-    // A key is told once: by its columns, and for a key that another rule makes too, by that rule.
-    const auto told = [](const keyRanges::NarrowKey &key) -> QString {
-        return key.columns.join(u'\n') + u'\n' + QString::number(key.otherRule);
-    };
-    QStringList answered;
-    for (;;) {
-        std::vector<keyRanges::NarrowKey> keys;
-        if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&keys] { keys = fNarrowChildKeys(); })) {
-            return;
-        }
-        const auto next = std::find_if(keys.cbegin(), keys.cend(),
-                                       [&](const keyRanges::NarrowKey &key) { return !answered.contains(told(key)); });
-        if (next == keys.cend()) {
-            return;
-        }
-        const keyRanges::NarrowKey &key = *next;
-        answered << told(key);
-        const QString text = keyRanges::fNarrowKeyText(key);
-        if (key.column < 0) {
-            const QString advice = keyRanges::fNarrowKeyAdvice(key);
-            kestrova::ui().exclaim(
-                text + u"\r\r"_s +
-                (advice.isEmpty() ? u"Widen the ranges of its column rules in the rule editor."_s : advice));
-            continue;
-        }
-        const QString range = QString::number(key.start) + u"-"_s + QString::number(key.widenedEnd);
-        if (kestrova::ui().msgBox(text + u"\r\r"_s + u"Do you want to widen the range to "_s + range + u"?"_s,
-                                  MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
-            continue;
-        }
-        QString label;
-        if (!runShowingErrors(u"The range could not be widened."_s,
-                              [&label, &key] { label = WidenChildKeyRange(key); })) {
-            return;
-        }
+    OfferWiderKeyRanges([this](const keyRanges::NarrowKey &key, const QString &label) {
         if (key.column == 0) {
             // The panel shows the child rule's range as now stored.
             ui->txtChildEnd->setText(QString::number(key.widenedEnd));
@@ -552,7 +518,7 @@ void frmParentChildDiagram::offerWiderKeyRanges()
             }
             fSetHiddenValues();
         }
-    }
+    });
 }
 
 void frmParentChildDiagram::tellKeyCycles()

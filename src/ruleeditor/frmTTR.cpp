@@ -7,6 +7,7 @@
 #include "platform/UiService.h"
 #include "ruleeditor/ColumnRulePanel.h"
 #include "ruleeditor/RuleEditorLinks.h"
+#include "ruleeditor/modParentChildDiagram.h"
 #include "ruleeditor/modRulePanels.h"
 #include "shell/FormToolkit.h"
 #include "shell/frmMain.h"
@@ -199,12 +200,34 @@ void frmTTR::addNodes(QTreeWidgetItem *parent, const QVector<modRuleTrees::RuleN
 
 void frmTTR::cmdApply_Click()
 {
+    saveRule();
+    if (mApplyOK && !mSuppressApply && gTSOType == u"I"_s && gTTRId > 0 && mRuleSetTSOId == gTSOId) {
+        tellKeysThatRepeat();
+    }
+}
+
+void frmTTR::saveRule()
+{
     if (mSuppressApply) {
         mApplyOK = true;
         return;
     }
     mApplyOK = false;
     runShowingErrors(u"The rule could not be saved."_s, [this] { mApplyOK = applyRule(); });
+}
+
+void frmTTR::tellKeysThatRepeat()
+{
+    bool widened = false;
+    modParentChildDiagram::OfferWiderKeyRanges(
+        [&widened](const keyRanges::NarrowKey &, const QString &) { widened = true; });
+    if (widened) {
+        // The panels and the tree show the ranges as now stored.
+        runShowingErrors(u"The rules of the scenario could not be read."_s, [this] { loadRuleTree(); });
+        mSuppressApply = true;
+        ShowData();
+        mSuppressApply = false;
+    }
 }
 
 bool frmTTR::applyRule()
@@ -234,7 +257,7 @@ bool frmTTR::applyRule()
 bool frmTTR::applyBeforeLeaving()
 {
     if (gTTRId > 0) {
-        cmdApply_Click();
+        saveRule();
         return mApplyOK;
     }
     return true;
@@ -484,7 +507,7 @@ void frmTTR::itemSelect(QTreeWidget *tree)
 {
     const bool defaultTree = tree == ui->TListTSO;
     if (gTTRId > 0) {
-        cmdApply_Click();
+        saveRule();
         if (!mApplyOK && !discardEdits(u"The last modification has not been saved"_s)) {
             // Back to the rule that holds the edits: the selection returns to it unshown.
             if (tree != m_shownTree) {

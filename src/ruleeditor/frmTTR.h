@@ -108,6 +108,10 @@ private:
     bool showRule();
     //! What Apply does; false when a check refused an edit.
     bool applyRule();
+    //! Saves the rule shown, leaving mApplyOK false when it could not.
+    void saveRule();
+    //! Tells each key of the rule that would repeat, as Set Foreign Keys' Apply and Generate do.
+    void tellKeysThatRepeat();
     void displayDTRDetails();
     bool updateDTRDetails();
     void fDisplay_frmValueSource();

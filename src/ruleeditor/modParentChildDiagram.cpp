@@ -2,6 +2,7 @@
 
 #include "definitions/TableFilters.h"
 #include "platform/Errors.h"
+#include "platform/UiService.h"
 #include "scenarios/RuleOrder.h"
 #include "scenarios/RuleRows.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
@@ -453,6 +454,46 @@ QString WidenChildKeyRange(const keyRanges::NarrowKey &key)
     const db::Recordset child = tableRule(db, key.rule);
     return maintenance::fTableRuleLabel(tableName(db, long(child.number(u"FK TAB Id"_s))),
                                         long(child.number(u"Start Range"_s)), long(child.number(u"End Range"_s)));
+}
+
+void OfferWiderKeyRanges(const std::function<void(const keyRanges::NarrowKey &key, const QString &label)> &widened)
+{
+    // A key is told once: by its columns, and for a key that another rule makes too, by that rule.
+    const auto told = [](const keyRanges::NarrowKey &key) -> QString {
+        return key.columns.join(u'\n') + u'\n' + QString::number(key.otherRule);
+    };
+    QStringList answered;
+    for (;;) {
+        std::vector<keyRanges::NarrowKey> keys;
+        if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&keys] { keys = fNarrowChildKeys(); })) {
+            return;
+        }
+        const auto next = std::find_if(keys.cbegin(), keys.cend(),
+                                       [&](const keyRanges::NarrowKey &key) { return !answered.contains(told(key)); });
+        if (next == keys.cend()) {
+            return;
+        }
+        const keyRanges::NarrowKey &key = *next;
+        answered << told(key);
+        const QString text = keyRanges::fNarrowKeyText(key);
+        if (key.column < 0) {
+            const QString advice = keyRanges::fNarrowKeyAdvice(key);
+            ui().exclaim(text + u"\r\r"_s +
+                         (advice.isEmpty() ? u"Widen the ranges of its column rules in the rule editor."_s : advice));
+            continue;
+        }
+        const QString range = QString::number(key.start) + u"-"_s + QString::number(key.widenedEnd);
+        if (ui().msgBox(text + u"\r\r"_s + u"Do you want to widen the range to "_s + range + u"?"_s, MsgButtons::YesNo,
+                        MsgIcon::Question, u"Kestrova"_s) != MsgAnswer::Yes) {
+            continue;
+        }
+        QString label;
+        if (!runShowingErrors(u"The range could not be widened."_s,
+                              [&label, &key] { label = WidenChildKeyRange(key); })) {
+            return;
+        }
+        widened(key, label);
+    }
 }
 
 std::vector<long> fForeignKeyOf(const std::vector<KeyColumn> &columns, long column)

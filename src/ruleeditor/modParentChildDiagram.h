@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
 //! The work behind the dependency diagram: the child rules it lists, what it draws for a child
@@ -143,6 +144,10 @@ std::vector<keyRanges::NarrowKey> fNarrowChildKeys();
 //! Widens the range that the child's key takes its values from; gives the child rule's new label
 //! when that was the rule's own range, else an empty text.
 QString WidenChildKeyRange(const keyRanges::NarrowKey &key);
+//! Tells each key of the rule gTTRId that repeats, once, and offers to widen its range where that
+//! mends it; `widened` hears of each range widened, with the label WidenChildKeyRange gives. The
+//! rule editor's Apply and Set Foreign Keys' Apply both tell keys here.
+void OfferWiderKeyRanges(const std::function<void(const keyRanges::NarrowKey &key, const QString &label)> &widened);
 
 //! The keys of the child rule gTTRId that take some of their columns from a parent's rows and
 //! the others from their own rules.

@@ -31,6 +31,8 @@ constexpr qint64 Enumerated = 4096;
 constexpr qint64 Kept = qint64(1) << 18;
 //! Ranges a key's numbers are cut into at most; past it the count is not told.
 constexpr size_t MostRanges = 1 << 20;
+//! A count tells how far it is after this many values: some ten times a second.
+constexpr qint64 ReportedEvery = qint64(1) << 18;
 
 bool holdsNumbers(const ColumnRule &rule)
 {
@@ -125,7 +127,7 @@ class Counter
 {
 public:
     Counter(const RunState &run, const std::vector<NumberedColumns> &sources, qint64 budget)
-        : m_maker(run), m_sources(sources), m_budget(budget)
+        : m_maker(run), m_made(run.keyValuesMade), m_sources(sources), m_budget(budget)
     {
     }
 
@@ -156,6 +158,10 @@ public:
 private:
     bool key(size_t source, long n, QString &key)
     {
+        if (++m_unreported == ReportedEvery && m_made) {
+            m_made(m_unreported);
+            m_unreported = 0;
+        }
         return --m_budget >= 0 && m_maker.key(m_sources[source].columns, n, key);
     }
 
@@ -484,6 +490,9 @@ private:
     }
 
     KeyMaker m_maker;
+    const std::function<void(qint64)> &m_made;
+    //! Values made since the count last told how far it is.
+    qint64 m_unreported = 0;
     const std::vector<NumberedColumns> &m_sources;
     std::vector<Range> m_ranges;
     //! Values still to be made before the count gives up.

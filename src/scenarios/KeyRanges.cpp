@@ -271,6 +271,18 @@ std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const Ta
     return std::make_shared<const modGenerateData::ColumnRule>(modGenerateData::columnRuleOf(columnRule, declared));
 }
 
+//! The column rule as a run reads it, for the part. A date, time or timestamp that the run
+//! generates moves with the table rule's counter: a range of the column's own is not its numbers.
+void readRunRule(Scenario &s, const TableRule &rule, KeyPart &part)
+{
+    part.rule = runRule(s, rule, part.column);
+    if (part.rule && modColumnValues::fMadeFromRuleCounter(*part.rule)) {
+        part.source.start = 0;
+        part.source.end = 0;
+        part.source.random = false;
+    }
+}
+
 //! The different values the column keeps of the numbers first..last, where its value check makes
 //! some of them one; 0 where it keeps them all.
 qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last, bool *uncounted = nullptr)
@@ -295,13 +307,13 @@ void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
     if (!part.source.fromRowNumber) {
         // A value list gives the rule's rows their values in turn, whatever its range.
         if (part.constantOnly && part.source.parentRule == 0) {
-            part.rule = runRule(s, rule, part.column);
+            readRunRule(s, rule, part);
             part.source.kept = keptOf(s, part, 1, long(std::min<qint64>(rule.rows, std::numeric_limits<qint32>::max())),
                                       &part.source.uncounted);
         }
         return;
     }
-    part.rule = runRule(s, rule, part.column);
+    readRunRule(s, rule, part);
     const auto [first, last] = numbersTaken(part.source, rule.start, rule.end, rule.rows);
     part.source.kept = keptOf(s, part, first, last, &part.source.uncounted);
 }
@@ -355,7 +367,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         if (judged && (identifier || compound || unique)) {
             countKept(s, rule, part);
         } else if (shared && (part.source.fromRowNumber || part.constantOnly) && part.source.parentRule == 0) {
-            part.rule = runRule(s, rule, part.column); // for the values it shares with the other rules
+            readRunRule(s, rule, part); // for the values it shares with the other rules
         }
         if (shared) {
             const auto link = links.constFind(part.column);
@@ -818,6 +830,24 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
     return written;
 }
 
+//! Tells `progress` of the values that the counts of each rule's keys make, as they go.
+void showProgress(Scenario &s, const KeyCountProgress &progress)
+{
+    if (!progress) {
+        return;
+    }
+    s.run.keyValuesMade = [&s, &progress, rule = 0L, made = qint64(0)](qint64 more) mutable {
+        if (s.run.tableRuleId != rule) {
+            rule = s.run.tableRuleId;
+            made = 0;
+        }
+        made += more;
+        const auto counted =
+            std::find_if(s.generated.cbegin(), s.generated.cend(), [rule](const TableRule &r) { return r.id == rule; });
+        progress(counted == s.generated.cend() ? QString() : counted->table, made);
+    };
+}
+
 } // namespace
 
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
@@ -826,11 +856,12 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
 }
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, WatchedKeys *watched,
-                                   const db::Database *target)
+                                   const db::Database *target, const KeyCountProgress &progress)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
     s.judgesParents = watched != nullptr;
     s.generated = generatedRules(s);
+    showProgress(s, progress);
     std::vector<NarrowKey> narrow;
     // Every generated rule is read, for the rules of one table write into one set of keys.
     std::vector<std::pair<const TableRule *, RuleKeys>> read;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -25,6 +26,10 @@ namespace kestrova::keyRanges
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end,
                                    qint64 enough = std::numeric_limits<qint32>::max());
 
+//! Told, during a long count of keys, of the table whose keys are counted and the values made for
+//! them so far.
+using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
+
 //! The keys of the scenario's generated table rules (or of `onlyRule`) that repeat: the table's
 //! identifier columns, each column rule flagged unique, and the column rules flagged unique
 //! together, each within its rule and over all the rules of its table. Into `watched`, when
@@ -33,7 +38,8 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
 //! rules of one table that may meet). Text is compared as the run's `target` compares it, or as
 //! its format's target does without one.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
-                                   WatchedKeys *watched = nullptr, const db::Database *target = nullptr);
+                                   WatchedKeys *watched = nullptr, const db::Database *target = nullptr,
+                                   const KeyCountProgress &progress = {});
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
 QString fNarrowKeyText(const NarrowKey &key);

@@ -350,6 +350,8 @@ void tst_KeyGuard::aKeyNotCountedExactlyIsWatched()
     HeadlessRunWindow window;
     QString text;
     const bool ran = f.runToFile(u"Text File - Delimited"_s, u"PAIR.txt"_s, &text, &window);
+    // The guard's scratch file goes with the run, whether the run ends or stops.
+    QVERIFY(!QFile::exists(modKestrova::gTSODirectory + u"/TestData.guard"_s));
     if (message.isEmpty()) {
         QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
         const QStringList written =

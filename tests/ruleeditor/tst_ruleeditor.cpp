@@ -91,6 +91,8 @@ private slots:
     void dragBackRemovesTheRuleWithWhatHangsOnIt();
     void applyRelabelsTheRule();
     void theQuantityFollowsTheRangeAndTakesNoTyping();
+    void applyTellsAKeyThatWouldRepeat_data();
+    void applyTellsAKeyThatWouldRepeat();
     void showingAndApplyingKeepsTableAndDeleteRules();
     void aValueTypedIsStoredExactlyAndShownAgain_data();
     void aValueTypedIsStoredExactlyAndShownAgain();
@@ -620,6 +622,50 @@ void tst_RuleEditor::applyRelabelsTheRule()
                          "AND [Id] = 1"_s)
                  .toLongLong(),
              50LL);
+}
+
+void tst_RuleEditor::applyTellsAKeyThatWouldRepeat_data()
+{
+    // CUSTOMER's identifier CUST_ID takes its values from its own range 1-5; the rule's End Range
+    // is typed and applied, and the question to widen the range answered.
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("widen");
+    QTest::addColumn<QString>("message");  // empty: none
+    QTest::addColumn<qlonglong>("keyEnd"); // CUST_ID's End Range as stored after Apply
+
+    const QString told = u"The rule for table CUSTOMER makes 8 rows, but its key CUST_ID takes its values from the "
+                         "range 1-5, which gives only 5 different values: the key would repeat.\r\r"
+                         "Do you want to widen the range to 1-8?"_s;
+    QTest::newRow("End Range raised past the key's range, widened") << u"8"_s << true << told << 8LL;
+    QTest::newRow("End Range raised past the key's range, kept") << u"8"_s << false << told << 5LL;
+    QTest::newRow("End Range lowered to the key's range") << u"5"_s << false << QString() << 5LL;
+}
+
+void tst_RuleEditor::applyTellsAKeyThatWouldRepeat()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, widen);
+    QFETCH(QString, message);
+    QFETCH(qlonglong, keyEnd);
+    m_fx->execute(
+        u"UPDATE [Column] SET [Flag Identifier] = 1 WHERE [FK DBS Id] = 1 AND [FK TAB Id] = 1 AND [Id] = 1"_s);
+    m_fx->execute(u"UPDATE [TSO Insert Column Rule] SET [Start Range] = 1, [End Range] = 5 WHERE [FK DBS Id] = 1 "
+                  "AND [FK TSO Id] = 1 AND [FK TTR Id] = 1 AND [FK COL Id] = 1"_s);
+    auto form = open(ScenarioFixture::InsertScenario);
+    control<QLineEdit>(*form, u"txtTabStart"_s)->setText(u"1"_s);
+    control<QLineEdit>(*form, u"txtTabEnd"_s)->setText(end);
+    m_fx->ui().answer(widen ? MsgAnswer::Yes : MsgAnswer::No);
+    QTest::mouseClick(control<QPushButton>(*form, u"cmdApply"_s), Qt::LeftButton);
+    QVERIFY(form->applyOK());
+    QCOMPARE(messageTexts(m_fx->ui()), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_fx->value(u"SELECT [End Range] FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                         "AND [FK TTR Id] = 1 AND [FK COL Id] = 1"_s)
+                 .toLongLong(),
+             keyEnd);
+    QCOMPARE(m_fx->value(u"SELECT [End Range] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 "
+                         "AND [Id] = 1"_s)
+                 .toString(),
+             end);
 }
 
 void tst_RuleEditor::theQuantityFollowsTheRangeAndTakesNoTyping()
