@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString Schema = u"numbered92live"_s;
+const QString Schema = u"servernumberedlive"_s;
 //! Where the server starts its numbers: far from the run's own 1, 2, 3, so that a stored value
 //! tells who made it.
 constexpr int FirstNumber = 1000;
