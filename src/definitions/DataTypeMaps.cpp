@@ -380,6 +380,7 @@ SourceColumn catalogued(db::FieldInfo field, const ServerCatalogColumn &catalog,
     }
     column.generated = catalog.generated;
     column.identityAlways = catalog.identityAlways;
+    column.serverNumbered = catalog.serverNumbered;
     // Either server's names of its time and timestamp types; a declared fraction of a second
     // that the catalogue leaves out is none.
     static const QStringList timeTypes{u"time"_s, u"timetz"_s, u"timestamp"_s, u"timestamptz"_s, u"datetime"_s};

@@ -89,6 +89,9 @@ struct ServerCatalogColumn {
     bool identityAlways = false;
     //! The digits of a fraction of a second a time or timestamp column keeps.
     std::optional<int> datetimePrecision;
+    //! The server numbers the column when a statement leaves it out: an identity of either kind,
+    //! an auto-increment, or a default that draws from a sequence.
+    bool serverNumbered = false;
 };
 
 //! The length recorded for a text column that the server sets no limit: longer than any value a
@@ -113,6 +116,8 @@ struct SourceColumn {
     QString catalogueDataType;
     bool generated = false;
     bool identityAlways = false;
+    //! The server or the engine gives each row its own number when a statement leaves it out.
+    bool serverNumbered = false;
     //! The digits of a fraction of a second a time or timestamp column keeps, as the server's
     //! catalogue gives them; nothing where the catalogue was not asked.
     std::optional<int> fractionDigits;

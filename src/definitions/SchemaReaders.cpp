@@ -45,6 +45,8 @@ struct ColumnRow {
     bool hasDefault = false;
     bool generated = false;
     bool identityAlways = false;
+    //! The server numbers each row's value when the statement leaves it out.
+    bool serverNumbered = false;
     int sortOrder = 0;
     long tableId = 0;
 };
@@ -62,8 +64,8 @@ public:
               "[ADO Character Maximum Length], [ADO Numeric Precision], [ADO Numeric Scale], [Kestrova Data Type], "
               "[Kestrova Character Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], "
               "[Kestrova Size], [Flag Identifier], [Flag Optional], [Sort Order], [FK TAB Id], [FK DBS Id], [Role], "
-              "[Flag Has Default], [Flag Generated], [Flag Identity Always]) "
-              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+              "[Flag Has Default], [Flag Generated], [Flag Identity Always], [Flag Server Numbered]) "
+              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
     {
     }
 
@@ -95,7 +97,8 @@ public:
                            QStringLiteral("Data"),
                            c.hasDefault,
                            c.generated,
-                           c.identityAlways});
+                           c.identityAlways,
+                           c.serverNumbered});
     }
 
 private:
@@ -215,6 +218,7 @@ void takeCatalogue(ColumnRow &row, const SourceColumn &column)
     }
     row.generated = column.generated;
     row.identityAlways = column.identityAlways;
+    row.serverNumbered = column.serverNumbered;
     const bool time = row.kestrovaDataType == QLatin1String("Time");
     if (column.fractionDigits && (time || row.kestrovaDataType == QLatin1String("TimeStamp"))) {
         // As ODBC sizes a time: the characters of its text, and the digits after its point.

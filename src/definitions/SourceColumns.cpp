@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace kestrova::modDatabaseMaintenance
 {
@@ -60,9 +61,11 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
         }
     }
     if (!catalogued) {
+        const QString rowNumber = rowIdColumn(table);
         for (const db::FieldInfo &field : fields) {
             SourceColumn column;
             column.field = withTypeNameKnown(field);
+            column.serverNumbered = !rowNumber.isEmpty() && field.name == rowNumber;
             out.append(column);
         }
         return out;
@@ -84,13 +87,20 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
     // is one of the connection's own schema (PostgreSQL) or database (MariaDB).
     const bool postgres = m_server == ServerKind::PostgreSQL;
     // What a column keeps and who fills it: a generated column is ALWAYS in PostgreSQL's catalogue
-    // and GENERATED in the extra facts of MariaDB's (MySQL's DEFAULT_GENERATED is a default).
+    // and GENERATED in the extra facts of MariaDB's (MySQL's DEFAULT_GENERATED is a default). The
+    // server numbers an identity, an auto-increment and a default that is the next value of a
+    // sequence (serial's, or one of the user's); a default that only uses that value in a longer
+    // expression may repeat it (a remainder, say), so it is a default like any other.
     QString sql = postgres ? u"select column_name, udt_name, numeric_precision, numeric_scale, '', "
                              "character_maximum_length, is_generated = 'ALWAYS', "
-                             "coalesce(identity_generation = 'ALWAYS', false), datetime_precision "_s
+                             "coalesce(identity_generation = 'ALWAYS', false), datetime_precision, "
+                             "is_identity = 'YES' or coalesce(column_default ~ '^nextval[(][^()]*[)](::[a-z ]+)?$', "
+                             "false) "_s
                            : u"select column_name, data_type, numeric_precision, numeric_scale, column_type, "
                              "character_maximum_length, extra in ('VIRTUAL GENERATED', "
-                             "'STORED GENERATED', 'PERSISTENT GENERATED'), 0, datetime_precision "_s;
+                             "'STORED GENERATED', 'PERSISTENT GENERATED'), 0, datetime_precision, "
+                             "lower(extra) like '%auto_increment%' or "
+                             "coalesce(column_default regexp '^nextval[(][^()]*[)]$', 0) "_s;
     sql += u"from information_schema.columns where table_name = ?"_s;
     QVariantList params{table};
     const QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
@@ -113,6 +123,7 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
         column.generated = truth(rs.value(6));
         column.identityAlways = truth(rs.value(7));
         column.datetimePrecision = digits(rs.value(8));
+        column.serverNumbered = truth(rs.value(9));
         catalog.insert(rs.value(0).toString(), column);
     }
     if (!postgres) {
@@ -132,6 +143,43 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
         }
     }
     return catalog;
+}
+
+QString SourceColumnReader::rowIdColumn(const QString &table)
+{
+    // The embedded engine, and SQLite through its driver, number the one column that stands for
+    // a row's own number: the sole key column declared INTEGER (AUTOINCREMENT is allowed on no
+    // other) of a table that keeps that number. Other drivers say nothing reliable of it.
+    if (m_source.dbmsName() != u"SQLite"_s) {
+        return {};
+    }
+    try {
+        QStringList key;
+        QString declared;
+        // Each column's position in the key (0 for none) and its type as declared.
+        for (db::Recordset rs =
+                 m_source.openRecordset(u"pragma table_info("_s + m_source.quoteIdentifier(table) + u")"_s);
+             !rs.eof(); rs.moveNext()) {
+            if (rs.value(5).toInt() > 0) {
+                key << rs.value(1).toString();
+                declared = rs.value(2).toString().trimmed();
+            }
+        }
+        if (key.size() != 1 || declared.compare(u"INTEGER"_s, Qt::CaseInsensitive) != 0) {
+            return {};
+        }
+        // The table's options follow its last parenthesis.
+        static const QRegularExpression withoutRowId(u"\\bwithout\\s+rowid\\b[^)]*$"_s,
+                                                     QRegularExpression::CaseInsensitiveOption);
+        const QString ddl =
+            m_source
+                .scalar(u"select sql from sqlite_master where type = 'table' and name = ? collate nocase"_s, {table})
+                .toString();
+        return ddl.isEmpty() || withoutRowId.match(ddl).hasMatch() ? QString() : key.first();
+    } catch (const DbError &) {
+        // A driver that hides the engine's own tables: nothing is taken as numbered.
+        return {};
+    }
 }
 
 int SourceColumnReader::moneyScale()

@@ -31,6 +31,9 @@ public:
 
 private:
     QHash<QString, ServerCatalogColumn> catalogColumns(const QString &owner, const QString &table);
+    //! The column that an SQLite table's rows are numbered by when a statement leaves it out; ""
+    //! for none, and for any other database.
+    QString rowIdColumn(const QString &table);
     int moneyScale();
 
     db::Database &m_source;

@@ -328,7 +328,8 @@ const QStringList &copiedColumnFields()
                                       u"Foreign Key Name"_s,
                                       u"Flag Has Default"_s,
                                       u"Flag Generated"_s,
-                                      u"Flag Identity Always"_s};
+                                      u"Flag Identity Always"_s,
+                                      u"Flag Server Numbered"_s};
     return names;
 }
 

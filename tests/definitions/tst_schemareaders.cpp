@@ -131,6 +131,8 @@ private slots:
     void fileReaderSkipsOnlyTheEnginesSystemTables();
     void theSqliteDriverReadsAsTheFileReaderDoes_data();
     void theSqliteDriverReadsAsTheFileReaderDoes();
+    void theEngineNumbersOnlyTheColumnThatStandsForTheRow_data();
+    void theEngineNumbersOnlyTheColumnThatStandsForTheRow();
     void catalogFailureFallsBackToTheFile();
     void neitherWayLeavesTheColumnsAsData();
 
@@ -731,6 +733,57 @@ void tst_SchemaReaders::theSqliteDriverReadsAsTheFileReaderDoes()
     odbc.reset();
     auto file = db::Database::openFile(path(u"auto.mdb"_s), {}, true);
     QCOMPARE(read(*file, DbsId + 1), expected);
+}
+
+void tst_SchemaReaders::theEngineNumbersOnlyTheColumnThatStandsForTheRow_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<bool>("driver");
+    QTest::newRow("ADO, the file") << true << false;
+    QTest::newRow("DAO, the file") << false << false;
+    QTest::newRow("ADO, the SQLite3 driver") << true << true;
+    QTest::newRow("DAO, the SQLite3 driver") << false << true;
+}
+
+void tst_SchemaReaders::theEngineNumbersOnlyTheColumnThatStandsForTheRow()
+{
+    // Only a sole key column declared INTEGER, of a table that keeps its rows' numbers, is
+    // numbered when a statement leaves it out; an INT key, a key of two columns or a table
+    // without row numbers takes what it is given.
+    QFETCH(bool, ado);
+    QFETCH(bool, driver);
+    makeSource(u"numbered.mdb"_s, {"CREATE TABLE [Plain] ([Id] INTEGER PRIMARY KEY, [V] TEXT)",
+                                   "CREATE TABLE [Auto] ([Id] integer primary key autoincrement, [V] TEXT)",
+                                   "CREATE TABLE [Tail] ([Id] INTEGER NOT NULL, [V] TEXT, PRIMARY KEY ([Id]))",
+                                   "CREATE TABLE [IntKey] ([Id] INT PRIMARY KEY, [V] TEXT)",
+                                   "CREATE TABLE [Pair] ([A] INTEGER, [B] INTEGER, PRIMARY KEY ([A], [B]))",
+                                   "CREATE TABLE [NoRow] ([Id] INTEGER PRIMARY KEY, [V] TEXT) WITHOUT ROWID"});
+    auto source = driver ? db::Database::openOdbc(u"Driver=SQLite3;Database=%1;"_s.arg(path(u"numbered.mdb"_s)))
+                         : db::Database::openFile(path(u"numbered.mdb"_s), {}, true);
+    SchemaReadOptions options;
+    options.odbc = driver && !ado;
+    if (ado) {
+        readSchemaADO(*source, repo(), DbsId, options);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, options);
+    }
+    QStringList read;
+    QStringList numbered;
+    for (
+        db::Recordset rs = repo().openRecordset(
+            u"select t.[Name] as [Table], c.[Name], c.[Flag Server Numbered] from [Table] t join [Column] c on "
+            "c.[FK DBS Id] = t.[FK DBS Id] and c.[FK TAB Id] = t.[Id] where t.[FK DBS Id] = ? order by t.[Name], c.[Id]"_s,
+            {qlonglong(DbsId)});
+        !rs.eof(); rs.moveNext()) {
+        const QString column = rs.text(u"Table"_s) + u'.' + rs.text(u"Name"_s);
+        read << column;
+        if (rs.value(u"Flag Server Numbered"_s).toBool()) {
+            numbered << column;
+        }
+    }
+    QCOMPARE(read.size(), 12);
+    QCOMPARE(numbered, (QStringList{u"Auto.Id"_s, u"Plain.Id"_s, u"Tail.Id"_s}));
+    QVERIFY2(ui().messages.isEmpty(), qPrintable(ui().messages.value(0).text));
 }
 
 void tst_SchemaReaders::fileReaderSkipsOnlyTheEnginesSystemTables()

@@ -164,6 +164,8 @@ private slots:
     void aMergeKilledBeforeItsCommitLeavesTheEarlierLog();
     void aColumnTakesTheNameOfItsForeignKeyFromTheSource_data();
     void aColumnTakesTheNameOfItsForeignKeyFromTheSource();
+    void aColumnTakesWhatTheServerFillsFromTheSource_data();
+    void aColumnTakesWhatTheServerFillsFromTheSource();
 
     void addTableToScenarios_data();
     void addTableToScenarios();
@@ -412,6 +414,53 @@ void tst_VersionControl::aColumnTakesTheNameOfItsForeignKeyFromTheSource()
     QCOMPARE(name.toString(), u"fk_to_customer"_s);
     const QStringList nameLines = readFile(logPath()).split(u'\n').filter(u"Foreign Key Name"_s);
     QCOMPARE(nameLines, logged.isEmpty() ? QStringList() : QStringList{logged});
+}
+
+void tst_VersionControl::aColumnTakesWhatTheServerFillsFromTheSource_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<long>("table"); // the source's column
+    QTest::addColumn<long>("column");
+
+    QTest::newRow("a created column, merge") << u"Merge"_s << Setup{
+        u"insert into [Table] ([Id], [Name], [Owner], [FK DBS Id]) values (3, 'INVOICE', 'dbo', 1)"_s,
+        u"insert into [Column] ([Id], [Name], [Kestrova Data Type], [FK TAB Id], [FK DBS Id], [Role]) "
+        "values (1, 'INVOICE_NO', 'Integer', 3, 1, 'Data')"_s,
+    } << 3L << 1L;
+    // The target's column says the opposite of the source's beforehand.
+    QTest::newRow("an updated column, version control") << u"VersionControl"_s << Setup{
+        u"update [Column] set [Flag Has Default] = 0, [Flag Generated] = 1, [Flag Identity Always] = 0, "
+        "[Flag Server Numbered] = 0 where [FK DBS Id] = 2 and [FK TAB Id] = 1 and [Id] = 2"_s,
+    } << 1L << 2L;
+}
+
+void tst_VersionControl::aColumnTakesWhatTheServerFillsFromTheSource()
+{
+    QFETCH(QString, mode);
+    QFETCH(Setup, setup);
+    QFETCH(long, table);
+    QFETCH(long, column);
+    for (const QString &statement : setup) {
+        m_fixture->execute(statement);
+    }
+    m_fixture->execute(u"update [Column] set [Flag Has Default] = 1, [Flag Generated] = 0, [Flag Identity Always] = 1, "
+                       "[Flag Server Numbered] = 1 where [FK DBS Id] = 1 and [FK TAB Id] = ? and [Id] = ?"_s,
+                       {qlonglong(table), qlonglong(column)});
+    QVERIFY(runOnce(mode));
+    db::Recordset rs = gRepository->openRecordset(
+        u"select t.[Flag Has Default], t.[Flag Generated], t.[Flag Identity Always], t.[Flag Server Numbered] "
+        "from [Column] t join [Table] tt on tt.[FK DBS Id] = t.[FK DBS Id] and tt.[Id] = t.[FK TAB Id] "
+        "join [Table] st on st.[Name] = tt.[Name] join [Column] s on s.[FK DBS Id] = st.[FK DBS Id] and "
+        "s.[FK TAB Id] = st.[Id] and s.[Name] = t.[Name] "
+        "where t.[FK DBS Id] = 2 and st.[FK DBS Id] = 1 and s.[FK TAB Id] = ? and s.[Id] = ?"_s,
+        {qlonglong(table), qlonglong(column)});
+    QVERIFY(!rs.eof());
+    QStringList taken;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        taken << text(rs, rs.field(i).name);
+    }
+    QCOMPARE(taken.join(u","_s), u"1,0,1,1"_s);
 }
 
 void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing_data()
