@@ -52,10 +52,16 @@ int main(int argc, char *argv[])
         // A test stops the set-up at a named step with the kill that a power cut or a killed
         // terminal would be, to see what the next set-up finds there.
         const QString stopAt = qEnvironmentVariable("KESTROVA_SETUP_STOP_AT");
+        // Or it tells each step as it reaches it, for the test to kill it once it has heard one:
+        // the kill then lands somewhere after that step, inside the database engine too.
+        const bool tellSteps = qEnvironmentVariableIsSet("KESTROVA_SETUP_TELL_STEPS");
         kestrova::RepositorySetup::CreateProgramFolder(args.first(), QStringLiteral("plimsoval"),
-                                                       [&stopAt](const QString &step) {
+                                                       [&stopAt, tellSteps](const QString &step) {
                                                            if (step == stopAt) {
                                                                ::raise(SIGKILL);
+                                                           }
+                                                           if (tellSteps) {
+                                                               QTextStream(stdout) << "reached: " << step << Qt::endl;
                                                            }
                                                        });
     } catch (const std::exception &e) {

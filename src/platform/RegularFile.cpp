@@ -8,7 +8,10 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <QRegularExpression>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,7 +188,7 @@ bool openRegularSaveFile(QSaveFile &file, QString *refusal)
     if (refusal != nullptr) {
         refusal->clear();
     }
-    if (const QString text = notAFileText(file.fileName()); !text.isEmpty()) {
+    if (const QString text = cannotReplaceText(file.fileName()); !text.isEmpty()) {
         if (refusal != nullptr) {
             *refusal = text;
         }
@@ -284,11 +287,81 @@ bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why)
         path, [&bytes](QIODevice &out, QString &) { return out.write(bytes) == bytes.size(); }, why);
 }
 
+QString notWritableText(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {
+    };
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    // The mode is the owner's word: a file made read-only is kept from a process that could
+    // write it anyway (root's). The system's own answer covers the rest (another owner's file, a
+    // file system mounted read-only).
+    if ((info.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0) {
+        return QStringLiteral("Existing file %1 is not writable").arg(path);
+    }
+    return {};
+}
+
+QString cannotReplaceText(const QString &path)
+{
+    const QString refusal = notAFileText(path);
+    return refusal.isEmpty() ? notWritableText(path) : refusal;
+}
+
+namespace
+{
+
+const QString MakingMark = QStringLiteral(".making-");
+
+//! Removes what makings beside the path that were stopped on the way left: names from
+//! freeNameBeside (links and folders excepted) and the engine's journals of them.
+void removeLeftMakings(const QString &path)
+{
+    const QFileInfo info(path);
+    const QRegularExpression left(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(info.fileName() + MakingMark) + QStringLiteral("[a-z0-9]{6}(-journal|-wal|-shm)?")));
+    const QDir folder = info.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (left.match(name).hasMatch()) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+}
+
+} // namespace
+
+MakingBesideScope::MakingBesideScope(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0) {
+        // A folder that cannot be opened is told of by the making itself.
+        return;
+    }
+    // Each making holds the folder shared from before its file is there until it has taken the
+    // path's place or is removed: a making that gets the folder alone knows that every file of
+    // that kind there was left by one that stopped on the way. When another is at work, what
+    // was left waits for a later making.
+    if (::flock(m_folder, LOCK_EX | LOCK_NB) == 0) {
+        removeLeftMakings(path);
+    }
+    ::flock(m_folder, LOCK_SH);
+}
+
+MakingBesideScope::~MakingBesideScope()
+{
+    if (m_folder >= 0) {
+        ::close(m_folder);
+    }
+}
+
 QString freeNameBeside(const QString &path)
 {
     static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
     for (;;) {
-        QString name = path + QLatin1Char('.');
+        QString name = path + MakingMark;
         for (int i = 0; i < 6; ++i) {
             name += letters.at(int(QRandomGenerator::global()->bounded(quint32(letters.size()))));
         }
@@ -302,8 +375,9 @@ QString freeNameBeside(const QString &path)
 void putInPlace(const QString &made, const QString &path)
 {
     const QString cannot = QStringLiteral("Cannot write ") + path;
-    // A rename would put the file in the place of a folder's name or of a device or pipe.
-    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+    // A rename would put the file in the place of a folder's name, of a device or pipe, or of a
+    // file that its owner made read-only, whatever the rename itself may do.
+    if (const QString refusal = cannotReplaceText(path); !refusal.isEmpty()) {
         throw FileError(ErrorNumber::PathFileAccess, cannot, refusal);
     }
     if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) != 0) {

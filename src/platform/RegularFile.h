@@ -42,8 +42,9 @@ bool openRegularFileForWriting(QFile &file, QIODevice::OpenMode mode, QString *r
 
 //! Opens a file that is written through a temporary one and then renamed over its path. The
 //! rename would put a regular file in the place of a named pipe, a socket or a device (a link's
-//! target included), so what is at the path must be a regular file or nothing; false with
-//! refusal set as for openRegularFile, or to the file's own error when it does not open.
+//! target included), or of a file that is not to be written, so what is at the path must be a
+//! regular file that may be written or nothing; false with refusal set to cannotReplaceText, or
+//! to the file's own error when it does not open.
 bool openRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
 
 //! Makes sure that every byte written to an open file is on the disk: writes out what is
@@ -66,14 +67,40 @@ bool saveRegularFile(const QString &path, const std::function<bool(QIODevice &ou
 //! Writes the bytes as the whole file, as the saveRegularFile above does.
 bool saveRegularFile(const QString &path, const QByteArray &bytes, QString *why = nullptr);
 
+//! "Existing file <path> is not writable" for a regular file at the path that its mode closes to
+//! its owner or that this process may not write; empty otherwise.
+QString notWritableText(const QString &path);
+
+//! What keeps a new file from taking the path's place: notAFileText, else notWritableText; empty
+//! when nothing does.
+QString cannotReplaceText(const QString &path);
+
 //! A name in the folder of the path, free when asked for, where a file is made whole before it
-//! takes the path's place: the path with a dot and six letters or digits after it.
+//! takes the path's place: the path with ".making-" and six letters or digits after it. Only a
+//! MakingBesideScope of the path should ask for one.
 QString freeNameBeside(const QString &path);
 
+//! Held while a file is made whole beside a path and put in its place. Every such making in the
+//! folder holds it shared; one that finds no other at work takes it alone for a moment first and
+//! removes what makings that were stopped on the way left beside the path (its names from
+//! freeNameBeside and their journals), so that none is removed while its making still runs.
+class MakingBesideScope
+{
+public:
+    explicit MakingBesideScope(const QString &path);
+    ~MakingBesideScope();
+    MakingBesideScope(const MakingBesideScope &) = delete;
+    MakingBesideScope &operator=(const MakingBesideScope &) = delete;
+
+private:
+    int m_folder = -1;
+};
+
 //! Puts a file made whole beside the path in its place in one step (a rename, which replaces an
-//! earlier file there). What is at the path must be a regular file or nothing, as for
-//! openRegularSaveFile. Throws FileError "Cannot write" and the path, its detail the refusal or the
-//! system's reason; the made file then stays where it is, for the caller to remove or keep.
+//! earlier file there). What is at the path must be a regular file that may be written, or
+//! nothing, as cannotReplaceText says. Throws FileError "Cannot write" and the path, its detail the
+//! refusal or the system's reason; the made file then stays where it is, for the caller to remove
+//! or keep.
 void putInPlace(const QString &made, const QString &path);
 
 //! The file a path names (through links), told apart by device and inode; empty when nothing

@@ -195,6 +195,10 @@ void CreateProgramFolder(const QString &folder, const QString &password,
         refuseNotAFile(path);
         refuseNotAFile(makingName(path));
     }
+    // The sample is the one file made anew whatever is there: one its owner made read-only stays.
+    if (const QString refusal = notWritableText(sample); !refusal.isEmpty()) {
+        throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Cannot write ") + sample, refusal);
+    }
     const bool repositoryThere = QFileInfo::exists(repository);
     if (repositoryThere) {
         keepRepository(repository, ini, password);

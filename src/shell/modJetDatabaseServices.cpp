@@ -79,13 +79,14 @@ namespace
 
 //! fCreateJetDatabase, with the new database filled by build before it takes the path's place:
 //! it is made whole beside the path, so that a failure (a full disk) leaves an earlier file there
-//! as it was.
+//! as it was, and what a making stopped on the way left there is removed first.
 bool createJetDatabase(const QString &path, const std::function<void(db::Database &)> &build)
 {
     QString made;
     try {
-        // Replacing it would put a database in the place of a named pipe or a device.
-        if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        // Replacing it would put a database in the place of a named pipe or a device, or of a
+        // file its owner made read-only.
+        if (const QString refusal = cannotReplaceText(path); !refusal.isEmpty()) {
             throw FileError(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"), refusal);
         }
         // A file this program holds open is refused as a locked one is: replacing it would only
@@ -96,6 +97,7 @@ bool createJetDatabase(const QString &path, const std::function<void(db::Databas
                         QStringLiteral("Path/File access error: the target connection holds the file open. "
                                        "Disconnect the target database first."));
         }
+        const MakingBesideScope making(path);
         made = freeNameBeside(path);
         db::Database::createWholeFile(made, {}, build);
         putInPlace(made, path);

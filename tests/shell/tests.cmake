@@ -3,6 +3,7 @@ set_property(TEST shell_tst_startup APPEND PROPERTY ENVIRONMENT
     "KESTROVA_APP=$<TARGET_FILE:kestrova>;KESTROVA_SETUP=$<TARGET_FILE:kestrova-setup>")
 add_dependencies(shell_tst_startup kestrova kestrova-setup)
 kestrova_add_test(shell tst_jetservices)
+kestrova_add_test(shell tst_testdatabase)
 kestrova_add_test(shell tst_fileservices)
 kestrova_add_test(shell tst_consistencycheck)
 kestrova_add_form_test(shell tst_commonhelpers)

@@ -241,6 +241,7 @@ private slots:
     void aFileLeftShorterThanWrittenIsNoFinishedFile();
     void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data();
     void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy();
+    void aFileItsOwnerMadeReadOnlyIsNotSavedOver();
 };
 
 void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
@@ -454,6 +455,23 @@ void tst_PathOpeners::aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), before);
     QCOMPARE(QDir(locked.folder()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void tst_PathOpeners::aFileItsOwnerMadeReadOnlyIsNotSavedOver()
+{
+    // Refused by its mode even for a process that could write it anyway (root's).
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"kept.sql"_s);
+    writeFile(path, "mine");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString why;
+    QVERIFY(!saveRegularFile(path, QByteArray("select 1\n"), &why));
+    QCOMPARE(why, u"Existing file "_s + path + u" is not writable"_s);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("mine"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"kept.sql"_s});
 }
 
 QTEST_MAIN(tst_PathOpeners)

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,34 +29,46 @@ struct SetupRun {
     QString err;
 };
 
-//! Runs kestrova-setup on the folder. stopAt names the step at which it is killed; killAfter
-//! kills it after that many milliseconds instead, wherever it then is.
-SetupRun runSetup(const QString &folder, const QString &stopAt = {}, int killAfter = -1)
+//! Runs kestrova-setup on the folder. stopAt names the step at which it kills itself;
+//! killAfter names a step at which this test kills it once it has heard that the set-up reached
+//! it, so the kill lands somewhere after that step, wherever the set-up then is.
+SetupRun runSetup(const QString &folder, const QString &stopAt = {}, const QString &killAfter = {})
 {
     QProcess setup;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!stopAt.isEmpty()) {
         env.insert(u"KESTROVA_SETUP_STOP_AT"_s, stopAt);
     }
+    if (!killAfter.isEmpty()) {
+        env.insert(u"KESTROVA_SETUP_TELL_STEPS"_s, u"1"_s);
+    }
     setup.setProcessEnvironment(env);
     setup.start(qEnvironmentVariable("KESTROVA_SETUP"), {folder});
     SetupRun run;
-    if (!setup.waitForStarted()) {
+    if (!setup.waitForStarted(-1)) {
         run.err = setup.errorString();
         return run;
     }
-    if (killAfter >= 0 && !setup.waitForFinished(killAfter)) {
-        setup.kill();
+    QByteArray out;
+    if (!killAfter.isEmpty()) {
+        const QByteArray heard = "reached: " + killAfter.toUtf8() + '\n';
+        while (!out.contains(heard) && setup.waitForReadyRead(-1)) {
+            out += setup.readAllStandardOutput();
+        }
+        if (out.contains(heard)) {
+            setup.kill();
+        }
     }
-    // A set-up that waits on a named pipe would wait for ever.
-    if (!setup.waitForFinished(30000)) {
+    // A set-up that waits on a named pipe would wait for ever; a busy machine may take long.
+    if (!setup.waitForFinished(120000)) {
+        run.err = u"(no end after 120 s: killed) "_s;
         setup.kill();
-        setup.waitForFinished();
+        setup.waitForFinished(-1);
     }
     run.killed = setup.exitStatus() == QProcess::CrashExit;
     run.exitCode = setup.exitCode();
-    run.out = QString::fromUtf8(setup.readAllStandardOutput());
-    run.err = QString::fromUtf8(setup.readAllStandardError());
+    run.out = QString::fromUtf8(out + setup.readAllStandardOutput());
+    run.err += QString::fromUtf8(setup.readAllStandardError());
     return run;
 }
 
@@ -101,6 +114,21 @@ QString notWhole(const QString &folder)
     return {};
 }
 
+//! Every file and folder under the folder, with the size of each file: what a set-up left.
+QString leftIn(const QString &folder)
+{
+    QStringList left;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        left << QDir(folder).relativeFilePath(info.filePath()) +
+                    (info.isDir() ? u"/"_s : u" ("_s + QString::number(info.size()) + u" bytes)"_s);
+    }
+    left.sort();
+    return left.isEmpty() ? u"nothing"_s : left.join(u", "_s);
+}
+
 } // namespace
 
 class tst_Setup : public QObject
@@ -118,6 +146,7 @@ private slots:
     void aKilledSetupLeavesAFolderTheNextOneCompletes();
     void aRepositoryWithoutItsIniIsKeptAndCompleted();
     void aSetUpFolderIsRefusedWithWhatToDo();
+    void aSampleItsOwnerMadeReadOnlyIsRefusedAndKept();
 };
 
 void tst_Setup::init()
@@ -222,47 +251,53 @@ void tst_Setup::aFolderThatCannotBeMadeIsNamedWithWhy()
 void tst_Setup::aKilledSetupLeavesAFolderTheNextOneCompletes_data()
 {
     QTest::addColumn<QString>("stopAt");
-    QTest::addColumn<int>("killAfter");
-    for (const char *step :
-         {"folders made", "values database made", "sample database made", "repository made", "INI file made",
-          "values database in place", "sample database in place", "repository in place", "INI file in place"}) {
-        QTest::addRow("killed at: %s", step) << QString::fromLatin1(step) << -1;
+    QTest::addColumn<QString>("killAfter");
+    const char *const steps[] = {
+        "folders made",     "values database made",     "sample database made",     "repository made",
+        "INI file made",    "values database in place", "sample database in place", "repository in place",
+        "INI file in place"};
+    for (const char *step : steps) {
+        QTest::addRow("killed at: %s", step) << QString::fromLatin1(step) << QString();
     }
-    // Wherever it then is, inside the database engine included.
-    for (int ms = 0; ms <= 500; ms += 25) {
-        QTest::addRow("killed after %d ms", ms) << QString() << ms;
+    // Killed by this test once it has heard the step: wherever the set-up then is, inside the
+    // database engine included.
+    for (const char *step : steps) {
+        QTest::addRow("killed after hearing: %s", step) << QString() << QString::fromLatin1(step);
     }
 }
 
 void tst_Setup::aKilledSetupLeavesAFolderTheNextOneCompletes()
 {
     QFETCH(QString, stopAt);
-    QFETCH(int, killAfter);
+    QFETCH(QString, killAfter);
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"Kestrova"_s);
     const SetupRun killed = runSetup(folder, stopAt, killAfter);
+    const QString left = u"killed set-up: "_s + describe(killed) + u"; it left: "_s + leftIn(folder);
     if (!killed.killed) {
-        QVERIFY2(stopAt.isEmpty(), qPrintable(u"not stopped at its step: "_s + describe(killed)));
+        QVERIFY2(!killAfter.isEmpty(), qPrintable(u"not stopped at its step: "_s + left));
         // Done before the kill came.
-        QVERIFY2(killed.exitCode == 0 && killed.out.contains(u"ready"_s), qPrintable(describe(killed)));
-        QCOMPARE(notWhole(folder), QString());
+        QVERIFY2(killed.exitCode == 0 && killed.out.contains(u"ready"_s), qPrintable(left));
+        QVERIFY2(notWhole(folder).isEmpty(), qPrintable(notWhole(folder) + u"; "_s + left));
         return;
     }
-    QVERIFY2(!stopAt.isEmpty() || !killed.out.contains(u"ready"_s), qPrintable(describe(killed)));
-    // The INI file is put in place last: with it there, so is everything else.
+    // The INI file is put in place last: with it there, so is everything else; and a set-up
+    // killed after it said it was ready had put it there.
     const bool iniThere = QFileInfo::exists(QDir(folder).filePath(Ini));
+    QVERIFY2(iniThere || !killed.out.contains(u"ready"_s), qPrintable(left));
     if (iniThere) {
-        QCOMPARE(notWhole(folder), QString());
+        QVERIFY2(notWhole(folder).isEmpty(), qPrintable(notWhole(folder) + u"; "_s + left));
     }
     const SetupRun next = runSetup(folder);
+    const QString after = left + u"; the next set-up: "_s + describe(next) + u"; it left: "_s + leftIn(folder);
     if (iniThere) {
-        QCOMPARE(next.exitCode, 1);
-        QVERIFY2(next.err.contains(u"The folder is set up: start Kestrova with "_s + QDir(folder).filePath(Ini)),
-                 qPrintable(describe(next)));
+        QVERIFY2(next.exitCode == 1 &&
+                     next.err.contains(u"The folder is set up: start Kestrova with "_s + QDir(folder).filePath(Ini)),
+                 qPrintable(after));
     } else {
-        QVERIFY2(next.exitCode == 0 && next.out.contains(u"ready"_s), qPrintable(describe(next)));
+        QVERIFY2(next.exitCode == 0 && next.out.contains(u"ready"_s), qPrintable(after));
     }
-    QCOMPARE(notWhole(folder), QString());
+    QVERIFY2(notWhole(folder).isEmpty(), qPrintable(notWhole(folder) + u"; "_s + after));
 }
 
 void tst_Setup::aRepositoryWithoutItsIniIsKeptAndCompleted()
@@ -311,6 +346,31 @@ void tst_Setup::aSetUpFolderIsRefusedWithWhatToDo()
     QVERIFY(garbage.open(QIODevice::ReadOnly));
     QCOMPARE(garbage.readAll(), QByteArray("not a database"));
     QVERIFY(!QFileInfo::exists(QDir(folder).filePath(Ini)));
+}
+
+void tst_Setup::aSampleItsOwnerMadeReadOnlyIsRefusedAndKept()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Kestrova"_s);
+    const QString sample = QDir(folder).filePath(Sample);
+    QVERIFY(QDir().mkpath(QFileInfo(sample).path()));
+    {
+        QFile mine(sample);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    }
+    QVERIFY(QFile::setPermissions(sample, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFile::Permissions permissions = QFile::permissions(sample);
+    const SetupRun run = runSetup(folder);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err,
+             u"kestrova-setup: Cannot write "_s + sample + u" (Existing file "_s + sample + u" is not writable)\n"_s);
+    QFile mine(sample);
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    QCOMPARE(mine.permissions(), permissions);
+    // Nothing was written before the refusal.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_Setup)
