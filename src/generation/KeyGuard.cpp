@@ -1,6 +1,8 @@
 #include "generation/KeyGuard.h"
 
 #include "generation/modColumnValues.h"
+#include "platform/Errors.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
@@ -141,8 +143,16 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
 void KeyGuard::open()
 {
     // Beside the staging database, which a run may not have: a scratch file of its own.
-    m_path = modKestrova::gTSODirectory + u"/TestData.guard"_s;
-    QFile::remove(m_path);
+    const QString path = modKestrova::gTSODirectory + u"/TestData.guard"_s;
+    // What stands at the path and is no file of ours is the user's: the run names it and ends.
+    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, refusal);
+    }
+    if (QFile earlier(path); earlier.exists() && !earlier.remove()) {
+        throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s,
+                        path + u": "_s + earlier.errorString());
+    }
+    m_path = path;
     m_db = db::Database::createFile(m_path);
     m_db->execute(u"PRAGMA synchronous = OFF"_s);
     m_db->execute(u"PRAGMA journal_mode = OFF"_s);

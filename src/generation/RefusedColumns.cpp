@@ -96,6 +96,7 @@ const std::vector<Form> &namingForms()
         form(u"^Column '(.*)' specified twice$"),
         form(u"^(?:Data too long|Out of range value|Data truncated) for column '(.*)' at row \\d+$"),
         form(u"^Unknown column '(.*)' in '[^']*'$"),
+        form(u"^Field '(.*)' doesn't have a default value$"),
         form(u"^The value specified for generated column '(.*)' in table '(.*)' has been ignored$", 2),
         // A value its type cannot read: the value may hold anything, the name closes the line.
         form(u"^Incorrect .* value: '.*' for column ((?:`(?:[^`]|``)*`\\.)*`(?:[^`]|``)*`) at row \\d+$", 0, u'`'),

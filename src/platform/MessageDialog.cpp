@@ -1,12 +1,15 @@
 #include "platform/MessageDialog.h"
 
+#include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,6 +47,43 @@ int readableWidth(const QSize &room)
 {
     constexpr int usualBox = 480;
     return std::max(usualBox, room.width() / 2);
+}
+
+//! Where a label may break a word that it would otherwise carry whole past its edge.
+constexpr QChar BreakHere(0x200B);
+
+//! The text with a place to break after each letter of every word wider than width: a label wraps
+//! at blanks only, and a long name or value would run past the box, to be read by scrolling
+//! sideways.
+QString breakableText(const QString &text, const QFontMetrics &metrics, int width)
+{
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString broken;
+    broken.reserve(text.size());
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch found = it.next();
+        broken += QStringView(text).mid(at, found.capturedStart() - at);
+        const QString each = found.captured();
+        at = found.capturedEnd();
+        if (metrics.horizontalAdvance(each) <= width) {
+            broken += each;
+            continue;
+        }
+        // Letter by letter as the user reads them: a pair of surrogates or a letter with its
+        // accents stays whole.
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, each);
+        qsizetype from = 0;
+        for (qsizetype to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+            broken += QStringView(each).mid(from, to - from);
+            if (to < each.size()) {
+                broken += BreakHere;
+            }
+            from = to;
+        }
+    }
+    broken += QStringView(text).mid(at);
+    return broken;
 }
 
 std::optional<QStyle::StandardPixmap> pictureOf(QMessageBox::Icon icon)
@@ -164,13 +204,24 @@ MessageDialog::MessageDialog(QMessageBox::Icon icon, const QString &title, const
     iconLabel->setVisible(icon != QMessageBox::NoIcon);
     layout->addWidget(iconLabel, 0, 0, Qt::AlignTop);
 
-    m_text = new QLabel(text);
+    m_original = text;
+    m_text = new QLabel(breakableText(text, fontMetrics(), readableWidth(screenRoom(*this))));
     m_text->setObjectName(QStringLiteral("lblMessage"));
     // A server's message is shown as it stands, never as markup.
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (m_text->text() != text) {
+        // What the user copies is the text itself, without the places made to break it.
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            if (const QString copied = clipboard->text();
+                copied.contains(BreakHere) && m_text->hasSelectedText() && copied == m_text->selectedText()) {
+                clipboard->setText(QString(copied).remove(BreakHere));
+            }
+        });
+    }
     m_area = new QScrollArea(this);
     m_area->setObjectName(QStringLiteral("scrMessage"));
     m_area->setFrameShape(QFrame::NoFrame);
@@ -201,7 +252,7 @@ MessageDialog::MessageDialog(QMessageBox::Icon icon, const QString &title, const
 
 QString MessageDialog::text() const
 {
-    return m_text->text();
+    return m_original;
 }
 
 QAbstractButton *MessageDialog::button(QDialogButtonBox::StandardButton which) const

@@ -23,8 +23,8 @@ QSize screenRoom(const QWidget &window);
 void keepOnScreen(QWidget &window);
 
 //! The Ui service's message box: an icon, the text in a scrolling area and the standard buttons,
-//! sized by fitToScreen. Esc and the frame's close answer as the box's Cancel, No or only
-//! button would, and do nothing when it has none of them.
+//! sized by fitToScreen. A word wider than a readable line breaks where the line ends. Esc and the frame's close answer
+//! as the box's Cancel, No or only button would, and do nothing when it has none of them.
 class MessageDialog : public QDialog
 {
     Q_OBJECT
@@ -34,6 +34,7 @@ public:
                   QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton defaultButton,
                   QWidget *parent = nullptr);
 
+    //! The text as given, without the places made to break its long words.
     QString text() const;
     QMessageBox::Icon icon() const { return m_icon; }
     QAbstractButton *button(QDialogButtonBox::StandardButton which) const;
@@ -50,6 +51,7 @@ private:
     QAbstractButton *escapeButton() const;
 
     QMessageBox::Icon m_icon;
+    QString m_original;
     QLabel *m_text = nullptr;
     QScrollArea *m_area = nullptr;
     QDialogButtonBox *m_buttons = nullptr;

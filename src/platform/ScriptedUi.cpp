@@ -65,7 +65,13 @@ void ScriptedUi::clearRecord()
 
 MsgAnswer ScriptedUi::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
-    messages.append(Message{text, title, icon, buttons});
+    return msgBoxWithDefault(text, buttons, icon, title, firstAnswer(buttons));
+}
+
+MsgAnswer ScriptedUi::msgBoxWithDefault(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
+                                        MsgAnswer defaultAnswer)
+{
+    messages.append(Message{text, title, icon, buttons, defaultAnswer});
     if (observer) {
         if (const std::optional<MsgAnswer> answer = observer(messages.constLast())) {
             return *answer;

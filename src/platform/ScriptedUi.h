@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DefaultButton.h"
 #include "platform/UiService.h"
 
 #include <QList>
@@ -12,7 +13,7 @@ namespace kestrova
 //! A UiService for tests: answers come from queues the test fills beforehand, and everything
 //! shown is recorded. An unscripted message box answers OK, or No / Cancel when it asks a
 //! question; an unscripted dialog is closed with Rejected without being shown.
-class ScriptedUi : public UiService
+class ScriptedUi : public UiService, public DefaultButtonBoxes
 {
 public:
     struct Message {
@@ -20,6 +21,8 @@ public:
         QString title;
         MsgIcon icon = MsgIcon::None;
         MsgButtons buttons = MsgButtons::OK;
+        //! The answer of the button that Return takes.
+        MsgAnswer defaultAnswer = MsgAnswer::OK;
     };
     struct Prompt {
         QString prompt;
@@ -75,6 +78,8 @@ public:
     void clearRecord();
 
     MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
+    MsgAnswer msgBoxWithDefault(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
+                                MsgAnswer defaultAnswer) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;

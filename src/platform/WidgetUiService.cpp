@@ -63,22 +63,25 @@ QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
-//! The first button of the set is the default one, as on the system's boxes.
-QMessageBox::StandardButton defaultButton(MsgButtons buttons)
+QMessageBox::StandardButton buttonOf(MsgAnswer answer)
 {
-    switch (buttons) {
-    case MsgButtons::OK:
-    case MsgButtons::OKCancel:
+    switch (answer) {
+    case MsgAnswer::OK:
         return QMessageBox::Ok;
-    case MsgButtons::AbortRetryIgnore:
+    case MsgAnswer::Cancel:
+        return QMessageBox::Cancel;
+    case MsgAnswer::Abort:
         return QMessageBox::Abort;
-    case MsgButtons::YesNoCancel:
-    case MsgButtons::YesNo:
-        return QMessageBox::Yes;
-    case MsgButtons::RetryCancel:
+    case MsgAnswer::Retry:
         return QMessageBox::Retry;
+    case MsgAnswer::Ignore:
+        return QMessageBox::Ignore;
+    case MsgAnswer::Yes:
+        return QMessageBox::Yes;
+    case MsgAnswer::No:
+        return QMessageBox::No;
     }
-    return QMessageBox::Ok;
+    return QMessageBox::NoButton;
 }
 
 QMessageBox::Icon boxIcon(MsgIcon icon)
@@ -156,6 +159,13 @@ void installWidgetServices()
 
 MsgAnswer WidgetUiService::msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
+    // The first button of the set is the default one, as on the system's boxes.
+    return msgBoxWithDefault(text, buttons, icon, title, firstAnswer(buttons));
+}
+
+MsgAnswer WidgetUiService::msgBoxWithDefault(const QString &text, MsgButtons buttons, MsgIcon icon,
+                                             const QString &title, MsgAnswer defaultAnswer)
+{
     if (!haveWidgets()) {
         // Without windows the message still reaches the user.
         QTextStream(stderr) << title << QStringLiteral(": ") << withLineBreaks(text) << Qt::endl;
@@ -164,7 +174,7 @@ MsgAnswer WidgetUiService::msgBox(const QString &text, MsgButtons buttons, MsgIc
     // However long its text, the box fits the screen it stands on; the text scrolls inside it.
     MessageDialog box(boxIcon(icon), title, withLineBreaks(text),
                       QDialogButtonBox::StandardButtons(int(standardButtons(buttons))),
-                      QDialogButtonBox::StandardButton(defaultButton(buttons)), activeParent());
+                      QDialogButtonBox::StandardButton(buttonOf(defaultAnswer)), activeParent());
     box.exec();
     return answerOf(QMessageBox::StandardButton(box.clickedButton())).value_or(safeAnswer(buttons));
 }

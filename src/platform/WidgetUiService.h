@@ -1,15 +1,18 @@
 #pragma once
 
+#include "platform/DefaultButton.h"
 #include "platform/UiService.h"
 
 namespace kestrova
 {
 
 //! The production service: Qt's message boxes and dialogs.
-class WidgetUiService : public UiService
+class WidgetUiService : public UiService, public DefaultButtonBoxes
 {
 public:
     MsgAnswer msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title) override;
+    MsgAnswer msgBoxWithDefault(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title,
+                                MsgAnswer defaultAnswer) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;

@@ -1,6 +1,7 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/platform/Array2D.cpp
     ${KESTROVA_SRC}/platform/Database.cpp
+    ${KESTROVA_SRC}/platform/DefaultButton.cpp
     ${KESTROVA_SRC}/platform/Errors.cpp
     ${KESTROVA_SRC}/platform/FileBlockCache.cpp
     ${KESTROVA_SRC}/platform/JetTypes.cpp

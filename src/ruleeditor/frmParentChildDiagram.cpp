@@ -1,6 +1,7 @@
 #include "ruleeditor/frmParentChildDiagram.h"
 #include "ui_frmParentChildDiagram.h"
 
+#include "platform/DefaultButton.h"
 #include "platform/UiService.h"
 #include "ruleeditor/DiagramItems.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
@@ -590,7 +591,8 @@ void frmParentChildDiagram::cmdClearOne_Click()
     if (!generated.isEmpty()) {
         // The rule is a table the user generates, maybe with keys of its own: it goes only when asked.
         const bool one = generated.size() == 1;
-        const MsgAnswer answer = kestrova::ui().msgBox(
+        // Return keeps what the user made: No is the default answer.
+        const MsgAnswer answer = kestrova::msgBoxWithDefault(
             (one ? u"The parent table of this Foreign Key, "_s + generated.front() + u", is"_s
                  : u"The parent tables of this Foreign Key, "_s + generated.join(u", "_s) + u", are"_s) +
                 u" selected for data generation. Do you want to delete "_s +
@@ -598,7 +600,7 @@ void frmParentChildDiagram::cmdClearOne_Click()
                 (one ? u"it"_s : u"them"_s) + u" with the Foreign Key's settings; No keeps "_s +
                 (one ? u"it"_s : u"them"_s) + u", with "_s + (one ? u"its"_s : u"their"_s) +
                 u" rows, and resets only the Foreign Key."_s,
-            MsgButtons::YesNoCancel, MsgIcon::Question, Title);
+            MsgButtons::YesNoCancel, MsgIcon::Question, Title, MsgAnswer::No);
         if (answer != MsgAnswer::Yes && answer != MsgAnswer::No) {
             return;
         }

@@ -542,7 +542,8 @@ QString fColumnWidthText(const ColumnRule &rule)
     QString width = rule.dataTypeName;
     if (rule.dataType == modGenerateData::DataType::Character) {
         width += u' ' + QString::number(rule.characterMaximumLength);
-    } else if (rule.numericPrecision > 0) {
+    } else if (rule.numericPrecision > 0 && rule.dataType != modGenerateData::DataType::Time) {
+        // A time is held as the time of day, whatever width a catalogue gives its column.
         width += u", "_s + QString::number(rule.numericPrecision) + u" digits"_s;
     }
     return rule.name + u" ("_s + width + u')';

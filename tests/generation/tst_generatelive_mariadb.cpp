@@ -314,6 +314,11 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed_data()
                        "references h79_parent (id)) engine=InnoDB"_s}
         << QStringList{u"h79_child.parent_id=999"_s} << u"a foreign key constraint fails"_s
         << u"\r\rTable: h79_child\rColumn: parent_id\rRow: 1\r\rValue: 999"_s;
+    // A column that a statement leaves out and that takes no default: the server names it alone.
+    QTest::newRow("a column without a default")
+        << QStringList{u"create table h93_notes (id int primary key, note varchar(20) not null) engine=InnoDB"_s}
+        << QStringList{u"h93_notes.note=x"_s} << u"doesn't have a default value"_s
+        << u"\r\rTable: h93_notes\rColumn: note\rRow: 1\r\rValue: x"_s;
 }
 
 void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
@@ -350,6 +355,21 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
         QVERIFY2(words.contains(u"near '`note`"_s), qPrintable(words));
         server->execute(u"create trigger h79_unreadable before insert on h79_notes for each row signal sqlstate "
                         "'42000' set mysql_errno = 1064, message_text = '"_s +
+                        QString(words).replace(u"'"_s, u"''"_s) + u"'"_s);
+    }
+    if (refusal.contains(u"default value"_s)) {
+        // The server's own refusal of a row without the column, given back for the run's row.
+        const auto server = openDatabase();
+        QString words;
+        try {
+            server->execute(u"insert into h93_notes (id) values (1)"_s);
+        } catch (const DbError &e) {
+            QCOMPARE(e.number(), 1364L);
+            words = e.description().section(u']', -1).section(u" (HY000)"_s, 0, 0);
+        }
+        QCOMPARE(words, u"Field 'note' doesn't have a default value"_s);
+        server->execute(u"create trigger h93_without_note before insert on h93_notes for each row signal sqlstate "
+                        "'HY000' set mysql_errno = 1364, message_text = '"_s +
                         QString(words).replace(u"'"_s, u"''"_s) + u"'"_s);
     }
     HeadlessRunWindow window;

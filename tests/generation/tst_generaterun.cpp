@@ -880,6 +880,12 @@ void tst_GenerateRun::aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data()
         << u"The rule for table T makes 1441 rows, but its key ID keeps only 1440 different values in its column ID "
            "(Time)"_s +
                advice;
+    // A time is held as the time of day, whatever width the catalogue gives it.
+    QTest::newRow("a Time of 15 digits by hour, 1-25")
+        << u"Time"_s << 15 << QList<long>{1, 25} << QStringList{u"Date Time Increment=H"_s}
+        << u"The rule for table T makes 25 rows, but its key ID keeps only 24 different values in its column ID "
+           "(Time)"_s +
+               advice;
     QTest::newRow("a Time by minute, 1-1440")
         << u"Time"_s << 0 << QList<long>{1, 1440} << QStringList{u"Date Time Increment=N"_s} << QString();
     QTest::newRow("a Time by hour, 1-25")

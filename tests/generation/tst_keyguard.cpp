@@ -70,6 +70,7 @@ private slots:
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
     void aKeyTakenFromAParentIsWatched();
+    void aFolderWhereTheKeysAreKeptFailsTheRunNamingIt();
 };
 
 void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
@@ -397,6 +398,34 @@ void tst_KeyGuard::aKeyTakenFromAParentIsWatched()
                  "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1"_s),
              qPrintable(f.ui().messages.first().text));
     QCOMPARE(bytesOf(output), earlier);
+}
+
+void tst_KeyGuard::aFolderWhereTheKeysAreKeptFailsTheRunNamingIt()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ITEM"_s);
+    const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 10);
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [Id] = ?"_s, {qlonglong(code)});
+    const long rule = f.addTableRule(table, 1, 3, 3);
+    modKestrova::OpenRepository();
+    const long tcrId = long(modKestrova::gRepository
+                                ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
+                                         "[FK COL Id] = ?"_s,
+                                         {qlonglong(rule), qlonglong(code)})
+                                .toLongLong());
+    readKeyFromFile(tcrId, rule, code, table, fileOf(f.folder(), u"codes.txt"_s, "A1\nA2\nA3\n"));
+    // A folder of the user's where the run keeps its keys, with a file in it.
+    const QString guard = modKestrova::gTSODirectory + u"/TestData.guard"_s;
+    QVERIFY(QDir().mkpath(guard));
+    const QString inside = fileOf(guard, u"notes.txt"_s, "kept");
+
+    HeadlessRunWindow window;
+    QString text;
+    QVERIFY(!f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text, &window));
+    QCOMPARE(window.runMessages,
+             QStringList{u"Error: 75 Path/File access error ('"_s + guard + u"' is a folder, not a file.)"_s});
+    QCOMPARE(bytesOf(inside), QByteArray("kept"));
 }
 
 QTEST_GUILESS_MAIN(tst_KeyGuard)

@@ -150,6 +150,9 @@ void tst_RefusedColumns::aRefusalNamesOnlyTheColumnsTheServerNames_data()
     QTest::newRow("MariaDB: a value for a generated column")
         << 1906L << Maria + u"The value specified for generated column 'g' in table 'tag' has been ignored (HY000)"_s
         << QStringList{u"g"_s} << QStringList{};
+    QTest::newRow("MariaDB: a column left out that has no default")
+        << 1364L << Maria + u"Field 'note' doesn't have a default value (HY000)"_s << QStringList{u"note"_s}
+        << QStringList{};
     QTest::newRow("MariaDB: a column the table lacks")
         << 1054L << Maria + u"Unknown column 'nope' in 'INSERT INTO' (42S22)"_s << QStringList{u"nope"_s}
         << QStringList{};

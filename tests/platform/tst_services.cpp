@@ -33,6 +33,7 @@ Q_DECLARE_METATYPE(kestrova::MsgButtons)
 Q_DECLARE_METATYPE(kestrova::MsgAnswer)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<kestrova::MsgAnswer>)
 
 namespace
 {
@@ -87,6 +88,8 @@ private slots:
     void aMessageBoxOfAnyTextFitsTheScreen();
     void escAnswersAsTheBoxsCancelNoOrOnlyButton_data();
     void escAnswersAsTheBoxsCancelNoOrOnlyButton();
+    void returnTakesTheDefaultButton_data();
+    void returnTakesTheDefaultButton();
     void inputBoxGivesTextOrNothing_data();
     void inputBoxGivesTextOrNothing();
     void anInputBoxWithALongPromptFitsTheScreen();
@@ -438,9 +441,20 @@ void tst_services::aMessageBoxOfAnyTextFitsTheScreen_data()
         columns += QStringLiteral("\rTable: order_lines_%1\rColumn: attachment_%1").arg(i);
     }
     QTest::newRow("a list of 40 columns") << columns + QStringLiteral("\r\rGenerate the data anyway?") << true;
+    // A word wider than a line breaks where the line ends, and the box needs no sideways scrolling.
     QTest::newRow("a value of 300 characters without blanks")
         << QStringLiteral("Data truncated for column 'c_enum' at row 1\r\rValue: ") + QString(300, QLatin1Char('v'))
-        << true;
+        << false;
+    const QString table = QStringLiteral("CUSTOMER_ACCOUNT_STATUS_HISTORY_BY_REGION_AND_QUARTER_ARCHIVED");
+    const QString key = QStringLiteral("ACCOUNT_STATUS_IDENTIFIER_WITH_REGION_AND_QUARTER");
+    QTest::newRow("the guard's message of a long table, key and value")
+        << QStringLiteral("Row 4 of the rule for table ") + table + QStringLiteral(" would repeat its key ") + key +
+               QStringLiteral(": an earlier row holds the same value.\r\rTable: ") + table + QStringLiteral("\rKey: ") +
+               key + QStringLiteral("\rColumn: ") + key + QStringLiteral("\rRow: 4\r\rValue: ") +
+               QString(288, QLatin1Char('W')) +
+               QStringLiteral("\r\rEdit the value source so that it gives each value once, or take the key's values "
+                              "from the row number. Nothing of this row was written.")
+        << false;
     QTest::newRow("a line of many words") << QStringLiteral("A long sentence that wraps. ").repeated(60) << false;
     QTest::newRow("a short message") << QStringLiteral("Done.") << false;
 }
@@ -460,6 +474,13 @@ void tst_services::aMessageBoxOfAnyTextFitsTheScreen()
         (void)QTest::qWaitForWindowExposed(box);
         available = box->screen()->availableGeometry();
         frame = box->frameGeometry();
+        // A picture of each box as it opens, for a person to look at, when asked for.
+        if (const QString folder = qEnvironmentVariable("KESTROVA_LAYOUT_PICTURES"); !folder.isEmpty()) {
+            QTest::qWait(300);
+            frame = box->frameGeometry();
+            (void)box->grab().save(folder + QStringLiteral("/message-") + QString::fromLatin1(QTest::currentDataTag()) +
+                                   QStringLiteral(".png"));
+        }
         const auto buttons = box->findChildren<QAbstractButton *>();
         for (QAbstractButton *button : buttons) {
             const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
@@ -500,7 +521,7 @@ void tst_services::aMessageBoxOfAnyTextFitsTheScreen()
                                                        .arg(available.height())));
     QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen.join(QStringLiteral(", "))));
     // The whole text is in the box, and what does not fit scrolls inside it.
-    QCOMPARE(shown, withLineBreaks(text));
+    QCOMPARE(shown.remove(QChar(0x200B)), withLineBreaks(text));
     QCOMPARE(scrolled, scrolls);
     if (!scrolls) {
         QVERIFY(frame.width() < available.width());
@@ -528,6 +549,35 @@ void tst_services::escAnswersAsTheBoxsCancelNoOrOnlyButton()
     WidgetUiService service;
     QCOMPARE(service.msgBox(QStringLiteral("Go on?"), buttons, MsgIcon::Question, QStringLiteral("Kestrova")),
              expected);
+}
+
+void tst_services::returnTakesTheDefaultButton_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<std::optional<MsgAnswer>>("named"); // the default the caller names; none: the first button
+    QTest::addColumn<MsgAnswer>("expected");
+    QTest::newRow("YesNo") << MsgButtons::YesNo << std::optional<MsgAnswer>() << MsgAnswer::Yes;
+    QTest::newRow("OKCancel") << MsgButtons::OKCancel << std::optional<MsgAnswer>() << MsgAnswer::OK;
+    QTest::newRow("YesNoCancel, No named")
+        << MsgButtons::YesNoCancel << std::optional<MsgAnswer>(MsgAnswer::No) << MsgAnswer::No;
+    QTest::newRow("YesNo, No named") << MsgButtons::YesNo << std::optional<MsgAnswer>(MsgAnswer::No) << MsgAnswer::No;
+}
+
+void tst_services::returnTakesTheDefaultButton()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(std::optional<MsgAnswer>, named);
+    QFETCH(MsgAnswer, expected);
+    whenModalShown<QDialog>([](QDialog *box) {
+        (void)QTest::qWaitForWindowExposed(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    WidgetUiService service;
+    const MsgAnswer answer =
+        named ? service.msgBoxWithDefault(QStringLiteral("Go on?"), buttons, MsgIcon::Question,
+                                          QStringLiteral("Kestrova"), *named)
+              : service.msgBox(QStringLiteral("Go on?"), buttons, MsgIcon::Question, QStringLiteral("Kestrova"));
+    QCOMPARE(answer, expected);
 }
 
 void tst_services::inputBoxGivesTextOrNothing_data()

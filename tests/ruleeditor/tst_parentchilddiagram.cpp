@@ -75,6 +75,7 @@ private slots:
     void aForeignKeyIsStoredAsShownOnlyWhenAsked();
     void aChangeThatFailsValidationIsKeptAndNotSaved_data();
     void aChangeThatFailsValidationIsKeptAndNotSaved();
+    void aGeneratedParentIsNotDeletedWithoutAsking_data();
     void aGeneratedParentIsNotDeletedWithoutAsking();
     void aForeignKeyOfTwoColumnsTakesOneParentRow_data();
     void aForeignKeyOfTwoColumnsTakesOneParentRow();
@@ -527,8 +528,16 @@ void tst_ParentChildDiagram::aChangeThatFailsValidationIsKeptAndNotSaved()
     QCOMPARE(ui.messages.size(), 3);
 }
 
+void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking_data()
+{
+    QTest::addColumn<bool>("byReturn"); // the question about the LINE rule answered by Return, not No
+    QTest::newRow("No") << false;
+    QTest::newRow("Return") << true;
+}
+
 void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
 {
+    QFETCH(bool, byReturn);
     ScriptedUi &ui = m_fx->ui();
     frmParentChildDiagram form;
     form.show();
@@ -550,10 +559,20 @@ void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
     QCOMPARE(dependencies().size(), 2);
     QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), 2);
 
-    // No: the key is reset and the LINE rule stays, flagged for generation, with its rows.
+    // No, or Return: the key is reset and the LINE rule stays, flagged for generation, with its rows.
     ui.answer(MsgAnswer::Yes);
-    ui.answer(MsgAnswer::No);
+    if (byReturn) {
+        ui.observer = [](const ScriptedUi::Message &box) -> std::optional<MsgAnswer> {
+            if (box.buttons != MsgButtons::YesNoCancel) {
+                return std::nullopt;
+            }
+            return box.defaultAnswer;
+        };
+    } else {
+        ui.answer(MsgAnswer::No);
+    }
     control<QPushButton>(form, u"cmdClearOne"_s)->click();
+    ui.observer = nullptr;
     QVERIFY(!form.isVisible());
     QCOMPARE(dependencies(), QStringList());
     QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule] WHERE [FK TAB Id] = 3 AND "

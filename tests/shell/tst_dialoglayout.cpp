@@ -98,8 +98,12 @@ bool shown(const QWidget *widget, const QWidget *window)
 QStringList layoutFaults(QWidget *window)
 {
     QStringList faults;
-    if (window->width() > 1400 || window->height() > 900) {
-        faults << u"window %1x%2 larger than 1400x900"_s.arg(window->width()).arg(window->height());
+    // The window with a usual title bar and border on a screen of 1024x768.
+    if (window->width() + 16 > 1024 || window->height() + 40 > 768) {
+        faults << u"window %1x%2 (at least %3x%4) with its frame larger than 1024x768"_s.arg(window->width())
+                      .arg(window->height())
+                      .arg(window->minimumSizeHint().width())
+                      .arg(window->minimumSizeHint().height());
     }
     const QRect area = window->rect();
     for (QWidget *w : window->findChildren<QWidget *>()) {
