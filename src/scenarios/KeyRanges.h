@@ -57,6 +57,10 @@ struct NarrowKey {
     //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
     //! narrow, those that would cut a range wide enough, which then is not to be widened.
     QStringList cutBy;
+    //! Of a key of one column that reads a value list: the list, and a value it gives more than
+    //! once (empty: none).
+    QString list;
+    QString repeated;
     //! The row at which its column in cutBy would take a date past the years that dates hold, and
     //! the run would stop with an overflow (0: none).
     qint64 overflowRow = 0;
