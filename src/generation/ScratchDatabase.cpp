@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace kestrova::scratch
 {
 
