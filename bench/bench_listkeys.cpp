@@ -77,6 +77,7 @@ int runCase(const QString &name)
     ScriptedUiScope boxes;
     QTemporaryDir work;
     prepareRepository(QDir(work.path()).filePath(u"program"_s), name == u"listkey-1m"_s);
+    std::fprintf(stderr, "prepared: peak_mb=%.1f\n", peakMegabytes());
     BenchWindow window;
     modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
     window.path = QDir(work.path()).filePath(u"out.sql"_s);

@@ -22,7 +22,7 @@ namespace
 constexpr long RowsPerCommit = 50000;
 
 //! Texts past this many go to a file.
-constexpr qsizetype TextsHeld = 1 << 16;
+constexpr qsizetype TextsHeld = 1 << 12;
 
 //! The scenario's folder, where the run keeps its other files; the system's temporary folder
 //! without one.
@@ -49,6 +49,8 @@ ScratchDatabase::ScratchDatabase(const QString &kind)
     m_db = db::Database::createFile(m_path);
     m_db->execute(u"PRAGMA synchronous = OFF"_s);
     m_db->execute(u"PRAGMA journal_mode = OFF"_s);
+    // Its pages are read in turn: a small cache serves them as well as the engine's default one.
+    m_db->execute(u"PRAGMA cache_size = -512"_s);
     m_db->beginTransaction();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/RowStream.h"
 #include "shell/modKestrova.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <algorithm>
@@ -52,15 +53,31 @@ public:
             m_whole = true;
             return;
         }
+        // The engine would sort a long list in files that it maps into memory, as large as the list:
+        // the list is read unsorted instead, in the order its index gives, and ordered by an index
+        // of the scratch file that grows row by row. Equal sort orders keep the order read, as the
+        // engine's sort keeps them.
         m_file = std::make_unique<scratch::ScratchDatabase>(u"list"_s);
-        m_file->db().execute(u"create table [List] ([Row] integer primary key, [Value] text)"_s);
-        m_insert = m_file->db().prepare(u"insert into [List] values (?, ?)"_s);
+        db::Database &scratch = m_file->db();
+        scratch.execute(u"create table [Read] ([Sort Order] integer, [Read] integer, [Value] text)"_s);
+        scratch.execute(u"create index [In Order] on [Read] ([Sort Order], [Read])"_s);
+        m_insert = scratch.prepare(u"insert into [Read] values (?, ?, ?)"_s);
         long row = 0;
-        db::forEachRow(values, modKestrova::gSQL2, [this, &row](const QVector<QVariant> &value) {
-            m_insert->execute({QVariant(qlonglong(++row)), value.at(0)});
-            m_file->written();
-        });
+        // Each page of the list is read once: the values database needs no cache of them.
+        const QVariant cache = values.scalar(u"PRAGMA cache_size"_s);
+        values.execute(u"PRAGMA cache_size = -512"_s);
+        const auto restore = qScopeGuard(
+            [&values, &cache] { values.execute(u"PRAGMA cache_size = "_s + QString::number(cache.toLongLong())); });
+        db::forEachRow(values, u"select [Sort Order], [Value] from [Value] where [FK CAT Id] = "_s + category,
+                       [this, &row](const QVector<QVariant> &value) {
+                           m_insert->execute({value.at(0), QVariant(qlonglong(++row)), value.at(1)});
+                           m_file->written();
+                       });
         m_insert.reset();
+        scratch.execute(u"create table [List] ([Row] integer primary key, [Value] text)"_s);
+        scratch.execute(u"insert into [List] ([Value]) select [Value] from [Read] indexed by [In Order]"
+                        " order by [Sort Order], [Read]"_s);
+        scratch.execute(u"drop table [Read]"_s);
         m_file->commit();
         count = row;
     }

@@ -120,6 +120,7 @@ private slots:
     void aListKeyThatRepeatsIsRefusedBeforeTheRun();
     void aListWithRepeatsIsCountedAsTheFileWritten_data();
     void aListWithRepeatsIsCountedAsTheFileWritten();
+    void aLongListIsWrittenInTheDatabasesOrder();
 };
 
 void tst_KeptKeyValues::aTimeOrDateKeyKeepsTheValuesTheRunWrites_data()
@@ -396,6 +397,40 @@ void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten()
     QCOMPARE(*kept, qint64(seen.size()));
     QCOMPARE(repeat.list, u"Category 1"_s);
     QCOMPARE(repeat.value, firstRepeated);
+}
+
+void tst_KeptKeyValues::aLongListIsWrittenInTheDatabasesOrder()
+{
+    // Longer than a run holds in memory, with many values of one sort order, stored out of order.
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    constexpr long Rows = 70000;
+    const long column = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 10);
+    const long rule = f.addTableRule(f.table(), 1, Rows, Rows);
+    modKestrova::OpenValuesDatabase();
+    db::Database &values = *modKestrova::gValuesDB;
+    {
+        db::Transaction listed(values);
+        values.execute(u"insert into [Category] ([Id], [Name], [Data Type], [Type]) values (1, 'Codes', 'C', 'T')"_s);
+        for (long i = 0; i < Rows; ++i) {
+            values.execute(u"insert into [Value] ([Id], [Value], [Sort Order], [FK CAT Id]) values (?, ?, ?, 1)"_s,
+                           {qlonglong((i * 7919) % Rows + 1), QString(u"V"_s + QString::number(i)), qlonglong(i % 7)});
+        }
+        listed.commit();
+    }
+    f.addValueSource(rule, f.table(), column, u"V"_s, {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, u"S"_s}});
+    QString written;
+    QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written),
+             qPrintable(f.ui().messages.value(0).text));
+
+    QStringList ordered;
+    modKestrova::OpenValuesDatabase(); // the run closed it
+    const db::Recordset rs = modKestrova::gValuesDB->openRecordset(
+        u"select [Value] from [Value] where [FK CAT Id] = ? order by [Sort Order] asc"_s, {QVariant(1)});
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        ordered << r.value(0).toString();
+    }
+    QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^(?!-- )"_s)), ordered);
 }
 
 QTEST_MAIN(tst_KeptKeyValues)
