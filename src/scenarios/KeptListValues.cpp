@@ -1,5 +1,6 @@
 #include "scenarios/KeptListValues.h"
 
+#include "generation/ScratchDatabase.h"
 #include "generation/StoredRunOptions.h"
 #include "generation/ValueSourceReading.h"
 #include "generation/modColumnValues.h"
@@ -8,8 +9,6 @@
 #include "platform/UiService.h"
 #include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <cstdlib>
@@ -147,7 +146,8 @@ bool valuesRead(const RunState &run, const ColumnRule &rule, const ValueSourceSe
 
 } // namespace
 
-std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rule, long first, long last)
+std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rule, long first, long last,
+                                      keyRanges::ListRepeat *repeat)
 {
     if (!takesAList(rule) || last < first || first < 1) {
         return std::nullopt;
@@ -190,13 +190,27 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
     const bool loops = settings.ifEndOfFile == u"L";
     const bool holds = settings.ifEndOfFile == u"H";
 
-    QSet<QString> kept;
+    if (repeat != nullptr) {
+        repeat->list =
+            valuesDatabase.db()
+                .scalar(u"select [Name] from [Category] where [Id] = ?"_s, {db::idValue(settings.categoryId)})
+                .toString();
+        repeat->value.clear();
+    }
+    // Kept on disk past a few, as the run's guard keeps keys: a list of millions costs no memory.
+    scratch::KeptTexts kept;
+    const auto keep = [&](const QString &value) {
+        if (!kept.keep(keyValues::fKeySameness(rule, value, run.textKeysIgnoreCase)) && repeat != nullptr &&
+            repeat->value.isEmpty()) {
+            repeat->value = value;
+        }
+    };
     if (random) {
         // Drawn at random, the rows take no more values than the rows drawn from hold, one for
         // each hold: once that many are found, no more are needed.
         const bool read = valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
-            kept.insert(keyValues::fKeySameness(rule, value, run.textKeysIgnoreCase));
-            return qint64(kept.size()) < draws;
+            keep(value);
+            return kept.size() < draws;
         });
         if (!read) {
             return std::nullopt;
@@ -211,7 +225,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         const bool taken = loops ? (draws >= reads || (index - firstRead % reads + reads) % reads < draws)
                                  : index >= firstRead || (holds && index == reads - 1);
         if (taken) {
-            kept.insert(keyValues::fKeySameness(rule, value, run.textKeysIgnoreCase));
+            keep(value);
         }
         return true;
     });

@@ -15,9 +15,10 @@ namespace kestrova::keptListValues
 //! (the run's tableRuleId and tableId), compared as the staging pass compares keys. Where the list
 //! stops at its end, the rows it never gives a value are not made: a list whose values are all
 //! different keeps every row. Drawn at random, at most the different values of the rows it draws
-//! from. None for a rule that takes no value list, or that takes the row's number as well.
+//! from. None for a rule that takes no value list, or that takes the row's number as well. Into
+//! `repeat`, when given, the list's name and the first value read that an earlier row took.
 std::optional<qint64> fKeptListValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
-                                      long first, long last);
+                                      long first, long last, keyRanges::ListRepeat *repeat = nullptr);
 
 //! A key column as the key check counts it: one that takes its values from a value list and keeps
 //! fewer than the rule's rows comes round with the rows of its rule, not with a range.

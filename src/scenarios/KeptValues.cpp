@@ -526,12 +526,13 @@ std::optional<qint64> fKeptKeys(const RunState &run, const std::vector<NumberedC
     return Counter(run, sources, budget).count();
 }
 
-std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last)
+std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last,
+                                  keyRanges::ListRepeat *repeat)
 {
     if (const std::optional<qint64> times = keptTimeValues::fKeptTimeValues(rule, first, last)) {
         return times;
     }
-    if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last)) {
+    if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last, repeat)) {
         return listed;
     }
     return fKeptKeys(run, {{{&rule}, first, last}});

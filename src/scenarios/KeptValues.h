@@ -2,6 +2,7 @@
 
 #include "generation/RunState.h"
 #include "platform/Database.h"
+#include "scenarios/KeyParts.h"
 
 #include <limits>
 #include <optional>
@@ -35,7 +36,7 @@ std::optional<qint64> fKeptKeys(const modGenerateData::RunState &run, const std:
 //! as a run makes it, numbers compared by their value; none for a rule whose values do not follow
 //! from the number alone.
 std::optional<qint64> fKeptValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
-                                  long first, long last);
+                                  long first, long last, keyRanges::ListRepeat *repeat = nullptr);
 
 //! "CODE (Character 1)", "AMOUNT (Long Integer, 2 digits)": a column as its width is declared.
 QString fColumnWidthText(const modGenerateData::ColumnRule &rule);

@@ -13,6 +13,12 @@
 namespace kestrova::keyRanges
 {
 
+//! A value that a column reading a value list takes more than once, as the key check found it.
+struct ListRepeat {
+    QString list;  //!< the list's name
+    QString value; //!< the value as the run writes it; empty where none repeats
+};
+
 //! One column of a key, as its values are made.
 struct KeyColumnSource {
     //! Made from the row number: generated, or a constant with the number, and no parent row gives it.
@@ -34,6 +40,8 @@ struct KeyColumnSource {
     //! The count gave no figure (its values leave the order it counts by, past what it recounts):
     //! `kept` of 0 then says nothing, and only the run can tell whether the key repeats.
     bool uncounted = false;
+    //! Of a column that reads a value list: the list, and a value it gives the rows more than once.
+    ListRepeat repeat;
 };
 
 //! A column rule of a key, with what fKeyCapacity needs and where it came from.

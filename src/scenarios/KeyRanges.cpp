@@ -285,14 +285,15 @@ void readRunRule(Scenario &s, const TableRule &rule, KeyPart &part)
 
 //! The different values the column keeps of the numbers first..last, where its value check makes
 //! some of them one; 0 where it keeps them all.
-qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last, bool *uncounted = nullptr)
+qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last, bool *uncounted = nullptr,
+              ListRepeat *repeat = nullptr)
 {
     if (!part.rule) {
         return 0;
     }
     const std::optional<qint64> kept = modColumnValues::fValueFollowsFromNumber(*part.rule)
                                            ? keptValues::fKeptKeys(s.run, {{{part.rule.get()}, first, last}}, s.budget)
-                                           : keptValues::fKeptValues(s.run, *part.rule, first, last);
+                                           : keptValues::fKeptValues(s.run, *part.rule, first, last, repeat);
     if (uncounted != nullptr) {
         *uncounted = !kept;
     }
@@ -309,7 +310,7 @@ void countKept(Scenario &s, const TableRule &rule, KeyPart &part)
         if (part.constantOnly && part.source.parentRule == 0) {
             readRunRule(s, rule, part);
             part.source.kept = keptOf(s, part, 1, long(std::min<qint64>(rule.rows, std::numeric_limits<qint32>::max())),
-                                      &part.source.uncounted);
+                                      &part.source.uncounted, &part.source.repeat);
         }
         return;
     }
@@ -755,6 +756,10 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
         found.capacity = *kept;
         found.cutBy = cutColumns(parts, sources);
         found.column = -1;
+        if (parts.size() == 1) {
+            found.list = sources.front().repeat.list;
+            found.repeated = sources.front().repeat.value;
+        }
         return found;
     }
     describeRange(s, rule, parts, found);
@@ -933,7 +938,9 @@ QString fNarrowKeyText(const NarrowKey &key)
                (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
                (key.capacity == 1 ? u" different value in its "_s : u" different values in its "_s) +
                (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
-               u": the key would repeat."_s;
+               (key.repeated.isEmpty() ? u": the key would repeat."_s
+                                       : u": the value list \""_s + key.list + u"\" gives it the value \""_s +
+                                             key.repeated + u"\" more than once, and the key would repeat."_s);
     }
     if (!key.sources.isEmpty()) {
         // Rows that share a parent row share its key, so the key can repeat long before the
@@ -966,6 +973,12 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
     if (!key.constants.isEmpty()) {
         return u"Edit the scenario and take the key's values from the row number or a value list in place of "_s +
                constants + u", or make fewer rows (a lower End Range for the rule)."_s;
+    }
+    if (!key.cutBy.isEmpty() && !key.list.isEmpty()) {
+        // The key already takes its values from a list: the list is what gives too few.
+        return u"Edit the value list \""_s + key.list +
+               u"\" so that it gives every row a different value, or edit the scenario and make fewer rows (a lower "
+               "End Range for the rule)."_s;
     }
     if (!key.cutBy.isEmpty()) {
         return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "

@@ -39,6 +39,10 @@ struct NarrowKey {
     //! The columns that cut or bound it, as "CODE (Character 1)"; for a key whose range is too
     //! narrow, those that would cut a range wide enough, which then is not to be widened.
     QStringList cutBy;
+    //! Of a key of one column that reads a value list: the list, and a value it gives more than
+    //! once (empty: none).
+    QString list;
+    QString repeated;
     //! The constants its columns take, with the row's number or without: the advice names them.
     QStringList constants;
     //! The row at which its column in cutBy would take a date past the years that dates hold, and

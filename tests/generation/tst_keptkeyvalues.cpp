@@ -118,6 +118,9 @@ private slots:
     void aListValueTheRunWouldRefuseIsLeftToTheRun();
     void aListKeyThatRepeatsIsRefusedBeforeTheRun_data();
     void aListKeyThatRepeatsIsRefusedBeforeTheRun();
+    void aListWithRepeatsIsCountedAsTheFileWritten_data();
+    void aListWithRepeatsIsCountedAsTheFileWritten();
+    void aLongListIsWrittenInTheDatabasesOrder();
 };
 
 void tst_KeptKeyValues::aTimeOrDateKeyKeepsTheValuesTheRunWrites_data()
@@ -269,25 +272,38 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
     QTest::addColumn<long>("rows");
     QTest::addColumn<QString>("message"); // empty: every row written has a key of its own
 
-    const QString advice =
-        u": the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the rule, or, where "
-        u"its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that "
-        "fits its column, or take its values from a value list."_s;
+    // The key already takes its values from a list: the advice is to edit the list, naming it.
+    const QString advice = u"\r\rEdit the value list \"Category 1\" so that it gives every row a different value, or "
+                           "edit the scenario and make fewer rows (a lower End Range for the rule)."_s;
+    const QString repeats = u": the key would repeat."_s + advice;
     QTest::newRow("values the column cuts")
         << QStringList{u"abc1"_s, u"abc2"_s} << u"L"_s << u"S"_s << 2L
         << u"The rule for table ITEM makes 2 rows, but its key CODE keeps only 1 different value in its column CODE "
-           "(Character 3)"_s +
+           "(Character 3): the value list \"Category 1\" gives it the value \"abc\" more than once, and the key "
+           "would repeat."_s +
+               advice;
+    QTest::newRow("a list that holds a value twice")
+        << QStringList{u"A"_s, u"B"_s, u"A"_s, u"C"_s} << u"S"_s << u"S"_s << 4L
+        << u"The rule for table ITEM makes 4 rows, but its key CODE keeps only 3 different values in its column CODE "
+           "(Character 3): the value list \"Category 1\" gives it the value \"A\" more than once, and the key "
+           "would repeat."_s +
+               advice;
+    QTest::newRow("a list that holds a value twice, drawn at random")
+        << QStringList{u"A"_s, u"B"_s, u"B"_s} << u"L"_s << u"R"_s << 3L
+        << u"The rule for table ITEM makes 3 rows, but its key CODE keeps only 2 different values in its column CODE "
+           "(Character 3): the value list \"Category 1\" gives it the value \"B\" more than once, and the key "
+           "would repeat."_s +
                advice;
     QTest::newRow("a list shorter than the rows, looping")
         << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 5L
         << u"The rule for table ITEM makes 5 rows, but its key CODE keeps only 3 different values in its column CODE "
            "(Character 3)"_s +
-               advice;
+               repeats;
     QTest::newRow("a list shorter than the rows, drawn at random")
         << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"R"_s << 5L
         << u"The rule for table ITEM makes 5 rows, but its key CODE keeps only 3 different values in its column CODE "
            "(Character 3)"_s +
-               advice;
+               repeats;
     QTest::newRow("a list as long as the rows")
         << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 3L << QString();
 }
@@ -324,6 +340,97 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
         QCOMPARE(f.ui().messages.value(0).text, message);
         QCOMPARE(written, u"the earlier rows\n"_s);
     }
+}
+
+void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("atTheEnd");
+
+    QTest::newRow("a short list, looping") << QStringList{u"A"_s, u"B"_s, u"A"_s, u"c"_s, u"C"_s, u"B"_s} << u"L"_s;
+    // Longer than a run holds in memory: read from its scratch file, its keys kept on disk.
+    QStringList longList;
+    for (int i = 0; i < 70000; ++i) {
+        longList << u"V"_s + QString::number(i < 50000 ? i : 69999 - i);
+    }
+    QTest::newRow("70000 values, 20000 of them again") << longList << u"S"_s;
+}
+
+void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, atTheEnd);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long rows = long(list.size());
+    // Not a key: the run writes every row, repeats and all.
+    const long key = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 10);
+    const long rule = f.addTableRule(f.table(), 1, rows, rows);
+    modKestrova::OpenValuesDatabase();
+    {
+        db::Transaction listed(*modKestrova::gValuesDB);
+        f.addCategory(1, list);
+        listed.commit();
+    }
+    f.addValueSource(rule, f.table(), key, u"V"_s, {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, atTheEnd}});
+    QString written;
+    QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written),
+             qPrintable(f.ui().messages.value(0).text));
+    // The rows, without the file's comment lines.
+    const QStringList lines = written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^(?!-- )"_s));
+    QCOMPARE(lines.size(), rows);
+    QSet<QString> seen;
+    QString firstRepeated;
+    for (const QString &line : lines) {
+        if (seen.contains(line) && firstRepeated.isEmpty()) {
+            firstRepeated = line;
+        }
+        seen.insert(line);
+    }
+
+    const ColumnRule made = runRule(rule, key);
+    f.startRule(rule, key, u"CODE"_s, u"Character"_s);
+    f.run().textKeysIgnoreCase = false; // a text file keeps "c" and "C" apart
+    keyRanges::ListRepeat repeat;
+    const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows, &repeat);
+    QVERIFY(kept.has_value());
+    QCOMPARE(*kept, qint64(seen.size()));
+    QCOMPARE(repeat.list, u"Category 1"_s);
+    QCOMPARE(repeat.value, firstRepeated);
+}
+
+void tst_KeptKeyValues::aLongListIsWrittenInTheDatabasesOrder()
+{
+    // Longer than a run holds in memory, with many values of one sort order, stored out of order.
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    constexpr long Rows = 70000;
+    const long column = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 10);
+    const long rule = f.addTableRule(f.table(), 1, Rows, Rows);
+    modKestrova::OpenValuesDatabase();
+    db::Database &values = *modKestrova::gValuesDB;
+    {
+        db::Transaction listed(values);
+        values.execute(u"insert into [Category] ([Id], [Name], [Data Type], [Type]) values (1, 'Codes', 'C', 'T')"_s);
+        for (long i = 0; i < Rows; ++i) {
+            values.execute(u"insert into [Value] ([Id], [Value], [Sort Order], [FK CAT Id]) values (?, ?, ?, 1)"_s,
+                           {qlonglong((i * 7919) % Rows + 1), QString(u"V"_s + QString::number(i)), qlonglong(i % 7)});
+        }
+        listed.commit();
+    }
+    f.addValueSource(rule, f.table(), column, u"V"_s, {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, u"S"_s}});
+    QString written;
+    QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written),
+             qPrintable(f.ui().messages.value(0).text));
+
+    QStringList ordered;
+    modKestrova::OpenValuesDatabase(); // the run closed it
+    const db::Recordset rs = modKestrova::gValuesDB->openRecordset(
+        u"select [Value] from [Value] where [FK CAT Id] = ? order by [Sort Order] asc"_s, {QVariant(1)});
+    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+        ordered << r.value(0).toString();
+    }
+    QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^(?!-- )"_s)), ordered);
 }
 
 QTEST_MAIN(tst_KeptKeyValues)
