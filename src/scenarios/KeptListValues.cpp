@@ -195,7 +195,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         // Drawn at random, the rows take no more values than the rows drawn from hold, one for
         // each hold: once that many are found, no more are needed.
         const bool read = valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
-            kept.insert(keyValues::fKeySameness(rule, value, run.textKeysIgnoreCase));
+            kept.insert(keyValues::fKeySameness(rule, value, run.textKeySameness));
             return qint64(kept.size()) < draws;
         });
         if (!read) {
@@ -211,7 +211,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         const bool taken = loops ? (draws >= reads || (index - firstRead % reads + reads) % reads < draws)
                                  : index >= firstRead || (holds && index == reads - 1);
         if (taken) {
-            kept.insert(keyValues::fKeySameness(rule, value, run.textKeysIgnoreCase));
+            kept.insert(keyValues::fKeySameness(rule, value, run.textKeySameness));
         }
         return true;
     });

@@ -238,7 +238,7 @@ void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites()
     // For a target that keeps "a" and "A" apart, and for one that holds them as one key.
     for (const bool ignoreCase : {false, true}) {
         const qint64 written = listKeysWritten(made, rule, f.table(), rows, ignoreCase);
-        f.run().textKeysIgnoreCase = ignoreCase;
+        f.run().textKeySameness.ignoresCase = ignoreCase;
         const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
         QVERIFY(kept.has_value());
         QCOMPARE(*kept, written);
