@@ -504,6 +504,11 @@ std::optional<WholeNumberRange> declaredWholeNumberRange(const QString &adoDataT
     return *found;
 }
 
+bool declaredFixedWidth(const QString &adoDataType)
+{
+    return adoDataType == u"dbChar"_s || adoDataType == u"adChar"_s || adoDataType == u"adWChar"_s;
+}
+
 QString recordedTypeName(const QString &mappedName, const SourceColumn &column)
 {
     if (column.wholeNumberType.isEmpty() ||

@@ -133,6 +133,9 @@ struct WholeNumberRange {
 //! narrowly or more widely than the column's Kestrova data type: the unsigned ADO types and the
 //! MariaDB and MySQL whole-number types. Nothing for any other type.
 std::optional<WholeNumberRange> declaredWholeNumberRange(const QString &adoDataType);
+//! A column recorded under this [ADO Data Type] holds texts of a fixed width, char(n), which a
+//! server that pads only such texts compares without their trailing blanks.
+bool declaredFixedWidth(const QString &adoDataType);
 //! The [ADO Data Type] a reader records for a column: the map's name, or the server's own name
 //! of its whole-number type where the map's name does not say its range.
 QString recordedTypeName(const QString &mappedName, const SourceColumn &column);

@@ -7,6 +7,9 @@
 namespace kestrova::modSQLWriters
 {
 
+using modGenerateData::TextSameness;
+using Blanks = TextSameness::Blanks;
+
 namespace
 {
 
@@ -46,7 +49,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::Db2,
      .standardWords = true,
      .folding = db::NameCase::Upper,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
     // The embedded engine: no owners, every name bracketed.
     {.format = Format::Jet,
      .name = u"Jet",
@@ -72,7 +75,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = nullptr,
      .standardWords = true,
      .folding = db::NameCase::Unknown,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {}},
     {.format = Format::NonStop,
      .name = u"NonStop SQL",
      .statementEnd = u";",
@@ -97,7 +100,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::NonStop,
      .standardWords = true,
      .folding = db::NameCase::Upper,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
     {.format = Format::NonStopDefine,
      .name = u"NonStop SQL (with define)",
      .statementEnd = u";",
@@ -122,7 +125,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::NonStop,
      .standardWords = true,
      .folding = db::NameCase::Upper,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
     {.format = Format::MSSQLServer,
      .name = u"MS/SQL Server",
      .statementEnd = u" ",
@@ -147,7 +150,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::SqlServer,
      .standardWords = false,
      .folding = db::NameCase::Unknown,
-     .textKeysIgnoreCase = true},
+     .textKeySameness = {.ignoresCase = true, .trailingBlanks = Blanks::Ignored}},
     {.format = Format::Oracle,
      .name = u"Oracle",
      .statementEnd = u"/",
@@ -172,7 +175,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::Oracle,
      .standardWords = false,
      .folding = db::NameCase::Upper,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {.trailingBlanks = Blanks::IgnoredInFixed}},
     {.format = Format::Sybase,
      .name = u"Sybase",
      .statementEnd = u"Go",
@@ -197,7 +200,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::Sybase,
      .standardWords = false,
      .folding = db::NameCase::Unknown,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
     {.format = Format::TextDelimited,
      .name = u"Text File - Delimited",
@@ -223,7 +226,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = nullptr,
      .standardWords = true,
      .folding = db::NameCase::Unknown,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {}},
     // A name the writers do not know: refused before anything is written.
     {.format = Format::Unknown,
      .name = u"",
@@ -249,7 +252,7 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = nullptr,
      .standardWords = true,
      .folding = db::NameCase::Unknown,
-     .textKeysIgnoreCase = false},
+     .textKeySameness = {}},
 }};
 
 constexpr bool indexedByFormat()
@@ -325,18 +328,37 @@ const db::NameRules &scriptNameRules(const Dialect &dialect)
     return rules[size_t(dialect.format)];
 }
 
-bool fTextKeysIgnoreCase(const Dialect &dialect, const db::Database *database)
+TextSameness fTextKeySameness(const Dialect &dialect, const db::Database *database)
 {
     if (database == nullptr) {
-        return dialect.textKeysIgnoreCase;
+        return dialect.textKeySameness;
     }
     if (database->backend() == db::Backend::EmbeddedFile) {
-        return false;
+        return {};
     }
-    // Their default collations compare text without regard to case; PostgreSQL, SQLite and the
-    // others compare it as it stands.
-    return modDatabaseMaintenance::serverKind(*database) == modDatabaseMaintenance::ServerKind::MariaDB ||
-           database->dbmsName().contains(QStringLiteral("SQL Server"), Qt::CaseInsensitive);
+    switch (modDatabaseMaintenance::serverKind(*database)) {
+    case modDatabaseMaintenance::ServerKind::MariaDB:
+        // Its default collations ignore case and accents, and pad every text with blanks.
+        return {.ignoresCase = true, .ignoresAccents = true, .trailingBlanks = Blanks::Ignored};
+    case modDatabaseMaintenance::ServerKind::PostgreSQL:
+        // Only its character(n) pads.
+        return {.trailingBlanks = Blanks::IgnoredInFixed};
+    case modDatabaseMaintenance::ServerKind::Other:
+        break;
+    }
+    // A server that a script format is written for compares as the format's row says; SQLite and
+    // the others compare text as it stands.
+    static constexpr std::pair<const char16_t *, Format> Servers[] = {
+        {u"SQL Server", Format::MSSQLServer}, {u"Oracle", Format::Oracle}, {u"DB2", Format::DB2},
+        {u"Adaptive Server", Format::Sybase}, {u"Sybase", Format::Sybase}, {u"NonStop", Format::NonStop},
+    };
+    const QString dbms = database->dbmsName();
+    for (const auto &[name, format] : Servers) {
+        if (dbms.contains(QStringView(name), Qt::CaseInsensitive)) {
+            return dialectOf(format).textKeySameness;
+        }
+    }
+    return {};
 }
 
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database)

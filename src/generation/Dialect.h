@@ -81,8 +81,8 @@ struct Dialect {
     //! How its target reads the case of a bare name: a reserved word in one case is quoted in
     //! the case a bare one folds to (Unknown: as the definition holds it).
     db::NameCase folding;
-    //! Its target holds two texts that differ only in case as one key (its usual collation).
-    bool textKeysIgnoreCase;
+    //! How its target compares the texts of a key by its usual collation.
+    modGenerateData::TextSameness textKeySameness;
 };
 
 //! The row of a format.
@@ -103,8 +103,8 @@ const db::NameRules &scriptNameRules(const Dialect &dialect);
 //! format's row, a database (given) by the row of its engine: the embedded engine's, which takes
 //! every value bound, or none through ODBC, whose drivers hand a value on only up to a NUL.
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database);
-//! Whether the target of a run holds two texts that differ only in case as one key: a script or
-//! file by its format's row, a database (given) by its engine.
-bool fTextKeysIgnoreCase(const Dialect &dialect, const db::Database *database);
+//! How the target of a run compares the texts of a key: a script or file by its format's row, a
+//! database (given) by its engine.
+modGenerateData::TextSameness fTextKeySameness(const Dialect &dialect, const db::Database *database);
 
 } // namespace kestrova::modSQLWriters

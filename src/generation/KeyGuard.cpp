@@ -31,6 +31,40 @@ bool readAtRunTime(const ColumnRule &rule)
     return !modColumnValues::fHasConstantValue(rule) && isCode(rule.codeGenerateDataType, u'V');
 }
 
+//! What the target takes for no difference where the key's values could differ so from an
+//! earlier row's (letters by case or accents, a text by its trailing blanks), as the message's
+//! explanation; empty for none.
+QString ignoredDifferences(const std::vector<ColumnRule> &rules, const std::vector<size_t> &parts,
+                           const std::vector<QString> &values, const keyValues::TextSameness &sameness)
+{
+    const auto anyText = [&](auto test) {
+        return std::any_of(parts.cbegin(), parts.cend(), [&](size_t i) {
+            return keyValues::fSamenessOf(rules[i], values[i], sameness).kind == keyValues::Sameness::Kind::Text &&
+                   test(i);
+        });
+    };
+    const auto holds = [&values](size_t i, auto test) {
+        return std::any_of(values[i].cbegin(), values[i].cend(), test);
+    };
+    QStringList ignored;
+    if (sameness.ignoresCase &&
+        anyText([&](size_t i) { return holds(i, [](QChar c) { return c.isUpper() || c.isLower(); }); })) {
+        ignored << u"case"_s;
+    }
+    if (anyText([&](size_t i) { return keyValues::fIgnoresTrailingBlanks(rules[i], sameness); })) {
+        ignored << u"trailing blanks"_s;
+    }
+    if (sameness.ignoresAccents && anyText([&](size_t i) { return holds(i, [](QChar c) { return c.isLetter(); }); })) {
+        ignored << u"accents"_s;
+    }
+    if (ignored.isEmpty()) {
+        return {};
+    }
+    const QString last = ignored.takeLast();
+    return u" (the target holds texts that differ only in "_s +
+           (ignored.isEmpty() ? last : ignored.join(u", "_s) + u" or "_s + last) + u" as one key)"_s;
+}
+
 } // namespace
 
 KeyGuard::~KeyGuard()
@@ -108,12 +142,9 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         QString kept;
         QStringList shown;
         bool null = false;
-        bool cased = false;
         for (const size_t i : key.parts) {
-            cased = cased || std::any_of(m_values[i].cbegin(), m_values[i].cend(),
-                                         [](QChar c) { return c.isUpper() || c.isLower(); });
             null = null || m_null[i] != 0;
-            const QString part = keyValues::fKeySameness((*m_rules)[i], m_values[i], run.textKeysIgnoreCase);
+            const QString part = keyValues::fKeySameness((*m_rules)[i], m_values[i], run.textKeySameness);
             // Each part with its length: "A,B" + "C" is not "A" + "B,C".
             kept += QString::number(part.size()) + u':' + part;
             shown << m_values[i];
@@ -122,6 +153,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         if (null || keep(key, kept)) {
             continue;
         }
+        const QString explained = ignoredDifferences(*m_rules, key.parts, m_values, run.textKeySameness);
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);
@@ -130,9 +162,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
                         shown.join(u", "_s) + u"\r\r"_s + u"Edit the value source so that it gives each value once"_s +
-                        (cased && run.textKeysIgnoreCase ? u" (the target holds texts that differ only in case as one "
-                                                           "key)"_s
-                                                         : QString()) +
+                        explained +
                         u", or take the key's values from the row number. Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;

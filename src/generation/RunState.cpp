@@ -242,6 +242,7 @@ ColumnRule columnRuleOf(const db::Recordset &t, const db::Recordset &c)
     rule.numericPrecision = modDatabaseMaintenance::declaredPrecision(
         adoDataType, int(c.number(u"Kestrova Numeric Precision"_s)), rule.numericScale);
     rule.wholeNumberRange = modDatabaseMaintenance::declaredWholeNumberRange(adoDataType);
+    rule.fixedWidth = modDatabaseMaintenance::declaredFixedWidth(adoDataType);
     return rule;
 }
 

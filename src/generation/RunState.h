@@ -207,6 +207,20 @@ inline bool isCode(const QString &field, char16_t letter)
 }
 
 //! One column rule of the current table rule with its column, read once per table rule.
+//! How a target compares the texts of a key by its usual collation: what it takes for no difference.
+struct TextSameness {
+    //! Where trailing blanks make no difference.
+    enum class Blanks {
+        Kept,           //!< nowhere
+        Ignored,        //!< in every text (the target pads the shorter text with blanks)
+        IgnoredInFixed, //!< only in a column of fixed width, char(n)
+    };
+    bool ignoresCase = false;
+    bool ignoresAccents = false;
+    Blanks trailingBlanks = Blanks::Kept;
+    bool operator==(const TextSameness &) const = default;
+};
+
 struct ColumnRule {
     long id = 0;
     long colId = 0;
@@ -237,6 +251,8 @@ struct ColumnRule {
     std::optional<modDatabaseMaintenance::WholeNumberRange> wholeNumberRange;
     //! The server numbers the column itself unless a statement says it overrides it.
     bool identityAlways = false;
+    //! Its declared type is a text of fixed width, char(n).
+    bool fixedWidth = false;
 };
 
 //! The settings of a [Value Source] row, as read when its table rule's reading starts.
@@ -317,9 +333,9 @@ struct RunState {
     bool dateTimesBound = false;
     //! The target counts a text's characters as code points, not as UTF-16 units.
     bool countsCodePoints = false;
-    //! The target holds two texts that differ only in case as one key: every check of a key
-    //! before and during the run compares text so.
-    bool textKeysIgnoreCase = false;
+    //! How the target compares the texts of a key: every check of a key before and during the run
+    //! compares text so.
+    TextSameness textKeySameness;
     //! Told, while keys are counted, of each further stretch of values made for the count: a long
     //! count shows that it goes on.
     std::function<void(qint64 made)> keyValuesMade;

@@ -144,19 +144,22 @@ Store &storeOf(RunState &run)
 }
 
 //! Jet compares text without regard to case, and a number by its value; the staging tests keep
-//! that, whatever the target.
-QString uniqueKey(const ColumnRule &column, const QString &value)
+//! that, whatever the target, and hold as one what the target does besides (trailing blanks,
+//! accents).
+QString uniqueKey(const RunState &run, const ColumnRule &column, const QString &value)
 {
-    return keyValues::fKeySameness(column, value, true);
+    keyValues::TextSameness sameness = run.textKeySameness;
+    sameness.ignoresCase = true;
+    return keyValues::fKeySameness(column, value, sameness);
 }
 
-QString compoundKey(const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
+QString compoundKey(const RunState &run, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
                     const std::vector<QString> &values)
 {
     QString key;
     for (size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].flagCompoundColumnUnique) {
-            const QString part = uniqueKey(columns[i], values[size_t(fieldOfRule[i])]);
+            const QString part = uniqueKey(run, columns[i], values[size_t(fieldOfRule[i])]);
             key += QString::number(part.size()) + u':' + part;
         }
     }
@@ -793,7 +796,7 @@ bool fValueExistsInStaging(RunState &run, const QString &value)
     if (row.rule == nullptr || row.field < 0 || !store.insertKey || run.columnRule == nullptr) {
         return false;
     }
-    QString key = uniqueKey(*run.columnRule, value);
+    QString key = uniqueKey(run, *run.columnRule, value);
     if (!holdKey(store, row.field, key)) {
         return true;
     }
@@ -809,7 +812,7 @@ bool fCompoundValuesExistInStaging(RunState &run)
         return false;
     }
     // The compound key has the field number -1.
-    return !holdKey(store, -1, compoundKey(*row.columns, *row.fieldOfRule, row.values));
+    return !holdKey(store, -1, compoundKey(run, *row.columns, *row.fieldOfRule, row.values));
 }
 
 bool ResolveForeignKeys(RunState &run)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <queue>
 
@@ -39,17 +40,44 @@ bool holdsNumbers(const ColumnRule &rule)
     return modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number;
 }
 
-//! A number's value as eight bytes that sort as the numbers do.
-void appendNumber(QString &key, ushort kind, quint64 bits)
+//! A number's value as a band and eight bytes that sort as the numbers do, whether it was
+//! written whole or not (7 and 7.0 are one key): a number a double holds exactly goes as that
+//! double, a larger whole number as itself, beyond which only doubles are left. The bands lie
+//! above the first character of any text's key.
+void appendNumber(QString &key, const keyValues::Sameness &same)
 {
-    key += QChar(kind);
+    constexpr qint64 Exact = qint64(1) << 53;
+    const auto ordered = [](double value) {
+        const quint64 bits = std::bit_cast<quint64>(value);
+        return (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+    };
+    ushort band = 0xFFF2;
+    quint64 bits = 0;
+    if (same.kind == keyValues::Sameness::Kind::Whole) {
+        if (same.whole < -Exact || same.whole > Exact) {
+            band = same.whole < 0 ? 0xFFF1 : 0xFFF3;
+            bits = quint64(same.whole) ^ (quint64(1) << 63);
+        } else {
+            bits = ordered(double(same.whole));
+        }
+    } else {
+        if (std::isnan(same.real)) {
+            band = 0xFFF5;
+        } else if (same.real < -double(Exact)) {
+            band = 0xFFF0;
+        } else if (same.real > double(Exact)) {
+            band = 0xFFF4;
+        }
+        bits = ordered(same.real);
+    }
+    key += QChar(band);
     for (int shift = 48; shift >= 0; shift -= 16) {
         key += QChar(ushort(bits >> shift));
     }
 }
 
-//! The keys of one key's columns for a number, each value as the staging pass compares it (a
-//! number by its value, a text without regard to case), joined so that two keys compare as their
+//! The keys of one key's columns for a number, each value as the target compares it (a number
+//! by its value, a text as its collation does), joined so that two keys compare as their
 //! values do column by column: a text by its length first, then its characters.
 class KeyMaker
 {
@@ -65,19 +93,15 @@ public:
                 return false;
             }
             if (made == NumberValue::WholeNumber && holdsNumbers(*rule)) {
-                appendNumber(key, 1, quint64(qint64(n)) ^ (quint64(1) << 63));
+                appendNumber(key, {keyValues::Sameness::Kind::Whole, qint64(n), 0, {}});
                 continue;
             }
-            const keyValues::Sameness same = keyValues::fSamenessOf(*rule, m_value, m_run.textKeysIgnoreCase);
+            const keyValues::Sameness same = keyValues::fSamenessOf(*rule, m_value, m_run.textKeySameness);
             switch (same.kind) {
             case keyValues::Sameness::Kind::Whole:
-                appendNumber(key, 1, quint64(same.whole) ^ (quint64(1) << 63));
+            case keyValues::Sameness::Kind::Real:
+                appendNumber(key, same);
                 break;
-            case keyValues::Sameness::Kind::Real: {
-                const quint64 bits = std::bit_cast<quint64>(same.real);
-                appendNumber(key, 2, (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63));
-                break;
-            }
             case keyValues::Sameness::Kind::Text:
                 key += QChar(ushort(quint64(same.text.size()) >> 16));
                 key += QChar(ushort(same.text.size()));

@@ -4,24 +4,62 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kestrova::keyValues
 {
 
-//! What makes two kept values one key: a number's value (7 and 07 are one), a text's
-//! characters, without regard to case where the target ignores it (the staging pass always
-//! ignores it: what it keeps apart is apart on any target). The counts before a run, the staging
-//! pass and the run's guard all hold keys apart through this one place, so that none of them
-//! keeps apart what another would call the same key.
+using modGenerateData::TextSameness;
+
+//! What makes two kept values one key: a number's value (7, 07 and 7.0 are one), a text's
+//! characters as the target compares them (without regard to case, trailing blanks or accents
+//! where it ignores them). The counts before a run, the staging pass and the run's guard all hold
+//! keys apart through this one place, so that none of them keeps apart what another would call
+//! the same key.
 struct Sameness {
     enum class Kind { Whole, Real, Text };
     Kind kind = Kind::Text;
     qint64 whole = 0;
+    //! A number that is not whole, or too large for a whole number.
     double real = 0;
-    //! The text, case-folded where case is ignored.
+    //! The text as the target compares it.
     QString text;
 };
 
-inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QString &value, bool ignoreCase)
+//! The target ignores the trailing blanks of the column's texts.
+inline bool fIgnoresTrailingBlanks(const modGenerateData::ColumnRule &rule, const TextSameness &sameness)
+{
+    return sameness.trailingBlanks == TextSameness::Blanks::Ignored ||
+           (sameness.trailingBlanks == TextSameness::Blanks::IgnoredInFixed && rule.fixedWidth);
+}
+
+//! A text with what the target does not compare taken out: two texts are one key where these are
+//! equal.
+inline QString fTextAsCompared(const modGenerateData::ColumnRule &rule, const QString &value,
+                               const TextSameness &sameness)
+{
+    QString text = value;
+    if (fIgnoresTrailingBlanks(rule, sameness)) {
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ') {
+            --end;
+        }
+        text.truncate(end);
+    }
+    if (sameness.ignoresAccents &&
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        // The letter without its marks: é is e.
+        text = text.normalized(QString::NormalizationForm_D);
+        text.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    }
+    if (sameness.ignoresCase) {
+        text = text.toCaseFolded();
+    }
+    return text;
+}
+
+inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QString &value, const TextSameness &sameness)
 {
     Sameness same;
     if (modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number) {
@@ -34,18 +72,25 @@ inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QStri
         }
         same.real = trimmed.toDouble(&ok);
         if (ok) {
+            // 7.0 is the whole number 7, and -0.0 is 0.
+            constexpr double Bound = 9223372036854775808.0;
+            if (std::trunc(same.real) == same.real && same.real >= -Bound && same.real < Bound) {
+                same.whole = qint64(same.real);
+                same.kind = Sameness::Kind::Whole;
+                return same;
+            }
             same.kind = Sameness::Kind::Real;
             return same;
         }
     }
-    same.text = ignoreCase ? value.toCaseFolded() : value;
+    same.text = fTextAsCompared(rule, value, sameness);
     return same;
 }
 
 //! The same as one text, for keys kept in a set or a table.
-inline QString fKeySameness(const modGenerateData::ColumnRule &rule, const QString &value, bool ignoreCase)
+inline QString fKeySameness(const modGenerateData::ColumnRule &rule, const QString &value, const TextSameness &sameness)
 {
-    Sameness same = fSamenessOf(rule, value, ignoreCase);
+    Sameness same = fSamenessOf(rule, value, sameness);
     switch (same.kind) {
     case Sameness::Kind::Whole:
         return QString::number(same.whole);

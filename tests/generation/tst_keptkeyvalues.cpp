@@ -241,7 +241,7 @@ void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites()
     // For a target that keeps "a" and "A" apart, and for one that holds them as one key.
     for (const bool ignoreCase : {false, true}) {
         const qint64 written = listKeysWritten(made, rule, f.table(), rows, ignoreCase);
-        f.run().textKeysIgnoreCase = ignoreCase;
+        f.run().textKeySameness.ignoresCase = ignoreCase;
         const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
         QVERIFY(kept.has_value());
         QCOMPARE(*kept, written);
@@ -390,7 +390,7 @@ void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten()
 
     const ColumnRule made = runRule(rule, key);
     f.startRule(rule, key, u"CODE"_s, u"Character"_s);
-    f.run().textKeysIgnoreCase = false; // a text file keeps "c" and "C" apart
+    f.run().textKeySameness = {}; // a text file keeps "c" and "C" apart
     keyRanges::ListRepeat repeat;
     const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows, &repeat);
     QVERIFY(kept.has_value());

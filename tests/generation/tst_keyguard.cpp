@@ -65,8 +65,8 @@ private slots:
     void aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt();
     void aUniqueNumberIsHeldByItsValue();
     void aRepeatedKeyIsNeverSentToTheServer();
-    void keysApartOnlyByCaseAreHeldAsTheServerHoldsThem_data();
-    void keysApartOnlyByCaseAreHeldAsTheServerHoldsThem();
+    void textKeysAreHeldAsTheServerComparesThem_data();
+    void textKeysAreHeldAsTheServerComparesThem();
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
     void aKeyTakenFromAParentIsWatched();
@@ -118,9 +118,21 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
         << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
            "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\r\rEdit the value source so "
-           "that it gives each value once (the target holds texts that differ only in case as one key), or take "
-           "the key's values from the row number. Nothing of this row was written."_s
+           "that it gives each value once (the target holds texts that differ only in case or trailing blanks as "
+           "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
+    // SQL Server pads the shorter text with blanks: K1 and "K1 " are one key there, and apart in
+    // a delimited file.
+    QTest::newRow("values apart only by trailing blanks, for a target that pads")
+        << QByteArray("K1\nK1 \nK1  \n") << false << false
+        << u"Row 2 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: K1 \r\rEdit the value source so "
+           "that it gives each value once (the target holds texts that differ only in case or trailing blanks as "
+           "one key), or take the key's values from the row number. Nothing of this row was written."_s
+        << QString() << u"MS/SQL Server"_s << false;
+    QTest::newRow("values apart only by trailing blanks, in a delimited file")
+        << QByteArray("K1\nK1 \nK1  \n") << false << false << QString() << u"K1|1\nK1 |2\nK1  |3\n"_s << QString()
+        << false;
     // The staging pass keeps a unique column apart within its rule only: two rules of one table
     // that read the same values are still watched.
     QTest::newRow("a unique column, two rules of one table")
@@ -246,24 +258,45 @@ void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
     server->execute(u"drop schema keyguard cascade"_s);
 }
 
-void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem_data()
+void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem_data()
 {
     QTest::addColumn<LiveServerKind>("kind");
+    QTest::addColumn<QString>("declared");   // the key column's type
+    QTest::addColumn<QByteArray>("lines");   // the file the key is read from
     QTest::addColumn<QStringList>("stored"); // the keys the server holds after the run
-    QTest::addColumn<bool>("ran");
+    QTest::addColumn<int>("repeat");         // the row the run stops before; 0: it writes every row
 
     // PostgreSQL keeps A2 and a2 apart; MariaDB's usual collation holds them as one key, so the
     // run stops before it sends the fourth row rather than have the server refuse it.
-    QTest::newRow("PostgreSQL") << LiveServerKind::PostgreSQL
-                                << QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A5"_s, u"a2"_s} << true;
-    QTest::newRow("MariaDB") << LiveServerKind::MariaDB << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << false;
+    const QByteArray cased = "A1\nA2\nA3\na2\nA5\n";
+    QTest::newRow("PostgreSQL") << LiveServerKind::PostgreSQL << u"varchar(10)"_s << cased
+                                << QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A5"_s, u"a2"_s} << 0;
+    QTest::newRow("MariaDB") << LiveServerKind::MariaDB << u"varchar(10)"_s << cased
+                             << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << 4;
+    // Trailing blanks: MariaDB pads every text, PostgreSQL only its character(n), whose values
+    // come back padded to its width.
+    const QByteArray blanks = "K1\nK1 \nK1  \n";
+    QTest::newRow("PostgreSQL character(20), trailing blanks")
+        << LiveServerKind::PostgreSQL << u"char(20)"_s << blanks << QStringList{u"K1"_s.leftJustified(20)} << 2;
+    QTest::newRow("PostgreSQL varchar, trailing blanks")
+        << LiveServerKind::PostgreSQL << u"varchar(10)"_s << blanks << QStringList{u"K1"_s, u"K1 "_s, u"K1  "_s} << 0;
+    QTest::newRow("MariaDB, trailing blanks")
+        << LiveServerKind::MariaDB << u"varchar(10)"_s << blanks << QStringList{u"K1"_s} << 2;
+    // MariaDB's usual collation holds e and \u00e9 as one; PostgreSQL keeps them apart.
+    const QByteArray accents = "e\n\xc3\xa9\n";
+    QTest::newRow("MariaDB, accents") << LiveServerKind::MariaDB << u"varchar(10)"_s << accents << QStringList{u"e"_s}
+                                      << 2;
+    QTest::newRow("PostgreSQL, accents") << LiveServerKind::PostgreSQL << u"varchar(10)"_s << accents
+                                         << QStringList{u"e"_s, u"\u00e9"_s} << 0;
 }
 
-void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem()
+void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
 {
     QFETCH(LiveServerKind, kind);
+    QFETCH(QString, declared);
+    QFETCH(QByteArray, lines);
     QFETCH(QStringList, stored);
-    QFETCH(bool, ran);
+    QFETCH(int, repeat);
     if (kind == LiveServerKind::PostgreSQL) {
         KESTROVA_REQUIRE_PG();
     } else {
@@ -273,7 +306,7 @@ void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem()
     QVERIFY(f.isValid());
     LiveSchema schema(kind, u"kestrova_keycase"_s);
     const QString table = u"keycase"_s;
-    schema.execute({u"create table "_s + schema.table(table) + u" (code varchar(10) primary key)"_s});
+    schema.execute({u"create table "_s + schema.table(table) + u" (code "_s + declared + u" primary key)"_s});
     if (kind == LiveServerKind::PostgreSQL) {
         readIntoRunScenario(schema.db(), schema.name());
     } else {
@@ -285,14 +318,16 @@ void tst_KeyGuard::keysApartOnlyByCaseAreHeldAsTheServerHoldsThem()
     const db::Recordset rule = columnRuleOf(u"code"_s, table);
     QVERIFY(!rule.eof());
     readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
-                    long(rule.number(u"FK TAB Id"_s)), fileOf(f.folder(), u"codes.txt"_s, "A1\nA2\nA3\na2\nA5\n"));
+                    long(rule.number(u"FK TAB Id"_s)), fileOf(f.folder(), u"codes.txt"_s, lines));
 
     HeadlessRunWindow window;
-    QCOMPARE(runIntoServer(schema.connect(), window, u"Sybase"_s), ran);
+    QCOMPARE(runIntoServer(schema.connect(), window, u"Sybase"_s), repeat == 0);
+    // The server was never asked to take the repeating row: it refused nothing.
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    if (!ran) {
+    if (repeat != 0) {
         QVERIFY(!f.ui().messages.isEmpty());
-        QVERIFY2(f.ui().messages.first().text.startsWith(u"Row 4 of the rule for table keycase would repeat its key "
+        QVERIFY2(f.ui().messages.first().text.startsWith(u"Row "_s + QString::number(repeat) +
+                                                         u" of the rule for table keycase would repeat its key "
                                                          "code: an earlier row holds the same value."_s),
                  qPrintable(f.ui().messages.first().text));
     }

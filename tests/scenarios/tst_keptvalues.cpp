@@ -1,8 +1,13 @@
+#include "generation/Dialect.h"
 #include "generation/modColumnValues.h"
 #include "scenarios/KeptValues.h"
+#include "scenarios/KeySameness.h"
+#include "shell/modKestrova.h"
 
 #include <QSet>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kestrova;
 using namespace Qt::StringLiterals;
@@ -72,33 +77,66 @@ void setOptions(modGenerateData::RunState &run)
     run.options.fillDigit = u"0"_s;
 }
 
-//! What makes two written values one key: a number's value, a text's characters (without regard
-//! to case for a target that ignores it).
-QString sameness(const ColumnRule &rule, const QString &value, bool ignoreCase)
+//! The different keys among written keys (one value per column), by the rule of sameness stated
+//! here apart from the code under test: two numbers of one value (7, 07 and 7.0) are one, and two
+//! texts alike but for the case of their letters where the target ignores case. Sorted, so that
+//! values held as one lie together.
+qint64 differentKeys(const std::vector<const ColumnRule *> &columns, const std::vector<QStringList> &keys,
+                     bool ignoreCase)
 {
-    if (modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number) {
-        bool ok = false;
-        const qlonglong whole = value.trimmed().toLongLong(&ok);
-        if (ok) {
-            return QString::number(whole);
+    // Each value read as a number once, where its column holds numbers.
+    struct Written {
+        bool number = false;
+        double x = 0;
+        QString text;
+    };
+    std::vector<std::vector<Written>> read;
+    read.reserve(keys.size());
+    for (const QStringList &key : keys) {
+        std::vector<Written> values;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            Written value{false, 0, key[i]};
+            if (modGenerateData::kindOf(columns[size_t(i)]->dataType) == modGenerateData::ValueKind::Number) {
+                value.x = key[i].toDouble(&value.number);
+            }
+            values.push_back(std::move(value));
         }
-        return QString::number(value.trimmed().toDouble(), 'g', 17);
+        read.push_back(std::move(values));
     }
-    return ignoreCase ? value.toCaseFolded() : value;
+    const auto compare = [&](const std::vector<Written> &a, const std::vector<Written> &b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].number != b[i].number) {
+                return a[i].number ? -1 : 1;
+            }
+            const int c = a[i].number ? (a[i].x < b[i].x ? -1 : (b[i].x < a[i].x ? 1 : 0))
+                                      : QString::compare(a[i].text, b[i].text,
+                                                         ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            if (c != 0) {
+                return c;
+            }
+        }
+        return 0;
+    };
+    std::sort(read.begin(), read.end(), [&](const auto &a, const auto &b) { return compare(a, b) < 0; });
+    qint64 different = 0;
+    for (size_t i = 0; i < read.size(); ++i) {
+        different += i == 0 || compare(read[i - 1], read[i]) != 0 ? 1 : 0;
+    }
+    return different;
 }
 
 //! The different values the run's own value function writes for the numbers first..last.
 qint64 written(const modGenerateData::RunState &run, const ColumnRule &rule, long first, long last)
 {
-    QSet<QString> values;
+    std::vector<QStringList> values;
     for (long n = first; n <= last; ++n) {
         const std::optional<QString> value = modColumnValues::fValueOfNumber(run, rule, n);
         if (!value) {
             return -1;
         }
-        values.insert(sameness(rule, *value, run.textKeysIgnoreCase));
+        values.push_back({*value});
     }
-    return values.size();
+    return differentKeys({&rule}, std::move(values), run.textKeySameness.ignoresCase);
 }
 
 //! The columns of a key that take the same number, over the numbers first..last of one rule.
@@ -112,7 +150,12 @@ using Rules = std::vector<Numbered>;
 //! The different keys the run's own value function writes for the rules together.
 qint64 writtenTogether(const modGenerateData::RunState &run, const Rules &rules)
 {
-    QSet<QString> keys;
+    std::vector<QStringList> keys;
+    // The rules write their key's columns in one order, of one type each.
+    std::vector<const ColumnRule *> columns;
+    for (const ColumnRule &column : rules.front().columns) {
+        columns.push_back(&column);
+    }
     for (const Numbered &rule : rules) {
         for (long n = rule.first; n <= rule.last; ++n) {
             QStringList key;
@@ -121,12 +164,12 @@ qint64 writtenTogether(const modGenerateData::RunState &run, const Rules &rules)
                 if (!value) {
                     return -1;
                 }
-                key << sameness(column, *value, run.textKeysIgnoreCase);
+                key << *value;
             }
-            keys.insert(key.join(QChar(0x1f)));
+            keys.push_back(key);
         }
     }
-    return keys.size();
+    return differentKeys(columns, std::move(keys), run.textKeySameness.ignoresCase);
 }
 
 } // namespace
@@ -142,6 +185,8 @@ class tst_KeptValues : public QObject
 private slots:
     void theKeyCheckCountsTheValuesTheRunWrites_data();
     void theKeyCheckCountsTheValuesTheRunWrites();
+    void valuesATargetHoldsAsOneKey_data();
+    void valuesATargetHoldsAsOneKey();
     void severalColumnsAndRulesAreCountedTogether_data();
     void severalColumnsAndRulesAreCountedTogether();
 };
@@ -200,6 +245,49 @@ void tst_KeptValues::theKeyCheckCountsTheValuesTheRunWrites()
     QCOMPARE(*counted, written(run, rule, first, last));
 }
 
+void tst_KeptValues::valuesATargetHoldsAsOneKey_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<ColumnRule>("rule");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("one");
+
+    const QString sqlServer = u"MS/SQL Server"_s;
+    const QString file = u"Text File - Delimited"_s;
+    const ColumnRule varying = text(u"K"_s, 10);
+    ColumnRule fixed = varying;
+    fixed.fixedWidth = true;
+    const ColumnRule real = number(15, u"Double"_s);
+    QTest::newRow("7 and 7.0, a Double") << file << real << u"7"_s << u"7.0"_s << true;
+    QTest::newRow("-0 and 0.00, a Double") << file << real << u"-0"_s << u"0.00"_s << true;
+    QTest::newRow("7 and 7.5, a Double") << file << real << u"7"_s << u"7.5"_s << false;
+    QTest::newRow("K1 and K1 followed by blanks, SQL Server") << sqlServer << varying << u"K1"_s << u"K1  "_s << true;
+    QTest::newRow("K1 and k1, SQL Server") << sqlServer << varying << u"K1"_s << u"k1"_s << true;
+    QTest::newRow("K1 and a blank before it, SQL Server") << sqlServer << varying << u"K1"_s << u" K1"_s << false;
+    QTest::newRow("e and e with an accent, SQL Server") << sqlServer << varying << u"e"_s << u"\u00e9"_s << false;
+    QTest::newRow("K1 and K1 followed by a blank, a delimited file") << file << varying << u"K1"_s << u"K1 "_s << false;
+    QTest::newRow("K1 and k1, a delimited file") << file << varying << u"K1"_s << u"k1"_s << false;
+    QTest::newRow("K1 and K1 followed by a blank, Oracle varchar2")
+        << u"Oracle"_s << varying << u"K1"_s << u"K1 "_s << false;
+    QTest::newRow("K1 and K1 followed by a blank, Oracle char") << u"Oracle"_s << fixed << u"K1"_s << u"K1 "_s << true;
+    QTest::newRow("K1 and K1 followed by a blank, DB2")
+        << u"DB2 Universal Database"_s << varying << u"K1"_s << u"K1 "_s << true;
+    QTest::newRow("K1 and k1, DB2") << u"DB2 Universal Database"_s << varying << u"K1"_s << u"k1"_s << false;
+}
+
+void tst_KeptValues::valuesATargetHoldsAsOneKey()
+{
+    QFETCH(QString, format);
+    QFETCH(ColumnRule, rule);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, one);
+    const modGenerateData::TextSameness sameness =
+        modSQLWriters::fTextKeySameness(modSQLWriters::dialectOf(modSQLWriters::formatOf(format)), nullptr);
+    QCOMPARE(keyValues::fKeySameness(rule, a, sameness) == keyValues::fKeySameness(rule, b, sameness), one);
+}
+
 void tst_KeptValues::severalColumnsAndRulesAreCountedTogether_data()
 {
     QTest::addColumn<Rules>("rules");
@@ -221,6 +309,11 @@ void tst_KeptValues::severalColumnsAndRulesAreCountedTogether_data()
         << Rules{{{number(5)}, 1, 99999}, {{number(5)}, 100000, 200000}};
     QTest::newRow("Long Integer, rules 1-200000 and 200001-400000")
         << Rules{{{number(0)}, 1, 200000}, {{number(0)}, 200001, 400000}};
+    // 7.0 is the 7 of the range to any server.
+    ColumnRule real = number(15, u"Double"_s);
+    real.numericScale = modDatabaseMaintenance::NoDeclaredScale;
+    QTest::newRow("Double, the range 1-10 and the constant 7.0")
+        << Rules{{{real}, 1, 10}, {{constant(real, u"7.0"_s, QString())}, 1, 1}};
     QTest::newRow("Character 3, the constant a5 and the range 1-200")
         << Rules{{{constant(text(u"C"_s, 3), u"a5"_s, QString())}, 1, 1}, {{text(u"A"_s, 3)}, 1, 200}};
 }
@@ -238,9 +331,12 @@ void tst_KeptValues::severalColumnsAndRulesAreCountedTogether()
         }
         sources.push_back(source);
     }
+    // A decimal point as the system's settings give it, so that a constant may hold one.
+    const QString point = std::exchange(modKestrova::gDecimalPoint, u"."_s);
+    const auto restored = qScopeGuard([&point] { modKestrova::gDecimalPoint = point; });
     // For a target that keeps "a5" and "A5" apart, and for one that holds them as one key.
     for (const bool ignoreCase : {false, true}) {
-        run.textKeysIgnoreCase = ignoreCase;
+        run.textKeySameness.ignoresCase = ignoreCase;
         const std::optional<qint64> counted = keptValues::fKeptKeys(run, sources);
         QVERIFY2(counted.has_value(), "the check tells no count");
         QCOMPARE(*counted, writtenTogether(run, rules));
