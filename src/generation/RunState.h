@@ -323,8 +323,6 @@ public:
 //! a new one is a clean start.
 struct RunState {
     RunWindow *window = nullptr;
-    //! The keys whose count before the run was not exact, as "rule:column ids": the run watches them.
-    QSet<QString> watchedKeys;
     RunOptions options;
     bool useStaging = false;
     //! The target takes dates, times and timestamps bound as such: the run makes them in their

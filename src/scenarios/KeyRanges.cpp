@@ -957,7 +957,8 @@ QString fNarrowKeyText(const NarrowKey &key)
                                     : u" can take only "_s;
     return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) + u" rows, but its key "_s +
            key.columns.join(u", "_s) + source + QString::number(key.capacity) +
-           u" different values: the key would repeat."_s;
+           (key.capacity == 1 ? u" different value: the key would repeat."_s
+                              : u" different values: the key would repeat."_s);
 }
 
 QString fNarrowKeyAdvice(const NarrowKey &key)

@@ -61,6 +61,8 @@ private:
     //! Opens the editor and selects the column rule of rule 4 (or of the default rule 3).
     std::unique_ptr<frmTTR> openOn(long column, bool defaultRule = false);
     void apply(frmTTR &form);
+    //! The first sentence of each box shown: Apply tells a key that would repeat.
+    QStringList keysTold() const;
     std::unique_ptr<ColumnPanelFixture> m_fx;
 };
 
@@ -74,6 +76,15 @@ void tst_ColumnPanel::init()
 void tst_ColumnPanel::cleanup()
 {
     m_fx.reset();
+}
+
+QStringList tst_ColumnPanel::keysTold() const
+{
+    QStringList told;
+    for (const auto &box : m_fx->ui().messages) {
+        told << box.text.section(u':', 0, 0);
+    }
+    return told;
 }
 
 std::unique_ptr<frmTTR> tst_ColumnPanel::openOn(long column, bool defaultRule)
@@ -208,7 +219,13 @@ void tst_ColumnPanel::showingAndApplyingKeepsTheRule()
     apply(*form);
     QVERIFY(form->applyOK());
     QCOMPARE(m_fx->ruleRow(column), stored);
-    QVERIFY(m_fx->ui().messages.isEmpty());
+    // A constant in the table's identifier repeats it over the rule's three rows: Apply tells so,
+    // and keeps the rule as it was applied.
+    const bool repeats = column == long(ColumnPanelFixture::Column::Int) && field == u"Constant Value"_s;
+    QCOMPARE(keysTold(), repeats
+                             ? QStringList{u"The rule for table ALLTYPES makes 3 rows, but its key C_INT keeps only 1 "
+                                           "different value in its column C_INT (Integer, 5 digits)"_s}
+                             : QStringList{});
 }
 
 void tst_ColumnPanel::aConstantLongerThanATypedOneIsShownWholeAndKept()
@@ -448,7 +465,13 @@ void tst_ColumnPanel::refusedEdits()
     apply(*form);
     if (message.isEmpty()) {
         QVERIFY(form->applyOK());
-        QVERIFY(m_fx->ui().messages.isEmpty());
+        // A start alone gives the table's identifier one value for the rule's three rows: Apply
+        // tells so and offers a wider range, which the script's No declines.
+        const bool repeats = column == long(ColumnPanelFixture::Column::Int) && !start.isEmpty() && end.isEmpty();
+        QCOMPARE(keysTold(), repeats ? QStringList{u"The rule for table ALLTYPES makes 3 rows, but its key C_INT takes "
+                                                   "its values from the range 4-4, which gives only 1 different "
+                                                   "value"_s}
+                                     : QStringList{});
         QCOMPARE(m_fx->value(u"SELECT COALESCE([Start Range], 'none') || '/' || COALESCE([End Range], 'none') FROM "
                              "[TSO Insert Column Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND [FK TTR Id] = 4 "
                              "AND [Id] = ?"_s,

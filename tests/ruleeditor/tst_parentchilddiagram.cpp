@@ -1006,8 +1006,9 @@ void tst_ParentChildDiagram::aKeyWhoseValuesMeetIsToldAtApply_data()
     QTest::newRow("the constant A, 1-99")
         << u"SHIP_ID"_s << 1 << u"A"_s << false << u"1-99"_s << QString()
         << u"The rule for table SHIPMENT makes 99 rows, but its key SHIP_ID keeps only 1 different value in its "
-           "column SHIP_ID (Character 1)"_s +
-               advice;
+           "column SHIP_ID (Character 1): the key would repeat.\r\rEdit the scenario and take the key's values from "
+           "the row number or a value list in place of the constant A, or make fewer rows (a lower End Range for the "
+           "rule)."_s;
     QTest::newRow("two columns of Character 1, 1-30")
         << u"SHIP_ID"_s << 1 << QString() << true << u"1-30"_s << QString()
         << u"The rule for table SHIPMENT makes 30 rows, but its key SHIP_ID, CODE keeps only 9 different values in "
@@ -1021,7 +1022,8 @@ void tst_ParentChildDiagram::aKeyWhoseValuesMeetIsToldAtApply_data()
     QTest::newRow("Character 1, rules 1-9 and 10-10")
         << u"SHIP_ID"_s << 1 << QString() << false << u"1-9"_s << u"10-10"_s
         << u"Two rules for table SHIPMENT make its key SHIP_ID, one from the range 1-9 and one from the range "
-           "10-10: the key would repeat.\r\rEdit the scenario and give each rule of the table values of its own."_s;
+           "10-10, and its column SHIP_ID (Character 1) holds too few characters to keep their values apart: the key "
+           "would repeat.\r\rEdit the scenario and give each rule of the table values of its own."_s;
     QTest::newRow("Character 2, rules 1-9 and 10-10")
         << u"SHIP_ID"_s << 2 << QString() << false << u"1-9"_s << u"10-10"_s << QString();
 }
