@@ -316,9 +316,9 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed_data()
         << u"\r\rTable: h79_child\rColumn: parent_id\rRow: 1\r\rValue: 999"_s;
     // A column that a statement leaves out and that takes no default: the server names it alone.
     QTest::newRow("a column without a default")
-        << QStringList{u"create table h93_notes (id int primary key, note varchar(20) not null) engine=InnoDB"_s}
-        << QStringList{u"h93_notes.note=x"_s} << u"doesn't have a default value"_s
-        << u"\r\rTable: h93_notes\rColumn: note\rRow: 1\r\rValue: x"_s;
+        << QStringList{u"create table refused_notes (id int primary key, note varchar(20) not null) engine=InnoDB"_s}
+        << QStringList{u"refused_notes.note=x"_s} << u"doesn't have a default value"_s
+        << u"\r\rTable: refused_notes\rColumn: note\rRow: 1\r\rValue: x"_s;
 }
 
 void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
@@ -362,15 +362,16 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
         const auto server = openDatabase();
         QString words;
         try {
-            server->execute(u"insert into h93_notes (id) values (1)"_s);
+            server->execute(u"insert into refused_notes (id) values (1)"_s);
         } catch (const DbError &e) {
             QCOMPARE(e.number(), 1364L);
             words = e.description().section(u']', -1).section(u" (HY000)"_s, 0, 0);
         }
         QCOMPARE(words, u"Field 'note' doesn't have a default value"_s);
-        server->execute(u"create trigger h93_without_note before insert on h93_notes for each row signal sqlstate "
-                        "'HY000' set mysql_errno = 1364, message_text = '"_s +
-                        QString(words).replace(u"'"_s, u"''"_s) + u"'"_s);
+        server->execute(
+            u"create trigger refused_without_note before insert on refused_notes for each row signal sqlstate "
+            "'HY000' set mysql_errno = 1364, message_text = '"_s +
+            QString(words).replace(u"'"_s, u"''"_s) + u"'"_s);
     }
     HeadlessRunWindow window;
     bool ran = true;

@@ -73,6 +73,8 @@ private slots:
     void theColumnsTheServerNumbersAreReadAsSuch();
     void aRunThatLeavesThemOutHasTheServerNumberEachRow_data();
     void aRunThatLeavesThemOutHasTheServerNumberEachRow();
+    void aKeyIsJudgedByThePartsTheServerFills_data();
+    void aKeyIsJudgedByThePartsTheServerFills();
 };
 
 void tst_ServerNumberedLive::cleanup()
@@ -156,6 +158,68 @@ void tst_ServerNumberedLive::aRunThatLeavesThemOutHasTheServerNumberEachRow()
                                 u" where %1 >= "_s.arg(column) + QString::number(FirstNumber);
         QVERIFY2(schema->db().scalar(counted).toInt() == rows, qPrintable(column));
     }
+}
+
+void tst_ServerNumberedLive::aKeyIsJudgedByThePartsTheServerFills_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("numbering");
+    QTest::addColumn<bool>("apart");
+    // A part the server numbers keeps every row's key apart, whatever the rest holds; a part it
+    // fills from a plain default is the same in every row, so the key is what the run writes.
+    QTest::newRow("PostgreSQL: serial") << LiveServerKind::PostgreSQL << u"serial"_s << true;
+    QTest::newRow("PostgreSQL: a plain default") << LiveServerKind::PostgreSQL << u"integer default 1"_s << false;
+    QTest::newRow("MariaDB: auto_increment") << LiveServerKind::MariaDB << u"integer auto_increment"_s << true;
+    QTest::newRow("MariaDB: a plain default") << LiveServerKind::MariaDB << u"integer default 1"_s << false;
+}
+
+void tst_ServerNumberedLive::aKeyIsJudgedByThePartsTheServerFills()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, numbering);
+    QFETCH(bool, apart);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto schema = std::make_unique<LiveSchema>(server, Schema);
+    schema->execute(
+        {u"create table %1.keyed (n "_s + numbering + u" not null, code integer not null, primary key (n, code))"_s});
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    readThrough(u"A"_s, *schema->connect(), options);
+    keepOnlyTables({u"keyed"_s});
+    createRunScenario();
+    const int rows = 20;
+    setRunQuantity(rows);
+    // The server's part is left out; the run writes one constant in the other.
+    const db::Recordset n = columnRuleOf(u"n"_s, u"keyed"_s);
+    const db::Recordset code = columnRuleOf(u"code"_s, u"keyed"_s);
+    QVERIFY(!n.eof() && !code.eof());
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [Flag Exclude] = 1 where [Id] = ? and "
+                               "[FK TTR Id] = ? and [FK TAB Id] = ? and [FK COL Id] = ?"_s,
+                               {n.value(0), n.value(1), n.value(2), n.value(3)});
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [Constant Value] = '7' where [Id] = ? and "
+                               "[FK TTR Id] = ? and [FK TAB Id] = ? and [FK COL Id] = ?"_s,
+                               {code.value(0), code.value(1), code.value(2), code.value(3)});
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const QString table = schema->table(u"keyed"_s);
+    if (apart) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+        QVERIFY(ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), rows);
+        QCOMPARE(schema->db().scalar(u"select count(distinct n) from "_s + table).toInt(), rows);
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString told = f.ui().messages.first().text;
+    QVERIFY2(told.startsWith(u"The rule for table keyed makes 20 rows, but its key "_s), qPrintable(told));
+    QVERIFY2(told.contains(u"in place of the constant 7"_s), qPrintable(told));
+    // Told before the run: nothing was sent.
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
 }
 
 QTEST_MAIN(tst_ServerNumberedLive)
