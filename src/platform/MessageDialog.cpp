@@ -167,6 +167,16 @@ void fitToScreen(QWidget &window, QScrollArea &area, QSize least)
     window.layout()->activate();
 }
 
+QString fBreakableText(const QWidget &window, const QLabel &label, const QString &text)
+{
+    return breakableText(text, label.fontMetrics(), readableWidth(screenRoom(window)));
+}
+
+QString fWithoutBreaks(QString text)
+{
+    return text.remove(BreakHere);
+}
+
 void keepOnScreen(QWidget &window)
 {
     const QRect available = screenOf(window)->availableGeometry();

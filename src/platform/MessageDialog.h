@@ -22,6 +22,14 @@ QSize screenRoom(const QWidget &window);
 //! Moves a shown window, frame and all, onto the available part of its screen.
 void keepOnScreen(QWidget &window);
 
+//! The text with a place to break each word wider than a readable line of the window's screen,
+//! as label would draw it: a label wraps at blanks only, and a long name or value would otherwise
+//! be read by scrolling sideways.
+QString fBreakableText(const QWidget &window, const QLabel &label, const QString &text);
+
+//! The text as given to fBreakableText.
+QString fWithoutBreaks(QString text);
+
 //! The Ui service's message box: an icon, the text in a scrolling area and the standard buttons,
 //! sized by fitToScreen. A word wider than a readable line breaks where the line ends. Esc and the frame's close answer
 //! as the box's Cancel, No or only button would, and do nothing when it has none of them.

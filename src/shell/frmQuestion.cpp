@@ -42,8 +42,10 @@ void frmQuestion::Form_Load(const QString &handledError)
         ui->cmd2->setText(u"&Entity"_s);
         ui->cmdCancel->setText(u"&Cancel"_s);
     } else if (gQuestionKind == u"Insert SQL"_s) {
-        ui->lblQuestion->setText(u"Unexpected error occurred during the data generation.\n\n"_s +
-                                 withLineBreaks(handledError));
+        // A server quotes the value it refused whole, however long: it breaks where the line ends.
+        ui->lblQuestion->setText(fBreakableText(*this, *ui->lblQuestion,
+                                                u"Unexpected error occurred during the data generation.\n\n"_s +
+                                                    withLineBreaks(handledError)));
         ui->cmd1->setVisible(false);
         ui->cmd2->setText(u"&Show SQL"_s);
         ui->cmdCancel->setText(u"&Close"_s);

@@ -7,6 +7,7 @@
 
 #include "generation/frmGenerateData.h"
 #include "platform/Database.h"
+#include "platform/MessageDialog.h"
 #include "platform/Process.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
@@ -972,7 +973,7 @@ void tst_GenerateData::anErrorShowsTheQuestionBoxAndShowSqlShowsTheStatement()
     QString question;
     bool openAfterShowSql = true;
     f.ui().dialog([&](QDialog &box) {
-        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
+        question = fWithoutBreaks(box.findChild<QLabel *>(u"lblQuestion"_s)->text());
         QTest::mouseClick(box.findChild<QPushButton *>(u"cmd2"_s), Qt::LeftButton);
         openAfterShowSql = box.isVisible();
         return box.result();
@@ -1025,7 +1026,7 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
     QString question;
     f.ui().dialog([&](QDialog &box) {
-        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text();
+        question = fWithoutBreaks(box.findChild<QLabel *>(u"lblQuestion"_s)->text());
         return int(QDialog::Rejected);
     });
     if (!earlier.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "definitions/frmDatabaseConnection.h"
+#include "platform/MessageDialog.h"
 #include "ruleeditor/frmParentChildDiagram.h"
 #include "ruleeditor/frmTTR.h"
 #include "shell/frmMain.h"
@@ -217,7 +218,7 @@ void tst_ParentChildDiagramLive::dependenciesSetInTheDiagramGenerateRowsThatKeep
 
     ui.dialog([&](QDialog &run) {
         ui.dialog([&](QDialog &question) {
-            error = control<QLabel>(question, u"lblQuestion"_s)->text();
+            error = fWithoutBreaks(control<QLabel>(question, u"lblQuestion"_s)->text());
             return int(QDialog::Rejected);
         });
         control<QRadioButton>(run, u"optDatabase"_s)->setChecked(true);

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "definitions/frmDatabaseConnection.h"
+#include "platform/MessageDialog.h"
 #include "ruleeditor/frmTTR.h"
 #include "shell/frmMain.h"
 #include "shell/modKestrova.h"
@@ -91,7 +92,7 @@ void tst_RuleEditorLive::aNewScenarioFilledByDragAndDropGeneratesIntoTheServer()
         ui.dialog([&](QDialog &run) {
             runWindow = run.objectName();
             ui.dialog([&](QDialog &question) {
-                editorError = control<QLabel>(question, u"lblQuestion"_s)->text();
+                editorError = fWithoutBreaks(control<QLabel>(question, u"lblQuestion"_s)->text());
                 return int(QDialog::Rejected);
             });
             control<QRadioButton>(run, u"optDatabase"_s)->setChecked(true);

@@ -1,6 +1,7 @@
 #include "DefinitionFixture.h"
 #include "FileModes.h"
 
+#include "platform/MessageDialog.h"
 #include "platform/Process.h"
 #include "schema/modReports.h"
 #include "shell/frmMain.h"
@@ -298,7 +299,7 @@ void tst_Reports::reportCommandsOnTheMainWindow()
 
     QString question;
     m_fixture->ui().dialog([&question](QDialog &box) {
-        question = box.findChild<QLabel *>(u"lblQuestion"_s)->text().trimmed();
+        question = fWithoutBreaks(box.findChild<QLabel *>(u"lblQuestion"_s)->text()).trimmed();
         QTest::mouseClick(box.findChild<QPushButton *>(u"cmd2"_s), Qt::LeftButton);
         return box.result();
     });

@@ -1,5 +1,6 @@
 #include "generation/modGenerateData.h"
 #include "platform/LineBreaks.h"
+#include "platform/MessageDialog.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "shell/BrellisEABAbout.h"
@@ -190,8 +191,9 @@ void tst_SmallDialogs::aLongRunErrorShowsWholeWithItsLineBreaks()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
 
     auto *label = box.findChild<QLabel *>(u"lblQuestion"_s);
-    QCOMPARE(label->text(), u"Unexpected error occurred during the data generation.\n\n"_s + server +
-                                u"\n\nTable: orders\nColumn: order_id, line_no\nRow: 1\n\nValue: 1, 1"_s);
+    QCOMPARE(fWithoutBreaks(label->text()),
+             u"Unexpected error occurred during the data generation.\n\n"_s + server +
+                 u"\n\nTable: orders\nColumn: order_id, line_no\nRow: 1\n\nValue: 1, 1"_s);
     // Every line is inside the box: the label is as tall as its wrapped text, and the box holds it.
     QVERIFY2(label->height() >= label->heightForWidth(label->width()),
              qPrintable(QString::number(label->height()) + u" < "_s +
@@ -210,8 +212,13 @@ void tst_SmallDialogs::aRunErrorOfAnyLengthFitsTheScreen_data()
     }
     const QString named = u"\r\rTable: items\rColumn: kind\rRow: 1\r\rValue: "_s;
     QTest::newRow("a server's message of 60 lines") << u"Error: 1 "_s + lines.join(u'\n') + named + u"1"_s << true;
+    // A value without blanks breaks where the line ends, rather than being read sideways.
     QTest::newRow("a value of 300 characters without blanks")
-        << u"Error: 1265 Data truncated for column 'kind' at row 1 (01000)"_s + named + QString(300, u'v') << true;
+        << u"Error: 1265 Data truncated for column 'kind' at row 1 (01000)"_s + named + QString(300, u'v') << false;
+    QTest::newRow("a long table, key and value")
+        << u"Error: 1062 Duplicate entry"_s + u"\r\rTable: "_s + QString(62, u'T') + u"\rColumn: "_s +
+               QString(49, u'K') + u"\rRow: 2\r\rValue: "_s + QString(288, u'v')
+        << false;
     QTest::newRow("a short refusal") << u"Error: 3022 Duplicate key"_s << false;
 }
 
@@ -237,7 +244,7 @@ void tst_SmallDialogs::aRunErrorOfAnyLengthFitsTheScreen()
         QVERIFY2(available.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), qPrintable(name));
     }
     // The whole text is in the box, and what does not fit scrolls inside it.
-    QCOMPARE(labelText(box, u"lblQuestion"_s),
+    QCOMPARE(fWithoutBreaks(labelText(box, u"lblQuestion"_s)),
              u"Unexpected error occurred during the data generation.\n\n"_s + withLineBreaks(error));
     bool scrolled = false;
     for (QAbstractScrollArea *area : box.findChildren<QAbstractScrollArea *>()) {

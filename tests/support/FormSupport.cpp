@@ -7,6 +7,7 @@
 
 #include "definitions/frmDatabaseConnection.h"
 #include "generation/frmGenerateData.h"
+#include "platform/MessageDialog.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/ScriptedUi.h"
 #include "platform/WidgetUiService.h"
@@ -92,7 +93,7 @@ QString runFirstTableThroughTheForm(ScriptedUi &ui, const QString &format)
     form.findChild<QComboBox *>(QStringLiteral("cboDatabase"))->setCurrentText(format);
     QString question;
     ui.dialog([&](QDialog &box) {
-        question = box.findChild<QLabel *>(QStringLiteral("lblQuestion"))->text();
+        question = fWithoutBreaks(box.findChild<QLabel *>(QStringLiteral("lblQuestion"))->text());
         return int(QDialog::Rejected);
     });
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("cmdGenerateData")), Qt::LeftButton);
