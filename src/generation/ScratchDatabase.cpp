@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 #include <utility>
 
@@ -36,16 +35,11 @@ QString scratchFolder()
 
 ScratchDatabase::ScratchDatabase(const QString &kind)
 {
-    // A name of its own, for one run may keep several at once; the engine makes the file itself.
-    QTemporaryFile name(QDir(scratchFolder()).filePath(u"TestData.XXXXXX."_s + kind));
-    if (name.open()) {
-        m_path = name.fileName();
-    }
-    name.remove();
-    if (m_path.isEmpty()) {
-        m_path = QDir(scratchFolder()).filePath(u"TestData."_s + kind);
-        QFile::remove(m_path);
-    }
+    // A name of its own beside TestData.<kind>, for one run may keep several at once; what a run
+    // stopped on the way left there goes with the next one, as for every file made beside a path.
+    const QString beside = QDir(scratchFolder()).filePath(u"TestData."_s + kind);
+    m_scope = std::make_unique<MakingBesideScope>(beside);
+    m_path = freeNameBeside(beside);
     m_db = db::Database::createFile(m_path);
     m_db->execute(u"PRAGMA synchronous = OFF"_s);
     m_db->execute(u"PRAGMA journal_mode = OFF"_s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/RegularFile.h"
 
 #include <QString>
 
@@ -28,6 +29,7 @@ public:
     void commit();
 
 private:
+    std::unique_ptr<MakingBesideScope> m_scope;
     QString m_path;
     std::unique_ptr<db::Database> m_db;
     long m_uncommitted = 0;

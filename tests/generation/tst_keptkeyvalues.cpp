@@ -1,5 +1,6 @@
 #include "ValueSourceFixture.h"
 
+#include "generation/ScratchDatabase.h"
 #include "generation/StoredRunOptions.h"
 #include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
@@ -121,6 +122,7 @@ private slots:
     void aListWithRepeatsIsCountedAsTheFileWritten_data();
     void aListWithRepeatsIsCountedAsTheFileWritten();
     void aLongListIsWrittenInTheDatabasesOrder();
+    void aScratchFileAStoppedRunLeftGoesWithTheNextRun();
 };
 
 void tst_KeptKeyValues::aTimeOrDateKeyKeepsTheValuesTheRunWrites_data()
@@ -397,6 +399,27 @@ void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten()
     QCOMPARE(*kept, qint64(seen.size()));
     QCOMPARE(repeat.list, u"Category 1"_s);
     QCOMPARE(repeat.value, firstRepeated);
+}
+
+void tst_KeptKeyValues::aScratchFileAStoppedRunLeftGoesWithTheNextRun()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString saved = modKestrova::gTSODirectory;
+    modKestrova::gTSODirectory = folder.path();
+    const QDir dir(folder.path());
+    // What a killed run left beside the list's file, and a file of the user's of a like name.
+    for (const QString &name : {u"TestData.list.making-k1lled"_s, u"TestData.list.mine"_s}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    {
+        scratch::ScratchDatabase list(u"list"_s);
+        list.db().execute(u"create table [T] ([V] text)"_s);
+        QVERIFY(!dir.exists(u"TestData.list.making-k1lled"_s));
+    }
+    modKestrova::gTSODirectory = saved;
+    QCOMPARE(dir.entryList(QDir::Files), QStringList{u"TestData.list.mine"_s});
 }
 
 void tst_KeptKeyValues::aLongListIsWrittenInTheDatabasesOrder()
