@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <utility>
@@ -72,6 +73,43 @@ void ScratchDatabase::commit()
 {
     m_db->commit();
     m_db->beginTransaction();
+    m_uncommitted = 0;
+}
+
+SmallCacheScope::SmallCacheScope(db::Database &db) : m_db(db), m_cache(db.scalar(u"PRAGMA cache_size"_s).toLongLong())
+{
+    m_db.execute(u"PRAGMA cache_size = -512"_s);
+}
+
+SmallCacheScope::~SmallCacheScope()
+{
+    try {
+        m_db.execute(u"PRAGMA cache_size = "_s + QString::number(m_cache));
+    } catch (const std::exception &) {
+        // The database closed under it: there is no cache left to size.
+    }
+}
+
+void ScratchDatabase::copyFrom(const QString &path, const QString &sql, const QVariantList &params)
+{
+    // A file is attached only outside a transaction.
+    m_db->commit();
+    m_db->execute(u"ATTACH DATABASE ? AS [Source]"_s, {path});
+    const auto detach = qScopeGuard([this] {
+        try {
+            if (m_db->inTransaction()) {
+                m_db->rollback();
+            }
+            m_db->execute(u"DETACH DATABASE [Source]"_s);
+            m_db->beginTransaction();
+        } catch (const std::exception &) {
+            // Left attached, the file goes with the scratch file.
+        }
+    });
+    m_db->execute(u"PRAGMA [Source].cache_size = -512"_s);
+    m_db->beginTransaction();
+    m_db->execute(sql, params);
+    m_db->commit();
     m_uncommitted = 0;
 }
 

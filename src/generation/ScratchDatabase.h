@@ -27,12 +27,31 @@ public:
     void written();
     //! Commits what is written, for reading.
     void commit();
+    //! Runs `sql` with the database file at `path` attached as [Source], read through a small
+    //! cache, and commits: a table of another file is copied in one statement, with no value
+    //! passing through the program.
+    void copyFrom(const QString &path, const QString &sql, const QVariantList &params);
 
 private:
     std::unique_ptr<MakingBesideScope> m_scope;
     QString m_path;
     std::unique_ptr<db::Database> m_db;
     long m_uncommitted = 0;
+};
+
+//! While it lives, `db` keeps only a small cache of pages, then the one it had: for a long list
+//! read once from end to end, whose pages would otherwise fill the cache for nothing.
+class SmallCacheScope
+{
+public:
+    explicit SmallCacheScope(db::Database &db);
+    ~SmallCacheScope();
+    SmallCacheScope(const SmallCacheScope &) = delete;
+    SmallCacheScope &operator=(const SmallCacheScope &) = delete;
+
+private:
+    db::Database &m_db;
+    qlonglong m_cache;
 };
 
 //! Keeps a set of texts, and says of each new one whether it was kept before. A few are held in

@@ -8,6 +8,7 @@
 #include "generation/RowBinding.h"
 #include "generation/StoredRunOptions.h"
 #include "generation/WrittenParents.h"
+#include "generation/modCategoryValueSource.h"
 #include "generation/modColumnValues.h"
 #include "generation/modOtherDatabaseValueSource.h"
 #include "generation/modSQLWriters.h"
@@ -742,6 +743,8 @@ void DecideStagingDatabase(RunState &run)
 
 bool TestDataGenerateAll(RunWindow &window)
 {
+    // The key check counts a long list from the copy the run then reads.
+    const modCategoryValueSource::ListCopiesScope listCopies;
     RunState run;
     run.window = &window;
     keyRanges::WatchedKeys watched;

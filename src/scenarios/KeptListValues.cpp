@@ -167,6 +167,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         return std::nullopt;
     }
     modKestrova::ValuesScope valuesDatabase;
+    const scratch::SmallCacheScope readOnce(valuesDatabase.db());
     const long listed =
         long(valuesDatabase.db()
                  .scalar(u"select count(*) from [Value] where [FK CAT Id] = ?"_s, {db::idValue(settings.categoryId)})
@@ -196,6 +197,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
                 .scalar(u"select [Name] from [Category] where [Id] = ?"_s, {db::idValue(settings.categoryId)})
                 .toString();
         repeat->value.clear();
+        repeat->readInTurn = false;
     }
     // Kept on disk past a few, as the run's guard keeps keys: a list of millions costs no memory.
     scratch::KeptTexts kept;
@@ -218,6 +220,9 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         const qint64 drawn = std::min<qint64>(kept.size(), draws);
         return drawn < numbers ? drawn : numbers;
     }
+    if (repeat != nullptr) {
+        repeat->readInTurn = true;
+    }
     // In turn: a loop comes round after the reads, a hold at the end keeps the last value, and a
     // stop makes no row past the last value. The reads the rows reach are all there are to read.
     const qint64 reached = std::min<qint64>(reads, lastRead + 1);
@@ -239,7 +244,8 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
 
 keyRanges::KeyColumnSource fCountedKeyColumn(const keyRanges::KeyColumnSource &source, qint64 rows)
 {
-    if (source.fromRowNumber || source.parentRule != 0 || source.kept <= 0) {
+    const bool everyRowApart = source.kept == 0 && !source.uncounted && source.repeat.readInTurn;
+    if (source.fromRowNumber || source.parentRule != 0 || (source.kept <= 0 && !everyRowApart)) {
         return source;
     }
     keyRanges::KeyColumnSource counted = source;

@@ -21,7 +21,8 @@ std::optional<qint64> fKeptListValues(const modGenerateData::RunState &run, cons
                                       long first, long last, keyRanges::ListRepeat *repeat = nullptr);
 
 //! A key column as the key check counts it: one that takes its values from a value list and keeps
-//! fewer than the rule's rows comes round with the rows of its rule, not with a range.
+//! fewer than the rule's rows comes round with the rows of its rule, not with a range; one read in
+//! turn that gives every row its own value is as exact as the row number.
 keyRanges::KeyColumnSource fCountedKeyColumn(const keyRanges::KeyColumnSource &source, qint64 rows);
 
 } // namespace kestrova::keptListValues

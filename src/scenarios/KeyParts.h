@@ -17,6 +17,9 @@ namespace kestrova::keyRanges
 struct ListRepeat {
     QString list;  //!< the list's name
     QString value; //!< the value as the run writes it; empty where none repeats
+    //! The list is read in turn, so its count is what the run writes: one of every value apart
+    //! gives each row its own, as the row number does. Drawn at random, it is only a bound.
+    bool readInTurn = false;
 };
 
 //! One column of a key, as its values are made.

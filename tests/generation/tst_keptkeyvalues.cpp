@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "scenarios/KeptTimeValues.h"
 #include "scenarios/KeptValues.h"
+#include "scenarios/KeyRanges.h"
 #include "shell/modKestrova.h"
 
 #include <QSet>
@@ -119,6 +120,8 @@ private slots:
     void aListValueTheRunWouldRefuseIsLeftToTheRun();
     void aListKeyThatRepeatsIsRefusedBeforeTheRun_data();
     void aListKeyThatRepeatsIsRefusedBeforeTheRun();
+    void aListKeyIsWatchedOnlyWhereItsCountIsABound_data();
+    void aListKeyIsWatchedOnlyWhereItsCountIsABound();
     void aListWithRepeatsIsCountedAsTheFileWritten_data();
     void aListWithRepeatsIsCountedAsTheFileWritten();
     void aLongListIsWrittenInTheDatabasesOrder();
@@ -344,6 +347,44 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
     }
 }
 
+void tst_KeptKeyValues::aListKeyIsWatchedOnlyWhereItsCountIsABound_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("atTheEnd");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("watched");
+
+    // Read in turn, the count is what the run writes: the run has nothing left to watch.
+    QTest::newRow("different values in turn") << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"S"_s << u"S"_s << false;
+    QTest::newRow("a longer list in turn, looping")
+        << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s} << u"L"_s << u"S"_s << false;
+    // Drawn at random a row may draw a value an earlier row drew: the count is only a bound.
+    QTest::newRow("different values drawn at random")
+        << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s} << u"L"_s << u"R"_s << true;
+}
+
+void tst_KeptKeyValues::aListKeyIsWatchedOnlyWhereItsCountIsABound()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, atTheEnd);
+    QFETCH(QString, order);
+    QFETCH(bool, watched);
+    ValueSourceFixture f;
+    QVERIFY(f.isValid());
+    const long key = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 3);
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(f.table()), qlonglong(key)});
+    const long rule = f.addTableRule(f.table(), 1, 3, 3);
+    f.addCategory(1, list);
+    f.addValueSource(rule, f.table(), key, u"V"_s,
+                     {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, atTheEnd}, {u"Read File Order"_s, order}});
+
+    keyRanges::WatchedKeys watching;
+    modKestrova::OpenRepository();
+    QVERIFY(keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watching).empty());
+    QCOMPARE(watching.watches(rule, {key}), watched);
+}
+
 void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten_data()
 {
     QTest::addColumn<QStringList>("list");
@@ -424,11 +465,14 @@ void tst_KeptKeyValues::aScratchFileAStoppedRunLeftGoesWithTheNextRun()
 
 void tst_KeptKeyValues::aLongListIsWrittenInTheDatabasesOrder()
 {
-    // Longer than a run holds in memory, with many values of one sort order, stored out of order.
+    // Longer than a run holds in memory, with many values of one sort order, stored out of order;
+    // a key, so that the count before the run reads the list as well.
     ValueSourceFixture f;
     QVERIFY(f.isValid());
     constexpr long Rows = 70000;
     const long column = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 10);
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(f.table()), qlonglong(column)});
     const long rule = f.addTableRule(f.table(), 1, Rows, Rows);
     modKestrova::OpenValuesDatabase();
     db::Database &values = *modKestrova::gValuesDB;
@@ -442,18 +486,28 @@ void tst_KeptKeyValues::aLongListIsWrittenInTheDatabasesOrder()
         listed.commit();
     }
     f.addValueSource(rule, f.table(), column, u"V"_s, {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, u"S"_s}});
-    QString written;
-    QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written),
-             qPrintable(f.ui().messages.value(0).text));
+    const auto ordered = [] {
+        QStringList list;
+        modKestrova::OpenValuesDatabase(); // a run closes it
+        const db::Recordset rs = modKestrova::gValuesDB->openRecordset(
+            u"select [Value] from [Value] where [FK CAT Id] = ? order by [Sort Order] asc"_s, {QVariant(1)});
+        for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
+            list << r.value(0).toString();
+        }
+        return list;
+    };
 
-    QStringList ordered;
-    modKestrova::OpenValuesDatabase(); // the run closed it
-    const db::Recordset rs = modKestrova::gValuesDB->openRecordset(
-        u"select [Value] from [Value] where [FK CAT Id] = ? order by [Sort Order] asc"_s, {QVariant(1)});
-    for (db::Recordset r = rs; !r.eof(); r.moveNext()) {
-        ordered << r.value(0).toString();
+    // The list edited between two runs: the second writes it as it now stands.
+    for (const QString &edit : {QString(), u"update [Value] set [Value] = 'W' || substr([Value], 2)"_s}) {
+        if (!edit.isEmpty()) {
+            modKestrova::OpenValuesDatabase();
+            modKestrova::gValuesDB->execute(edit);
+        }
+        QString written;
+        QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written),
+                 qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^(?!-- )"_s)), ordered());
     }
-    QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^(?!-- )"_s)), ordered);
 }
 
 QTEST_MAIN(tst_KeptKeyValues)
