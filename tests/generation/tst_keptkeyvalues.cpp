@@ -105,6 +105,21 @@ qint64 listKeysWritten(const ColumnRule &rule, long ruleId, long tableId, long r
     return keys.size() < written ? keys.size() : rows;
 }
 
+//! The fixture's table with its identifier CODE (Character 3) read from value list 1 of `list`,
+//! in `order`, over `rows` rows: the rule and the column.
+std::pair<long, long> listKey(ValueSourceFixture &f, const QStringList &list, const QString &atTheEnd,
+                              const QString &order, long rows)
+{
+    const long key = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 3);
+    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(f.table()), qlonglong(key)});
+    const long rule = f.addTableRule(f.table(), 1, rows, rows);
+    f.addCategory(1, list);
+    f.addValueSource(rule, f.table(), key, u"V"_s,
+                     {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, atTheEnd}, {u"Read File Order"_s, order}});
+    return {rule, key};
+}
+
 } // namespace
 
 //! The key check counts the values of a date, time or value-list key as the run writes them.
@@ -322,13 +337,7 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
     QFETCH(QString, message);
     ValueSourceFixture f;
     QVERIFY(f.isValid());
-    const long key = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 3);
-    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
-              {qlonglong(f.table()), qlonglong(key)});
-    const long rule = f.addTableRule(f.table(), 1, rows, rows);
-    f.addCategory(1, list);
-    f.addValueSource(rule, f.table(), key, u"V"_s,
-                     {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, atTheEnd}, {u"Read File Order"_s, order}});
+    listKey(f, list, atTheEnd, order, rows);
     const QString path = QDir(f.folder()).filePath(u"rows.txt"_s);
     QFile earlier(path);
     QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -371,13 +380,7 @@ void tst_KeptKeyValues::aListKeyIsWatchedOnlyWhereItsCountIsABound()
     QFETCH(bool, watched);
     ValueSourceFixture f;
     QVERIFY(f.isValid());
-    const long key = f.addColumn(f.table(), u"CODE"_s, u"Character"_s, 3);
-    f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
-              {qlonglong(f.table()), qlonglong(key)});
-    const long rule = f.addTableRule(f.table(), 1, 3, 3);
-    f.addCategory(1, list);
-    f.addValueSource(rule, f.table(), key, u"V"_s,
-                     {{u"FK CAT Id"_s, 1}, {u"If End of File"_s, atTheEnd}, {u"Read File Order"_s, order}});
+    const auto [rule, key] = listKey(f, list, atTheEnd, order, 3);
 
     keyRanges::WatchedKeys watching;
     modKestrova::OpenRepository();
