@@ -5,11 +5,13 @@
 
 #include "generation/modGenerateData.h"
 #include "platform/Errors.h"
+#include "platform/ScriptedUi.h"
 #include "shell/RepositorySetup.h"
 #include "shell/modKestrova.h"
 #include "shell/modOptionsMaintenance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -77,6 +79,32 @@ inline void report(const QString &name, long rows, qint64 elapsedMs, double peak
     std::fflush(stdout);
 }
 
+//! Runs the current scenario into the DB2 Universal Database script out.sql in `work`: the
+//! milliseconds it took, or nothing where it failed, wrote other than `rows` rows, or showed a
+//! box in `boxes` (when given); each told on stderr under `name`.
+inline std::optional<qint64> timedScriptRun(const QString &name, const QString &work, long rows,
+                                            const ScriptedUi *boxes = nullptr)
+{
+    modKestrova::gTargetDBMS = QStringLiteral("DB2 Universal Database");
+    BenchWindow window;
+    window.path = QDir(work).filePath(QStringLiteral("out.sql"));
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = modGenerateData::TestDataGenerateAll(window);
+    const qint64 elapsed = timer.elapsed();
+    const bool quiet = boxes == nullptr || boxes->messages.isEmpty();
+    if (boxes != nullptr) {
+        for (const ScriptedUi::Message &message : boxes->messages) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
+        }
+    }
+    if (!ok || window.rows != rows || !quiet) {
+        std::fprintf(stderr, "%s: the run failed after %ld rows\n", qPrintable(name), window.rows);
+        return std::nullopt;
+    }
+    return elapsed;
+}
+
 //! A fresh program folder, its settings and options read, with definition 1 and insert scenario 1
 //! current; the caller opens the databases it fills.
 inline void layOutProgramFolder(const QString &folder)
@@ -109,6 +137,17 @@ inline QByteArray runChild(const QString &program, const QStringList &arguments)
         return {};
     }
     return child.readAllStandardOutput().trimmed();
+}
+
+//! Prints a case's report line as it comes; false for the "" of a case that failed.
+inline bool printCase(const QByteArray &line)
+{
+    if (line.isEmpty()) {
+        return false;
+    }
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+    return true;
 }
 
 inline double rateOf(const QByteArray &line)

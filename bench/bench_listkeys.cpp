@@ -78,21 +78,11 @@ int runCase(const QString &name)
     QTemporaryDir work;
     prepareRepository(QDir(work.path()).filePath(u"program"_s), name == u"listkey-1m"_s);
     std::fprintf(stderr, "prepared: peak_mb=%.1f\n", peakMegabytes());
-    BenchWindow window;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    window.path = QDir(work.path()).filePath(u"out.sql"_s);
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = modGenerateData::TestDataGenerateAll(window);
-    const qint64 elapsed = timer.elapsed();
-    for (const ScriptedUi::Message &message : boxes->messages) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
-    }
-    if (!ok || window.rows != Rows || !boxes->messages.isEmpty()) {
-        std::fprintf(stderr, "the run failed after %ld rows\n", window.rows);
+    const std::optional<qint64> elapsed = timedScriptRun(name, work.path(), Rows, &*boxes);
+    if (!elapsed) {
         return 1;
     }
-    report(name, Rows, elapsed, peakMegabytes());
+    report(name, Rows, *elapsed, peakMegabytes());
     return 0;
 }
 
@@ -106,12 +96,8 @@ int main(int argc, char **argv)
     if (args.size() == 1) {
         int status = 0;
         for (const QString &name : cases) {
-            const QByteArray line = runChild(app.applicationFilePath(), {name});
-            if (line.isEmpty()) {
+            if (!printCase(runChild(app.applicationFilePath(), {name}))) {
                 status = 1;
-            } else {
-                std::printf("%s\n", line.constData());
-                std::fflush(stdout);
             }
         }
         return status;

@@ -228,18 +228,11 @@ int runKeys(const QString &name, long parentRows, const QString &work)
 //! Runs the scenario into a script, which must hold `rows` rows.
 int runStaging(const QString &name, long rows, const QString &work)
 {
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    BenchWindow window;
-    window.path = QDir(work).filePath(u"out.sql"_s);
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = modGenerateData::TestDataGenerateAll(window);
-    const qint64 elapsed = timer.elapsed();
-    if (!ok || window.rows != rows) {
-        std::fprintf(stderr, "%s: the run failed after %ld rows\n", qPrintable(name), window.rows);
+    const std::optional<qint64> elapsed = timedScriptRun(name, work, rows);
+    if (!elapsed) {
         return 1;
     }
-    report(name, rows, elapsed, peakMegabytes());
+    report(name, rows, *elapsed, peakMegabytes());
     return 0;
 }
 

@@ -134,21 +134,11 @@ int runTextSource(const QString &name, qint64 bytes, const QString &work)
     });
     ScriptedUiScope boxes;
     prepareRepository(QDir(work).filePath(u"program"_s), sourceFile, name.contains(u"sequential"_s) ? u"S"_s : u"R"_s);
-    BenchWindow window;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    window.path = QDir(work).filePath(u"out.sql"_s);
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = modGenerateData::TestDataGenerateAll(window);
-    const qint64 elapsed = timer.elapsed();
-    for (const ScriptedUi::Message &message : boxes->messages) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
-    }
-    if (!ok || window.rows != SourceRuns || !boxes->messages.isEmpty()) {
-        std::fprintf(stderr, "the run failed after %ld rows\n", window.rows);
+    const std::optional<qint64> elapsed = timedScriptRun(name, work, SourceRuns, &*boxes);
+    if (!elapsed) {
         return 1;
     }
-    report(name, window.rows, elapsed, peakMegabytes());
+    report(name, SourceRuns, *elapsed, peakMegabytes());
     return 0;
 }
 

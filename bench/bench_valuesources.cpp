@@ -118,20 +118,10 @@ int main(int argc, char **argv)
     writeSourceFile(sourceFile);
     prepareRepository(QDir(work.path()).filePath(u"program"_s), sourceFile, rows);
 
-    BenchWindow window;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    window.path = QDir(work.path()).filePath(u"out.sql"_s);
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = modGenerateData::TestDataGenerateAll(window);
-    const qint64 elapsed = timer.elapsed();
-    for (const ScriptedUi::Message &message : boxes->messages) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
-    }
-    if (!ok || window.rows != rows || !boxes->messages.isEmpty()) {
-        std::fprintf(stderr, "the run failed after %ld rows\n", window.rows);
+    const std::optional<qint64> elapsed = timedScriptRun(u"valuesources-script"_s, work.path(), rows, &*boxes);
+    if (!elapsed) {
         return 1;
     }
-    report(u"valuesources-script"_s, rows, elapsed, peakMegabytes());
+    report(u"valuesources-script"_s, rows, *elapsed, peakMegabytes());
     return 0;
 }

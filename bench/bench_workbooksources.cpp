@@ -199,20 +199,11 @@ int runCase(const QString &kind, long rows)
     modKestrova::ResetSharedState();
     prepareRepository(QDir(work.path()).filePath(u"program"_s), kind, source, rows);
 
-    BenchWindow window;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    window.path = QDir(work.path()).filePath(u"out.sql"_s);
-    QElapsedTimer timer;
-    timer.start();
-    const bool ok = modGenerateData::TestDataGenerateAll(window);
-    const qint64 elapsed = timer.elapsed();
-    for (const ScriptedUi::Message &message : boxes->messages) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(message.text));
-    }
-    if (!ok || window.rows != rows || !boxes->messages.isEmpty()) {
-        std::fprintf(stderr, "the %s run failed after %ld rows\n", qPrintable(kind), window.rows);
+    const std::optional<qint64> timed = timedScriptRun(kind, work.path(), rows, &*boxes);
+    if (!timed) {
         return 1;
     }
+    const qint64 elapsed = *timed;
     if (kind.startsWith(u"otherdb-3m"_s)) {
         const double peak = peakMegabytes();
         const QByteArray perRow =
@@ -251,12 +242,8 @@ int main(int argc, char **argv)
                          qPrintable(kind));
             continue;
         }
-        const QByteArray line = runChild(app.applicationFilePath(), {kind, QString::number(rows)});
-        if (line.isEmpty()) {
+        if (!printCase(runChild(app.applicationFilePath(), {kind, QString::number(rows)}))) {
             status = 1;
-        } else {
-            std::printf("%s\n", line.constData());
-            std::fflush(stdout);
         }
     }
     return status;

@@ -36,6 +36,18 @@ void readKeyFromFile(long tcr, long ttr, long col, long tab, const QString &path
     modValueSourceEditor::SaveValueSource(*modKestrova::gRepository, {tcr, ttr, col, tab, 1, 1}, s);
 }
 
+//! The same for the column rule of table rule `ttr` and column `col`.
+void readKeyFromFile(long ttr, long col, long tab, const QString &path)
+{
+    modKestrova::OpenRepository();
+    const long tcr = long(modKestrova::gRepository
+                              ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
+                                       "[FK COL Id] = ?"_s,
+                                       {qlonglong(ttr), qlonglong(col)})
+                              .toLongLong());
+    readKeyFromFile(tcr, ttr, col, tab, path);
+}
+
 QString fileOf(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     const QString path = QDir(folder).filePath(name);
@@ -168,13 +180,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
     const QList<long> rules = twoRules ? QList<long>{f.addTableRule(table, 1, 3, 3), f.addTableRule(table, 1, 3, 3)}
                                        : QList<long>{f.addTableRule(table, 1, 5, 5)};
     for (const long rule : rules) {
-        modKestrova::OpenRepository();
-        const long tcrId = long(modKestrova::gRepository
-                                    ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
-                                             "[FK COL Id] = ?"_s,
-                                             {qlonglong(rule), qlonglong(code)})
-                                    .toLongLong());
-        readKeyFromFile(tcrId, rule, code, table, source);
+        readKeyFromFile(rule, code, table, source);
         if (unique) {
             GenerationFixture::setColumnRule(rule, code, u"Flag Column Unique"_s, 1);
         }
@@ -212,13 +218,7 @@ void tst_KeyGuard::aUniqueNumberIsHeldByItsValue()
     const long table = f.addTable(u"ITEM"_s);
     const long number = f.addColumn(table, u"N"_s, u"Long Integer"_s, 0, 10);
     const long rule = f.addTableRule(table, 1, 2, 2);
-    modKestrova::OpenRepository();
-    const long tcrId = long(modKestrova::gRepository
-                                ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
-                                         "[FK COL Id] = ?"_s,
-                                         {qlonglong(rule), qlonglong(number)})
-                                .toLongLong());
-    readKeyFromFile(tcrId, rule, number, table, fileOf(f.folder(), u"numbers.txt"_s, "1\n01\n2\n"));
+    readKeyFromFile(rule, number, table, fileOf(f.folder(), u"numbers.txt"_s, "1\n01\n2\n"));
     GenerationFixture::setColumnRule(rule, number, u"Flag Column Unique"_s, 1);
     QString text;
     QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text), qPrintable(text));
@@ -443,13 +443,7 @@ void tst_KeyGuard::aFolderWhereTheKeysAreKeptFailsTheRunNamingIt()
     const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 10);
     GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [Id] = ?"_s, {qlonglong(code)});
     const long rule = f.addTableRule(table, 1, 3, 3);
-    modKestrova::OpenRepository();
-    const long tcrId = long(modKestrova::gRepository
-                                ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
-                                         "[FK COL Id] = ?"_s,
-                                         {qlonglong(rule), qlonglong(code)})
-                                .toLongLong());
-    readKeyFromFile(tcrId, rule, code, table, fileOf(f.folder(), u"codes.txt"_s, "A1\nA2\nA3\n"));
+    readKeyFromFile(rule, code, table, fileOf(f.folder(), u"codes.txt"_s, "A1\nA2\nA3\n"));
     // A folder of the user's where the run keeps its keys, with a file in it.
     const QString guard = modKestrova::gTSODirectory + u"/TestData.guard"_s;
     QVERIFY(QDir().mkpath(guard));
