@@ -142,11 +142,14 @@ void moveMariaDb(db::Database &target, const WrittenColumn &written, modGenerate
     if (!range) {
         return;
     }
-    // The server sets a sequence only forward, and says so by giving back the value set.
+    // The server sets a sequence only forward (down, for a falling one), and says so by giving
+    // back the value set.
+    const qint64 increment = target.scalar(u"select increment from "_s + sequence).toLongLong();
+    const qint64 past = increment < 0 ? range->second : range->first;
     const db::Recordset set =
-        target.openRecordset(u"select setval("_s + sequence + u", "_s + QString::number(range->first) + u')');
+        target.openRecordset(u"select setval("_s + sequence + u", "_s + QString::number(past) + u')');
     if (!set.eof() && !set.value(0).isNull()) {
-        window.numberingMoved(movedText(written, {range->first, false}, 1));
+        window.numberingMoved(movedText(written, {past, false}, increment));
     }
 }
 

@@ -233,17 +233,23 @@ void tst_ServerNumberedLive::aKeyIsJudgedByThePartsTheServerFills()
 void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten_data()
 {
     QTest::addColumn<LiveServerKind>("server");
+    //! "%1" the schema, "%2" the table, "%3" its numbered column, as the server spells them.
     QTest::addColumn<QStringList>("ddl");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
     //! What the application's next insert, which leaves the column to the server, is numbered.
     QTest::addColumn<qlonglong>("next");
     //! What the run says of the numbering; empty: nothing.
     QTest::addColumn<QString>("told");
-    const QString pg = u"create table %1.counted (id %2 primary key, v integer)"_s;
+    const QString table = u"counted"_s;
+    const QString column = u"id"_s;
     const QString moved = u"The sequence of counted.id now continues after 10."_s;
+    const QString pg = u"create table %1.%2 (%3 %4 primary key, v integer)"_s;
     const auto postgres = [&](const char *name, const QString &numbering, const QStringList &before, qlonglong next,
                               const QString &told) {
         QTest::addRow("PostgreSQL: %s", name)
-            << LiveServerKind::PostgreSQL << (before + QStringList{pg.arg(u"%1"_s, numbering)}) << next << told;
+            << LiveServerKind::PostgreSQL << (before + QStringList{pg.arg(u"%1"_s, u"%2"_s, u"%3"_s, numbering)})
+            << table << column << next << told;
     };
     postgres("serial", u"serial"_s, {}, 11, moved);
     postgres("bigserial", u"bigserial"_s, {}, 11, moved);
@@ -258,38 +264,64 @@ void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten_data()
              {u"create sequence %1.counter start 1000"_s}, 1000, {});
     postgres("a sequence given past", u"integer default nextval('%1.counter')"_s,
              {u"create sequence %1.counter"_s, u"select setval('%1.counter', 1000)"_s}, 1001, {});
+    // A falling one gives numbers below any written: it stays where it is too.
+    postgres("a falling sequence", u"integer default nextval('%1.counter')"_s,
+             {u"create sequence %1.counter increment by -1"_s}, -1, {});
+    QTest::newRow("PostgreSQL: names that need quotes")
+        << LiveServerKind::PostgreSQL
+        << QStringList{u"create sequence %1.\"Row's Counter\""_s,
+                       u"create table %1.%2 (%3 integer default nextval('%1.\"Row''s Counter\"') primary key, "
+                       "v integer)"_s}
+        << u"Counted Rows"_s << u"Row Id"_s << 11LL << u"The sequence of Counted Rows.Row Id now continues after 10."_s;
 
-    const QString maria = u"create table %1.counted (id %2 primary key, v integer) engine=InnoDB%3"_s;
+    const QString maria = u"create table %1.%2 (%3 %4 primary key, v integer) engine=InnoDB%5"_s;
     const auto mariadb = [&](const char *name, const QString &numbering, const QString &options,
                              const QStringList &before, qlonglong next, const QString &told) {
         QTest::addRow("MariaDB: %s", name)
-            << LiveServerKind::MariaDB << (before + QStringList{maria.arg(u"%1"_s, numbering, options)}) << next
-            << told;
+            << LiveServerKind::MariaDB
+            << (before + QStringList{maria.arg(u"%1"_s, u"%2"_s, u"%3"_s, numbering, options)}) << table << column
+            << next << told;
     };
     // The server moves an auto-increment past a value given for it by itself.
     mariadb("auto_increment", u"integer auto_increment"_s, {}, {}, 11, {});
     mariadb("auto_increment already past", u"integer auto_increment"_s, u" auto_increment=1000"_s, {}, 1000, {});
     mariadb("a nextval default", u"integer default nextval(%1.counter)"_s, {}, {u"create sequence %1.counter"_s}, 11,
             moved);
+    mariadb("a sequence by fives", u"integer default nextval(%1.counter)"_s, {},
+            {u"create sequence %1.counter increment by 5"_s}, 15, moved);
     mariadb("a sequence already past", u"integer default nextval(%1.counter)"_s, {},
             {u"create sequence %1.counter start with 1000"_s}, 1000, {});
+    mariadb("a falling sequence", u"integer default nextval(%1.counter)"_s, {},
+            {u"create sequence %1.counter increment by -1 minvalue -100 maxvalue -1 start with -1"_s}, -1, {});
+    QTest::newRow("MariaDB: names that need quotes")
+        << LiveServerKind::MariaDB
+        << QStringList{u"create sequence %1.`Row's Counter`"_s,
+                       u"create table %1.%2 (%3 integer default nextval(%1.`Row's Counter`) primary key, "
+                       "v integer) engine=InnoDB"_s}
+        << u"Counted Rows"_s << u"Row Id"_s << 11LL << u"The sequence of Counted Rows.Row Id now continues after 10."_s;
 }
 
 void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten()
 {
     QFETCH(LiveServerKind, server);
     QFETCH(QStringList, ddl);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
     QFETCH(qlonglong, next);
     QFETCH(QString, told);
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
     auto schema = std::make_unique<LiveSchema>(server, Schema);
+    const LiveServer &names = liveServer(server);
+    for (QString &statement : ddl) {
+        statement = statement.arg(u"%1"_s, names.quote(table), names.quote(column));
+    }
     schema->execute(ddl);
     modDatabaseMaintenance::SchemaReadOptions options;
     options.ownerFilter = Schema;
     readThrough(u"A"_s, *schema->connect(), options);
-    keepOnlyTables({u"counted"_s});
+    keepOnlyTables({table});
     createRunScenario();
     setRunQuantity(10);
 
@@ -298,17 +330,22 @@ void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten()
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
     QVERIFY(ran);
-    const QString table = schema->table(u"counted"_s);
+    const QString target = Schema + u'.' + names.quote(table);
+    const QString numbered = names.quote(column);
     // The default rules wrote the numbers 1 to 10 themselves.
-    QCOMPARE(schema->db().scalar(u"select max(id) from "_s + table).toLongLong(), 10);
+    QCOMPARE(schema->db().scalar(u"select max(%1) from "_s.arg(numbered) + target).toLongLong(), 10);
     // The application's next insert is stored, numbered by the server past them.
     try {
-        schema->db().execute(u"insert into "_s + table + u" (v) values (0)"_s);
+        schema->db().execute(u"insert into "_s + target + u" (v) values (0)"_s);
     } catch (const Error &e) {
         QFAIL(qPrintable(e.description()));
     }
-    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 11);
-    QCOMPARE(schema->db().scalar(u"select id from "_s + table + u" where v = 0 and id > 10"_s).toLongLong(), next);
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + target).toInt(), 11);
+    QCOMPARE(
+        schema->db()
+            .scalar(u"select %1 from "_s.arg(numbered) + target + u" where %1 not between 1 and 10"_s.arg(numbered))
+            .toLongLong(),
+        next);
     QCOMPARE(window.numbering.join(u' '), told);
 }
 
