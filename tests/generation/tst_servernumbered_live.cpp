@@ -1,10 +1,16 @@
+#include "Controls.h"
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
 
 #include "generation/ServerNumbering.h"
+#include "generation/frmGenerateData.h"
 #include "shell/modKestrova.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace kestrova;
@@ -79,6 +85,8 @@ private slots:
     void theNextInsertIsNumberedPastTheRowsWritten_data();
     void theNextInsertIsNumberedPastTheRowsWritten();
     void aStoppedRunMovesTheNumberingPastTheRowsItLeft();
+    void theRunWindowSaysWhichSequenceItMoved_data();
+    void theRunWindowSaysWhichSequenceItMoved();
     void theEmbeddedEngineNumbersPastTheRowsWritten_data();
     void theEmbeddedEngineNumbersPastTheRowsWritten();
     void aSequenceIsOnlyMovedForward_data();
@@ -376,6 +384,49 @@ void tst_ServerNumberedLive::aStoppedRunMovesTheNumberingPastTheRowsItLeft()
     }
     QCOMPARE(schema->db().scalar(u"select max(id) from "_s + table).toLongLong(), 6);
     QCOMPARE(window.numbering, QStringList{u"The sequence of counted.id now continues after 5."_s});
+}
+
+void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("a run that finished")
+        << QString()
+        << u"10 rows inserted into the target database. The sequence of counted.id now continues after 10."_s;
+    QTest::newRow("a run that stopped") << u", check (id <> 6)"_s
+                                        << u"The run stopped before its end: 5 rows were sent to the target database "
+                                           "and stay there. The sequence of counted.id now continues after 5."_s;
+}
+
+void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, outcome);
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(LiveServerKind::PostgreSQL, Schema);
+    schema.execute({u"create table %1.counted (id serial primary key, v integer"_s + refused + u')'});
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    readThrough(u"A"_s, *schema.connect(), options);
+    keepOnlyTables({u"counted"_s});
+    createRunScenario();
+    setRunQuantity(10);
+    f.execute(u"update [Database Connection] set [Connection String] = ?, [VB Data Access Objects] = 'A', "
+              "[Description] = 'Test server'"_s,
+              {schema.connectionString()});
+    modKestrova::CloseRepository();
+    modKestrova::gTargetState = u"D"_s;
+    modKestrova::gAutoConnect = true;
+
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optDatabase"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QCOMPARE(control<QLabel>(form, u"sbrPanel1"_s)->text(), outcome);
+    modKestrova::gADOConnection.reset();
 }
 
 void tst_ServerNumberedLive::theEmbeddedEngineNumbersPastTheRowsWritten_data()
