@@ -231,6 +231,7 @@ ColumnRule columnRuleOf(const db::Recordset &t, const db::Recordset &c)
     rule.rangeOrder = t.text(u"Range order"_s);
 
     rule.identityAlways = c.flag(u"Flag Identity Always"_s);
+    rule.serverNumbered = c.flag(u"Flag Server Numbered"_s);
     rule.name = c.text(u"Name"_s);
     rule.dataTypeName = c.text(u"Kestrova Data Type"_s);
     rule.dataType = dataTypeOf(rule.dataTypeName);

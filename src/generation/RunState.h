@@ -72,6 +72,9 @@ public:
     //! A delete run stopped at a statement that failed; these statements ran before it, each with
     //! the rows it deleted, which stay deleted.
     virtual void deletesStay(const QStringList &statements) { (void)statements; }
+    //! At the end of a database run: what became of the numbering of a column the server numbers,
+    //! which the run wrote values into (a sequence moved past them), in a sentence.
+    virtual void numberingMoved(const QString &told) { (void)told; }
 };
 
 //! A row's text while it is put together: every append stays inline and the buffer is kept from
@@ -240,6 +243,8 @@ struct ColumnRule {
     std::optional<modDatabaseMaintenance::WholeNumberRange> wholeNumberRange;
     //! The server numbers the column itself unless a statement says it overrides it.
     bool identityAlways = false;
+    //! The server numbers the column when a statement leaves it out.
+    bool serverNumbered = false;
     //! Its declared type is a text of fixed width, char(n).
     bool fixedWidth = false;
 };
@@ -369,6 +374,7 @@ struct RunState {
     std::unique_ptr<db::Database> stagingDB;
     std::unique_ptr<RunPart> staging;
     std::unique_ptr<RunPart> sources;
+    std::unique_ptr<RunPart> numbering;
 };
 
 //! Which column rules of a table rule a pass reads: those the output writes (not excluded), or

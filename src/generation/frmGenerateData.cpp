@@ -429,6 +429,11 @@ void frmGenerateData::runDeclined(const QString &why)
     mDeclined = why;
 }
 
+void frmGenerateData::numberingMoved(const QString &told)
+{
+    mNumberingMoved << told;
+}
+
 void frmGenerateData::runStoppedAfter(long rowsSent)
 {
     mRowsLeft = rowsSent;
@@ -587,6 +592,7 @@ void frmGenerateData::cmdGenerateData_Click()
     mRowsLeft = -1;
     mRunError.clear();
     mDeclined.clear();
+    mNumberingMoved.clear();
     finished = modGenerateData::TestDataGenerateAll(*this) || gEndOfValues == u"EOF";
     if (!mDeclined.isEmpty()) {
         rest.dismiss();
@@ -611,6 +617,9 @@ void frmGenerateData::cmdGenerateData_Click()
                                   : QLocale().toString(qlonglong(mRowsLeft)) +
                                         (mRowsLeft == 1 ? u" row was sent to the target database and stays there."_s
                                                         : u" rows were sent to the target database and stay there."_s));
+    }
+    if (!mNumberingMoved.isEmpty()) {
+        outcome += (outcome.endsWith(u'.') ? u" "_s : u". "_s) + mNumberingMoved.join(u' ');
     }
     // The file goes on to the editor or the loader with the window back at rest.
     rest.dismiss();

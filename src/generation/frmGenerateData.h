@@ -55,6 +55,7 @@ public:
     void runStoppedAfter(long rowsSent) override;
     void ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned) override;
     void deletesStay(const QStringList &statements) override;
+    void numberingMoved(const QString &told) override;
     void runDeclined(const QString &why) override;
 
     //! Form_Unload: the window forgets the current table rule.
@@ -125,6 +126,8 @@ private:
     QStringList mEndedEarly;
     //! The statements a stopped delete run ran before it stopped, with their rows.
     QStringList mDeletesStay;
+    //! What the last run did to the numbering of columns the server numbers, a sentence each.
+    QStringList mNumberingMoved;
     //! The window's events while a run works (none at rest).
     std::unique_ptr<RunWindowEvents> mRunEvents;
 };

@@ -6,6 +6,7 @@
 #include "generation/KeyGuard.h"
 #include "generation/RefusedColumns.h"
 #include "generation/RowBinding.h"
+#include "generation/ServerNumbering.h"
 #include "generation/StoredRunOptions.h"
 #include "generation/WrittenParents.h"
 #include "generation/modCategoryValueSource.h"
@@ -293,6 +294,7 @@ RuleEnd outputRow(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
         run.columnRule = &rule;
         if (head) {
             modSQLWriters::InsertColumnName(run, rule.name);
+            serverNumbering::NoteWrittenColumn(run, rule);
         }
         run.valueNumber.reset();
         if (run.useStaging && isCode(rule.status, u'T')) {
@@ -643,9 +645,19 @@ void closeRunDatabases(RunState &run)
     modOtherDatabaseValueSource::CloseValueSourceConnections();
 }
 
+//! What the rows sent left of the server's numbering is put right, once per column, whether the
+//! run finished or stopped: the rows sent stay in the target.
+void moveServerNumbering(RunState &run)
+{
+    if (db::Database *target = run.window->optDatabase() ? targetDatabase() : nullptr) {
+        serverNumbering::MoveNumberingPastWritten(run, *target);
+    }
+}
+
 //! The way out of a run that finished: the closing COMMIT, the file put in place, the databases.
 void endRun(RunState &run, bool openedFile)
 {
+    moveServerNumbering(run);
     if (openedFile) {
         if (modSQLWriters::currentDialect().commits && run.rowsSinceCommit >= 1) {
             run.outFile.print(u"COMMIT");
@@ -662,6 +674,7 @@ void endRun(RunState &run, bool openedFile)
 void abandonRun(RunState &run, bool openedFile)
 {
     run.outFile.closeQuietly();
+    moveServerNumbering(run);
     closeRunDatabases(run);
     modStagingDatabase::RemoveStagingFiles();
     if (run.window->optDatabase()) {

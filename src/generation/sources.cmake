@@ -21,6 +21,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/generation/WrittenParents.cpp
     ${KESTROVA_SRC}/generation/KeyGuard.cpp
     ${KESTROVA_SRC}/generation/ScratchDatabase.cpp
+    ${KESTROVA_SRC}/generation/ServerNumbering.cpp
     ${KESTROVA_SRC}/generation/modDeleteData.cpp
 )
 kestrova_form_sources(

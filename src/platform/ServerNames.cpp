@@ -141,4 +141,12 @@ QString ServerNames::column(const QString &owner, const QString &table, const QS
     return name ? m_rules.spelled(*name) : m_rules.written(column);
 }
 
+QString ServerNames::catalogueColumn(const QString &owner, const QString &table, const QString &column) const
+{
+    if (const std::optional<QString> name = matched(column, spelling(owner, table).columns)) {
+        return *name;
+    }
+    return m_rules.isPlain(column) ? m_rules.folded(column) : column;
+}
+
 } // namespace kestrova::db

@@ -35,6 +35,8 @@ public:
     QString qualifiedTable(const QString &owner, const QString &table) const;
     //! A column of the table, as a statement writes it.
     QString column(const QString &owner, const QString &table, const QString &column) const;
+    //! The column that name reaches, as the catalogue spells it.
+    QString catalogueColumn(const QString &owner, const QString &table, const QString &column) const;
 
 private:
     //! What the catalogue holds of one table of the definition.

@@ -33,6 +33,7 @@ public:
     long rowsLeft = -1;             //!< rows a stopped database run left in the target; -1: none stopped
     QStringList endedEarly;         //!< "TABLE written of planned", a rule that ended when its values ran out
     QStringList statementsThatStay; //!< what a stopped delete run ran before it stopped
+    QStringList numbering;          //!< what became of the numbering of columns the server numbers
 
     bool optTextFile() const override { return textFile; }
     bool optDatabase() const override { return !textFile; }
@@ -47,6 +48,7 @@ public:
                           QString::number(rowsPlanned);
     }
     void deletesStay(const QStringList &statements) override { statementsThatStay = statements; }
+    void numberingMoved(const QString &told) override { numbering << told; }
     void showRunError(const std::exception &error, const modGenerateData::RunState &run) override
     {
         runErrors << errorLine(error);

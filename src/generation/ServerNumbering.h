@@ -1,0 +1,47 @@
+#pragma once
+
+#include "generation/RunState.h"
+
+#include <QString>
+
+#include <optional>
+
+//! A run that writes the values of a column the server numbers leaves the server's numbering
+//! behind them: the application's next insert would take a number the run already wrote. At the
+//! run's end the numbering is moved past the values the column holds, once per column.
+namespace kestrova::serverNumbering
+{
+
+using modGenerateData::ColumnRule;
+using modGenerateData::RunState;
+
+//! A sequence as it stands, and the numbers it may give.
+struct SequenceState {
+    qint64 lastValue = 0;
+    //! The last value was given (the next is one increment on), or is the next to be given.
+    bool isCalled = false;
+    qint64 increment = 1;
+    qint64 minValue = 0;
+    qint64 maxValue = 0;
+};
+
+//! What a sequence is set to (as its last value given) so that its next number is past every
+//! value from lowest to highest: beyond the highest for a rising sequence, below the lowest for
+//! a falling one. None when its next number already is.
+struct SequenceMove {
+    qint64 lastValue = 0;
+    //! The values reach past the sequence's bounds: it cannot give a number past them.
+    bool outOfBounds = false;
+};
+std::optional<SequenceMove> fSequenceMove(const SequenceState &state, qint64 lowest, qint64 highest);
+
+//! Notes that the statements of the current table rule write the column of this rule (called on
+//! a rule's first row, after its statement head).
+void NoteWrittenColumn(RunState &run, const ColumnRule &rule);
+
+//! Moves the numbering of every column noted past the values the target now holds in it, and
+//! tells the run window of each sequence it moved. A numbering that cannot be read or moved is
+//! told too; the run's outcome stands.
+void MoveNumberingPastWritten(RunState &run, db::Database &target);
+
+} // namespace kestrova::serverNumbering
