@@ -682,8 +682,9 @@ void abandonRun(RunState &run, bool openedFile)
         run.window->runStoppedAfter(run.rowsSent);
     }
     if (openedFile) {
-        showMessage(u"Nothing was written to "_s + run.window->txtTextFile() + u": the run stopped before its end."_s,
-                    MsgIcon::Exclamation);
+        QString untouched = untouchedOutputText(run.window->txtTextFile(), run.outFile.hadEarlierFile());
+        untouched[0] = untouched[0].toUpper();
+        showMessage(untouched + u": the run stopped before its end."_s, MsgIcon::Exclamation);
     }
 }
 
