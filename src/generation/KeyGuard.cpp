@@ -2,10 +2,10 @@
 
 #include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
+#include "keys/KeySameness.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/UiService.h"
-#include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definitions/DataTypeMaps.h"
+#include "keys/TextSameness.h"
 #include "platform/Array2D.h"
 #include "platform/Database.h"
 #include "platform/ServerNames.h"
@@ -214,21 +215,9 @@ inline bool isCode(const QString &field, char16_t letter)
     return field.size() == 1 && field.front().unicode() == letter;
 }
 
-//! One column rule of the current table rule with its column, read once per table rule.
-//! How a target compares the texts of a key by its usual collation: what it takes for no difference.
-struct TextSameness {
-    //! Where trailing blanks make no difference.
-    enum class Blanks {
-        Kept,           //!< nowhere
-        Ignored,        //!< in every text (the target pads the shorter text with blanks)
-        IgnoredInFixed, //!< only in a column of fixed width, char(n)
-    };
-    bool ignoresCase = false;
-    bool ignoresAccents = false;
-    Blanks trailingBlanks = Blanks::Kept;
-    bool operator==(const TextSameness &) const = default;
-};
+using keyValues::TextSameness;
 
+//! One column rule of the current table rule with its column, read once per table rule.
 struct ColumnRule {
     long id = 0;
     long colId = 0;

@@ -10,8 +10,6 @@
 namespace kestrova::keyValues
 {
 
-using modGenerateData::TextSameness;
-
 //! What makes two kept values one key: a number's value (7, 07 and 7.0 are one), a text's
 //! characters as the target compares them (without regard to case, trailing blanks or accents
 //! where it ignores them). The counts before a run, the staging pass and the run's guard all hold
