@@ -1,6 +1,7 @@
 #include "generation/KeyGuard.h"
 
 #include "generation/modColumnValues.h"
+#include "generation/modValueChecks.h"
 #include "keys/KeySameness.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
@@ -147,7 +148,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
             const QString part = keyValues::fKeySameness((*m_rules)[i], m_values[i], run.textKeySameness);
             // Each part with its length: "A,B" + "C" is not "A" + "B,C".
             kept += QString::number(part.size()) + u':' + part;
-            shown << m_values[i];
+            shown << modValueChecks::fShownValue(m_values[i]);
         }
         // A key with a null part is not compared with other rows.
         if (null || keep(key, kept)) {

@@ -163,6 +163,13 @@ RefusedColumns refusedColumnsOf(const DbError &e)
     if (readMariaDbForeignKey(line, refused)) {
         return refused;
     }
+    // The entry quoted may hold anything; the key's name closes the line (MySQL puts the table
+    // before it).
+    static const QRegularExpression primary(u"^Duplicate entry '.*' for key '(?:(?:[^']|'')*\\.)?PRIMARY'$"_s);
+    if (primary.match(line).hasMatch()) {
+        refused.primaryKey = true;
+        return refused;
+    }
     for (const Form &form : namingForms()) {
         const QRegularExpressionMatch match = form.pattern.match(line);
         if (!match.hasMatch()) {

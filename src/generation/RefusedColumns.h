@@ -21,12 +21,16 @@ struct RefusedColumns {
     //! The table that the server names as holding the columns, where it names one: a statement
     //! that a trigger ran names another table than the row's.
     QString table;
+    //! The server names the table's primary key, not its columns (MariaDB's `for key 'PRIMARY'`):
+    //! they are to be asked of its catalogue.
+    bool primaryKey = false;
 };
 
 //! What a refusal names as its columns, only where the server's message line names a column:
 //! PostgreSQL's `null value in column "x"` (with `of relation "t"` or, before 14, without),
 //! `column "x"` of the other forms and key detail `Key (x)=(v)`, MariaDB's `Column 'x'`,
-//! `for column 'x'` (or its `db`.`table`.`x`) and the child's columns of a foreign key. A word
+//! `for column 'x'` (or its `db`.`table`.`x`), the child's columns of a foreign key and, as
+//! primaryKey, a duplicate `for key 'PRIMARY'`. A word
 //! that merely stands in quotes (the table's name, a constraint's, a value, the failing row that
 //! the detail quotes) names none, and a refusal of the statement as text names none at all: what
 //! it quotes of the statement are not the refused columns.

@@ -38,10 +38,12 @@ void OutputFile::open(const QString &path)
     closeQuietly();
     m_file.setFileName(path);
     // Saved through a temporary file, whose rename would replace a named pipe or a device at the
-    // path: such a path is refused before anything is written.
-    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+    // path, or a file that its owner made read-only even where this process could write it (as
+    // root): such a path is refused before anything is written.
+    if (const QString refusal = cannotReplaceText(path); !refusal.isEmpty()) {
         throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, refusal);
     }
+    m_hadEarlierFile = QFileInfo::exists(path);
     // The file's own buffer would copy every byte once more: this one gathers whole blocks.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         const QFileInfo info(path);
@@ -129,7 +131,7 @@ void OutputFile::close()
         throw;
     }
     if (QString why; !commitRegularSaveFile(m_file, &why)) {
-        if (!notAFileKind(m_file.fileName()).isEmpty()) {
+        if (!cannotReplaceText(m_file.fileName()).isEmpty()) {
             throw FileError(ErrorNumber::PathFileAccess, u"Path/File access error"_s, why);
         }
         throw FileError(ErrorNumber::DeviceIO, u"Device I/O error"_s, m_file.fileName() + u": "_s + why);
@@ -144,6 +146,11 @@ void OutputFile::closeQuietly() noexcept
         m_file.cancelWriting();
         m_file.commit();
     }
+}
+
+QString untouchedOutputText(const QString &path, bool hadEarlierFile)
+{
+    return hadEarlierFile ? path + u" was left as it was"_s : u"nothing was written to "_s + path;
 }
 
 DataType dataTypeOf(const QString &name)

@@ -166,6 +166,8 @@ public:
     void close();
     //! Drops the new text: the file stays as it was. The way out of a run that failed.
     void closeQuietly() noexcept;
+    //! A file stood at the path when it was opened, which a run that stops leaves as it was.
+    bool hadEarlierFile() const { return m_hadEarlierFile; }
 
 private:
     void append(QStringView text);
@@ -173,7 +175,13 @@ private:
 
     QSaveFile m_file;
     QByteArray m_buffer;
+    bool m_hadEarlierFile = false;
 };
+
+//! What a run that stopped did to its output file: "nothing was written to <path>", or, where an
+//! earlier file stood at the path, "<path> was left as it was", so that the earlier file is not
+//! taken for an empty one.
+QString untouchedOutputText(const QString &path, bool hadEarlierFile);
 
 //! Data types of the definitions ("Kestrova data type").
 enum class DataType {

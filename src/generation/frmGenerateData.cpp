@@ -2,6 +2,7 @@
 #include "ui_frmGenerateData.h"
 
 #include "definitions/DatabaseConnections.h"
+#include "generation/RunState.h"
 #include "generation/RunWindowEvents.h"
 #include "generation/modDeleteData.h"
 #include "options/OptionsRecord.h"
@@ -19,6 +20,7 @@
 #include "tools/frmLoadTable.h"
 #include "tools/frmViewData.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
@@ -550,7 +552,9 @@ void frmGenerateData::cmdGenerateData_Click()
     ui->picGen->setVisible(true);
     const bool toDatabase = ui->optDatabase->isChecked();
     // Until the run says otherwise it stopped: an error that it lets out leaves the window so too.
-    QString outcome = toDatabase ? QString(Stopped + u'.') : QString(Stopped + u": nothing was written to "_s + path);
+    QString outcome = toDatabase
+                          ? QString(Stopped + u'.')
+                          : Stopped + u": "_s + modGenerateData::untouchedOutputText(path, QFileInfo::exists(path));
     bool finished = false;
     auto rest = qScopeGuard([this, &outcome, &finished] { resetAfterRun(outcome, finished); });
     const QList<QWidget *> changing{ui->ProgressBar1, ui->lblQtyNumber, ui->sbr};

@@ -388,7 +388,6 @@ void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
 DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules, const DbError &e)
 {
     const size_t kept = std::min(rules.size(), pass.keptTexts.size());
-    const auto keptValue = [&pass](size_t i) { return pass.keptNull[i] != 0 ? QString() : pass.keptTexts[i]; };
     // A name in the server's case names that column first, then one that differs only in case.
     const auto ruleOf = [&](const QString &name) {
         const auto end = rules.cbegin() + qsizetype(kept);
@@ -399,7 +398,15 @@ DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules,
         }
         return size_t(rule - rules.cbegin());
     };
-    const RefusedColumns refused = refusedColumnsOf(e);
+    RefusedColumns refused = refusedColumnsOf(e);
+    if (refused.primaryKey && pass.target != nullptr) {
+        // Asked only when a row is refused: the run itself pays nothing for it.
+        try {
+            refused.columns = pass.target->primaryKey(pass.run.statementOwner, pass.run.statementTable);
+        } catch (const Error &) {
+            // A catalogue that cannot tell leaves the server's words alone.
+        }
+    }
     const QString tableName = gRS2.text(u"Name"_s);
     QStringList names;
     const db::Recordset table =
@@ -412,19 +419,27 @@ DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules,
     QStringList columns;
     QStringList values;
     // The values as the row made them; the server's own text of a column the row does not send.
+    // A column that the row leaves out and the server gives no value of has none to show.
+    bool everyValue = true;
     for (qsizetype k = 0; k < tableColumns.size(); ++k) {
         const size_t i = ruleOf(tableColumns[k]);
         columns << (i < kept ? rules[i].name : tableColumns[k]);
-        values << (i < kept ? keptValue(i) : refused.values.value(k));
+        if (i < kept) {
+            values << (pass.keptNull[i] != 0 ? u"Null"_s : modValueChecks::fShownValue(pass.keptTexts[i]));
+        } else if (k < refused.values.size()) {
+            values << modValueChecks::fShownValue(refused.values[k]);
+        } else {
+            everyValue = false;
+        }
     }
     QString named = u"\r\r"_s + u"Table: "_s + tableName;
     if (!columns.isEmpty()) {
         named += u"\rColumn: "_s + columns.join(u", "_s);
     }
     named += u"\rRow: "_s + QString::number(pass.run.stagingRowId);
-    if (!columns.isEmpty()) {
+    if (!columns.isEmpty() && everyValue) {
         named += u"\r\rValue: "_s + values.join(u", "_s);
-    } else if (!refused.columns.isEmpty()) {
+    } else if (columns.isEmpty() && !refused.columns.isEmpty() && !refused.primaryKey) {
         named += u"\r\rThe target database, or a trigger it ran, refused the row: what its text names is not a "
                  "column of table "_s +
                  tableName + u'.';
@@ -681,8 +696,9 @@ void abandonRun(RunState &run, bool openedFile)
         run.window->runStoppedAfter(run.rowsSent);
     }
     if (openedFile) {
-        showMessage(u"Nothing was written to "_s + run.window->txtTextFile() + u": the run stopped before its end."_s,
-                    MsgIcon::Exclamation);
+        QString untouched = untouchedOutputText(run.window->txtTextFile(), run.outFile.hadEarlierFile());
+        untouched[0] = untouched[0].toUpper();
+        showMessage(untouched + u": the run stopped before its end."_s, MsgIcon::Exclamation);
     }
 }
 

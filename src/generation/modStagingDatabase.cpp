@@ -3,6 +3,7 @@
 #include "generation/Dialect.h"
 #include "generation/StagingTables.h"
 #include "generation/modColumnValues.h"
+#include "generation/modValueChecks.h"
 #include "generation/modValueSources.h"
 #include "keys/KeySameness.h"
 #include "platform/Errors.h"
@@ -445,7 +446,7 @@ RowEnd stagingColumn(RunState &run, const ColumnRule &column, int field, KeyLink
         if (++retries >= retryLimit) {
             showMessage(u"Cannot generate another unique value for "_s + u"\r\r"_s + u"Table: "_s +
                             gRS2.text(u"Name"_s) + u"\r"_s + u"Column: "_s + column.name + u"\r\r"_s +
-                            u"Last generated value: "_s + run.value,
+                            u"Last generated value: "_s + modValueChecks::fShownValue(run.value),
                         MsgIcon::Exclamation);
             return RowEnd::Stop;
         }

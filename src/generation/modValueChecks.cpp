@@ -638,12 +638,20 @@ bool fWholeNumberFits(long long number, int numericPrecision, int numericScale, 
     return true;
 }
 
+QString fShownValue(const QString &value)
+{
+    if (value.isEmpty() || value.front().isSpace() || value.back().isSpace()) {
+        return u'\'' + value + u'\'';
+    }
+    return value;
+}
+
 void RefuseColumnValue(const RunState &run, const QString &reason, const QString &value)
 {
     const db::Recordset &table = modKestrova::gRS2;
     ui().msgBox(reason + u"\r\r"_s + u"Table: "_s + (table.eof() ? QString() : table.text(u"Name"_s)) + u"\r"_s +
                     u"Column: "_s + (run.columnRule != nullptr ? run.columnRule->name : QString()) + u"\r"_s +
-                    u"Row: "_s + QString::number(run.stagingRowId) + u"\r\r"_s + u"Value: "_s + value,
+                    u"Row: "_s + QString::number(run.stagingRowId) + u"\r\r"_s + u"Value: "_s + fShownValue(value),
                 MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 

@@ -57,8 +57,12 @@ void appendGeneratedDate(const modGenerateData::RunState &run, QString &out, con
 void appendGeneratedTime(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
 void appendGeneratedTimestamp(const modGenerateData::RunState &run, QString &out, const QString &incrementCode);
 
+//! A value as a run's message shows it: as it stands, or between single quotes where it is empty
+//! or begins or ends with a blank, which would not be seen ("Value: 'K1 '" for "K1 ").
+QString fShownValue(const QString &value);
+
 //! Stops the run at a value the column cannot hold: a message names the reason, the table, the
-//! column, the row and the value.
+//! column, the row and the value (fShownValue).
 void RefuseColumnValue(const modGenerateData::RunState &run, const QString &reason, const QString &value);
 
 //! Before a run: a column that takes no null but whose rule is left out because no value is made

@@ -245,7 +245,8 @@ bool commitRegularSaveFile(QSaveFile &file, QString *refusal)
     if (refusal != nullptr) {
         refusal->clear();
     }
-    QString why = notAFileText(file.fileName());
+    // What took the path while the file was written, or a file made read-only meanwhile, is kept.
+    QString why = cannotReplaceText(file.fileName());
     if (!why.isEmpty() || !finishWriting(file, &why)) {
         // A cancelled file is removed by its commit.
         file.cancelWriting();

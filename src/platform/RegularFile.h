@@ -53,8 +53,8 @@ bool openRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
 bool finishWriting(QFileDevice &file, QString *why = nullptr);
 
 //! Commits a file opened by openRegularSaveFile once finishWriting has found it whole, after
-//! looking once more at what its path names now; a refused or unfinished file is dropped and
-//! leaves the path as it is, with refusal set to why.
+//! asking cannotReplaceText once more of what its path names now; a refused or unfinished file is
+//! dropped and leaves the path as it is, with refusal set to why.
 bool commitRegularSaveFile(QSaveFile &file, QString *refusal = nullptr);
 
 //! Writes the whole file through openRegularSaveFile and commitRegularSaveFile, its content

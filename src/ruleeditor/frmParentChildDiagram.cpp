@@ -578,8 +578,9 @@ void frmParentChildDiagram::cmdApply_Click()
 
 void frmParentChildDiagram::cmdClearOne_Click()
 {
-    if (kestrova::ui().msgBox(u"Do you really want to delete all the settings for this Foreign Key?"_s,
-                              MsgButtons::YesNo, MsgIcon::None, Title) != MsgAnswer::Yes) {
+    // Return keeps what the user set: No is the default answer.
+    if (kestrova::msgBoxWithDefault(u"Do you really want to delete all the settings for this Foreign Key?"_s,
+                                    MsgButtons::YesNo, MsgIcon::None, Title, MsgAnswer::No) != MsgAnswer::Yes) {
         return;
     }
     QStringList generated;
@@ -614,9 +615,9 @@ void frmParentChildDiagram::cmdClearOne_Click()
 
 void frmParentChildDiagram::cmdClearAll_Click()
 {
-    if (kestrova::ui().msgBox(u"Do you really want to delete all the Foreign Key settings for all the tables for this "
-                              "scenario?"_s,
-                              MsgButtons::YesNo, MsgIcon::None, Title) != MsgAnswer::Yes) {
+    if (kestrova::msgBoxWithDefault(u"Do you really want to delete all the Foreign Key settings for all the tables "
+                                    "for this scenario?"_s,
+                                    MsgButtons::YesNo, MsgIcon::None, Title, MsgAnswer::No) != MsgAnswer::Yes) {
         return;
     }
     ResetAllForeignKeys();

@@ -457,7 +457,8 @@ void CreateTestDatabase()
         folder = modKestrova::ProgramFolder();
     }
     const QString path = QDir(folder).filePath(QStringLiteral("TestDataBase.mdb"));
-    if (QFileInfo::exists(path) &&
+    // A file that will be refused is refused at once, without a question about replacing it.
+    if (QFileInfo::exists(path) && cannotReplaceText(path).isEmpty() &&
         ui().msgBox(QStringLiteral("The file ") + path +
                         QStringLiteral(" already exists.\r\rDo you want to replace it?"),
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Kestrova")) != MsgAnswer::Yes) {

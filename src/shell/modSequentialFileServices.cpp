@@ -146,6 +146,11 @@ bool fConfirmTextFileName(const QString &path)
         return false;
     }
     if (fFileExists(path)) {
+        // No question about a file that the writer would refuse after it: it is refused now.
+        if (const QString refusal = cannotReplaceText(path); !refusal.isEmpty()) {
+            ui().msgBox(refusal, MsgButtons::OK, MsgIcon::Exclamation);
+            return false;
+        }
         const MsgAnswer answer = ui().msgBox(path + QStringLiteral(" already exists. Do you want to replace it?"),
                                              MsgButtons::YesNo, MsgIcon::None);
         if (answer != MsgAnswer::Yes) {

@@ -39,6 +39,7 @@ bool Copy_File(const QString &fileName, const QString &sourceDir, const QString 
 bool fFileExists(const QString &path);
 
 //! Whether the caller may write an output file: an empty path is refused with a message, an
+//! existing file that may not be replaced (cannotReplaceText) with that refusal, any other
 //! existing file only after the user agrees to replace it. Neither creates nor deletes a file.
 bool fConfirmTextFileName(const QString &path);
 

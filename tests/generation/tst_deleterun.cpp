@@ -189,6 +189,9 @@ void tst_DeleteRun::aScriptThatCannotBeCreatedNamesItsFileAndWhy_data()
         << u"read-only folder"_s << u"Error: 75 Path/File access error (%1: Permission denied)"_s;
     QTest::newRow("where a folder stands")
         << u"folder"_s << u"Error: 75 Path/File access error ('%1' is a folder, not a file.)"_s;
+    // Refused by its mode even where the run could write it anyway (root's).
+    QTest::newRow("over a file of mode 0444")
+        << u"file of mode 0444"_s << u"Error: 75 Path/File access error (Existing file %1 is not writable)"_s;
 }
 
 void tst_DeleteRun::aScriptThatCannotBeCreatedNamesItsFileAndWhy()
@@ -209,9 +212,17 @@ void tst_DeleteRun::aScriptThatCannotBeCreatedNamesItsFileAndWhy()
     const QByteArray earlier = "delete from ORDERS\n/\n";
     HeadlessRunWindow window;
     std::optional<NotAFile> folder;
+    QFile::Permissions permissions;
     if (locked) {
         window.path = locked->put(u"delete.sql"_s, earlier);
         QVERIFY(locked->lock());
+    } else if (place == u"file of mode 0444"_s) {
+        window.path = QDir(f.folder()).filePath(u"delete.sql"_s);
+        QFile file(window.path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        file.close();
+        QVERIFY(QFile::setPermissions(window.path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        permissions = QFile::permissions(window.path);
     } else {
         window.path = QDir(f.folder()).filePath(u"delete.sql"_s);
         folder.emplace(u"folder"_s, window.path);
@@ -226,6 +237,11 @@ void tst_DeleteRun::aScriptThatCannotBeCreatedNamesItsFileAndWhy()
     if (locked) {
         QCOMPARE(GenerationFixture::readText(window.path).toUtf8(), earlier);
         QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"delete.sql"_s});
+    } else if (permissions) {
+        QCOMPARE(GenerationFixture::readText(window.path).toUtf8(), earlier);
+        QCOMPARE(QFile::permissions(window.path), permissions);
+        QCOMPARE(QDir(f.folder()).entryList({u"delete.sql*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList{u"delete.sql"_s});
     } else {
         QVERIFY(folder->isIntact());
     }

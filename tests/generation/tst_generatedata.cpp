@@ -500,6 +500,9 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid_data()
     QTest::addColumn<QString>("after");      // %1: the file
     QTest::newRow("No to replace the file")
         << u"keep the file"_s << QString() << u"Not run: %1 already exists and was kept | 0 % | 0"_s;
+    // Refused by its mode before any question (even where the run could write it, as root's).
+    QTest::newRow("a read-only earlier file")
+        << u"read-only file"_s << QString() << u"Not run: %1 already exists and was kept | 0 % | 0"_s;
     QTest::newRow("no file named") << u"no file"_s << QString() << u"Not run: no text file was named | 0 % | 0"_s;
     QTest::newRow("a target not connected")
         << u"not connected"_s << QString() << u"Not run: the target database is not connected | 0 % | 0"_s;
@@ -523,7 +526,7 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid_data()
     // The run's box comes while it makes its rows: the window shows that run, not the one before.
     QTest::newRow("a run refused while it makes its rows")
         << u"not unique"_s << u"Creating data in temporary database | 0 % | 0"_s
-        << u"The run stopped before its end: nothing was written to %1 | 0 % | 0"_s;
+        << u"The run stopped before its end: %1 was left as it was | 0 % | 0"_s;
     // The first of four rows was made when the target refused it.
     QTest::newRow("a run the target refuses")
         << u"target refuses"_s << u"Generating data | 25 % | 0"_s
@@ -582,6 +585,9 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
     };
     if (action == u"keep the file"_s) {
         f.ui().answer(MsgAnswer::No);
+    } else if (action == u"read-only file"_s) {
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        f.ui().messages.clear();
     } else if (action == u"no file"_s) {
         control<QLineEdit>(form, u"txtTextFile"_s)->clear();
     } else if (action == u"not connected"_s) {
@@ -647,6 +653,14 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
     modKestrova::gDAODatabase.reset();
 
     QCOMPARE(figures(form), after.arg(path));
+    if (action == u"read-only file"_s) {
+        QCOMPARE(f.ui().messages.size(), 1);
+        QCOMPARE(f.ui().lastMessage().text, u"Existing file "_s + path + u" is not writable"_s);
+        QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
+        QCOMPARE(QFileInfo(path).permissions() &
+                     ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
     if (after.startsWith(u"Not run: "_s)) {
         QCOMPARE(control<QLabel>(form, u"lblTABNumber"_s)->text(), u"0"_s);
     }
@@ -1037,7 +1051,10 @@ void tst_GenerateData::aFullDiskShowsItsReason()
     const QString reason = u"Error: 57 Device I/O error ("_s + path + u": No space left on device)"_s;
     QCOMPARE(question, u"Unexpected error occurred during the data generation.\n\n"_s + reason);
     // The status line says why nothing was written, also once the box is gone.
-    QCOMPARE(status(form), u"The run stopped before its end: nothing was written to "_s + path + u". "_s + reason);
+    QCOMPARE(status(form),
+             u"The run stopped before its end: "_s +
+                 (earlier.isEmpty() ? u"nothing was written to "_s + path : path + u" was left as it was"_s) + u". "_s +
+                 reason);
     // Nothing of the run is left on the disk, and an earlier file is as it was.
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files), earlier.isEmpty() ? QStringList() : QStringList{u"out.sql"_s});
     if (!earlier.isEmpty()) {
@@ -1157,7 +1174,8 @@ void tst_GenerateData::aFileThatCannotBeCreatedIsNamedWithItsReason()
     QCOMPARE(f.ui().lastMessage().text,
              u"Error occurred trying to create the Output Text File.\r\r"_s + error.arg(path));
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
-    QCOMPARE(status(form), u"The run stopped before its end: nothing was written to "_s + path);
+    // What stood at the path is not said to be empty now.
+    QCOMPARE(status(form), u"The run stopped before its end: "_s + path + u" was left as it was"_s);
     if (locked) {
         QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
         QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.sql"_s});

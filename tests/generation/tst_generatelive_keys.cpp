@@ -149,8 +149,9 @@ void tst_GenerateLiveKeys::aRefusalNamesAColumnOnlyWhereTheServerNamesOne_data()
     forEachLiveServer([](const auto &row) {
         row("a check on another column") << u"id integer check (id < 0), tag varchar(20)"_s << u"x"_s
                                          << u"\r\rTable: tag\rRow: 1"_s;
+        // A null is named as the statement sends it, not as an empty value.
         row("a null where none is taken") << u"id integer, tag varchar(20) not null"_s << QString()
-                                          << u"\r\rTable: tag\rColumn: tag\rRow: 1\r\rValue: "_s;
+                                          << u"\r\rTable: tag\rColumn: tag\rRow: 1\r\rValue: Null"_s;
     });
     // PostgreSQL names the type of a value too long, MariaDB its column.
     const auto tooLong = [](LiveServerKind kind) -> QTestData & {

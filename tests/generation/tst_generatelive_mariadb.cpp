@@ -298,8 +298,8 @@ void tst_GenerateLiveMariaDB::aRefusedRowNamesItsTableColumnAndValue()
 
 void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed_data()
 {
-    QTest::addColumn<QStringList>("tables");    // each table's statement, parents first
-    QTest::addColumn<QStringList>("constants"); // table.column=value
+    QTest::addColumn<QStringList>("tables");    // each table's statement, parents first, and rows put in them
+    QTest::addColumn<QStringList>("constants"); // table.column=value, or table.column: left out of the run
     QTest::addColumn<QString>("refusal");       // the server's words
     QTest::addColumn<QString>("named");         // the lines the run adds after them
 
@@ -319,6 +319,22 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed_data()
         << QStringList{u"create table refused_notes (id int primary key, note varchar(20) not null) engine=InnoDB"_s}
         << QStringList{u"refused_notes.note=x"_s} << u"doesn't have a default value"_s
         << u"\r\rTable: refused_notes\rColumn: note\rRow: 1\r\rValue: x"_s;
+    // Left out of the row, the column has no value to show: no line says one.
+    QTest::newRow("a column the run leaves out, without a default")
+        << QStringList{u"create table h98_left (id int primary key, note varchar(20) not null) engine=InnoDB"_s}
+        << QStringList{u"h98_left.note"_s} << u"Field 'note' doesn't have a"_s
+        << u"\r\rTable: h98_left\rColumn: note\rRow: 1"_s;
+    // The server names the key, not its columns: they are the table's primary key.
+    QTest::newRow("a primary key that is there already")
+        << QStringList{u"create table h98_keys (id int primary key, note varchar(20)) engine=InnoDB"_s,
+                       u"insert into h98_keys (id, note) values (1, 'x')"_s}
+        << QStringList{u"h98_keys.note=x"_s} << u"for key 'PRIMARY'"_s
+        << u"\r\rTable: h98_keys\rColumn: id\rRow: 1\r\rValue: 1"_s;
+    QTest::newRow("a primary key of two columns that is there already")
+        << QStringList{u"create table h98_pairs (id int, note varchar(20), primary key (id, note)) engine=InnoDB"_s,
+                       u"insert into h98_pairs (id, note) values (1, 'x')"_s}
+        << QStringList{u"h98_pairs.note=x"_s} << u"for key 'PRIMARY'"_s
+        << u"\r\rTable: h98_pairs\rColumn: id, note\rRow: 1\r\rValue: 1, x"_s;
 }
 
 void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
@@ -334,11 +350,22 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
     database.execute(tables);
     QStringList names;
     for (const QString &table : std::as_const(tables)) {
-        names << table.section(u' ', 2, 2);
+        if (table.startsWith(u"create "_s)) {
+            names << table.section(u' ', 2, 2);
+        }
     }
     readIntoRunScenario(u"A"_s, names);
     for (const QString &constant : std::as_const(constants)) {
         const QString column = constant.section(u'=', 0, 0);
+        if (!constant.contains(u'=')) {
+            GenerationFixture::execute(
+                u"update [TSO Insert Column Rule] set [Flag Exclude] = 1 where exists (select 1 from [Column] c "
+                "join [Table] t on t.[Id] = c.[FK TAB Id] and t.[FK DBS Id] = c.[FK DBS Id] where t.[Name] = ? "
+                "and c.[Name] = ? and c.[Id] = [TSO Insert Column Rule].[FK COL Id] "
+                "and c.[FK TAB Id] = [TSO Insert Column Rule].[FK TAB Id])"_s,
+                {column.section(u'.', 0, 0), column.section(u'.', 1)});
+            continue;
+        }
         setConstant(column.section(u'.', 0, 0), column.section(u'.', 1), constant.section(u'=', 1));
     }
     if (refusal.contains(u"syntax"_s)) {

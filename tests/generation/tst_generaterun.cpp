@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace kestrova::modGenerateData;
@@ -587,6 +589,11 @@ void tst_GenerateRun::anOutputFileThatCannotBeCreated_data()
     }
     QTest::newRow("script where a folder stands") << u"Oracle"_s << u"folder"_s << folder;
     QTest::newRow("delimited file where a folder stands") << u"Text File - Delimited"_s << u"folder"_s << folder;
+    // Refused by its mode even where the run could write it anyway (root's).
+    const QString readOnlyFile = u"Error: 75 Path/File access error (Existing file %1 is not writable)"_s;
+    QTest::newRow("script over a file of mode 0444") << u"Oracle"_s << u"file of mode 0444"_s << readOnlyFile;
+    QTest::newRow("delimited file over a file of mode 0400")
+        << u"Text File - Delimited"_s << u"file of mode 0400"_s << readOnlyFile;
     QTest::newRow("script in a missing folder")
         << u"Oracle"_s << u"missing folder"_s << u"Error: 76 Path not found (%1: No such file or directory)"_s;
     QTest::newRow("script under a file") << u"Oracle"_s << u"under a file"_s
@@ -624,6 +631,13 @@ void tst_GenerateRun::anOutputFileThatCannotBeCreated()
         QVERIFY(writeEarlierFile(QDir(f.folder()).filePath(u"file"_s), earlier));
         path = QDir(f.folder()).filePath(u"file/out.sql"_s);
     }
+    QFile::Permissions permissions;
+    if (place.startsWith(u"file of mode "_s)) {
+        path = QDir(f.folder()).filePath(u"out.sql"_s);
+        QVERIFY(writeEarlierFile(path, earlier));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(place.right(4).toUInt(nullptr, 8))), 0);
+        permissions = QFile::permissions(path);
+    }
 
     QVERIFY(!f.runToFile(format, path));
     QCOMPARE(f.ui().messages.size(), 1);
@@ -637,6 +651,10 @@ void tst_GenerateRun::anOutputFileThatCannotBeCreated()
         QCOMPARE(QDir(locked->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.sql"_s});
     } else if (folder) {
         QVERIFY(folder->isIntact());
+    } else if (permissions) {
+        QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(QDir(f.folder()).entryList({u"out.sql*"_s}, QDir::Files | QDir::Hidden), QStringList{u"out.sql"_s});
     } else {
         QVERIFY(!QFileInfo::exists(path));
     }
@@ -1247,13 +1265,18 @@ void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile_data()
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("runError");
+    QTest::addColumn<bool>("earlier"); // an earlier file stood at the path
     // A value source that does not exist gives no value; a type the writers do not know is
     // refused; a date past the last year that dates hold is an error the question box shows.
-    QTest::newRow("a column value that fails") << u"source"_s << u"Oracle"_s << QString();
-    QTest::newRow("a writer that refuses") << u"type"_s << u"Sybase"_s << QString();
-    QTest::newRow("an unexpected error") << u"overflow"_s << u"DB2 Universal Database"_s << u"Error: 6 Overflow"_s;
+    QTest::newRow("a column value that fails") << u"source"_s << u"Oracle"_s << QString() << true;
+    QTest::newRow("a writer that refuses") << u"type"_s << u"Sybase"_s << QString() << true;
+    QTest::newRow("an unexpected error") << u"overflow"_s << u"DB2 Universal Database"_s << u"Error: 6 Overflow"_s
+                                         << true;
     QTest::newRow("an unexpected error in a delimited file")
-        << u"overflow"_s << u"Text File - Delimited"_s << u"Error: 6 Overflow"_s;
+        << u"overflow"_s << u"Text File - Delimited"_s << u"Error: 6 Overflow"_s << true;
+    QTest::newRow("a column value that fails, no earlier file") << u"source"_s << u"Oracle"_s << QString() << false;
+    QTest::newRow("an unexpected error in a delimited file, no earlier file")
+        << u"overflow"_s << u"Text File - Delimited"_s << u"Error: 6 Overflow"_s << false;
 }
 
 void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile()
@@ -1261,6 +1284,7 @@ void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile()
     QFETCH(QString, cause);
     QFETCH(QString, format);
     QFETCH(QString, runError);
+    QFETCH(bool, earlier);
     GenerationFixture f;
     QVERIFY(f.isValid());
     const long table = f.addTable(u"CITIES"_s);
@@ -1275,20 +1299,26 @@ void tst_GenerateRun::aRunThatStopsKeepsTheEarlierFile()
         f.setColumnRule(rule, name, u"Code Generate Data Type"_s, u"V"_s);
     }
     const QString path = QDir(f.folder()).filePath(u"cities.sql"_s);
-    QVERIFY(writeEarlierFile(path, "the earlier script\n"));
+    if (earlier) {
+        QVERIFY(writeEarlierFile(path, "the earlier script\n"));
+    }
 
     HeadlessRunWindow window;
     QString text;
     QVERIFY(!f.runToFile(format, u"cities.sql"_s, &text, &window));
-    QCOMPARE(text, u"the earlier script\n"_s);
+    QCOMPARE(text, earlier ? u"the earlier script\n"_s : QString());
     QCOMPARE(window.runErrors, runError.isEmpty() ? QStringList() : QStringList{runError});
-    QCOMPARE(f.ui().lastMessage().text, u"Nothing was written to "_s + path + u": the run stopped before its end."_s);
+    // An earlier file is not said to be empty now.
+    QCOMPARE(f.ui().lastMessage().text,
+             (earlier ? path + u" was left as it was"_s : u"Nothing was written to "_s + path) +
+                 u": the run stopped before its end."_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Exclamation);
     QCOMPARE(f.ui().messages.size(), runError.isEmpty() ? 2 : 1);
     QVERIFY(modKestrova::gEndOfValues.isEmpty());
     QVERIFY(!modKestrova::gRepository);
     // Nothing of the run is left beside the file, nor in the scenario folder.
-    QCOMPARE(QDir(f.folder()).entryList({u"cities*"_s}, QDir::Files | QDir::Hidden), QStringList{u"cities.sql"_s});
+    QCOMPARE(QDir(f.folder()).entryList({u"cities*"_s}, QDir::Files | QDir::Hidden),
+             earlier ? QStringList{u"cities.sql"_s} : QStringList());
     QCOMPARE(QDir(modKestrova::gTSODirectory).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

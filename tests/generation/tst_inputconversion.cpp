@@ -233,8 +233,9 @@ void tst_InputConversion::aValueThatCannotBeReadIsNamed_data()
         << u"Data type Date must be written as DD/MM/YYYY."_s + where + u"31/02/1999"_s;
     QTest::newRow("too short for the options' pattern")
         << u"Date"_s << QString() << u"1231"_s << u"Data type Date must be written as MMDDYYYY."_s + where + u"1231"_s;
+    // Shown as an empty value, not as an empty line.
     QTest::newRow("an empty value") << u"Date"_s << QString() << QString()
-                                    << u"Data type Date must be written as MMDDYYYY."_s + where;
+                                    << u"Data type Date must be written as MMDDYYYY."_s + where + u"''"_s;
     QTest::newRow("an hour past the day")
         << u"Time"_s << QString() << u"2500"_s << u"Data type Time must be written as HHMI."_s + where + u"2500"_s;
     QTest::newRow("a timestamp of a month 13")

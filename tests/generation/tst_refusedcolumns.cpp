@@ -20,6 +20,8 @@ private slots:
     void aColumnIsReadFromTheMessageLineOnly();
     void aNameIsAColumnOnlyOfItsOwnTable_data();
     void aNameIsAColumnOnlyOfItsOwnTable();
+    void aDuplicateOfThePrimaryKeyIsToldByTheKeysName_data();
+    void aDuplicateOfThePrimaryKeyIsToldByTheKeysName();
 };
 
 namespace
@@ -282,6 +284,28 @@ void tst_RefusedColumns::aNameIsAColumnOnlyOfItsOwnTable()
     refused.columns = names;
     refused.table = table;
     QCOMPARE(modGenerateData::columnsOfTable(refused, u"tag"_s, {u"id"_s, u"Tag"_s, u"note"_s}), columns);
+}
+
+void tst_RefusedColumns::aDuplicateOfThePrimaryKeyIsToldByTheKeysName_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("primaryKey");
+    QTest::newRow("MariaDB") << Maria + u"Duplicate entry '1-x' for key 'PRIMARY' (23000)"_s << true;
+    QTest::newRow("MySQL, the key after its table")
+        << Maria + u"Duplicate entry '1' for key 'tag.PRIMARY' (23000)"_s << true;
+    QTest::newRow("another key") << Maria + u"Duplicate entry '5' for key 'u' (23000)"_s << false;
+    // The entry is the row's value, which may read like anything.
+    QTest::newRow("another key, its entry naming the primary one")
+        << Maria + u"Duplicate entry 'x' for key 'PRIMARY'' for key 'u' (23000)"_s << false;
+}
+
+void tst_RefusedColumns::aDuplicateOfThePrimaryKeyIsToldByTheKeysName()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, primaryKey);
+    const modGenerateData::RefusedColumns refused = modGenerateData::refusedColumnsOf(DbError(1062, text));
+    QCOMPARE(refused.primaryKey, primaryKey);
+    QCOMPARE(refused.columns, QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_RefusedColumns)

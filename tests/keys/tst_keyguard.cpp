@@ -134,11 +134,11 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
            "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     // SQL Server pads the shorter text with blanks: K1 and "K1 " are one key there, and apart in
-    // a delimited file.
+    // a delimited file. The value's blank is shown.
     QTest::newRow("values apart only by trailing blanks, for a target that pads")
         << QByteArray("K1\nK1 \nK1  \n") << false << false
         << u"Row 2 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
-           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: K1 \r\rEdit the value source so "
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\r\rEdit the value source so "
            "that it gives each value once (the target holds texts that differ only in case or trailing blanks as "
            "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;

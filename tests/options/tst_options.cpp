@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 using namespace kestrova;
 using namespace kestrova::modKestrova;
@@ -127,6 +128,8 @@ private slots:
     void cancelStoresNothingAndTheNextShowingStartsAfresh();
     void decimalPointChosenHereIsTheOneTheNextRunReads();
     void testDatabaseIsCreatedFromHere();
+    void anEarlierTestDatabaseIsAskedAboutOnlyWhenItMayBeReplaced_data();
+    void anEarlierTestDatabaseIsAskedAboutOnlyWhenItMayBeReplaced();
     void headerFileDialogStartsInTheStoredSqlFolder();
     void editFileOpensTheHeaderInTheStoredEditor();
     void theEditorPickerShowsAllFilesFirst();
@@ -669,6 +672,50 @@ void tst_Options::testDatabaseIsCreatedFromHere()
     auto database = db::Database::openFile(file);
     QVERIFY(database->tableExists(u"Test_Data_Type"_s));
     QCOMPARE(database->columns({}, u"Test_Data_Type"_s).size(), 13);
+}
+
+void tst_Options::anEarlierTestDatabaseIsAskedAboutOnlyWhenItMayBeReplaced_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asked"); // whether to replace it: answered No
+    QTest::newRow("a file of mode 0644") << 0644 << true;
+    QTest::newRow("a file of mode 0444") << 0444 << false;
+    QTest::newRow("a file of mode 0400") << 0400 << false;
+}
+
+void tst_Options::anEarlierTestDatabaseIsAskedAboutOnlyWhenItMayBeReplaced()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, asked);
+    const QString jet = QDir(m_fixture->folder()).filePath(u"My Jet Files"_s);
+    QVERIFY(QDir().mkpath(jet));
+    store(u"Dir Jet MDB"_s, jet);
+    const QString file = QDir(jet).filePath(u"TestDataBase.mdb"_s);
+    {
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("mine") == 4);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), mode_t(mode)), 0);
+    const QFile::Permissions permissions = QFile::permissions(file);
+    frmOptions dialog;
+    dialog.show();
+    showPage(dialog, optionsRecord::FoldersPage);
+    click(dialog, u"cmdCreateTestDB"_s);
+
+    const ScriptedUi &ui = m_fixture->ui();
+    QCOMPARE(ui.messages.size(), 1);
+    if (asked) {
+        QCOMPARE(ui.lastMessage().text, u"The file "_s + file + u" already exists.\r\rDo you want to replace it?"_s);
+    } else {
+        // Refused at once: no question about a file that would be refused after it.
+        QCOMPARE(ui.lastMessage().text, u"Unexpected error creating database: \r\r"_s + file +
+                                            u"\r\r\rError: 75 Path/File access error (Existing file "_s + file +
+                                            u" is not writable)"_s);
+    }
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("mine"));
+    QCOMPARE(QFile::permissions(file), permissions);
 }
 
 void tst_Options::headerFileDialogStartsInTheStoredSqlFolder()

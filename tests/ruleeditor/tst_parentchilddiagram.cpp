@@ -77,6 +77,8 @@ private slots:
     void aChangeThatFailsValidationIsKeptAndNotSaved();
     void aGeneratedParentIsNotDeletedWithoutAsking_data();
     void aGeneratedParentIsNotDeletedWithoutAsking();
+    void returnOnAResetQuestionKeepsTheSettings_data();
+    void returnOnAResetQuestionKeepsTheSettings();
     void aForeignKeyOfTwoColumnsTakesOneParentRow_data();
     void aForeignKeyOfTwoColumnsTakesOneParentRow();
     void aSaveThatDropsARuleFromTheListKeepsTheChoice();
@@ -579,6 +581,44 @@ void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
                    "[Flag Use Generated Data] = 1 AND [Quantity] = 10"_s),
              1);
     QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
+}
+
+void tst_ParentChildDiagram::returnOnAResetQuestionKeepsTheSettings_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Reset this FK") << u"cmdClearOne"_s
+                                   << u"Do you really want to delete all the settings for this Foreign Key?"_s;
+    QTest::newRow("Reset all FKs") << u"cmdClearAll"_s
+                                   << u"Do you really want to delete all the Foreign Key settings for all the tables "
+                                      "for this scenario?"_s;
+}
+
+void tst_ParentChildDiagram::returnOnAResetQuestionKeepsTheSettings()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, question);
+    ScriptedUi &ui = m_fx->ui();
+    frmParentChildDiagram form;
+    form.show();
+    fillPanel(form, u"1"_s, u"10"_s, true, u"1"_s, u"1"_s);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    const QStringList stored = dependencies();
+    QCOMPARE(stored.size(), 2);
+    const qint64 rules = count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s);
+    ui.messages.clear();
+    // Return takes the button that the box makes its default.
+    ui.observer = [](const ScriptedUi::Message &box) -> std::optional<MsgAnswer> { return box.defaultAnswer; };
+    control<QPushButton>(form, button)->click();
+    ui.observer = nullptr;
+
+    QCOMPARE(ui.messages.size(), 1);
+    QCOMPARE(ui.lastMessage().text, question);
+    QCOMPARE(ui.lastMessage().buttons, MsgButtons::YesNo);
+    QCOMPARE(ui.lastMessage().defaultAnswer, MsgAnswer::No);
+    QVERIFY(form.isVisible());
+    QCOMPARE(dependencies(), stored);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM [TSO Insert Table Rule]"_s), rules);
 }
 
 void tst_ParentChildDiagram::aForeignKeyOfTwoColumnsTakesOneParentRow_data()

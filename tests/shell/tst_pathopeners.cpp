@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kestrova;
@@ -242,6 +243,9 @@ private slots:
     void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy_data();
     void aFolderThatCannotBeWrittenKeepsEveryFileAndSaysWhy();
     void aFileItsOwnerMadeReadOnlyIsNotSavedOver();
+    void everyWriterKeepsAFileItsOwnerMadeReadOnly_data();
+    void everyWriterKeepsAFileItsOwnerMadeReadOnly();
+    void aFileMadeReadOnlyWhileItsSaveIsWrittenIsKept();
 };
 
 void tst_PathOpeners::aPathThatNamesNoFileIsRefusedAtOnceWithItsKind_data()
@@ -471,6 +475,75 @@ void tst_PathOpeners::aFileItsOwnerMadeReadOnlyIsNotSavedOver()
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("mine"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"kept.sql"_s});
+}
+
+void tst_PathOpeners::everyWriterKeepsAFileItsOwnerMadeReadOnly_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<int>("mode");
+    for (const auto &[name, opener] : openers()) {
+        if (opener.writes) {
+            QTest::addRow("%s of mode 0444", qPrintable(name)) << name << 0444;
+            QTest::addRow("%s of mode 0400", qPrintable(name)) << name << 0400;
+        }
+    }
+}
+
+void tst_PathOpeners::everyWriterKeepsAFileItsOwnerMadeReadOnly()
+{
+    // Refused by its mode even where the process could write it anyway (root's), by each writer
+    // alike, and before the question whether to replace it.
+    QFETCH(QString, opener);
+    QFETCH(int, mode);
+    const Opener &place = openers().at(opener);
+    test::RepositoryFixture f;
+    QVERIFY(f.isValid());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    loaderFiles(folder.path());
+    const QByteArray before = "[other.txt]\r\nColNameHeader = False\r\n";
+    const QString path = folder.filePath(place.fileName.isEmpty() ? u"kept.txt"_s : place.fileName);
+    writeFile(path, before);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    const QFile::Permissions permissions = QFile::permissions(path);
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList told;
+    f.ui().observer = [&told](const ScriptedUi::Message &message) -> std::optional<MsgAnswer> {
+        told << message.text;
+        return message.buttons == MsgButtons::YesNo ? std::optional(MsgAnswer::Yes) : std::nullopt;
+    };
+
+    place.open(f, path);
+    const QString shown = told.join(u"\n"_s);
+    QVERIFY2(shown.contains(u"Existing file "_s + path + u" is not writable"_s), qPrintable(shown));
+    QVERIFY2(!shown.contains(u"Do you want to replace it?"_s), qPrintable(shown));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+    QCOMPARE(QFile::permissions(path), permissions);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+void tst_PathOpeners::aFileMadeReadOnlyWhileItsSaveIsWrittenIsKept()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"kept.sql"_s);
+    writeFile(path, "mine");
+    QSaveFile file(path);
+    QString refusal;
+    QVERIFY2(openRegularSaveFile(file, &refusal), qPrintable(refusal));
+    QCOMPARE(file.write("select 1\n"), 9);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFile::Permissions permissions = QFile::permissions(path);
+
+    QVERIFY(!commitRegularSaveFile(file, &refusal));
+    QCOMPARE(refusal, u"Existing file "_s + path + u" is not writable"_s);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("mine"));
+    QCOMPARE(QFile::permissions(path), permissions);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"kept.sql"_s});
 }
 
