@@ -332,6 +332,66 @@ void removeLeftMakings(const QString &path)
 
 } // namespace
 
+void removeLeftMakings(const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        return;
+    }
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    // As a making that finds no other at work: what is there then was left by one that stopped.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        for (const QString &path : paths) {
+            removeLeftMakings(path);
+        }
+    }
+    ::close(fd);
+}
+
+HeldLock::HeldLock(const QString &path)
+{
+    if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+        m_why = refusal;
+        return;
+    }
+    // Not waiting for a writer, should a named pipe take the file's place in the meantime.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        m_why = path + QStringLiteral(": ") + qt_error_string(errno);
+        return;
+    }
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_why = notAFileText(path);
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            m_state = State::HeldByAnother;
+        } else {
+            m_why = path + QStringLiteral(": ") + qt_error_string(error);
+        }
+        return;
+    }
+    m_fd = fd;
+    m_state = State::Held;
+}
+
+HeldLock::~HeldLock()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
 MakingBesideScope::MakingBesideScope(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
