@@ -104,7 +104,8 @@ void removeLeftMakings(const QStringList &paths);
 
 //! An advisory lock on a file, held by one holder at a time while the object lives. The system
 //! lets go of it when the holder's process ends, however it ends: a killed holder leaves no lock
-//! behind, only the empty file, which the next holder takes as it is.
+//! behind, only the empty file, which the next holder takes as it is. The holder removes the file
+//! when it lets go, unless it holds something (then it is none of ours).
 class HeldLock
 {
 public:
@@ -125,6 +126,7 @@ public:
     QString why() const { return m_why; }
 
 private:
+    QString m_path;
     int m_fd = -1;
     State m_state = State::NotTaken;
     QString m_why;

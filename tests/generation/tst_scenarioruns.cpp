@@ -246,7 +246,7 @@ void tst_ScenarioRuns::aRunKilledInItsStagingPassLeavesTheNextWhole()
 
     HeadlessRunWindow window;
     QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"T.txt"_s, nullptr, &window),
-             (window.runMessages.join(u'\n').toUtf8() + shown(f)).constData());
+             QByteArray(window.runMessages.join(u'\n').toUtf8() + shown(f)).constData());
     QCOMPARE(rowsAndIds(output), std::make_pair(qsizetype(Rows), qsizetype(Rows)));
 }
 
