@@ -380,6 +380,9 @@ struct RunState {
     std::unordered_map<long, long> rulesEndedEarly;
 
     std::unique_ptr<db::Database> stagingDB;
+    //! The scenario's files that this run made (the staging database, its file of keys): a run
+    //! that stops removes these, and nothing else that stands there.
+    QStringList madeFiles;
     std::unique_ptr<RunPart> staging;
     std::unique_ptr<RunPart> sources;
     std::unique_ptr<RunPart> numbering;

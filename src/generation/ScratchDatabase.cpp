@@ -41,12 +41,20 @@ ScratchDatabase::ScratchDatabase(const QString &kind)
     const QString beside = QDir(scratchFolder()).filePath(u"TestData."_s + kind);
     m_scope = std::make_unique<MakingBesideScope>(beside);
     m_path = freeNameBeside(beside);
-    m_db = db::Database::createFile(m_path);
-    m_db->execute(u"PRAGMA synchronous = OFF"_s);
-    m_db->execute(u"PRAGMA journal_mode = OFF"_s);
-    // Its pages are read in turn: a small cache serves them as well as the engine's default one.
-    m_db->execute(u"PRAGMA cache_size = -512"_s);
-    m_db->beginTransaction();
+    try {
+        m_db = db::Database::createFile(m_path);
+        m_db->execute(u"PRAGMA synchronous = OFF"_s);
+        m_db->execute(u"PRAGMA journal_mode = OFF"_s);
+        // Its pages are read in turn: a small cache serves them as well as the engine's default one.
+        m_db->execute(u"PRAGMA cache_size = -512"_s);
+        m_db->beginTransaction();
+    } catch (...) {
+        // A file that could not be made (a full disk) goes at once: no destructor runs for it.
+        m_db.reset();
+        db::Database::removeJournals(m_path);
+        QFile::remove(m_path);
+        throw;
+    }
 }
 
 ScratchDatabase::~ScratchDatabase()

@@ -6,6 +6,7 @@
 #include "generation/KeyGuard.h"
 #include "generation/RefusedColumns.h"
 #include "generation/RowBinding.h"
+#include "generation/ScenarioRunLock.h"
 #include "generation/ServerNumbering.h"
 #include "generation/StoredRunOptions.h"
 #include "generation/WrittenParents.h"
@@ -691,7 +692,7 @@ void abandonRun(RunState &run, bool openedFile)
     run.outFile.closeQuietly();
     moveServerNumbering(run);
     closeRunDatabases(run);
-    modStagingDatabase::RemoveStagingFiles();
+    modStagingDatabase::RemoveStagingFiles(run);
     if (run.window->optDatabase()) {
         run.window->runStoppedAfter(run.rowsSent);
     }
@@ -773,6 +774,12 @@ void DecideStagingDatabase(RunState &run)
 
 bool TestDataGenerateAll(RunWindow &window)
 {
+    gEndOfValues.clear();
+    // Held until every file of the run has gone.
+    std::unique_ptr<HeldLock> scenario;
+    if (!scenarioRunLock::fTakeScenario(window, scenario)) {
+        return false;
+    }
     // The key check counts a long list from the copy the run then reads.
     const modCategoryValueSource::ListCopiesScope listCopies;
     RunState run;

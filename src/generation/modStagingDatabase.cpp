@@ -222,11 +222,12 @@ void writeRow(RunState &run, Store &store, StagedRule &rule, std::vector<QString
 }
 
 //! The table of uniqueness keys and its two statements.
-void prepareKeys(db::Database &staging, Store &store)
+void prepareKeys(RunState &run, db::Database &staging, Store &store)
 {
     QFile::remove(keysPath());
     // The staging connection opens existing files only.
-    db::Database::createFile(keysPath())->close();
+    db::Database::createWholeFile(keysPath(), {});
+    run.madeFiles << keysPath();
     staging.execute(u"attach database ? as kestrova_keys"_s, {keysPath()});
     staging.execute(u"PRAGMA kestrova_keys.synchronous = OFF"_s);
     staging.execute(u"PRAGMA kestrova_keys.journal_mode = OFF"_s);
@@ -703,6 +704,7 @@ bool fCreateTestDataDB(RunState &run)
     if (!modJetDatabaseServices::fCreateJetDatabase(path)) {
         return false;
     }
+    run.madeFiles << path;
     run.stagingDB = db::Database::openFile(path);
     const QSet<stagingTables::ColumnKey> tracked = stagingTables::trackedColumns(repository.db());
 
@@ -763,7 +765,7 @@ bool StagingPass(RunState &run)
 {
     run.window->setStatusText(u"Creating data in temporary database"_s);
     Store &store = storeOf(run);
-    prepareKeys(*run.stagingDB, store);
+    prepareKeys(run, *run.stagingDB, store);
     db::Transaction transaction(*run.stagingDB);
     bool ok = ResolveForeignKeys(run);
     // The links are resolved before the rows are made (each row takes its parent's key as it is
@@ -787,6 +789,7 @@ bool StagingPass(RunState &run)
     transaction.commit();
     run.stagingDB->execute(u"detach database kestrova_keys"_s);
     QFile::remove(keysPath());
+    run.madeFiles.removeAll(keysPath());
     return ok;
 }
 
@@ -994,13 +997,13 @@ void EndStaging(RunState &run)
     run.staging.reset();
 }
 
-void RemoveStagingFiles()
+void RemoveStagingFiles(RunState &run)
 {
-    const QString path = gTSODirectory + u"/TestData.mdb"_s;
-    for (const QString &suffix : {QString(), u"-journal"_s, u"-wal"_s, u"-shm"_s}) {
-        QFile::remove(path + suffix);
+    for (const QString &path : std::as_const(run.madeFiles)) {
+        QFile::remove(path);
+        db::Database::removeJournals(path);
     }
-    QFile::remove(keysPath());
+    run.madeFiles.clear();
 }
 
 } // namespace kestrova::modStagingDatabase

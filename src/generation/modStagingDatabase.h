@@ -96,7 +96,8 @@ QString fStagedField(RunState &run, long tableId, long columnId);
 
 //! Forgets the staged rows of the last run.
 void EndStaging(RunState &run);
-//! Removes the staging files of a run that stopped; its database must be closed.
-void RemoveStagingFiles();
+//! Removes the staging files that a run which stopped made, with their journals; its database
+//! must be closed.
+void RemoveStagingFiles(RunState &run);
 
 } // namespace kestrova::modStagingDatabase

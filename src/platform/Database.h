@@ -229,13 +229,19 @@ public:
     static std::unique_ptr<Database> openFile(const QString &path, const QString &key = {}, bool readOnly = false,
                                               ForeignKeys keys = ForeignKeys::Ignored);
     //! Creates a new, empty embedded file that only its owner may read or write, as its journals
-    //! then are (replacing nothing: the file must not exist).
+    //! then are (replacing nothing: the file must not exist). Journals that an earlier file of
+    //! that path left go first.
     static std::unique_ptr<Database> createFile(const QString &path, const QString &key = {});
     //! Creates a new file at the path as createFile does, has build fill it and closes it. A file
     //! that cannot be made whole (a full disk, a failing build) goes again, its journal with it, so
     //! that nobody takes it for a finished one; the error goes on to the caller.
     static void createWholeFile(const QString &path, const QString &key,
                                 const std::function<void(Database &)> &build = {});
+    //! Removes the engine's journals beside a file (its rollback journal, write-ahead log and
+    //! shared-memory index). Only for a path where the caller has just put a new database, or is
+    //! about to: the engine would take an earlier database's journal for the new one's and roll
+    //! its pages into it.
+    static void removeJournals(const QString &path);
     //! Connects through the unixODBC driver manager with a connection string as the driver takes it.
     static std::unique_ptr<Database> openOdbc(const QString &connectionString);
 

@@ -333,6 +333,86 @@ void removeLeftMakings(const QString &path)
 
 } // namespace
 
+void removeLeftMakings(const QStringList &paths)
+{
+    if (paths.isEmpty()) {
+        return;
+    }
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    // As a making that finds no other at work: what is there then was left by one that stopped.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        for (const QString &path : paths) {
+            removeLeftMakings(path);
+        }
+    }
+    ::close(fd);
+}
+
+HeldLock::HeldLock(const QString &path) : m_path(path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A holder removes the file as it lets go: one that opened it just before then holds the lock
+    // of a file that has no name, and tries again with what the path names now.
+    for (;;) {
+        if (const QString refusal = notAFileText(path); !refusal.isEmpty()) {
+            m_why = refusal;
+            return;
+        }
+        // Not waiting for a writer, should a named pipe take the file's place in the meantime.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+        if (fd < 0) {
+            m_why = path + QStringLiteral(": ") + qt_error_string(errno);
+            return;
+        }
+        struct stat held {
+        };
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            m_why = notAFileText(path);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) {
+                m_state = State::HeldByAnother;
+            } else {
+                m_why = path + QStringLiteral(": ") + qt_error_string(error);
+            }
+            return;
+        }
+        struct stat named {
+        };
+        if (::stat(name.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            m_fd = fd;
+            m_state = State::Held;
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+HeldLock::~HeldLock()
+{
+    if (m_fd < 0) {
+        return;
+    }
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat held {
+    };
+    struct stat named {
+    };
+    if (::fstat(m_fd, &held) == 0 && held.st_size == 0 && ::stat(name.constData(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        ::unlink(name.constData());
+    }
+    ::close(m_fd);
+}
+
 MakingBesideScope::MakingBesideScope(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -94,6 +95,41 @@ public:
 
 private:
     int m_folder = -1;
+};
+
+//! Removes what makings beside any of the paths (all in one folder) that were stopped on the way
+//! left, as a MakingBesideScope that finds no other at work does; when a making is at work in the
+//! folder, what was left waits for a later one.
+void removeLeftMakings(const QStringList &paths);
+
+//! An advisory lock on a file, held by one holder at a time while the object lives. The system
+//! lets go of it when the holder's process ends, however it ends: a killed holder leaves no lock
+//! behind, only the empty file, which the next holder takes as it is. The holder removes the file
+//! when it lets go, unless it holds something (then it is none of ours).
+class HeldLock
+{
+public:
+    enum class State {
+        Held,          //!< this object holds it
+        HeldByAnother, //!< another holder has it now
+        NotTaken,      //!< no lock could be had there (why says so)
+    };
+    //! Tries once, without waiting, making the file when it is missing. What the path names must
+    //! be a regular file: a named pipe or a folder there is left alone, NotTaken.
+    explicit HeldLock(const QString &path);
+    ~HeldLock();
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+
+    State state() const { return m_state; }
+    //! Why it was not taken: notAFileText, or the system's reason.
+    QString why() const { return m_why; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    State m_state = State::NotTaken;
+    QString m_why;
 };
 
 //! Puts a file made whole beside the path in its place in one step (a rename, which replaces an

@@ -321,6 +321,8 @@ std::unique_ptr<Database> SqliteDatabase::open(const QString &path, const QStrin
                             file.errorString());
         }
         file.close();
+        // They belonged to a file that is no longer there.
+        Database::removeJournals(path);
     }
     // What the path names is looked at first, and once the engine has opened it, it must still
     // be the same file. A second descriptor of ours is not the way: closing it would let go of the
@@ -988,6 +990,13 @@ std::unique_ptr<Database> Database::createFile(const QString &path, const QStrin
     return SqliteDatabase::open(path, key, false, true);
 }
 
+void Database::removeJournals(const QString &path)
+{
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        QFile::remove(path + QLatin1String(suffix));
+    }
+}
+
 void Database::createWholeFile(const QString &path, const QString &key, const std::function<void(Database &)> &build)
 {
     // createFile refuses a path where something is; what it leaves otherwise was made here, even
@@ -1003,7 +1012,7 @@ void Database::createWholeFile(const QString &path, const QString &key, const st
     } catch (...) {
         database.reset();
         if (!there) {
-            QFile::remove(path + QStringLiteral("-journal"));
+            removeJournals(path);
             QFile::remove(path);
         }
         throw;

@@ -79,7 +79,8 @@ namespace
 
 //! fCreateJetDatabase, with the new database filled by build before it takes the path's place:
 //! it is made whole beside the path, so that a failure (a full disk) leaves an earlier file there
-//! as it was, and what a making stopped on the way left there is removed first.
+//! as it was, and what a making stopped on the way left there is removed first. The new database
+//! takes the path with no journal of the earlier one beside it.
 bool createJetDatabase(const QString &path, const std::function<void(db::Database &)> &build)
 {
     QString made;
@@ -101,6 +102,10 @@ bool createJetDatabase(const QString &path, const std::function<void(db::Databas
         made = freeNameBeside(path);
         db::Database::createWholeFile(made, {}, build);
         putInPlace(made, path);
+        // The journal of the database it replaced (a run killed in its transaction) would be
+        // rolled into the new one at its first opening. Only now: a database that stays keeps
+        // its journal.
+        db::Database::removeJournals(path);
         return true;
     } catch (const std::exception &e) {
         if (!made.isEmpty()) {

@@ -98,6 +98,7 @@ public:
 
     bool isValid() const { return m_valid; }
     QString folder() const { return m_repository.folder(); }
+    QString iniFile() const { return m_repository.iniFile(); }
     ScriptedUi &ui() { return m_repository.ui(); }
 
     //! Runs a statement on the repository, which stays open until a run closes it: opening it
