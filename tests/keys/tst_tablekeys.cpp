@@ -138,7 +138,8 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .increment = u"H"_s,
                 .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
                           Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}}},
-                .verdict = u"told"_s};
+                .verdict = u"told"_s,
+                .says = u"one from the range 1-12 and one from the range 25-30: the key would repeat."_s};
     QTest::newRow("a Time by the minute in rules 1-1000 and 1441-1500")
         << Keys{.type = u"Time"_s,
                 .increment = u"N"_s,
