@@ -41,10 +41,15 @@ QString fNarrowKeyText(const NarrowKey &key)
     if (!key.sources.isEmpty()) {
         // Rows that share a parent row share its key, so the key can repeat long before the
         // parent's rows run out: the rows it stays different for are what counts.
+        const QString keeps = key.cutBy.isEmpty()
+                                  ? u", which keep it different for only "_s
+                                  : (key.cutBy.size() == 1 ? u", which its column "_s : u", which its columns "_s) +
+                                        inWords(key.cutBy) + (key.cutBy.size() == 1 ? u" keeps"_s : u" keep"_s) +
+                                        u" different for only "_s;
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
                u" rows, but its key "_s + key.columns.join(u", "_s) + u" takes its values from "_s + key.sources +
-               u", which keep it different for only "_s + QString::number(key.capacity) +
-               (key.capacity == 1 ? u" row"_s : u" rows"_s) + u": the key would repeat."_s;
+               keeps + QString::number(key.capacity) + (key.capacity == 1 ? u" row"_s : u" rows"_s) +
+               u": the key would repeat."_s;
     }
     // A range that its columns would cut if widened is still the one range the values come from.
     const bool oneRange = key.column >= 0 || key.widenedEnd > 0;
