@@ -1171,19 +1171,23 @@ void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply_data()
 
     const QString advice = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
                            "increment), or widen the range of the key's other columns."_s;
+    // A key of one column has no other columns.
+    const QString oneColumn = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
+                              "increment) to 1, or give the parent rule more rows: the key takes nothing but the "
+                              "parent's row."_s;
     QTest::newRow("one-to-one, Generate 1")
         << u"ORDER_EXTRA"_s << u"1-100"_s << u"1"_s << u"1"_s << u""_s << u"Integer"_s;
     QTest::newRow("one-to-one, Generate 2")
         << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"2"_s
         << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
            "of table ORDERS, which keep it different for only 1 row: the key would repeat."_s +
-               advice
+               oneColumn
         << u"Integer"_s;
     QTest::newRow("one-to-one, Generate 2 one at a time")
         << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"1"_s
         << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
            "of table ORDERS, which keep it different for only 100 rows: the key would repeat."_s +
-               advice
+               oneColumn
         << u"Integer"_s;
     QTest::newRow("lines numbered 1-3, Generate 3")
         << u"LINE"_s << u"1-3"_s << u"3"_s << u"3"_s << u""_s << u"Integer"_s;
