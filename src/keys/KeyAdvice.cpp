@@ -62,6 +62,13 @@ QString fNarrowKeyText(const NarrowKey &key)
                               : u" different values: the key would repeat."_s);
 }
 
+QString fFewerRowsAdvice(bool oneColumn)
+{
+    return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "
+           "fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "_s +
+           (oneColumn ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
+}
+
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
     const QString constants =
@@ -83,9 +90,7 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
                "End Range for the rule)."_s;
     }
     if (!key.cutBy.isEmpty()) {
-        return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "
-               "fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "_s +
-               (key.cutBy.size() == 1 ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
+        return fFewerRowsAdvice(key.cutBy.size() == 1);
     }
     if (key.sources.isEmpty()) {
         return {};
