@@ -2,6 +2,7 @@
 
 #include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
+#include "keys/KeyAdvice.h"
 #include "keys/KeySameness.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
@@ -68,6 +69,17 @@ QString ignoredDifferences(const std::vector<ColumnRule> &rules, const std::vect
 
 } // namespace
 
+//! What to change: the value source where the key reads one, else the scenario that makes its
+//! values; `explained` says what the target takes for no difference.
+QString advice(bool readsValueSource, size_t parts, const QString &explained)
+{
+    if (readsValueSource) {
+        return u"Edit the value source so that it gives each value once"_s + explained +
+               u", or take the key's values from the row number."_s;
+    }
+    return keyRanges::fFewerRowsAdvice(parts == 1).chopped(1) + explained + u'.';
+}
+
 KeyGuard::~KeyGuard()
 {
     m_insert.reset();
@@ -114,6 +126,7 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules, con
         if (key.parts.empty()) {
             continue;
         }
+        key.readsValueSource = !key.sourceColumns.isEmpty();
         if (key.sourceColumns.isEmpty()) {
             key.sourceColumns = key.columns;
         }
@@ -162,9 +175,8 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
-                        shown.join(u", "_s) + u"\r\r"_s + u"Edit the value source so that it gives each value once"_s +
-                        explained +
-                        u", or take the key's values from the row number. Nothing of this row was written."_s,
+                        shown.join(u", "_s) + u"\r\r"_s + advice(key.readsValueSource, key.parts.size(), explained) +
+                        u" Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;
     }

@@ -50,6 +50,8 @@ private:
         QStringList columns;
         std::vector<size_t> parts;
         QStringList sourceColumns;
+        //! A column of it reads a value source while the run runs.
+        bool readsValueSource = false;
     };
 
     void open();

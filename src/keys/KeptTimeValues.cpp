@@ -105,6 +105,22 @@ private:
     RunState m_run;
 };
 
+//! The values the rule makes of the counters first..last, of one period at most: all there are.
+QSet<QString> madeValues(const ColumnRule &rule, long first, long last)
+{
+    const qint64 numbers = qint64(last) - first + 1;
+    const std::optional<qint64> period = periodOf(rule);
+    ValueMaker maker(rule);
+    QSet<QString> values;
+    const long end = long(first + (period ? std::min(numbers, *period) : numbers) - 1);
+    for (long n = first; n <= end; ++n) {
+        if (const std::optional<QString> value = maker.valueAt(n)) {
+            values.insert(value->toCaseFolded());
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long last)
@@ -112,22 +128,33 @@ std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long l
     if (!generatedDated(rule) || last < first) {
         return std::nullopt;
     }
-    const qint64 numbers = qint64(last) - first + 1;
-    const std::optional<qint64> period = periodOf(rule);
-    if (!period) {
+    if (!periodOf(rule)) {
         // Each counter moves the date on: no two are one (the run stops at one that overflows).
-        return numbers;
+        return qint64(last) - first + 1;
     }
     // The values of one period are all there are: at most a day's seconds are made.
-    ValueMaker maker(rule);
-    QSet<QString> values;
-    const long end = long(first + std::min(numbers, *period) - 1);
-    for (long n = first; n <= end; ++n) {
-        if (const std::optional<QString> value = maker.valueAt(n)) {
-            values.insert(value->toCaseFolded());
-        }
+    return madeValues(rule, first, last).size();
+}
+
+std::optional<bool> fShareTimeValues(const ColumnRule &a, long firstA, long lastA, const ColumnRule &b, long firstB,
+                                     long lastB, qint64 budget)
+{
+    if (!generatedDated(a) || !generatedDated(b) || a.dataType != b.dataType || lastA < firstA || lastB < firstB) {
+        return std::nullopt;
     }
-    return values.size();
+    if (!periodOf(a) && !periodOf(b) && a.dateTimeIncrement.compare(b.dateTimeIncrement, Qt::CaseInsensitive) == 0) {
+        // One date for each counter, the same in both: they meet where the counters do.
+        return firstA <= lastB && firstB <= lastA;
+    }
+    const auto made = [](const ColumnRule &rule, long first, long last) {
+        const std::optional<qint64> period = periodOf(rule);
+        return period ? std::min(*period, qint64(last) - first + 1) : qint64(last) - first + 1;
+    };
+    if (made(a, firstA, lastA) + made(b, firstB, lastB) > budget) {
+        return std::nullopt;
+    }
+    const QSet<QString> valuesA = madeValues(a, firstA, lastA);
+    return madeValues(b, firstB, lastB).intersects(valuesA);
 }
 
 std::optional<long> fFirstOverflow(const ColumnRule &rule, long first, long last)

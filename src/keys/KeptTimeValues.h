@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace kestrova::keptTimeValues
 //! day's worth of its unit; a date or timestamp moves on with every counter. None for a rule whose
 //! values are no generated date, time or timestamp.
 std::optional<qint64> fKeptTimeValues(const modGenerateData::ColumnRule &rule, long first, long last);
+
+//! Whether two rules' columns make a value in common of the range counters firstA..lastA and
+//! firstB..lastB, each made as a run makes it: a time of day comes round every day, so counters
+//! a day apart meet. None where either makes no generated date, time or timestamp, where they
+//! hold different types, or where more than `budget` values would be made.
+std::optional<bool> fShareTimeValues(const modGenerateData::ColumnRule &a, long firstA, long lastA,
+                                     const modGenerateData::ColumnRule &b, long firstB, long lastB,
+                                     qint64 budget = std::numeric_limits<qint64>::max());
 
 //! The first of the range counters first..last whose date lies beyond the years that dates hold:
 //! the run stops there with an overflow. None when every date fits, or for a rule whose values

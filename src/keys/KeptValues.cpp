@@ -562,6 +562,58 @@ std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, l
     return fKeptKeys(run, {{{&rule}, first, last}});
 }
 
+std::optional<qint64> fRowsBeforeCutKeyRepeats(const RunState &run, const std::vector<keyRanges::KeyPart> &parts,
+                                               long start, long end, qint64 rows, qint64 budget)
+{
+    // Rows past this many are not made here: the count at Apply stays quick.
+    constexpr qint64 MostRows = qint64(1) << 20;
+    bool parent = false;
+    bool cut = false;
+    for (const keyRanges::KeyPart &part : parts) {
+        if (part.source.parentRule != 0) {
+            parent = true;
+            continue;
+        }
+        if (!part.source.fromRowNumber || part.source.random || !part.rule ||
+            !modColumnValues::fValueFollowsFromNumber(*part.rule)) {
+            return std::nullopt;
+        }
+        cut = cut || part.source.kept > 0;
+    }
+    if (!parent || !cut || rows > MostRows || rows * qint64(parts.size()) > budget) {
+        return std::nullopt;
+    }
+    const qint64 table = std::max<qint64>(1, qint64(std::max(start, end)) - start + 1);
+    KeyMaker maker(run);
+    QSet<QString> keys;
+    QString key;
+    QString part;
+    for (qint64 row = 0; row < rows; ++row) {
+        key.truncate(0);
+        for (const keyRanges::KeyPart &p : parts) {
+            if (p.source.parentRule != 0) {
+                // Row r takes parent row ((r - 1) / increment) mod parentRows + 1.
+                const qint64 named =
+                    row / std::max<qint64>(1, p.source.increment) % std::max<qint64>(1, p.source.parentRows);
+                key += QChar(ushort(named >> 16)) + QChar(ushort(named));
+                continue;
+            }
+            const bool own = p.source.start > 0;
+            const qint64 span = own ? qint64(std::max(p.source.start, p.source.end)) - p.source.start + 1 : table;
+            const long n = long((own ? p.source.start : start) + row % span);
+            if (!maker.key({p.rule.get()}, n, part)) {
+                return std::nullopt;
+            }
+            key += part;
+        }
+        if (keys.contains(key)) {
+            return row;
+        }
+        keys.insert(key);
+    }
+    return rows;
+}
+
 QString fColumnWidthText(const ColumnRule &rule)
 {
     QString width = rule.dataTypeName;

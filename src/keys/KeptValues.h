@@ -38,6 +38,16 @@ std::optional<qint64> fKeptKeys(const modGenerateData::RunState &run, const std:
 std::optional<qint64> fKeptValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
                                   long first, long last, keyRanges::ListRepeat *repeat = nullptr);
 
+//! The rows the rule whose range is start..end makes, one after the other, before its key of
+//! `parts` repeats, where a part from a parent's rows stands beside a part whose value check makes
+//! some of its numbers one (a Tiny Integer writes 127 past 127): the parent's rows then no longer
+//! keep the numbers apart, so each row's key is made as the run writes it and counted. None where
+//! a part is neither, draws at random, or more than `budget` values would be made; `rows` when the
+//! key does not repeat.
+std::optional<qint64> fRowsBeforeCutKeyRepeats(const modGenerateData::RunState &run,
+                                               const std::vector<keyRanges::KeyPart> &parts, long start, long end,
+                                               qint64 rows, qint64 budget = std::numeric_limits<qint64>::max());
+
 //! "CODE (Character 1)", "AMOUNT (Long Integer, 2 digits)": a column as its width is declared.
 QString fColumnWidthText(const modGenerateData::ColumnRule &rule);
 

@@ -41,10 +41,15 @@ QString fNarrowKeyText(const NarrowKey &key)
     if (!key.sources.isEmpty()) {
         // Rows that share a parent row share its key, so the key can repeat long before the
         // parent's rows run out: the rows it stays different for are what counts.
+        const QString keeps = key.cutBy.isEmpty()
+                                  ? u", which keep it different for only "_s
+                                  : (key.cutBy.size() == 1 ? u", which its column "_s : u", which its columns "_s) +
+                                        inWords(key.cutBy) + (key.cutBy.size() == 1 ? u" keeps"_s : u" keep"_s) +
+                                        u" different for only "_s;
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
                u" rows, but its key "_s + key.columns.join(u", "_s) + u" takes its values from "_s + key.sources +
-               u", which keep it different for only "_s + QString::number(key.capacity) +
-               (key.capacity == 1 ? u" row"_s : u" rows"_s) + u": the key would repeat."_s;
+               keeps + QString::number(key.capacity) + (key.capacity == 1 ? u" row"_s : u" rows"_s) +
+               u": the key would repeat."_s;
     }
     // A range that its columns would cut if widened is still the one range the values come from.
     const bool oneRange = key.column >= 0 || key.widenedEnd > 0;
@@ -55,6 +60,13 @@ QString fNarrowKeyText(const NarrowKey &key)
            key.columns.join(u", "_s) + source + QString::number(key.capacity) +
            (key.capacity == 1 ? u" different value: the key would repeat."_s
                               : u" different values: the key would repeat."_s);
+}
+
+QString fFewerRowsAdvice(bool oneColumn)
+{
+    return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "
+           "fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "_s +
+           (oneColumn ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
 }
 
 QString fNarrowKeyAdvice(const NarrowKey &key)
@@ -78,12 +90,14 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
                "End Range for the rule)."_s;
     }
     if (!key.cutBy.isEmpty()) {
-        return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "
-               "fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "_s +
-               (key.cutBy.size() == 1 ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
+        return fFewerRowsAdvice(key.cutBy.size() == 1);
     }
     if (key.sources.isEmpty()) {
         return {};
+    }
+    if (key.columns.size() == 1) {
+        return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) to 1, or "
+               "give the parent rule more rows: the key takes nothing but the parent's row."_s;
     }
     return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment), or widen "
            "the range of the key's other columns."_s;

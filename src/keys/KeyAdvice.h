@@ -14,6 +14,10 @@ QString fNarrowKeyText(const NarrowKey &key);
 //! What the user can do about a key that no range widening mends; empty for one that it does.
 QString fNarrowKeyAdvice(const NarrowKey &key);
 
+//! The advice for a key that its columns, its range or its parent's rows give too few values
+//! and no value source feeds: fewer rows, a range that fits, or a value list.
+QString fFewerRowsAdvice(bool oneColumn);
+
 //! Widens the range the key's values come from so that it gives a value for every row.
 void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);
 

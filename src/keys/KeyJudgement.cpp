@@ -122,6 +122,9 @@ struct KeyCount {
     std::optional<keptTimeValues::KeyOverflow> overflow;
     //! The count is what the run writes: the run need not watch the key.
     bool exact = false;
+    //! Its capacity was counted row by row, a part cut by its column standing beside a parent's
+    //! rows: the cut, not the range, makes it repeat.
+    bool cutBesideParent = false;
 };
 
 //! A key of a generated rule, as the keys of its children that take their values from its rows
@@ -702,6 +705,12 @@ const KeyCount &countKey(Scenario &s, const TableRule &rule, const std::vector<K
     count.overflow = keptTimeValues::fKeyOverflow(count.parts, rule.start, rule.end, rule.rows);
     bool told = true;
     count.capacity = keyCapacity(count.sources, rule.start, rule.end, rule.rows, &told);
+    if (const std::optional<qint64> before =
+            keptValues::fRowsBeforeCutKeyRepeats(s.run, count.parts, rule.start, rule.end, rule.rows, s.budget);
+        before && (!count.capacity || *before < *count.capacity)) {
+        count.capacity = before;
+        count.cutBesideParent = true;
+    }
     count.exact = countedExactly(count.sources) ||
                   (s.judgesParents && told && parentsKeepApart(s, rule, count.parts, count.sources));
     return s.counts.insert_or_assign(name, std::move(count)).first->second;
@@ -763,6 +772,10 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
         return found;
     }
     describeRange(s, rule, parts, found);
+    if (count.cutBesideParent) {
+        found.cutBy = cutColumns(parts, sources);
+        found.column = -1;
+    }
     return found;
 }
 

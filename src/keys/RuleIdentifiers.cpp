@@ -1,8 +1,10 @@
 #include "keys/RuleIdentifiers.h"
 
 #include "generation/RunState.h"
+#include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
 #include "scenarios/RuleRows.h"
+#include "shell/modConsistencyCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,9 @@ using ruleRows::key;
 
 namespace
 {
+
+//! Dates and times made to compare two rules' ranges: some thousand in a millisecond.
+constexpr qint64 MadeTimes = qint64(1) << 20;
 
 Holds holdsOf(const QString &dataType)
 {
@@ -37,6 +42,29 @@ Holds holdsOf(const QString &dataType)
     }
 }
 
+//! A constant of a date, time or timestamp column as the value it stands for, read as the run
+//! reads it: blanks around it and a time's fraction of zeros say nothing. None for a constant the
+//! run refuses, or of another type.
+std::optional<QString> datedValue(modGenerateData::DataType type, const QString &constant)
+{
+    using modGenerateData::DataType;
+    QString text = constant;
+    switch (type) {
+    case DataType::Date:
+        return modConsistencyCheck::fValidDate(text, false) ? std::optional(text) : std::nullopt;
+    case DataType::Time:
+        if (!modConsistencyCheck::fValidTime(text, false)) {
+            return std::nullopt;
+        }
+        // Six digits of a fraction, as a timestamp writes it.
+        return text.left(8) + u'.' + text.mid(9).leftJustified(6, u'0');
+    case DataType::TimeStamp:
+        return modConsistencyCheck::fValidTimestamp(text, false) ? std::optional(text) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
 //! Two constants of one column are the same value: `7` and `07` are one number.
 bool sameConstant(const QString &a, const QString &b, bool numeric)
 {
@@ -55,6 +83,20 @@ bool sameConstant(const QString &a, const QString &b, bool numeric)
         }
     }
     return a == b;
+}
+
+//! Two constants of one column are the same value: `7` and `07` are one number, `10:00:00` and
+//! `10:00:00.0` one time.
+bool sameConstant(const ColumnValues &a, const ColumnValues &b)
+{
+    if (a.type == b.type) {
+        const std::optional<QString> datedA = datedValue(a.type, a.constant);
+        const std::optional<QString> datedB = datedValue(b.type, b.constant);
+        if (datedA && datedB) {
+            return *datedA == *datedB;
+        }
+    }
+    return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers);
 }
 
 //! The text a generated value of the range writes for the number n, as the run makes it.
@@ -153,10 +195,18 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
         return Meeting::Unknown;
     }
     if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
+        if (a.rule && b.rule) {
+            // Dates and times by the values the run makes of the numbers: a time comes round
+            // every day.
+            if (const std::optional<bool> shared = keptTimeValues::fShareTimeValues(
+                    *a.rule, a.first, a.last, *b.rule, b.first, b.last, std::min(budget, MadeTimes))) {
+                return told(*shared);
+            }
+        }
         return told(a.first <= b.last && b.first <= a.last);
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return told(sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers));
+        return told(sameConstant(a, b));
     }
     if ((a.kind == Kind::Constant && b.kind == Kind::Numbers) ||
         (a.kind == Kind::Numbers && b.kind == Kind::Constant)) {
@@ -212,6 +262,7 @@ void describeType(ColumnValues &values, const db::Recordset &column)
 {
     const QString type = column.text(u"Kestrova Data Type"_s);
     values.holds = holdsOf(type);
+    values.type = modGenerateData::dataTypeOf(type);
     values.named = modGenerateData::dataTypeOf(type) == modGenerateData::DataType::Character;
     values.name = column.text(u"Name"_s);
     values.maxLength = long(column.number(u"Kestrova Character Maximum Length"_s));

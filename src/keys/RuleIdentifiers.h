@@ -34,6 +34,8 @@ struct ColumnValues {
     QString constant;
     //! Its constants are equal by value in a number column, by their characters in a text one.
     Holds holds = Holds::Other;
+    //! The column's type: a date's or time's constants are compared as the values they stand for.
+    modGenerateData::DataType type = modGenerateData::DataType::Unknown;
     //! A generated text writes as much of the column's name as its length leaves before the
     //! number; a filled one is padded besides.
     bool named = false;

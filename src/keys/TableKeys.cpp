@@ -1,5 +1,6 @@
 #include "keys/TableKeys.h"
 
+#include "generation/modColumnValues.h"
 #include "keys/KeptValues.h"
 
 #include <map>
@@ -30,7 +31,9 @@ NarrowKey sharedKey(const WrittenKey &earlier, const WrittenKey &later)
         const ColumnValues &a = earlier.values.values[i];
         const ColumnValues &b = later.values.values[i];
         // Ranges that do not overlap meet only where the column is too narrow to hold them apart.
-        if (a.kind == Kind::Numbers && b.kind == Kind::Numbers && (a.last < b.first || b.last < a.first) && b.rule) {
+        // (A time's ranges apart meet where a day apart, whatever its column holds.)
+        if (a.kind == Kind::Numbers && b.kind == Kind::Numbers && (a.last < b.first || b.last < a.first) && b.rule &&
+            !modColumnValues::fMadeFromRuleCounter(*b.rule)) {
             found.cutBy << keptValues::fColumnWidthText(*b.rule);
         }
         for (const ColumnValues *v : {&a, &b}) {

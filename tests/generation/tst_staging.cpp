@@ -402,17 +402,21 @@ void tst_Staging::aKeyFromTheParentsRowsIsToldBeforeTheRun_data()
 
     const QString advice = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
                            "increment), or widen the range of the key's other columns."_s;
+    // A key of one column has no other columns.
+    const QString oneColumn = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
+                              "increment) to 1, or give the parent rule more rows: the key takes nothing but the "
+                              "parent's row."_s;
     QTest::newRow("one-to-one, one for each order") << u"ORDER_EXTRA"_s << 100L << 1L << 1L << u""_s;
     QTest::newRow("one-to-one, one more than the orders")
         << u"ORDER_EXTRA"_s << 101L << 1L << 1L
         << u"The rule for table ORDER_EXTRA makes 101 rows, but its key ORDER_ID takes its values from the 100 rows "
            "of table ORDERS, which keep it different for only 100 rows: the key would repeat."_s +
-               advice;
+               oneColumn;
     QTest::newRow("one-to-one, two for each order")
         << u"ORDER_EXTRA"_s << 200L << 2L << 1L
         << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
            "of table ORDERS, which keep it different for only 1 row: the key would repeat."_s +
-               advice;
+               oneColumn;
     QTest::newRow("three lines to an order, numbered 1-3") << u"LINE"_s << 300L << 3L << 3L << u""_s;
     QTest::newRow("three lines to an order, numbered 1-2")
         << u"LINE"_s << 300L << 3L << 2L

@@ -352,7 +352,10 @@ void tst_KeyGuard::aKeyNotCountedExactlyIsWatched_data()
     QTest::newRow("columns of separate ranges that repeat together")
         << 11L << 50L
         << u"Row 10 of the rule for table PAIR would repeat its key A, B: an earlier row holds the same values."
-           "\r\rTable: PAIR\rKey: A, B\rColumn: A, B\rRow: 10\r\rValue: 1, 1"_s;
+           "\r\rTable: PAIR\rKey: A, B\rColumn: A, B\rRow: 10\r\rValue: 1, 1\r\rEdit the scenario and make fewer "
+           "rows (a lower End Range for the rule, or, where its keys are set, fewer generated for each parent row in "
+           "Set Foreign Keys), give the key a range that fits its columns, or take its values from a value list. "
+           "Nothing of this row was written."_s;
     // More rows than the 81 the two columns can keep at most: told before the run, as a bound.
     QTest::newRow("columns of separate ranges fewer than the rows")
         << 11L << 100L
@@ -430,7 +433,10 @@ void tst_KeyGuard::aKeyTakenFromAParentIsWatched()
     QVERIFY(!f.ui().messages.isEmpty());
     QVERIFY2(f.ui().messages.first().text.startsWith(
                  u"Row 10 of the rule for table C would repeat its key CK: an earlier row holds the same value."
-                 "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1"_s),
+                 "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1\r\rEdit the scenario and make fewer rows "
+                 "(a lower End Range for the rule, or, where its keys are set, fewer generated for each parent row "
+                 "in Set Foreign Keys), give the key a range that fits its column, or take its values from a value "
+                 "list. Nothing of this row was written."_s),
              qPrintable(f.ui().messages.first().text));
     QCOMPARE(bytesOf(output), earlier);
 }

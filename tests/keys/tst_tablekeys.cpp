@@ -20,12 +20,16 @@ struct Part {
     bool numbered = false;
     bool random = false;
     bool leftOut = false;
+    //! Of a date or time: the unit it moves by, in place of the table's.
+    QString increment = {};
 };
 
 //! Table T, its key columns in order, and the rules that write it.
 struct Keys {
     QString type = u"Long Integer"_s;
     long length = 0;
+    //! Of a date or time made by the run: the unit it moves by with each row.
+    QString increment = {};
     QStringList columns = {u"ID"_s};
     //! How the key is declared: "identifier", "unique" (each column alone) or "compound".
     QString declared = u"identifier"_s;
@@ -127,6 +131,54 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .verdict = u"told"_s,
                 .says = u"in place of the constant K7"_s};
 
+    // Dates and times by the values the run makes of the rules' numbers: a time of day comes
+    // round every day.
+    QTest::newRow("a Time by the hour in rules 1-12 and 25-30")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}}},
+                .verdict = u"told"_s,
+                .says = u"one from the range 1-12 and one from the range 25-30: the key would repeat."_s};
+    QTest::newRow("a Time by the minute in rules 1-1000 and 1441-1500")
+        << Keys{.type = u"Time"_s,
+                .increment = u"N"_s,
+                .rules = {Rule{.end = 1000, .quantity = 1000, .parts = {Part{}}},
+                          Rule{.start = 1441, .end = 1500, .quantity = 60, .parts = {Part{}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("a Time by the hour in rules 1-12 and 13-24")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.start = 13, .end = 24, .quantity = 12, .parts = {Part{}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("a Date by the day in rules 1-10 and 11-20")
+        << Keys{.type = u"Date"_s,
+                .increment = u"D"_s,
+                .rules = {Rule{.parts = {Part{}}}, Rule{.start = 11, .end = 20, .parts = {Part{}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("a Date by the month in one rule and by the day in the other")
+        << Keys{.type = u"Date"_s,
+                .increment = u"M"_s,
+                .rules = {Rule{.end = 3, .quantity = 3, .parts = {Part{}}},
+                          Rule{.start = 31, .end = 40, .parts = {Part{.increment = u"D"_s}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("Time constants 10:00:00 and 10:00:00 with a blank")
+        << Keys{.type = u"Time"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00 "_s}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("Date constants 2024-01-01 and 2024-01-01 with a blank")
+        << Keys{.type = u"Date"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u" 2024-01-01"_s}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("Date constants a day apart")
+        << Keys{.type = u"Date"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-02"_s}}}},
+                .verdict = u"apart"_s};
+
     // No false alarm.
     QTest::newRow("identifiers from ranges apart") << Keys{
         .rules = {Rule{.parts = {Part{}}}, Rule{.start = 11, .end = 20, .parts = {Part{}}}}, .verdict = u"apart"_s};
@@ -204,6 +256,10 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
             }
             GenerationFixture::setColumnRule(id, column, u"Range order"_s, part.random ? u"R"_s : u"S"_s);
             GenerationFixture::setColumnRule(id, column, u"Flag Exclude"_s, part.leftOut ? 1 : 0);
+            if (const QString increment = part.increment.isEmpty() ? keys.increment : part.increment;
+                !increment.isEmpty()) {
+                GenerationFixture::setColumnRule(id, column, u"Date Time Increment"_s, increment);
+            }
         }
     }
     const auto declare = [&](bool on) {
