@@ -140,22 +140,22 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
     // A key on an expression, with a condition or on leading characters is none of these; the
     // columns an index only includes are no part of its key.
     const QStringList pgKeys{
-        u"route_target|P|route_target_pkey|id"_s, u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
         u"accounts|P|accounts_pkey|id"_s,         u"accounts|U|accounts_login_key|login"_s,
+        u"route_target|P|route_target_pkey|id"_s, u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
         u"shaped|U|shaped_covering|b"_s,
     };
     const QStringList pgCollations{
         u"accounts.login|%1|N"_s,
         u"shaped.c|%1|N"_s,
-        u"texts.c_citext|%1;citext|Y"_s,
+        u"texts.c_citext|%1;citext|N"_s,
         u"texts.c_char|%1|Y"_s,
         u"texts.c_c|C|N"_s,
         u"texts.c_plain|%1|N"_s,
         u"texts.c_nd|kv_nd;nondeterministic|N"_s,
     };
     const QStringList mariaDbKeys{
-        u"route_target|P|PRIMARY|id"_s, u"route_target|U|rule_id|rule_id,gw_id"_s,
         u"accounts|P|PRIMARY|id"_s,     u"accounts|U|login|login"_s,
+        u"route_target|P|PRIMARY|id"_s, u"route_target|U|rule_id|rule_id,gw_id"_s,
         u"shaped|U|shaped_pair|a,b"_s,
     };
     const QStringList mariaDbCollations{
@@ -208,8 +208,9 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart()
         // Every column of any unique index is still an identifier, as it was.
         QStringList identifiers;
         for (db::Recordset rs = repo().openRecordset(
-                 u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = 1 and [Flag Identifier] <> 0 "
-                 "order by [Id]"_s,
+                 u"select c.[Name] from [Column] c join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = "
+                 "c.[FK TAB Id] where c.[FK DBS Id] = ? and t.[Name] = 'route_target' and c.[Flag Identifier] <> 0 "
+                 "order by c.[Id]"_s,
                  {qlonglong(DbsId)});
              !rs.eof(); rs.moveNext()) {
             identifiers << rs.value(0).toString();

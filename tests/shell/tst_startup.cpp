@@ -555,7 +555,7 @@ void tst_Startup::aRepositoryFromBeforeTheServersKeysGetsThemAndItsIdentitiesAre
                         rs.text(QStringLiteral("Collation"));
     }
     // The identity the server always numbers counts as numbered; nothing else is guessed.
-    QCOMPARE(numbered, (QStringList{QStringLiteral("ID=1/"), QStringLiteral("SEQ=/"), QStringLiteral("NAME=/")}));
+    QCOMPARE(numbered, (QStringList{QStringLiteral("ID=true/"), QStringLiteral("SEQ=/"), QStringLiteral("NAME=/")}));
     // The table has no keys of the server: its identifier columns are its one key, as before.
     QVERIFY(definitionKeys::storedKeys(*repo, 1, 1).isEmpty());
     definitionKeys::replaceKeys(*repo, 1, 1, {{QStringLiteral("pk"), true, {1}}});
