@@ -109,6 +109,9 @@ struct RuleColumn {
 struct RuleKeys {
     std::vector<std::vector<KeyPart>> keys;
     std::vector<QList<long>> whole;
+    //! Of each key whose every part the rule leaves to one value in every row (a default, none
+    //! numbered by the server, none null): its columns' names; empty for any other key.
+    std::vector<QStringList> fixed;
     std::unordered_map<long, RuleColumn> columns;
 };
 
@@ -163,6 +166,9 @@ struct Scenario {
     std::unordered_map<long, std::vector<ParentKey>> parentKeys;
     //! The rules whose keys are being judged for a child: a rule met again closes a cycle.
     QSet<long> judging;
+    //! The numbers the server gives a column that rules of a table leave out, by rule and column:
+    //! one count for the table, taken up rule by rule in the order they are written.
+    std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
 };
 
 //! The values a count makes at most while the user waits at Apply: about a second.
@@ -234,8 +240,10 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
         !excluded && code != u"N"_s && !linked && (generated || part.concatenated || !constant.isEmpty());
     part.constantOnly = !excluded && code != u"N"_s && !linked;
     part.written = !excluded && code != u"N"_s;
-    part.null = !excluded && code == u"N"_s;
     part.serverNumbered = excluded && column.flag(u"Flag Server Numbered"_s);
+    // Left out, a column that may hold a null and has no default is null, as a written null is.
+    part.null = (!excluded && code == u"N"_s) || (excluded && !part.serverNumbered && column.flag(u"Flag Optional"_s) &&
+                                                  !column.flag(u"Flag Has Default"_s));
     part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
@@ -326,9 +334,9 @@ bool sharesItsTable(const Scenario &s, const TableRule &rule)
                          [&rule](const TableRule &r) { return r.tableId == rule.tableId && r.rows > 0; }) > 1;
 }
 
-//! The key as its rule writes it: a part left out of the statement takes the same value in every
-//! row, so the key is its written parts; one the server numbers, or a null, keeps it apart, and
-//! so does a key with nothing written.
+//! The key as its rule writes it: a part left out of the statement takes its default, the same
+//! value in every row, so the key is its written parts; one the server numbers, or a null, keeps
+//! it apart. A key with nothing written is one value in every row (see fixedKey).
 std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
 {
     std::vector<KeyPart> written;
@@ -343,14 +351,29 @@ std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
     return written;
 }
 
+//! The names of a key's columns when the rule leaves every part of it to its default: then every
+//! row holds the same key. Empty for any other key.
+QStringList fixedKey(const std::vector<KeyPart> &key)
+{
+    QStringList names;
+    for (const KeyPart &part : key) {
+        if (part.written || part.serverNumbered || part.null) {
+            return {};
+        }
+        names << part.name;
+    }
+    return names;
+}
+
 RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
     const bool shared = sharesItsTable(s, rule);
-    RuleKeys read{{{}, {}}, {}, {}};
+    RuleKeys read{{{}, {}}, {}, {}, {}};
     const db::Recordset columns = s.db.openRecordset(
         u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[Flag Server Numbered], "
-        "k.[Kestrova Character Maximum Length], c.[Fill The Column], c.[Code Generate Data Type], "
+        "k.[Kestrova Character Maximum Length], k.[Flag Optional], k.[Flag Has Default], c.[Fill The Column], c.[Code "
+        "Generate Data Type], "
         "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], "
         "c.[Flag Compound Column Unique], c.[Start Range], c.[End Range], c.[Range order] "
         "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] "
@@ -394,6 +417,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         }
         std::sort(whole.begin(), whole.end());
         read.whole.push_back(whole);
+        read.fixed.push_back(fixedKey(key));
         key = writtenParts(key);
     }
     return read;
@@ -767,15 +791,27 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
 }
 
 //! The rule's keys that repeat, each told once.
-void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::vector<KeyPart>> &keys,
-                   std::vector<NarrowKey> &narrow)
+void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std::vector<NarrowKey> &narrow)
 {
     QList<QStringList> told;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (keys[k].empty()) {
+    for (size_t k = 0; k < keys.keys.size(); ++k) {
+        if (keys.keys[k].empty()) {
+            if (!keys.fixed[k].isEmpty() && rule.rows > 1 && !told.contains(keys.fixed[k])) {
+                // Every row holds the same key: the second repeats it.
+                NarrowKey found;
+                found.rule = rule.id;
+                found.table = rule.table;
+                found.columns = keys.fixed[k];
+                found.identifier = k == 0;
+                found.capacity = 1;
+                found.rows = rule.rows;
+                found.column = -1;
+                told << found.columns;
+                narrow.push_back(found);
+            }
             continue;
         }
-        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0);
+        std::optional<NarrowKey> found = narrowKey(s, rule, keys.keys[k], k == 0);
         if (found && !told.contains(found->columns)) {
             told << found->columns;
             narrow.push_back(*found);
@@ -790,24 +826,42 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
 {
     WrittenKey written{whole, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
     std::vector<KeyPart> parts;
+    bool serverNumbered = false;
     for (const long id : whole) {
         const auto column = keys.columns.find(id);
-        if (column == keys.columns.end() || column->second.part.serverNumbered || column->second.part.null) {
+        if (column == keys.columns.end() || column->second.part.null) {
             written.apart = true;
             return written;
         }
-        if (!column->second.part.written) {
+        const KeyPart &part = column->second.part;
+        if (part.serverNumbered) {
+            // The server's numbers meet those another rule writes into the column.
+            const auto numbers = s.serverNumbers.find({rule.id, id});
+            ColumnValues values;
+            values.kind = ColumnValues::Kind::Numbers;
+            values.holds = Holds::Numbers;
+            values.serverNumbered = true;
+            if (numbers != s.serverNumbers.end()) {
+                std::tie(values.first, values.last) = numbers->second;
+            }
+            written.values.columns << part.name;
+            written.values.values.push_back(values);
+            serverNumbered = true;
             continue;
         }
-        parts.push_back(column->second.part);
+        if (!part.written) {
+            continue;
+        }
+        parts.push_back(part);
         written.written << id;
-        written.values.columns << column->second.part.name;
+        written.values.columns << part.name;
         written.values.values.push_back(column->second.values);
     }
-    written.apart = parts.empty();
-    // Columns that all take one number of each row (a constant takes any) are counted together.
+    written.apart = parts.empty() && !serverNumbered;
+    // Columns that all take one number of each row (a constant takes any) are counted together;
+    // the server's numbers are not made so.
     keptValues::NumberedColumns together;
-    bool numbered = !parts.empty();
+    bool numbered = !parts.empty() && !serverNumbered;
     std::optional<std::pair<long, long>> numbers;
     for (const KeyPart &part : parts) {
         numbered = numbered && part.rule && part.source.fromRowNumber && part.source.parentRule == 0 &&
@@ -875,7 +929,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         const bool judged = onlyRule == 0 || rule.id == onlyRule;
         RuleKeys keys = judged ? judgedKeys(s, rule) : readRuleKeys(s, rule, false);
         if (judged) {
-            addNarrowKeys(s, rule, keys.keys, narrow);
+            addNarrowKeys(s, rule, keys, narrow);
         }
         if (rule.rows < 1) {
             continue;
@@ -887,6 +941,19 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             }
         }
         read.emplace_back(&rule, std::move(keys));
+    }
+    // The server numbers the rows that leave a column out, one count for the table in the order
+    // its rules are written.
+    std::map<std::pair<long, long>, long> numbered;
+    for (const auto &[rule, keys] : read) {
+        for (const auto &[id, column] : keys.columns) {
+            if (column.part.serverNumbered) {
+                long &last = numbered[{rule->tableId, id}];
+                const long first = last + 1;
+                last = long(std::min<qint64>(qint64(last) + rule->rows, std::numeric_limits<long>::max()));
+                s.serverNumbers[{rule->id, id}] = {first, last};
+            }
+        }
     }
     std::vector<WrittenKey> written;
     for (const auto &[rule, keys] : read) {
