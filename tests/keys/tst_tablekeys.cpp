@@ -132,7 +132,7 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .verdict = u"told"_s,
                 .says = u"in place of the constant K7"_s};
     QTest::newRow("three rules whose first and last meet")
-        << Keys{.rules = {Rule{.parts = {Part{}}}, Rule{.start = 11, .end = 20, .parts = {Part{}}},
+        << Keys{.rules = {Rule{.parts = {Part{}}}, Rule{.start = 21, .end = 30, .parts = {Part{}}},
                           Rule{.start = 5, .end = 14, .parts = {Part{}}}},
                 .verdict = u"told"_s};
 
@@ -178,6 +178,12 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.parts = {Part{.leftOut = true}, Part{.start = 1, .end = 5}}}},
                 .serverNumbered = true,
                 .verdict = u"apart"_s};
+    // A part written in one rule and left to its default in the other: what the default is, the
+    // run alone finds.
+    QTest::newRow("a part left out in one rule and written in the other")
+        << Keys{.columns = {u"KIND"_s, u"NUM"_s},
+                .rules = {Rule{.parts = {Part{.leftOut = true}, Part{}}}, Rule{.parts = {Part{}, Part{}}}},
+                .verdict = u"watched"_s};
     QTest::newRow("a left-out part that holds a null beside a range that repeats")
         << Keys{.columns = {u"A"_s, u"B"_s},
                 .rules = {Rule{.parts = {Part{.start = 1, .end = 5}, Part{.leftOut = true}}}},
