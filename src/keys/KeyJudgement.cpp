@@ -824,7 +824,7 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
 //! its rows apart), watched otherwise.
 WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, const QList<long> &whole, bool judged)
 {
-    WrittenKey written{whole, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
+    WrittenKey written{whole, {}, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
     std::vector<KeyPart> parts;
     bool serverNumbered = false;
     for (const long id : whole) {
@@ -843,6 +843,7 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
             values.serverNumbered = true;
             if (numbers != s.serverNumbers.end()) {
                 std::tie(values.first, values.last) = numbers->second;
+                written.server.push_back({id, part.name, values.first});
             }
             written.values.columns << part.name;
             written.values.values.push_back(values);
@@ -966,9 +967,10 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             // A table that one rule writes: its keys are those it declares.
             const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
             const size_t k = size_t(declared - keys.whole.cbegin());
-            WrittenKey key{
-                whole, {}, {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt}, k == 0, keys.keys[k].empty(),
-                false};
+            WrittenKey key{whole,  {},
+                           {},     {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt},
+                           k == 0, keys.keys[k].empty(),
+                           false};
             for (const KeyPart &part : keys.keys[k]) {
                 key.written << part.column;
             }
