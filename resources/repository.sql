@@ -137,7 +137,19 @@ CREATE TABLE [Column] (
     [Flag Generated] BIT,
     [Flag Identity Always] BIT,
     [Flag Server Numbered] BIT,
+    [Collation] TEXT(255),
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Id])
+);
+
+CREATE TABLE [Table Key Column] (
+    [FK DBS Id] INTEGER NOT NULL,
+    [FK TAB Id] INTEGER NOT NULL,
+    [Key Id] INTEGER NOT NULL,
+    [Key Name] TEXT(255),
+    [Flag Primary Key] BIT,
+    [Sort Order] INTEGER NOT NULL,
+    [FK COL Id] INTEGER NOT NULL,
+    PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Key Id], [Sort Order])
 );
 
 CREATE TABLE [Test Scenario] (

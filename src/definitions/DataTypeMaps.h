@@ -92,6 +92,8 @@ struct ServerCatalogColumn {
     //! The server numbers the column when a statement leaves it out: an identity of either kind,
     //! an auto-increment, or a default that draws from a sequence.
     bool serverNumbered = false;
+    //! How the server compares the column's values, in the form a definition stores it; "" for none.
+    QString collation;
 };
 
 //! The length recorded for a text column that the server sets no limit: longer than any value a
@@ -121,6 +123,9 @@ struct SourceColumn {
     //! The digits of a fraction of a second a time or timestamp column keeps, as the server's
     //! catalogue gives them; nothing where the catalogue was not asked.
     std::optional<int> fractionDigits;
+    //! How the server compares the column's values, in the form a definition stores it; "" where
+    //! the server's catalogue was not asked.
+    QString collation;
 };
 
 //! The whole numbers a column holds, as their decimal texts.

@@ -145,9 +145,10 @@ bool fDeleteDatabaseDefinition(bool silent)
             }
             // Rule rows that no scenario row holds (those of scenario 0 among them) go too.
             ruleRows::deleteValueSourceConnections(db, u"[FK DBS Id] = ?"_s, definitionKey);
-            for (const QString &table : {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s,
-                                         u"TSO Insert Table Rule"_s, u"TSO Delete Table Rule"_s,
-                                         u"resolver Test Scenario Table"_s, u"Column"_s, u"Table"_s}) {
+            for (const QString &table :
+                 {u"Value Source"_s, u"resolver TTR dependency"_s, u"TSO Insert Column Rule"_s,
+                  u"TSO Insert Table Rule"_s, u"TSO Delete Table Rule"_s, u"resolver Test Scenario Table"_s,
+                  u"Table Key Column"_s, u"Column"_s, u"Table"_s}) {
                 db.execute(u"DELETE FROM ["_s + table + u"] WHERE [FK DBS Id] = ?"_s, definitionKey);
             }
             for (const QString &connection : {u"FK CON Id Source"_s, u"FK CON Id Target"_s}) {

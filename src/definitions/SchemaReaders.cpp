@@ -2,8 +2,10 @@
 
 #include "definitions/DataTypeMaps.h"
 #include "definitions/DatabaseConnections.h"
+#include "definitions/DefinitionKeys.h"
 #include "definitions/ForeignKeyReaders.h"
 #include "definitions/SourceColumns.h"
+#include "definitions/SourceKeys.h"
 #include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
@@ -47,6 +49,8 @@ struct ColumnRow {
     bool identityAlways = false;
     //! The server numbers each row's value when the statement leaves it out.
     bool serverNumbered = false;
+    //! How the server compares a text or binary column's values; "" for none read.
+    QString collation;
     int sortOrder = 0;
     long tableId = 0;
 };
@@ -64,8 +68,8 @@ public:
               "[ADO Character Maximum Length], [ADO Numeric Precision], [ADO Numeric Scale], [Kestrova Data Type], "
               "[Kestrova Character Maximum Length], [Kestrova Numeric Precision], [Kestrova Numeric Scale], "
               "[Kestrova Size], [Flag Identifier], [Flag Optional], [Sort Order], [FK TAB Id], [FK DBS Id], [Role], "
-              "[Flag Has Default], [Flag Generated], [Flag Identity Always], [Flag Server Numbered]) "
-              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+              "[Flag Has Default], [Flag Generated], [Flag Identity Always], [Flag Server Numbered], [Collation]) "
+              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
     {
     }
 
@@ -98,13 +102,37 @@ public:
                            c.hasDefault,
                            c.generated,
                            c.identityAlways,
-                           c.serverNumbered});
+                           c.serverNumbered,
+                           c.collation.isEmpty() ? QVariant() : QVariant(c.collation)});
+        m_columnIds.insert(c.name, c.id);
+    }
+
+    //! Keeps the table's keys, by the Ids of the columns just added; a key on a column the read
+    //! did not take is none of the definition's.
+    void addKeys(db::Database &repository, long tableId, const QVector<SourceKey> &keys)
+    {
+        QVector<definitionKeys::StoredKey> stored;
+        for (const SourceKey &key : keys) {
+            definitionKeys::StoredKey kept{key.name, key.primary, {}};
+            for (const QString &column : key.columns) {
+                if (!m_columnIds.contains(column)) {
+                    kept.columnIds.clear();
+                    break;
+                }
+                kept.columnIds.append(m_columnIds.value(column));
+            }
+            stored.append(kept);
+        }
+        definitionKeys::replaceKeys(repository, m_dbsId, tableId, stored);
+        m_columnIds.clear();
     }
 
 private:
     long m_dbsId;
     std::unique_ptr<db::Statement> m_table;
     std::unique_ptr<db::Statement> m_column;
+    //! The Ids of the table's columns by name, while its columns are added.
+    QHash<QString, long> m_columnIds;
 };
 
 QString fullName(const QString &owner, const QString &table)
@@ -219,6 +247,9 @@ void takeCatalogue(ColumnRow &row, const SourceColumn &column)
     row.generated = column.generated;
     row.identityAlways = column.identityAlways;
     row.serverNumbered = column.serverNumbered;
+    if (row.kestrovaDataType == QLatin1String("Character") || row.kestrovaDataType == QLatin1String("Blob")) {
+        row.collation = column.collation;
+    }
     const bool time = row.kestrovaDataType == QLatin1String("Time");
     if (column.fractionDigits && (time || row.kestrovaDataType == QLatin1String("TimeStamp"))) {
         // As ODBC sizes a time: the characters of its text, and the digits after its point.
@@ -351,6 +382,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             row.tableId = tableId;
             out.addColumn(row);
         }
+        out.addKeys(repository, tableId, readSourceKeys(source, table.owner, table.name));
     }
     if (!options.odbc) {
         readRelationsDAO(source, repository, dbsId, dropped, options.ownerFilter);
@@ -417,6 +449,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             row.tableId = i;
             out.addColumn(row);
         }
+        out.addKeys(repository, i, readSourceKeys(source, owner, table));
     }
     readForeignKeysADO(source, repository, dbsId, options.ownerFilter, options.mdbFile, dropped);
 }

@@ -1,5 +1,6 @@
 #include "definitions/SourceColumns.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "platform/Errors.h"
 
 #include <QHash>
@@ -25,7 +26,95 @@ bool truth(const QVariant &value)
     return text == u"1"_s || text == u"t"_s || text == u"true"_s;
 }
 
+//! MariaDB's collation of a column; its binary types have none and compare by their bytes.
+QString mariaDbCollation(const QString &dataType, const QVariant &collation)
+{
+    static const QStringList binaryTypes{u"binary"_s, u"varbinary"_s,  u"tinyblob"_s,
+                                         u"blob"_s,   u"mediumblob"_s, u"longblob"_s};
+    if (!collation.isNull() && !collation.toString().isEmpty()) {
+        return collation.toString();
+    }
+    return binaryTypes.contains(dataType.toLower()) ? u"binary"_s : QString();
+}
+
 } // namespace
+
+QHash<QString, QString> declaredCollations(const QString &createTable)
+{
+    // The column definitions are the parts of the outer parentheses at their top level; a
+    // COLLATE inside a part's own parentheses belongs to a check or a default.
+    const qsizetype open = createTable.indexOf(u'(');
+    if (open < 0) {
+        return {};
+    }
+    QStringList parts{QString()};
+    int depth = 0;
+    QChar quote;
+    // A string after a column's name is a value, not a word of the definition.
+    bool literal = false;
+    for (qsizetype i = open + 1; i < createTable.size(); ++i) {
+        const QChar c = createTable.at(i);
+        bool nested = depth > 0 || literal;
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote;
+            literal = literal && !quote.isNull();
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            quote = c;
+            literal = c == u'\'' && !parts.last().trimmed().isEmpty();
+            nested = nested || literal;
+        } else if (c == u'[') {
+            quote = u']';
+        } else if (c == u'(') {
+            ++depth;
+            nested = true;
+        } else if (c == u')') {
+            if (depth == 0) {
+                break;
+            }
+            --depth;
+            nested = true;
+        } else if (c == u',' && depth == 0) {
+            parts << QString();
+            continue;
+        }
+        parts.last() += nested ? QChar(u' ') : c;
+    }
+    static const QRegularExpression name(
+        u"^\\s*(?:\"((?:[^\"]|\"\")*)\"|`([^`]*)`|\\[([^\\]]*)\\]|'([^']*)'|(\\S+))"_s);
+    static const QRegularExpression collate(
+        u"\\bCOLLATE\\s+(?:\"((?:[^\"]|\"\")*)\"|`([^`]*)`|\\[([^\\]]*)\\]|'([^']*)'|(\\w+))"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    const auto captured = [](const QRegularExpressionMatch &m) {
+        for (int i = 1; i <= 5; ++i) {
+            if (m.capturedLength(i) > 0) {
+                return m.captured(i).replace(u"\"\""_s, u"\""_s);
+            }
+        }
+        return QString();
+    };
+    QHash<QString, QString> out;
+    for (const QString &part : std::as_const(parts)) {
+        const QRegularExpressionMatch column = name.match(part);
+        if (!column.hasMatch()) {
+            continue;
+        }
+        const QRegularExpressionMatch declared = collate.match(part, column.capturedEnd());
+        QString collation = declared.hasMatch() ? captured(declared) : u"BINARY"_s;
+        // The built-in collations are named without regard to case.
+        for (const QString &builtIn : {u"BINARY"_s, u"NOCASE"_s, u"RTRIM"_s}) {
+            if (collation.compare(builtIn, Qt::CaseInsensitive) == 0) {
+                collation = builtIn;
+            }
+        }
+        // A table's constraint begins with a word of its own, where a column begins with its name.
+        static const QStringList constraintWords{u"constraint"_s, u"primary"_s, u"unique"_s, u"check"_s, u"foreign"_s};
+        if (column.capturedLength(5) > 0 && constraintWords.contains(column.captured(5).toLower())) {
+            continue;
+        }
+        out.insert(captured(column).toCaseFolded(), collation);
+    }
+    return out;
+}
 
 ServerKind serverKind(const db::Database &source)
 {
@@ -62,10 +151,14 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
     }
     if (!catalogued) {
         const QString rowNumber = rowIdColumn(table);
+        const QHash<QString, QString> collations = sqliteCollations(table);
         for (const db::FieldInfo &field : fields) {
             SourceColumn column;
             column.field = withTypeNameKnown(field);
             column.serverNumbered = !rowNumber.isEmpty() && field.name == rowNumber;
+            if (!collations.isEmpty()) {
+                column.collation = collations.value(field.name.toCaseFolded(), u"BINARY"_s);
+            }
             out.append(column);
         }
         return out;
@@ -77,6 +170,7 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
         } else {
             out.append(withServerCatalog(field, facts, facts.typeName == u"money"_s ? moneyScale() : 0));
         }
+        out.last().collation = facts.collation;
     }
     return out;
 }
@@ -100,7 +194,7 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
                              "character_maximum_length, extra in ('VIRTUAL GENERATED', "
                              "'STORED GENERATED', 'PERSISTENT GENERATED'), 0, datetime_precision, "
                              "lower(extra) like '%auto_increment%' or "
-                             "coalesce(column_default regexp '^nextval[(][^()]*[)]$', 0) "_s;
+                             "coalesce(column_default regexp '^nextval[(][^()]*[)]$', 0), collation_name "_s;
     sql += u"from information_schema.columns where table_name = ?"_s;
     QVariantList params{table};
     const QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
@@ -124,9 +218,19 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
         column.identityAlways = truth(rs.value(7));
         column.datetimePrecision = digits(rs.value(8));
         column.serverNumbered = truth(rs.value(9));
+        if (!postgres) {
+            column.collation = mariaDbCollation(column.typeName, rs.value(10));
+        }
         catalog.insert(rs.value(0).toString(), column);
     }
-    if (!postgres) {
+    if (postgres) {
+        try {
+            takePostgresCollations(catalog, owner, table);
+        } catch (const DbError &) {
+            // A server before nondeterministic collations: its columns' collations are not kept,
+            // and the target's default stands for them.
+        }
+    } else {
         // MariaDB's json is a long text that a check holds to JSON: the check names its column.
         QString checks = u"select constraint_name from information_schema.check_constraints where table_name = ? "
                          "and level = 'Column' and check_clause like 'json_valid(%' and constraint_schema = "_s;
@@ -178,6 +282,51 @@ QString SourceColumnReader::rowIdColumn(const QString &table)
         return ddl.isEmpty() || withoutRowId.match(ddl).hasMatch() ? QString() : key.first();
     } catch (const DbError &) {
         // A driver that hides the engine's own tables: nothing is taken as numbered.
+        return {};
+    }
+}
+
+void SourceColumnReader::takePostgresCollations(QHash<QString, ServerCatalogColumn> &catalog, const QString &owner,
+                                                const QString &table)
+{
+    // The database's own collation stands behind "default"; citext compares without regard to
+    // case whatever its collation says.
+    QString sql = u"select a.attname, case when c.collname = 'default' then (select datcollate from pg_database "
+                  "where datname = current_database()) else c.collname end, c.collisdeterministic "
+                  "from pg_attribute a join pg_class t on t.oid = a.attrelid "
+                  "join pg_namespace n on n.oid = t.relnamespace join pg_collation c on c.oid = a.attcollation "
+                  "where a.attnum > 0 and not a.attisdropped and t.relname = ? and n.nspname = "_s;
+    QVariantList params{table};
+    if (owner.isEmpty()) {
+        sql += u"current_schema()"_s;
+    } else {
+        sql += u"?"_s;
+        params << owner;
+    }
+    for (db::Recordset rs = m_source.openRecordset(sql, params); !rs.eof(); rs.moveNext()) {
+        const auto found = catalog.find(rs.value(0).toString());
+        if (found != catalog.end()) {
+            definitionKeys::StoredCollation collation;
+            collation.name = rs.value(1).toString();
+            collation.deterministic = truth(rs.value(2));
+            collation.caseInsensitiveType = found->typeName == u"citext"_s;
+            found->collation = definitionKeys::collationText(collation);
+        }
+    }
+}
+
+QHash<QString, QString> SourceColumnReader::sqliteCollations(const QString &table)
+{
+    if (m_source.dbmsName() != u"SQLite"_s) {
+        return {};
+    }
+    try {
+        const QString ddl =
+            m_source
+                .scalar(u"select sql from sqlite_master where type = 'table' and name = ? collate nocase"_s, {table})
+                .toString();
+        return declaredCollations(ddl);
+    } catch (const DbError &) {
         return {};
     }
 }

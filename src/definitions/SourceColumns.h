@@ -18,6 +18,10 @@ enum class ServerKind { Other, PostgreSQL, MariaDB };
 //! Which of those servers a connection reaches (MySQL counts as MariaDB).
 ServerKind serverKind(const db::Database &source);
 
+//! The collation each column of an SQLite CREATE TABLE declares, by its case-folded name: the
+//! name after its COLLATE, the built-in ones in capitals, "BINARY" where it declares none.
+QHash<QString, QString> declaredCollations(const QString &createTable);
+
 //! The columns of a source's tables as the schema readers take them: each with the type its name
 //! says and, on a PostgreSQL server, with what the server's catalogue says where its driver
 //! reports text or a guess, and on a MariaDB or MySQL server with the declared types its driver
@@ -35,6 +39,11 @@ private:
     //! for none, and for any other database.
     QString rowIdColumn(const QString &table);
     int moneyScale();
+    //! PostgreSQL: each column's collation, and whether its type compares without regard to case.
+    void takePostgresCollations(QHash<QString, ServerCatalogColumn> &catalog, const QString &owner,
+                                const QString &table);
+    //! SQLite: each column's declared collation by its case-folded name; none for another database.
+    QHash<QString, QString> sqliteCollations(const QString &table);
 
     db::Database &m_source;
     ServerKind m_server;

@@ -2,9 +2,11 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/definitions/ConnectionStrings.cpp
     ${KESTROVA_SRC}/definitions/DatabaseConnections.cpp
     ${KESTROVA_SRC}/definitions/DataTypeMaps.cpp
+    ${KESTROVA_SRC}/definitions/DefinitionKeys.cpp
     ${KESTROVA_SRC}/definitions/ForeignKeyReaders.cpp
     ${KESTROVA_SRC}/definitions/SchemaReaders.cpp
     ${KESTROVA_SRC}/definitions/SourceColumns.cpp
+    ${KESTROVA_SRC}/definitions/SourceKeys.cpp
     ${KESTROVA_SRC}/definitions/TableFilters.cpp
     ${KESTROVA_SRC}/definitions/DefinitionLifecycle.cpp
     ${KESTROVA_SRC}/definitions/DefinitionCreation.cpp

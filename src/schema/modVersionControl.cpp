@@ -1,5 +1,6 @@
 #include "schema/modVersionControl.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
@@ -229,6 +230,7 @@ void DeleteColumnDependents(long dbsId, long tabId, long colId)
     db.execute(u"delete from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ? and [FK COL Id] = ?"_s,
                keys);
     DeleteColumnDependencies(dbsId, tabId, colId);
+    definitionKeys::deleteKeysOfColumn(db, dbsId, tabId, colId);
     transaction.commit();
 }
 
@@ -252,6 +254,7 @@ void DeleteTableDependents(long dbsId, long tabId)
         u"delete from [TSO Insert Column Rule] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
         u"delete from [resolver TTR dependency] where [FK DBS Id] = ? and [FK Child TAB Id] = ?"_s,
         u"delete from [resolver TTR dependency] where [FK DBS Id] = ? and [FK Parent TAB Id] = ?"_s,
+        u"delete from [Table Key Column] where [FK DBS Id] = ? and [FK TAB Id] = ?"_s,
     };
     for (const QString &statement : statements) {
         db.execute(statement, keys);
@@ -329,7 +332,8 @@ const QStringList &copiedColumnFields()
                                       u"Flag Has Default"_s,
                                       u"Flag Generated"_s,
                                       u"Flag Identity Always"_s,
-                                      u"Flag Server Numbered"_s};
+                                      u"Flag Server Numbered"_s,
+                                      u"Collation"_s};
     return names;
 }
 
@@ -536,6 +540,7 @@ private:
         for (; !columns.eof(); columns.moveNext()) {
             CopyColumnToTarget(m_tableId, columns);
         }
+        definitionKeys::copyKeys(m_db, m_source, static_cast<long>(source.number(u"Id"_s)), m_target, m_tableId, false);
     }
 
     void CopyColumnToTarget(long tabId, const db::Recordset &source)
@@ -599,9 +604,13 @@ private:
                 }
             }
         }
+        // The server's keys are the source's: a merge keeps the target's where the source has none.
+        const long sourceTabId = static_cast<long>(source.number(u"Id"_s));
         if (!m_versionControl) {
+            definitionKeys::copyKeys(m_db, m_source, sourceTabId, m_target, tabId, true);
             return;
         }
+        definitionKeys::copyKeys(m_db, m_source, sourceTabId, m_target, tabId, false);
         db::Recordset unmatched =
             m_db.openRecordset(u"select * from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? "
                                "and [Status] = '' order by [Id]"_s,

@@ -96,6 +96,21 @@ void CheckRepositoryVersion()
         // Whether the server numbers a column it is not given, from a sequence or an identity, came
         // last: such a column keeps a key apart however the rest of the key repeats.
         addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Flag Server Numbered"), QStringLiteral("1"));
+        // An identity the server always numbers was read before that flag was kept; it is numbered
+        // by the server all the same, so a rule that leaves it out does not write one value.
+        rdb.execute(QStringLiteral("UPDATE [Column] SET [Flag Server Numbered] = 1 "
+                                   "WHERE [Flag Server Numbered] IS NULL AND [Flag Identity Always] <> 0"));
+        // The server's own keys, each apart, and how a column's text compares, came after: a
+        // definition read before has neither, and its identifier columns are its one key.
+        addColumnIfMissing(rdb, QStringLiteral("Column"), QStringLiteral("Collation"), QStringLiteral("10"), 255);
+        addTableIfMissing(rdb, QStringLiteral("Table Key Column"),
+                          {{"FK DBS Id", "4", 0},
+                           {"FK TAB Id", "4", 0},
+                           {"Key Id", "4", 0},
+                           {"Key Name", "10", 255},
+                           {"Flag Primary Key", "1", 0},
+                           {"Sort Order", "4", 0},
+                           {"FK COL Id", "4", 0}});
         transaction.commit();
     }
     if (upgrade) {

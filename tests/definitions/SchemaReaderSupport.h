@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/DefinitionKeys.h"
 #include "platform/Database.h"
 
 #include <QString>
@@ -57,6 +58,55 @@ inline QStringList columnRows(db::Database &repository, long dbsId)
                            t("Role"),
                            fk}
                    .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+//! The keys a definition keeps, one line each, its tables by name: table|P or U|key name|its columns
+//! by name, in order.
+inline QStringList keyRows(db::Database &repository, long dbsId)
+{
+    QStringList out;
+    db::Recordset tables = repository.openRecordset(
+        QStringLiteral("select [Id], [Name] from [Table] where [FK DBS Id] = ? order by [Name], [Id]"),
+        {qlonglong(dbsId)});
+    for (; !tables.eof(); tables.moveNext()) {
+        const long tableId = long(tables.value(0).toLongLong());
+        for (const definitionKeys::StoredKey &key : definitionKeys::storedKeys(repository, dbsId, tableId)) {
+            QStringList columns;
+            for (const long columnId : key.columnIds) {
+                columns << repository
+                               .scalar(QStringLiteral("select [Name] from [Column] where [FK DBS Id] = ? and "
+                                                      "[FK TAB Id] = ? and [Id] = ?"),
+                                       {qlonglong(dbsId), qlonglong(tableId), qlonglong(columnId)})
+                               .toString();
+            }
+            out << QStringList{tables.value(1).toString(), key.primary ? QStringLiteral("P") : QStringLiteral("U"),
+                               key.name, columns.join(QLatin1Char(','))}
+                       .join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+//! The collation each column of a definition keeps, one line each: table.column|stored text|padded
+//! (Y or N); columns with none are left out.
+inline QStringList collationRows(db::Database &repository, long dbsId)
+{
+    QStringList out;
+    db::Recordset rs = repository.openRecordset(
+        QStringLiteral("select t.[Name], c.[Name], c.[FK TAB Id], c.[Id] from [Column] c join [Table] t on "
+                       "t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? "
+                       "order by t.[Name], c.[Id]"),
+        {qlonglong(dbsId)});
+    for (; !rs.eof(); rs.moveNext()) {
+        const definitionKeys::StoredCollation collation = definitionKeys::storedCollation(
+            repository, dbsId, long(rs.value(2).toLongLong()), long(rs.value(3).toLongLong()));
+        if (collation.known()) {
+            out << rs.value(0).toString() + QLatin1Char('.') + rs.value(1).toString() + QLatin1Char('|') +
+                       definitionKeys::collationText(collation) + QLatin1Char('|') +
+                       (collation.blankPadded ? QStringLiteral("Y") : QStringLiteral("N"));
+        }
     }
     return out;
 }

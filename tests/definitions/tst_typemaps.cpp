@@ -634,7 +634,8 @@ void tst_TypeMaps::serverTypesAsTheCatalogSaysThem()
     const std::optional<int> p =
         catalogPrecision.isValid() ? std::optional<int>(catalogPrecision.toInt()) : std::nullopt;
     const std::optional<int> s = catalogScale.isValid() ? std::optional<int>(catalogScale.toInt()) : std::nullopt;
-    const SourceColumn column = withServerCatalog(f, {catalogName, p, s, {}, false, {}, false, false, {}, false}, 2);
+    const SourceColumn column =
+        withServerCatalog(f, {catalogName, p, s, {}, false, {}, false, false, {}, false, {}}, 2);
     QTEST(column.takesNoGeneratedText, "takesNoText");
     QTEST(column.field.odbcType, "odbcType");
     QTEST(int(column.field.daoType), "daoType");
@@ -726,8 +727,8 @@ void tst_TypeMaps::mariaDbTypesAsBothReadersRecordThem()
     f.daoType = db::odbc::daoTypeFromOdbc(SQLSMALLINT(driverType));
     f.precision = driverPrecision;
     f.size = driverType == SQL_WVARCHAR ? 20 : 0;
-    const SourceColumn column =
-        withMariaDbCatalog(f, {dataType, std::nullopt, std::nullopt, columnType, json, {}, false, false, {}, false});
+    const SourceColumn column = withMariaDbCatalog(
+        f, {dataType, std::nullopt, std::nullopt, columnType, json, {}, false, false, {}, false, {}});
     // As the readers record a column: its map's names, the server's own for an object column.
     const auto recorded = [&column](const QString &mappedName, const QString &mappedType) {
         return column.takesNoGeneratedText ? std::pair{column.field.typeName, u"Blob"_s}

@@ -2,6 +2,7 @@
 #include "ScenarioFixture.h"
 #include "TinyDisk.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "platform/Database.h"
 #include "schema/modVersionControl.h"
 #include "shell/modKestrova.h"
@@ -166,6 +167,9 @@ private slots:
     void aColumnTakesTheNameOfItsForeignKeyFromTheSource();
     void aColumnTakesWhatTheServerFillsFromTheSource_data();
     void aColumnTakesWhatTheServerFillsFromTheSource();
+    void aTableTakesTheServersKeysAndCollationsFromTheSource_data();
+    void aTableTakesTheServersKeysAndCollationsFromTheSource();
+    void aKeyGoesWithItsDeletedColumnOrTable();
 
     void addTableToScenarios_data();
     void addTableToScenarios();
@@ -461,6 +465,95 @@ void tst_VersionControl::aColumnTakesWhatTheServerFillsFromTheSource()
         taken << text(rs, rs.field(i).name);
     }
     QCOMPARE(taken.join(u","_s), u"1,0,1,1"_s);
+}
+
+namespace
+{
+
+//! The keys a definition keeps: table|P or U|key name|its columns by name.
+QStringList keysOf(long dbsId)
+{
+    db::Database &db = *gRepository;
+    QStringList out;
+    for (db::Recordset tables = db.openRecordset(
+             u"select [Id], [Name] from [Table] where [FK DBS Id] = ? order by [Name]"_s, {qlonglong(dbsId)});
+         !tables.eof(); tables.moveNext()) {
+        const long tableId = long(tables.value(0).toLongLong());
+        for (const definitionKeys::StoredKey &key : definitionKeys::storedKeys(db, dbsId, tableId)) {
+            QStringList columns;
+            for (const long columnId : key.columnIds) {
+                columns << db.scalar(u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = ? and "
+                                     "[Id] = ?"_s,
+                                     {qlonglong(dbsId), qlonglong(tableId), qlonglong(columnId)})
+                               .toString();
+            }
+            out << tables.value(1).toString() + u'|' + (key.primary ? u"P"_s : u"U"_s) + u'|' + key.name + u'|' +
+                       columns.join(u',');
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void tst_VersionControl::aTableTakesTheServersKeysAndCollationsFromTheSource_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<long>("target");
+    QTest::addColumn<bool>("sourceKeys");
+    QTest::addColumn<QStringList>("keys");
+
+    const QStringList fromSource{u"ORDERS|P|orders_pk|ORDER_ID"_s, u"ORDERS|U|orders_uq|CUST_ID,ORDER_DATE"_s};
+    QTest::newRow("a created table, merge") << u"Merge"_s << Empty << true << fromSource;
+    QTest::newRow("a created table, version control") << u"VersionControl"_s << Empty << true << fromSource;
+    QTest::newRow("an updated table, merge") << u"Merge"_s << ScenarioFixture::Stock << true << fromSource;
+    QTest::newRow("an updated table, version control")
+        << u"VersionControl"_s << ScenarioFixture::Stock << true << fromSource;
+    // A source typed by hand has no keys of the server: a merge keeps what the target read.
+    QTest::newRow("a source without keys, merge")
+        << u"Merge"_s << ScenarioFixture::Stock << false << QStringList{u"ORDERS|U|stock_uq|SHIP_CUST_ID"_s};
+    QTest::newRow("a source without keys, version control")
+        << u"VersionControl"_s << ScenarioFixture::Stock << false << QStringList();
+}
+
+void tst_VersionControl::aTableTakesTheServersKeysAndCollationsFromTheSource()
+{
+    QFETCH(QString, mode);
+    QFETCH(long, target);
+    QFETCH(bool, sourceKeys);
+    QFETCH(QStringList, keys);
+    if (sourceKeys) {
+        definitionKeys::replaceKeys(*gRepository, ScenarioFixture::Sales, 2,
+                                    {{u"orders_pk"_s, true, {1}}, {u"orders_uq"_s, false, {2, 3}}});
+    }
+    definitionKeys::replaceKeys(*gRepository, ScenarioFixture::Stock, 2, {{u"stock_uq"_s, false, {4}}});
+    m_fixture->execute(u"update [Column] set [Collation] = 'utf8mb4_general_ci' where [FK DBS Id] = 1 "
+                       "and [FK TAB Id] = 1 and [Name] = 'NAME'"_s);
+    gTargetDBSId = target;
+    QVERIFY(runOnce(mode));
+    QCOMPARE(keysOf(target), keys);
+    QCOMPARE(m_fixture
+                 ->value(u"select c.[Collation] from [Column] c join [Table] t on t.[FK DBS Id] = c.[FK DBS Id] and "
+                         "t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and t.[Name] = 'CUSTOMER' and "
+                         "c.[Name] = 'NAME'"_s,
+                         {qlonglong(target)})
+                 .toString(),
+             u"utf8mb4_general_ci"_s);
+    // The source's own keys are as they were.
+    QCOMPARE(keysOf(ScenarioFixture::Sales).size(), sourceKeys ? 2 : 0);
+}
+
+void tst_VersionControl::aKeyGoesWithItsDeletedColumnOrTable()
+{
+    definitionKeys::replaceKeys(*gRepository, ScenarioFixture::Sales, 2,
+                                {{u"orders_pk"_s, true, {1}}, {u"orders_uq"_s, false, {2, 3}}});
+    definitionKeys::replaceKeys(*gRepository, ScenarioFixture::Sales, 1, {{u"customer_pk"_s, true, {1}}});
+    modVersionControl::DeleteColumnDependents(ScenarioFixture::Sales, 2, 3);
+    QCOMPARE(keysOf(ScenarioFixture::Sales),
+             (QStringList{u"CUSTOMER|P|customer_pk|CUST_ID"_s, u"ORDERS|P|orders_pk|ORDER_ID"_s}));
+    modVersionControl::DeleteTableDependents(ScenarioFixture::Sales, 2);
+    QCOMPARE(m_fixture->count(u"Table Key Column"_s, u"[FK TAB Id] = 2"_s), 0);
+    QCOMPARE(m_fixture->count(u"Table Key Column"_s, u"[FK TAB Id] = 1"_s), 1);
 }
 
 void tst_VersionControl::aLogThatCannotBeOpenedChangesNothing_data()

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "TinyDisk.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "shell/RepositorySetup.h"
@@ -61,6 +62,7 @@ private slots:
     void repositoryAndValuesAreReadableByTheirOwnerOnly();
     void upgradeAddsOnlyWhatIsMissing();
     void aRepositoryWithoutForeignKeyNamesGetsTheirColumn();
+    void aRepositoryFromBeforeTheServersKeysGetsThemAndItsIdentitiesAreNumbered();
     void failedUpgradeIsReportedAndRetried();
     void existingOptionsRowIsKept();
     void emptyDecimalPointFallsBackToLocale();
@@ -515,6 +517,50 @@ void tst_Startup::aRepositoryWithoutForeignKeyNamesGetsTheirColumn()
     QVERIFY(column.value(QStringLiteral("Foreign Key Name")).isNull());
     // A column read before counts as one the server does not fill, as it did.
     QVERIFY(column.value(QStringLiteral("Flag Has Default")).isNull());
+}
+
+void tst_Startup::aRepositoryFromBeforeTheServersKeysGetsThemAndItsIdentitiesAreNumbered()
+{
+    test::RepositoryFixture fx;
+    QVERIFY(fx.isValid());
+    {
+        // A repository made before a column's collation, the server's keys and whether the server
+        // numbers a column were kept, with an identity the server always numbers, one it numbers
+        // by default and a plain column.
+        auto repo = openRepositoryFile(fx.folder());
+        QString ddl = repo->scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Column'")).toString();
+        ddl.remove(QRegularExpression(QStringLiteral(R"(\s*\[Flag Server Numbered\] BIT,)")));
+        ddl.remove(QRegularExpression(QStringLiteral(R"(\s*\[Collation\] TEXT\(255\),)")));
+        QVERIFY(!ddl.contains(QStringLiteral("[Flag Server Numbered]")) &&
+                !ddl.contains(QStringLiteral("[Collation]")));
+        repo->execute(QStringLiteral("DROP TABLE [Column]"));
+        repo->execute(ddl);
+        repo->execute(QStringLiteral("DROP TABLE [Table Key Column]"));
+        repo->execute(QStringLiteral("INSERT INTO [Column] ([FK DBS Id], [FK TAB Id], [Id], [Name], [Role], "
+                                     "[Flag Identity Always]) VALUES (1, 1, 1, 'ID', 'Data', 1), "
+                                     "(1, 1, 2, 'SEQ', 'Data', 0), (1, 1, 3, 'NAME', 'Data', NULL)"));
+        repo->execute(
+            QStringLiteral("INSERT INTO [Schema] VALUES ('2020-01-01 00:00:00', '2020-01-01 00:00:00', 7, 2)"));
+    }
+    Main(fx.iniFile(), {});
+    QVERIFY(fx.ui().messages.isEmpty());
+
+    auto repo = openRepositoryFile(fx.folder());
+    QStringList numbered;
+    for (db::Recordset rs = repo->openRecordset(
+             QStringLiteral("SELECT [Name], [Flag Server Numbered], [Collation] FROM [Column] ORDER BY [Id]"));
+         !rs.eof(); rs.moveNext()) {
+        numbered << rs.text(QStringLiteral("Name")) + QLatin1Char('=') +
+                        rs.text(QStringLiteral("Flag Server Numbered")) + QLatin1Char('/') +
+                        rs.text(QStringLiteral("Collation"));
+    }
+    // The identity the server always numbers counts as numbered; nothing else is guessed.
+    QCOMPARE(numbered, (QStringList{QStringLiteral("ID=1/"), QStringLiteral("SEQ=/"), QStringLiteral("NAME=/")}));
+    // The table has no keys of the server: its identifier columns are its one key, as before.
+    QVERIFY(definitionKeys::storedKeys(*repo, 1, 1).isEmpty());
+    definitionKeys::replaceKeys(*repo, 1, 1, {{QStringLiteral("pk"), true, {1}}});
+    QCOMPARE(definitionKeys::storedKeys(*repo, 1, 1).size(), 1);
+    QCOMPARE(definitionKeys::storedKeys(*repo, 1, 1).first().columnIds, QVector<long>{1});
 }
 
 void tst_Startup::failedUpgradeIsReportedAndRetried()

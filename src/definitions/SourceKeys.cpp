@@ -1,0 +1,181 @@
+#include "definitions/SourceKeys.h"
+
+#include "definitions/SourceColumns.h"
+#include "platform/Errors.h"
+
+#include <map>
+
+namespace kestrova::modDatabaseMaintenance
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+bool truth(const QVariant &value)
+{
+    const QString text = value.toString().trimmed().toLower();
+    return text == u"1"_s || text == u"t"_s || text == u"true"_s;
+}
+
+//! Rows of (key name, primary, column or null, plain) in key order, one key after another; a key
+//! with a row that is not plain, or with no column, is left out.
+QVector<SourceKey> keysOfRows(db::Recordset rs)
+{
+    QVector<SourceKey> keys;
+    bool keep = false;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString name = rs.value(0).toString();
+        if (keys.isEmpty() || keys.last().name != name) {
+            if (!keys.isEmpty() && !keep) {
+                keys.removeLast();
+            }
+            keys.append({name, truth(rs.value(1)), {}});
+            keep = true;
+        }
+        const QString column = rs.value(2).toString();
+        keep = keep && !rs.value(2).isNull() && !column.isEmpty() && truth(rs.value(3));
+        keys.last().columns << column;
+    }
+    if (!keys.isEmpty() && !keep) {
+        keys.removeLast();
+    }
+    return keys;
+}
+
+QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, const QString &table)
+{
+    // A key's columns are its first indnkeyatts; those an index only INCLUDEs do not count. An
+    // expression has no column number (0), a partial index a predicate. A constraint is named as
+    // the user declared it, an index by its own name.
+    QString sql = u"select coalesce(con.conname, ic.relname), i.indisprimary, a.attname, "
+                  "i.indpred is null and k.attnum <> 0 "
+                  "from pg_index i join pg_class t on t.oid = i.indrelid "
+                  "join pg_namespace n on n.oid = t.relnamespace "
+                  "join pg_class ic on ic.oid = i.indexrelid "
+                  "left join pg_constraint con on con.conindid = i.indexrelid and con.conrelid = t.oid "
+                  "and con.contype in ('p', 'u') "
+                  "cross join lateral unnest(i.indkey::int2[]) with ordinality as k(attnum, ord) "
+                  "left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+                  "where i.indisunique and k.ord <= i.indnkeyatts and t.relname = ? and n.nspname = "_s;
+    QVariantList params{table};
+    if (owner.isEmpty()) {
+        sql += u"current_schema()"_s;
+    } else {
+        sql += u"?"_s;
+        params << owner;
+    }
+    sql += u" order by i.indisprimary desc, i.indexrelid, k.ord"_s;
+    return keysOfRows(source.openRecordset(sql, params));
+}
+
+QVector<SourceKey> mariaDbKeys(db::Database &source, const QString &owner, const QString &table)
+{
+    // A prefix (sub_part) holds the leading characters only; MySQL's functional key part has no
+    // column name.
+    QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null "
+                  "from information_schema.statistics where non_unique = 0 and table_name = ? and table_schema = "_s;
+    QVariantList params{table};
+    if (owner.isEmpty()) {
+        sql += u"database()"_s;
+    } else {
+        sql += u"?"_s;
+        params << owner;
+    }
+    sql += u" order by index_name = 'PRIMARY' desc, index_name, seq_in_index"_s;
+    return keysOfRows(source.openRecordset(sql, params));
+}
+
+QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
+{
+    const QString quotedTable = source.quoteIdentifier(table);
+    QVector<SourceKey> keys;
+    bool primaryFound = false;
+    // seq, name, unique, origin, partial
+    struct Listed {
+        QString name;
+        bool primary;
+    };
+    QVector<Listed> listed;
+    for (db::Recordset rs = source.openRecordset(u"pragma index_list("_s + quotedTable + u")"_s); !rs.eof();
+         rs.moveNext()) {
+        if (rs.value(2).toInt() != 0 && rs.value(4).toInt() == 0) {
+            listed.append({rs.value(1).toString(), rs.value(3).toString() == u"pk"_s});
+        }
+        primaryFound = primaryFound || rs.value(3).toString() == u"pk"_s;
+    }
+    for (const Listed &index : listed) {
+        SourceKey key{index.name, index.primary, {}};
+        bool plain = true;
+        // seqno, cid, name; an expression's cid is -2 and has no name
+        std::map<qlonglong, QString> ordered;
+        for (db::Recordset rs =
+                 source.openRecordset(u"pragma index_info("_s + source.quoteIdentifier(index.name) + u")"_s);
+             !rs.eof(); rs.moveNext()) {
+            plain = plain && rs.value(1).toInt() >= 0 && !rs.value(2).isNull();
+            ordered[rs.value(0).toLongLong()] = rs.value(2).toString();
+        }
+        for (const auto &entry : ordered) {
+            key.columns << entry.second;
+        }
+        if (plain && !key.columns.isEmpty()) {
+            keys.append(key);
+        }
+    }
+    if (!primaryFound) {
+        // A key of the row's own number (INTEGER PRIMARY KEY) has no index of its own.
+        std::map<int, QString> ordered;
+        for (db::Recordset rs = source.openRecordset(u"pragma table_info("_s + quotedTable + u")"_s); !rs.eof();
+             rs.moveNext()) {
+            if (rs.value(5).toInt() > 0) {
+                ordered[rs.value(5).toInt()] = rs.value(1).toString();
+            }
+        }
+        if (!ordered.empty()) {
+            SourceKey key{u"primary key"_s, true, {}};
+            for (const auto &entry : ordered) {
+                key.columns << entry.second;
+            }
+            keys.prepend(key);
+        }
+    }
+    return keys;
+}
+
+//! What a driver's index list says; it tells no condition, so a server that knows partial
+//! indexes is asked in its own catalogue instead.
+QVector<SourceKey> driverKeys(db::Database &source, const QString &owner, const QString &table)
+{
+    QVector<SourceKey> keys;
+    for (const db::IndexInfo &index : source.indexes(owner, table)) {
+        if (index.unique && !index.columns.isEmpty() && !index.columns.contains(QString())) {
+            keys.append({index.name, index.primary, index.columns});
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+QVector<SourceKey> readSourceKeys(db::Database &source, const QString &owner, const QString &table)
+{
+    try {
+        if (source.dbmsName() == u"SQLite"_s) {
+            return sqliteKeys(source, table);
+        }
+        switch (serverKind(source)) {
+        case ServerKind::PostgreSQL:
+            return postgresKeys(source, owner, table);
+        case ServerKind::MariaDB:
+            return mariaDbKeys(source, owner, table);
+        case ServerKind::Other:
+            break;
+        }
+    } catch (const DbError &) {
+        // A catalogue the user may not read: the driver's index list stands in for it.
+    }
+    return driverKeys(source, owner, table);
+}
+
+} // namespace kestrova::modDatabaseMaintenance

@@ -1,0 +1,195 @@
+#include "SchemaReaderSupport.h"
+#include "TestSupport.h"
+
+#include "definitions/DefinitionKeys.h"
+#include "definitions/SchemaReaders.h"
+#include "definitions/SourceColumns.h"
+#include "shell/modKestrova.h"
+
+#include <QDir>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace Qt::StringLiterals;
+using namespace kestrova::modDatabaseMaintenance;
+using namespace kestrova::modKestrova;
+
+namespace
+{
+
+constexpr long DbsId = 6;
+
+// A key of the row's number beside a unique pair, a text key beside a unique login, unique
+// indexes that hold on an expression or on some rows only, and text columns of each collation.
+const char *const Ddl[] = {
+    "CREATE TABLE route_target (id INTEGER PRIMARY KEY, rule_id INT, gw_id INT, UNIQUE (rule_id, gw_id))",
+    "CREATE TABLE accounts (id TEXT PRIMARY KEY, login TEXT UNIQUE COLLATE NOCASE, nick TEXT COLLATE rtrim, "
+    "\"odd, name\" TEXT CHECK (\"odd, name\" <> 'x' COLLATE NOCASE), note TEXT DEFAULT 'a COLLATE b', "
+    "[square] VARCHAR(10) COLLATE \"NoCase\")",
+    "CREATE TABLE shaped (a INT, b INT, c TEXT)",
+    "CREATE UNIQUE INDEX shaped_partial ON shaped (a) WHERE b > 0",
+    "CREATE UNIQUE INDEX shaped_expression ON shaped (lower(c))",
+    "CREATE UNIQUE INDEX shaped_mixed ON shaped (a, lower(c))",
+    "CREATE UNIQUE INDEX shaped_pair ON shaped (b, a)",
+    "CREATE INDEX shaped_plain ON shaped (c)",
+};
+
+} // namespace
+
+//! The keys and collations a definition read from an SQLite database keeps of it, and how they
+//! follow the definition's tables and columns.
+class tst_DefinitionKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void eachKeyOfTheSourceIsKeptApart_data();
+    void eachKeyOfTheSourceIsKeptApart();
+    void aCreateTableDeclaresEachColumnsCollation_data();
+    void aCreateTableDeclaresEachColumnsCollation();
+    void aKeyGoesWithItsTableAndColumns();
+
+private:
+    QString path(const QString &name) const { return QDir(m_fixture->folder()).filePath(name); }
+    db::Database &repo() { return *gRepository; }
+
+    std::unique_ptr<test::RepositoryFixture> m_fixture;
+};
+
+void tst_DefinitionKeys::init()
+{
+    m_fixture = std::make_unique<test::RepositoryFixture>();
+    QVERIFY(m_fixture->isValid());
+    OpenRepository();
+    auto db = db::Database::createFile(path(u"keys.mdb"_s));
+    for (const char *statement : Ddl) {
+        db->execute(QString::fromUtf8(statement));
+    }
+}
+
+void tst_DefinitionKeys::cleanup()
+{
+    CloseRepository();
+    m_fixture.reset();
+}
+
+void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart_data()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<bool>("driver");
+    QTest::newRow("ADO, the file") << true << false;
+    QTest::newRow("DAO, the file") << false << false;
+    QTest::newRow("ADO, the SQLite3 driver") << true << true;
+    QTest::newRow("DAO, the SQLite3 driver") << false << true;
+}
+
+void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart()
+{
+    QFETCH(bool, ado);
+    QFETCH(bool, driver);
+    auto source = driver ? db::Database::openOdbc(u"Driver=SQLite3;Database=%1;"_s.arg(path(u"keys.mdb"_s)))
+                         : db::Database::openFile(path(u"keys.mdb"_s), {}, true);
+    SchemaReadOptions options;
+    options.odbc = driver && !ado;
+    if (ado) {
+        readSchemaADO(*source, repo(), DbsId, options);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, options);
+    }
+    // The index on an expression, and the one that holds only where b > 0, are no keys of plain
+    // columns; the engine names the indexes of its constraints itself.
+    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId),
+                          (QStringList{
+                              u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
+                              u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
+                              u"route_target|P|primary key|id"_s,
+                              u"route_target|U|sqlite_autoindex_route_target_1|rule_id,gw_id"_s,
+                              u"shaped|U|shaped_pair|b,a"_s,
+                          }));
+    // Text compares by the collation its column declares, BINARY where it declares none; a
+    // COLLATE in a check or a default is not the column's.
+    KESTROVA_COMPARE_ROWS(test::collationRows(repo(), DbsId), (QStringList{
+                                                                  u"accounts.id|BINARY|N"_s,
+                                                                  u"accounts.login|NOCASE|N"_s,
+                                                                  u"accounts.nick|RTRIM|N"_s,
+                                                                  u"accounts.odd, name|BINARY|N"_s,
+                                                                  u"accounts.note|BINARY|N"_s,
+                                                                  u"accounts.square|NOCASE|N"_s,
+                                                                  u"shaped.c|BINARY|N"_s,
+                                                              }));
+}
+
+void tst_DefinitionKeys::aCreateTableDeclaresEachColumnsCollation_data()
+{
+    QTest::addColumn<QString>("ddl");
+    QTest::addColumn<QStringList>("collations"); // column=collation, sorted by column
+
+    QTest::newRow("none declared") << u"CREATE TABLE t (a TEXT, b INT)"_s << QStringList{u"a=BINARY"_s, u"b=BINARY"_s};
+    QTest::newRow("built-in names in any case")
+        << u"create table t (a text collate nocase, b text COLLATE Rtrim, c text collate binary)"_s
+        << QStringList{u"a=NOCASE"_s, u"b=RTRIM"_s, u"c=BINARY"_s};
+    QTest::newRow("a collation of the application's keeps its name")
+        << u"CREATE TABLE t (a TEXT COLLATE \"My Order\")"_s << QStringList{u"a=My Order"_s};
+    QTest::newRow("a string is no collation")
+        << u"CREATE TABLE t (a TEXT DEFAULT 'x COLLATE RTRIM', b TEXT DEFAULT 'it''s' COLLATE NOCASE)"_s
+        << QStringList{u"a=BINARY"_s, u"b=NOCASE"_s};
+    QTest::newRow("quoted names, commas and parentheses")
+        << u"CREATE TABLE \"t\" (\"a, (b)\" VARCHAR(10, 2) COLLATE NOCASE, `c` TEXT, [d] TEXT "
+           "CHECK (d <> 'x' COLLATE NOCASE), e TEXT DEFAULT ('COLLATE RTRIM'), PRIMARY KEY (a), "
+           "UNIQUE (c COLLATE NOCASE))"_s
+        << QStringList{u"a, (b)=NOCASE"_s, u"c=BINARY"_s, u"d=BINARY"_s, u"e=BINARY"_s};
+}
+
+void tst_DefinitionKeys::aCreateTableDeclaresEachColumnsCollation()
+{
+    QFETCH(QString, ddl);
+    QFETCH(QStringList, collations);
+    const QHash<QString, QString> declared = declaredCollations(ddl);
+    QStringList read;
+    for (auto it = declared.cbegin(); it != declared.cend(); ++it) {
+        read << it.key() + u'=' + it.value();
+    }
+    read.sort();
+    QCOMPARE(read, collations);
+}
+
+void tst_DefinitionKeys::aKeyGoesWithItsTableAndColumns()
+{
+    auto source = db::Database::openFile(path(u"keys.mdb"_s), {}, true);
+    readSchemaADO(*source, repo(), DbsId, {});
+    const auto tableId = [this](const QString &name) {
+        return long(
+            repo()
+                .scalar(u"select [Id] from [Table] where [FK DBS Id] = ? and [Name] = ?"_s, {qlonglong(DbsId), name})
+                .toLongLong());
+    };
+    // A key without one of its columns would be another, narrower key: it goes whole.
+    definitionKeys::deleteKeysOfColumn(repo(), DbsId, tableId(u"route_target"_s), 3);
+    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), (QStringList{
+                                                            u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
+                                                            u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
+                                                            u"route_target|P|primary key|id"_s,
+                                                            u"shaped|U|shaped_pair|b,a"_s,
+                                                        }));
+    definitionKeys::deleteKeysOfTable(repo(), DbsId, tableId(u"accounts"_s));
+    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), (QStringList{
+                                                            u"route_target|P|primary key|id"_s,
+                                                            u"shaped|U|shaped_pair|b,a"_s,
+                                                        }));
+    // A key copied to a table that lacks one of its columns is left out.
+    repo().execute(u"insert into [Table] ([Id], [Name], [FK DBS Id]) values (1, 'SHAPED', 9)"_s);
+    repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (1, 'B', 1, 9), "
+                   "(2, 'C', 1, 9)"_s);
+    definitionKeys::replaceKeys(repo(), 9, 1, {{u"old"_s, false, {2}}});
+    definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
+    QCOMPARE(test::keyRows(repo(), 9), QStringList());
+    repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (3, 'A', 1, 9)"_s);
+    definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
+    QCOMPARE(test::keyRows(repo(), 9), QStringList{u"SHAPED|U|shaped_pair|B,A"_s});
+}
+
+QTEST_MAIN(tst_DefinitionKeys)
+#include "tst_definitionkeys.moc"

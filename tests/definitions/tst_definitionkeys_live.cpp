@@ -1,0 +1,222 @@
+#include "LiveDb.h"
+#include "SchemaReaderSupport.h"
+#include "TestSupport.h"
+
+#include "definitions/DatabaseConnections.h"
+#include "definitions/SchemaReaders.h"
+#include "shell/modKestrova.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace Qt::StringLiterals;
+using namespace kestrova::modDatabaseMaintenance;
+using namespace kestrova::modKestrova;
+
+namespace
+{
+
+constexpr long DbsId = 5;
+const QString PgDatabase = u"kestrova_definitionkeys"_s;
+const QString MariaDbDatabase = u"kv_definitionkeys"_s;
+
+// A serial key beside a unique pair, a key beside a unique login, unique indexes that hold on an
+// expression, on some rows only or on a column's leading characters, and text columns of each
+// kind of comparison.
+const QStringList PgDdl{
+    u"CREATE SCHEMA kv_keys"_s,
+    u"CREATE EXTENSION IF NOT EXISTS citext"_s,
+    u"CREATE COLLATION kv_keys.kv_nd (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s,
+    u"CREATE TABLE kv_keys.route_target (id serial PRIMARY KEY, rule_id int, gw_id int, UNIQUE (rule_id, gw_id))"_s,
+    u"CREATE TABLE kv_keys.accounts (id int PRIMARY KEY, login varchar(20) UNIQUE)"_s,
+    u"CREATE TABLE kv_keys.shaped (a int, b int, c text)"_s,
+    u"CREATE UNIQUE INDEX shaped_partial ON kv_keys.shaped (a) WHERE b > 0"_s,
+    u"CREATE UNIQUE INDEX shaped_expression ON kv_keys.shaped (lower(c))"_s,
+    u"CREATE UNIQUE INDEX shaped_mixed ON kv_keys.shaped (a, lower(c))"_s,
+    u"CREATE UNIQUE INDEX shaped_covering ON kv_keys.shaped (b) INCLUDE (c)"_s,
+    u"CREATE TABLE kv_keys.texts (id int, c_citext citext, c_char char(4), c_c text COLLATE \"C\", "
+    "c_plain varchar(10), c_nd text COLLATE kv_keys.kv_nd, c_bytea bytea)"_s,
+};
+
+const QStringList MariaDbDdl{
+    u"CREATE TABLE route_target (id INT AUTO_INCREMENT PRIMARY KEY, rule_id INT, gw_id INT, "
+    "UNIQUE (rule_id, gw_id))"_s,
+    u"CREATE TABLE accounts (id INT PRIMARY KEY, login VARCHAR(20) UNIQUE)"_s,
+    u"CREATE TABLE shaped (a INT, b VARCHAR(40), UNIQUE KEY shaped_prefix (b(5)), UNIQUE KEY shaped_pair (a, b))"_s,
+    u"CREATE TABLE texts (id INT, c_general VARCHAR(10) COLLATE utf8mb4_general_ci, "
+    "c_bin VARCHAR(10) COLLATE utf8mb4_bin, c_unicode VARCHAR(10) COLLATE utf8mb4_unicode_ci, "
+    "c_varbinary VARBINARY(10), c_blob BLOB, c_char CHAR(4) COLLATE utf8mb4_general_ci)"_s,
+};
+
+enum class Server { PostgreSQL, MariaDB };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Server)
+
+//! The keys and collations a definition read from a live server keeps of it.
+class tst_DefinitionKeysLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void eachKeyOfTheServerIsKeptApart_data();
+    void eachKeyOfTheServerIsKeptApart();
+
+private:
+    db::Database &repo() { return *gRepository; }
+
+    QString m_pg;      //!< the test's own PostgreSQL database; "" without the server
+    QString m_mariaDb; //!< likewise on MariaDB
+    std::unique_ptr<test::RepositoryFixture> m_fixture;
+};
+
+void tst_DefinitionKeysLive::initTestCase()
+{
+    if (test::pgConnectionString()) {
+        auto admin = db::Database::openOdbc(*test::pgConnectionString());
+        admin->execute(u"DROP DATABASE IF EXISTS "_s + PgDatabase);
+        admin->execute(u"CREATE DATABASE "_s + PgDatabase);
+        m_pg = *test::pgConnectionString();
+        m_pg.replace(QRegularExpression(u"Database=[^;]*"_s), u"Database="_s + PgDatabase);
+        auto db = db::Database::openOdbc(m_pg);
+        for (const QString &statement : PgDdl) {
+            db->execute(statement);
+        }
+    }
+    if (test::mariaDbConnectionString()) {
+        auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
+        admin->execute(u"DROP DATABASE IF EXISTS "_s + MariaDbDatabase);
+        admin->execute(u"CREATE DATABASE "_s + MariaDbDatabase +
+                       u" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s);
+        m_mariaDb = *test::mariaDbConnectionString(MariaDbDatabase);
+        auto db = db::Database::openOdbc(m_mariaDb);
+        for (const QString &statement : MariaDbDdl) {
+            db->execute(statement);
+        }
+    }
+}
+
+void tst_DefinitionKeysLive::cleanupTestCase()
+{
+    if (!m_pg.isEmpty()) {
+        db::Database::openOdbc(*test::pgConnectionString())->execute(u"DROP DATABASE IF EXISTS "_s + PgDatabase);
+    }
+    if (!m_mariaDb.isEmpty()) {
+        db::Database::openOdbc(*test::mariaDbConnectionString())
+            ->execute(u"DROP DATABASE IF EXISTS "_s + MariaDbDatabase);
+    }
+}
+
+void tst_DefinitionKeysLive::init()
+{
+    m_fixture = std::make_unique<test::RepositoryFixture>();
+    QVERIFY(m_fixture->isValid());
+    OpenRepository();
+}
+
+void tst_DefinitionKeysLive::cleanup()
+{
+    closeConnection(gADOConnection);
+    closeConnection(gDAODatabase);
+    CloseRepository();
+    m_fixture.reset();
+}
+
+void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<QStringList>("keys");
+    // %1: the database's own collation.
+    QTest::addColumn<QStringList>("collations");
+
+    // A key on an expression, with a condition or on leading characters is none of these; the
+    // columns an index only includes are no part of its key.
+    const QStringList pgKeys{
+        u"route_target|P|route_target_pkey|id"_s, u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
+        u"accounts|P|accounts_pkey|id"_s,         u"accounts|U|accounts_login_key|login"_s,
+        u"shaped|U|shaped_covering|b"_s,
+    };
+    const QStringList pgCollations{
+        u"accounts.login|%1|N"_s,
+        u"shaped.c|%1|N"_s,
+        u"texts.c_citext|%1;citext|Y"_s,
+        u"texts.c_char|%1|Y"_s,
+        u"texts.c_c|C|N"_s,
+        u"texts.c_plain|%1|N"_s,
+        u"texts.c_nd|kv_nd;nondeterministic|N"_s,
+    };
+    const QStringList mariaDbKeys{
+        u"route_target|P|PRIMARY|id"_s, u"route_target|U|rule_id|rule_id,gw_id"_s,
+        u"accounts|P|PRIMARY|id"_s,     u"accounts|U|login|login"_s,
+        u"shaped|U|shaped_pair|a,b"_s,
+    };
+    const QStringList mariaDbCollations{
+        u"accounts.login|utf8mb4_general_ci|N"_s,
+        u"shaped.b|utf8mb4_general_ci|N"_s,
+        u"texts.c_general|utf8mb4_general_ci|N"_s,
+        u"texts.c_bin|utf8mb4_bin|N"_s,
+        u"texts.c_unicode|utf8mb4_unicode_ci|N"_s,
+        u"texts.c_varbinary|binary|N"_s,
+        u"texts.c_blob|binary|N"_s,
+        u"texts.c_char|utf8mb4_general_ci|Y"_s,
+    };
+    QTest::newRow("PostgreSQL, ADO") << Server::PostgreSQL << true << pgKeys << pgCollations;
+    QTest::newRow("PostgreSQL, DAO over ODBC") << Server::PostgreSQL << false << pgKeys << pgCollations;
+    QTest::newRow("MariaDB, ADO") << Server::MariaDB << true << mariaDbKeys << mariaDbCollations;
+    QTest::newRow("MariaDB, DAO over ODBC") << Server::MariaDB << false << mariaDbKeys << mariaDbCollations;
+}
+
+void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart()
+{
+    QFETCH(Server, server);
+    QFETCH(bool, ado);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, collations);
+    if (server == Server::PostgreSQL) {
+        KESTROVA_REQUIRE_PG();
+    } else {
+        KESTROVA_REQUIRE_MARIADB();
+    }
+    auto source = db::Database::openOdbc(server == Server::PostgreSQL ? m_pg : m_mariaDb);
+    SchemaReadOptions options;
+    options.ownerFilter = server == Server::PostgreSQL ? u"kv_keys"_s : QString();
+    options.odbc = !ado;
+    if (ado) {
+        readSchemaADO(*source, repo(), DbsId, options);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, options);
+    }
+    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), keys);
+    const QString own =
+        server == Server::PostgreSQL
+            ? source->scalar(u"select datcollate from pg_database where datname = current_database()"_s).toString()
+            : QString();
+    QStringList expected;
+    for (const QString &row : std::as_const(collations)) {
+        expected << QString(row).replace(u"%1"_s, own);
+    }
+    KESTROVA_COMPARE_ROWS(test::collationRows(repo(), DbsId), expected);
+    if (ado) {
+        // Every column of any unique index is still an identifier, as it was.
+        QStringList identifiers;
+        for (db::Recordset rs = repo().openRecordset(
+                 u"select [Name] from [Column] where [FK DBS Id] = ? and [FK TAB Id] = 1 and [Flag Identifier] <> 0 "
+                 "order by [Id]"_s,
+                 {qlonglong(DbsId)});
+             !rs.eof(); rs.moveNext()) {
+            identifiers << rs.value(0).toString();
+        }
+        QCOMPARE(identifiers, (QStringList{u"id"_s, u"rule_id"_s, u"gw_id"_s}));
+    }
+}
+
+QTEST_MAIN(tst_DefinitionKeysLive)
+#include "tst_definitionkeys_live.moc"
