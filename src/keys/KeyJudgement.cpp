@@ -1,5 +1,6 @@
 #include "keys/KeyJudgement.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
@@ -107,7 +108,11 @@ struct RuleColumn {
 //! each of the columns it writes (none where the key is kept apart whatever it holds); each key's
 //! columns, left out or not; and, for a table that other rules write too, every column.
 struct RuleKeys {
+    //! The table's own keys come first: those the server holds, each apart, or for a definition
+    //! that keeps none its identifier as one key. Then the columns unique together and alone,
+    //! which the staging pass keeps apart.
     std::vector<std::vector<KeyPart>> keys;
+    size_t own = 1;
     std::vector<QList<long>> whole;
     //! Of each key whose every part the rule leaves to one value in every row (a default, none
     //! numbered by the server, none null): its columns' names; empty for any other key.
@@ -334,42 +339,21 @@ bool sharesItsTable(const Scenario &s, const TableRule &rule)
                          [&rule](const TableRule &r) { return r.tableId == rule.tableId && r.rows > 0; }) > 1;
 }
 
-//! The key as its rule writes it: a part left out of the statement takes its default, the same
-//! value in every row, so the key is its written parts; one the server numbers, or a null, keeps
-//! it apart. A key with nothing written is one value in every row (see fixedKey).
-std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
-{
-    std::vector<KeyPart> written;
-    for (const KeyPart &part : key) {
-        if (part.serverNumbered || part.null) {
-            return {};
-        }
-        if (part.written) {
-            written.push_back(part);
-        }
-    }
-    return written;
-}
-
-//! The names of a key's columns when the rule leaves every part of it to its default: then every
-//! row holds the same key. Empty for any other key.
-QStringList fixedKey(const std::vector<KeyPart> &key)
-{
-    QStringList names;
-    for (const KeyPart &part : key) {
-        if (part.written || part.serverNumbered || part.null) {
-            return {};
-        }
-        names << part.name;
-    }
-    return names;
-}
-
 RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
     const bool shared = sharesItsTable(s, rule);
-    RuleKeys read{{{}, {}}, {}, {}, {}};
+    RuleKeys read{{{}, {}}, 1, {}, {}, {}};
+    // The keys the server holds, each with its own columns; none for a definition typed by hand.
+    const QVector<definitionKeys::StoredKey> stored =
+        definitionKeys::storedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
+    QSet<long> storedColumns;
+    for (const definitionKeys::StoredKey &k : stored) {
+        for (const long id : k.columnIds) {
+            storedColumns.insert(id);
+        }
+    }
+    std::unordered_map<long, KeyPart> ownParts;
     const db::Recordset columns = s.db.openRecordset(
         u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[Flag Server Numbered], "
         "k.[Kestrova Character Maximum Length], k.[Flag Optional], k.[Flag Has Default], c.[Fill The Column], c.[Code "
@@ -381,7 +365,8 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         "WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? ORDER BY k.[Sort Order], k.[Id]"_s,
         s.ids + QVariantList{key(rule.id)});
     for (db::Recordset column = columns; !column.eof(); column.moveNext()) {
-        const bool identifier = column.flag(u"Flag Identifier"_s);
+        const bool identifier =
+            column.flag(u"Flag Identifier"_s) || storedColumns.contains(long(column.number(u"FK COL Id"_s)));
         const bool compound = column.flag(u"Flag Compound Column Unique"_s);
         const bool unique = column.flag(u"Flag Column Unique"_s);
         if (!identifier && !compound && !unique && !shared) {
@@ -402,12 +387,32 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         }
         if (identifier) {
             read.keys[0].push_back(part);
+            ownParts.emplace(part.column, part);
         }
         if (compound) {
             read.keys[1].push_back(part);
         }
         if (unique) {
             read.keys.push_back({part});
+        }
+    }
+    if (!stored.isEmpty()) {
+        std::vector<std::vector<KeyPart>> own;
+        for (const definitionKeys::StoredKey &k : stored) {
+            std::vector<KeyPart> parts;
+            for (const long id : k.columnIds) {
+                if (const auto part = ownParts.find(id); part != ownParts.end()) {
+                    parts.push_back(part->second);
+                }
+            }
+            if (parts.size() == size_t(k.columnIds.size())) {
+                own.push_back(std::move(parts));
+            }
+        }
+        if (!own.empty()) {
+            read.own = own.size();
+            read.keys.erase(read.keys.begin());
+            read.keys.insert(read.keys.begin(), own.begin(), own.end());
         }
     }
     for (std::vector<KeyPart> &key : read.keys) {
@@ -632,7 +637,7 @@ const std::vector<ParentKey> &parentKeysOf(Scenario &s, const TableRule &parent)
         for (const KeyPart &part : key) {
             parentKey.columns << part.column;
         }
-        if (k > 0) {
+        if (k >= keys.own) {
             // Unique alone or together: the staging pass keeps the rule's rows apart before
             // anything is written, comparing them as the key checks do.
             parentKey.apart = true;
@@ -802,7 +807,7 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
                 found.rule = rule.id;
                 found.table = rule.table;
                 found.columns = keys.fixed[k];
-                found.identifier = k == 0;
+                found.identifier = k < keys.own;
                 found.capacity = 1;
                 found.rows = rule.rows;
                 found.column = -1;
@@ -811,7 +816,7 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
             }
             continue;
         }
-        std::optional<NarrowKey> found = narrowKey(s, rule, keys.keys[k], k == 0);
+        std::optional<NarrowKey> found = narrowKey(s, rule, keys.keys[k], k < keys.own);
         if (found && !told.contains(found->columns)) {
             told << found->columns;
             narrow.push_back(*found);
@@ -884,8 +889,8 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
     const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
     if (judged && declared != keys.whole.cend()) {
         const size_t k = size_t(declared - keys.whole.cbegin());
-        written.identifier = k == 0;
-        written.counted = k > 0 || countKey(s, rule, keys.keys[k]).exact;
+        written.identifier = k < keys.own;
+        written.counted = k >= keys.own || countKey(s, rule, keys.keys[k]).exact;
     }
     return written;
 }
@@ -967,14 +972,14 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             // A table that one rule writes: its keys are those it declares.
             const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
             const size_t k = size_t(declared - keys.whole.cbegin());
-            WrittenKey key{whole,  {},
-                           {},     {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt},
-                           k == 0, keys.keys[k].empty(),
+            WrittenKey key{whole,        {},
+                           {},           {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt},
+                           k < keys.own, keys.keys[k].empty(),
                            false};
             for (const KeyPart &part : keys.keys[k]) {
                 key.written << part.column;
             }
-            key.counted = key.apart || !judged || k > 0 || countKey(s, *rule, keys.keys[k]).exact;
+            key.counted = key.apart || !judged || k >= keys.own || countKey(s, *rule, keys.keys[k]).exact;
             written.push_back(key);
         }
     }

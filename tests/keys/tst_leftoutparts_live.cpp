@@ -84,6 +84,11 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
             << u"default"_s << u"The rule for table t makes 10 rows, but its key a, b"_s;
         row("a server-numbered key left out in one rule and written 1-5 in another")
             << u"numbered"_s << u"Two rules for table t make its key id"_s;
+        // A unique (rule_id, gw_id) beside the primary key is a key of its own: the id that
+        // differs in every row does not keep it apart.
+        row("a unique key beside the primary key, from 1-5 in both columns")
+            << u"unique"_s << u"The rule for table t makes 10 rows, but its key rule_id, gw_id"_s;
+        row("a unique key beside the primary key, kept apart by its ranges") << u"unique apart"_s << QString();
         row("a server-numbered key left out in one rule and written 101-105 in another")
             << u"numbered apart"_s << QString();
     });
@@ -101,6 +106,9 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
     const bool numbered = kind.startsWith(u"numbered"_s);
     if (numbered) {
         schema->execute({u"create table %1.t (id "_s + numberedColumn(server) + u" primary key, v integer)"_s});
+    } else if (kind.startsWith(u"unique"_s)) {
+        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) +
+                         u" primary key, rule_id integer, gw_id integer, v integer, unique (rule_id, gw_id))"_s});
     } else if (kind == u"null"_s) {
         schema->execute({u"create table %1.t (a integer not null, b "_s + addressColumn(server) +
                          u", v integer, unique (a, b))"_s});
@@ -125,6 +133,15 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
             setColumnRule(u"id"_s, u"Start Range"_s, 101, second);
             setColumnRule(u"id"_s, u"End Range"_s, 105, second);
         }
+    } else if (kind.startsWith(u"unique"_s)) {
+        // rule_id takes 1-5 (or the row number 1-10), gw_id 1-5: the same number in a row.
+        setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
+        if (kind == u"unique"_s) {
+            setColumnRule(u"rule_id"_s, u"Start Range"_s, 1);
+            setColumnRule(u"rule_id"_s, u"End Range"_s, 5);
+        }
+        setColumnRule(u"gw_id"_s, u"Start Range"_s, 1);
+        setColumnRule(u"gw_id"_s, u"End Range"_s, 5);
     } else {
         setColumnRule(u"a"_s, u"Start Range"_s, 1);
         setColumnRule(u"a"_s, u"End Range"_s, 5);
