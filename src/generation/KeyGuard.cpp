@@ -96,7 +96,8 @@ KeyGuard::~KeyGuard()
     }
 }
 
-void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules, const std::vector<QList<long>> &watched)
+void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
+                         const std::vector<keyRanges::WatchedKey> &watched)
 {
     m_rules = &rules;
     m_keys.clear();
@@ -107,30 +108,40 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules, con
     if (watched.empty()) {
         return;
     }
-    for (const QList<long> &columns : watched) {
+    for (const keyRanges::WatchedKey &watching : watched) {
         Key key;
         QStringList ids;
-        for (const long colId : columns) {
-            const auto found =
-                std::find_if(rules.cbegin(), rules.cend(), [colId](const ColumnRule &r) { return r.colId == colId; });
-            if (found == rules.cend()) {
+        // Every rule of the table holds the key as a whole, column by column in one order.
+        for (const long colId : watching.whole.isEmpty() ? watching.columns : watching.whole) {
+            ids << QString::number(colId);
+            const auto server = std::find_if(watching.server.cbegin(), watching.server.cend(),
+                                             [colId](const keyRanges::ServerNumbers &s) { return s.column == colId; });
+            if (server != watching.server.cend()) {
+                key.places.push_back({Slot::Kind::Server, 0, server->first});
+                key.columns << server->name;
                 continue;
             }
-            key.parts.push_back(size_t(found - rules.cbegin()));
+            const auto found =
+                std::find_if(rules.cbegin(), rules.cend(), [colId](const ColumnRule &r) { return r.colId == colId; });
+            if (found == rules.cend() || !watching.columns.contains(colId)) {
+                key.places.push_back({Slot::Kind::Default, 0, 0});
+                continue;
+            }
+            const size_t part = size_t(found - rules.cbegin());
+            key.parts.push_back(part);
+            key.places.push_back({Slot::Kind::Written, part, 0});
             key.columns << found->name;
-            ids << QString::number(colId);
             if (readAtRunTime(*found)) {
                 key.sourceColumns << found->name;
             }
         }
-        if (key.parts.empty()) {
+        if (key.columns.isEmpty()) {
             continue;
         }
         key.readsValueSource = !key.sourceColumns.isEmpty();
         if (key.sourceColumns.isEmpty()) {
             key.sourceColumns = key.columns;
         }
-        ids.sort();
         const auto [id, added] = m_ids.try_emplace({tableId, ids.join(u',')}, int(m_ids.size()));
         (void)added;
         key.id = id->second;
@@ -156,12 +167,25 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         QString kept;
         QStringList shown;
         bool null = false;
-        for (const size_t i : key.parts) {
-            null = null || m_null[i] != 0;
-            const QString part = keyValues::fKeySameness((*m_rules)[i], m_values[i], run.textKeySameness);
+        for (const Slot &slot : key.places) {
+            QString part;
+            switch (slot.kind) {
+            case Slot::Kind::Written:
+                null = null || m_null[slot.part] != 0;
+                part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], run.textKeySameness);
+                shown << modValueChecks::fShownValue(m_values[slot.part]);
+                break;
+            case Slot::Kind::Server:
+                part = QString::number(qint64(slot.first) + run.stagingRowId - 1);
+                shown << part;
+                break;
+            case Slot::Kind::Default:
+                // One value in every row of the rule, which no written value is known to be.
+                kept += u"-"_s;
+                continue;
+            }
             // Each part with its length: "A,B" + "C" is not "A" + "B,C".
             kept += QString::number(part.size()) + u':' + part;
-            shown << modValueChecks::fShownValue(m_values[i]);
         }
         // A key with a null part is not compared with other rows.
         if (null || keep(key, kept)) {

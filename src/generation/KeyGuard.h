@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/WatchedKeys.h"
 
 #include <QList>
 #include <QString>
@@ -30,10 +31,10 @@ public:
     KeyGuard &operator=(const KeyGuard &) = delete;
 
     //! Watches the keys of a table rule that the check before the run did not count exactly:
-    //! each as the ids of its columns among the rule's output columns. Rules of one table share
-    //! their keys.
+    //! each as the ids of its columns among the rule's output columns. Rules of one table hold
+    //! each key of the table in one set, a column left out by the value the server gives it.
     void startRule(long tableId, const std::vector<modGenerateData::ColumnRule> &rules,
-                   const std::vector<QList<long>> &watched);
+                   const std::vector<keyRanges::WatchedKey> &watched);
     //! The rule has a key to watch.
     bool active() const { return !m_keys.empty(); }
     //! The output column is part of a watched key.
@@ -45,10 +46,19 @@ public:
     bool rowKeysAreNew(const modGenerateData::RunState &run);
 
 private:
+    //! A column of a key as the row holds it: written (the output column `part`), numbered by
+    //! the server from `first`, or left to its default.
+    struct Slot {
+        enum class Kind { Written, Server, Default };
+        Kind kind = Kind::Written;
+        size_t part = 0;
+        long first = 0;
+    };
     struct Key {
         int id = 0;
         QStringList columns;
         std::vector<size_t> parts;
+        std::vector<Slot> places;
         QStringList sourceColumns;
         //! A column of it reads a value source while the run runs.
         bool readsValueSource = false;

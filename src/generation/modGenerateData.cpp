@@ -564,6 +564,9 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
                     if (row != RuleEnd::Done) {
                         return row;
                     }
+                } else if (pass.guard.active() && !pass.guard.rowKeysAreNew(run)) {
+                    // A row that leaves every column out still takes the server's numbers.
+                    return RuleEnd::Stop;
                 }
                 if (!outputRowEnd(pass, rules, firstRow)) {
                     return RuleEnd::Stop;

@@ -1,5 +1,6 @@
 #include "keys/KeyJudgement.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
@@ -107,8 +108,15 @@ struct RuleColumn {
 //! each of the columns it writes (none where the key is kept apart whatever it holds); each key's
 //! columns, left out or not; and, for a table that other rules write too, every column.
 struct RuleKeys {
+    //! The table's own keys come first: those the server holds, each apart, or for a definition
+    //! that keeps none its identifier as one key. Then the columns unique together and alone,
+    //! which the staging pass keeps apart.
     std::vector<std::vector<KeyPart>> keys;
+    size_t own = 1;
     std::vector<QList<long>> whole;
+    //! Of each key whose every part the rule leaves to one value in every row (a default, none
+    //! numbered by the server, none null): its columns' names; empty for any other key.
+    std::vector<QStringList> fixed;
     std::unordered_map<long, RuleColumn> columns;
 };
 
@@ -166,6 +174,9 @@ struct Scenario {
     std::unordered_map<long, std::vector<ParentKey>> parentKeys;
     //! The rules whose keys are being judged for a child: a rule met again closes a cycle.
     QSet<long> judging;
+    //! The numbers the server gives a column that rules of a table leave out, by rule and column:
+    //! one count for the table, taken up rule by rule in the order they are written.
+    std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
 };
 
 //! The values a count makes at most while the user waits at Apply: about a second.
@@ -237,8 +248,10 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
         !excluded && code != u"N"_s && !linked && (generated || part.concatenated || !constant.isEmpty());
     part.constantOnly = !excluded && code != u"N"_s && !linked;
     part.written = !excluded && code != u"N"_s;
-    part.null = !excluded && code == u"N"_s;
     part.serverNumbered = excluded && column.flag(u"Flag Server Numbered"_s);
+    // Left out, a column that may hold a null and has no default is null, as a written null is.
+    part.null = (!excluded && code == u"N"_s) || (excluded && !part.serverNumbered && column.flag(u"Flag Optional"_s) &&
+                                                  !column.flag(u"Flag Has Default"_s));
     part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
@@ -329,31 +342,25 @@ bool sharesItsTable(const Scenario &s, const TableRule &rule)
                          [&rule](const TableRule &r) { return r.tableId == rule.tableId && r.rows > 0; }) > 1;
 }
 
-//! The key as its rule writes it: a part left out of the statement takes the same value in every
-//! row, so the key is its written parts; one the server numbers, or a null, keeps it apart, and
-//! so does a key with nothing written.
-std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
-{
-    std::vector<KeyPart> written;
-    for (const KeyPart &part : key) {
-        if (part.serverNumbered || part.null) {
-            return {};
-        }
-        if (part.written) {
-            written.push_back(part);
-        }
-    }
-    return written;
-}
-
 RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
     const bool shared = sharesItsTable(s, rule);
-    RuleKeys read{{{}, {}}, {}, {}};
+    RuleKeys read{{{}, {}}, 1, {}, {}, {}};
+    // The keys the server holds, each with its own columns; none for a definition typed by hand.
+    const QVector<definitionKeys::StoredKey> stored =
+        definitionKeys::storedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
+    QSet<long> storedColumns;
+    for (const definitionKeys::StoredKey &k : stored) {
+        for (const long id : k.columnIds) {
+            storedColumns.insert(id);
+        }
+    }
+    std::unordered_map<long, KeyPart> ownParts;
     const db::Recordset columns = s.db.openRecordset(
         u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[Flag Server Numbered], "
-        "k.[Kestrova Character Maximum Length], c.[Fill The Column], c.[Code Generate Data Type], "
+        "k.[Kestrova Character Maximum Length], k.[Flag Optional], k.[Flag Has Default], c.[Fill The Column], c.[Code "
+        "Generate Data Type], "
         "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], "
         "c.[Flag Compound Column Unique], c.[Start Range], c.[End Range], c.[Range order] "
         "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] "
@@ -361,7 +368,8 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         "WHERE c.[FK DBS Id] = ? AND c.[FK TSO Id] = ? AND c.[FK TTR Id] = ? ORDER BY k.[Sort Order], k.[Id]"_s,
         s.ids + QVariantList{key(rule.id)});
     for (db::Recordset column = columns; !column.eof(); column.moveNext()) {
-        const bool identifier = column.flag(u"Flag Identifier"_s);
+        const bool identifier =
+            column.flag(u"Flag Identifier"_s) || storedColumns.contains(long(column.number(u"FK COL Id"_s)));
         const bool compound = column.flag(u"Flag Compound Column Unique"_s);
         const bool unique = column.flag(u"Flag Column Unique"_s);
         if (!identifier && !compound && !unique && !shared) {
@@ -382,12 +390,32 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         }
         if (identifier) {
             read.keys[0].push_back(part);
+            ownParts.emplace(part.column, part);
         }
         if (compound) {
             read.keys[1].push_back(part);
         }
         if (unique) {
             read.keys.push_back({part});
+        }
+    }
+    if (!stored.isEmpty()) {
+        std::vector<std::vector<KeyPart>> own;
+        for (const definitionKeys::StoredKey &k : stored) {
+            std::vector<KeyPart> parts;
+            for (const long id : k.columnIds) {
+                if (const auto part = ownParts.find(id); part != ownParts.end()) {
+                    parts.push_back(part->second);
+                }
+            }
+            if (parts.size() == size_t(k.columnIds.size())) {
+                own.push_back(std::move(parts));
+            }
+        }
+        if (!own.empty()) {
+            read.own = own.size();
+            read.keys.erase(read.keys.begin());
+            read.keys.insert(read.keys.begin(), own.begin(), own.end());
         }
     }
     for (std::vector<KeyPart> &key : read.keys) {
@@ -397,6 +425,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         }
         std::sort(whole.begin(), whole.end());
         read.whole.push_back(whole);
+        read.fixed.push_back(fixedKey(key));
         key = writtenParts(key);
     }
     return read;
@@ -611,7 +640,7 @@ const std::vector<ParentKey> &parentKeysOf(Scenario &s, const TableRule &parent)
         for (const KeyPart &part : key) {
             parentKey.columns << part.column;
         }
-        if (k > 0) {
+        if (k >= keys.own) {
             // Unique alone or together: the staging pass keeps the rule's rows apart before
             // anything is written, comparing them as the key checks do.
             parentKey.apart = true;
@@ -780,15 +809,27 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
 }
 
 //! The rule's keys that repeat, each told once.
-void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::vector<KeyPart>> &keys,
-                   std::vector<NarrowKey> &narrow)
+void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std::vector<NarrowKey> &narrow)
 {
     QList<QStringList> told;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (keys[k].empty()) {
+    for (size_t k = 0; k < keys.keys.size(); ++k) {
+        if (keys.keys[k].empty()) {
+            if (!keys.fixed[k].isEmpty() && rule.rows > 1 && !told.contains(keys.fixed[k])) {
+                // Every row holds the same key: the second repeats it.
+                NarrowKey found;
+                found.rule = rule.id;
+                found.table = rule.table;
+                found.columns = keys.fixed[k];
+                found.identifier = k < keys.own;
+                found.capacity = 1;
+                found.rows = rule.rows;
+                found.column = -1;
+                told << found.columns;
+                narrow.push_back(found);
+            }
             continue;
         }
-        std::optional<NarrowKey> found = narrowKey(s, rule, keys[k], k == 0);
+        std::optional<NarrowKey> found = narrowKey(s, rule, keys.keys[k], k < keys.own);
         if (found && !told.contains(found->columns)) {
             told << found->columns;
             narrow.push_back(*found);
@@ -801,26 +842,45 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const std::vector<std::ve
 //! its rows apart), watched otherwise.
 WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, const QList<long> &whole, bool judged)
 {
-    WrittenKey written{whole, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
+    WrittenKey written{whole, {}, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
     std::vector<KeyPart> parts;
+    bool serverNumbered = false;
     for (const long id : whole) {
         const auto column = keys.columns.find(id);
-        if (column == keys.columns.end() || column->second.part.serverNumbered || column->second.part.null) {
+        if (column == keys.columns.end() || column->second.part.null) {
             written.apart = true;
             return written;
         }
-        if (!column->second.part.written) {
+        const KeyPart &part = column->second.part;
+        if (part.serverNumbered) {
+            // The server's numbers meet those another rule writes into the column.
+            const auto numbers = s.serverNumbers.find({rule.id, id});
+            ColumnValues values;
+            values.kind = ColumnValues::Kind::Numbers;
+            values.holds = Holds::Numbers;
+            values.serverNumbered = true;
+            if (numbers != s.serverNumbers.end()) {
+                std::tie(values.first, values.last) = numbers->second;
+                written.server.push_back({id, part.name, values.first});
+            }
+            written.values.columns << part.name;
+            written.values.values.push_back(values);
+            serverNumbered = true;
             continue;
         }
-        parts.push_back(column->second.part);
+        if (!part.written) {
+            continue;
+        }
+        parts.push_back(part);
         written.written << id;
-        written.values.columns << column->second.part.name;
+        written.values.columns << part.name;
         written.values.values.push_back(column->second.values);
     }
-    written.apart = parts.empty();
-    // Columns that all take one number of each row (a constant takes any) are counted together.
+    written.apart = parts.empty() && !serverNumbered;
+    // Columns that all take one number of each row (a constant takes any) are counted together;
+    // the server's numbers are not made so.
     keptValues::NumberedColumns together;
-    bool numbered = !parts.empty();
+    bool numbered = !parts.empty() && !serverNumbered;
     std::optional<std::pair<long, long>> numbers;
     for (const KeyPart &part : parts) {
         numbered = numbered && part.rule && part.source.fromRowNumber && part.source.parentRule == 0 &&
@@ -842,8 +902,8 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
     const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
     if (judged && declared != keys.whole.cend()) {
         const size_t k = size_t(declared - keys.whole.cbegin());
-        written.identifier = k == 0;
-        written.counted = k > 0 || countKey(s, rule, keys.keys[k]).exact;
+        written.identifier = k < keys.own;
+        written.counted = k >= keys.own || countKey(s, rule, keys.keys[k]).exact;
     }
     return written;
 }
@@ -888,7 +948,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         const bool judged = onlyRule == 0 || rule.id == onlyRule;
         RuleKeys keys = judged ? judgedKeys(s, rule) : readRuleKeys(s, rule, false);
         if (judged) {
-            addNarrowKeys(s, rule, keys.keys, narrow);
+            addNarrowKeys(s, rule, keys, narrow);
         }
         if (rule.rows < 1) {
             continue;
@@ -901,6 +961,19 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         }
         read.emplace_back(&rule, std::move(keys));
     }
+    // The server numbers the rows that leave a column out, one count for the table in the order
+    // its rules are written.
+    std::map<std::pair<long, long>, long> numbered;
+    for (const auto &[rule, keys] : read) {
+        for (const auto &[id, column] : keys.columns) {
+            if (column.part.serverNumbered) {
+                long &last = numbered[{rule->tableId, id}];
+                const long first = last + 1;
+                last = long(std::min<qint64>(qint64(last) + rule->rows, std::numeric_limits<long>::max()));
+                s.serverNumbers[{rule->id, id}] = {first, last};
+            }
+        }
+    }
     std::vector<WrittenKey> written;
     for (const auto &[rule, keys] : read) {
         const bool judged = onlyRule == 0 || rule->id == onlyRule;
@@ -912,13 +985,14 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             // A table that one rule writes: its keys are those it declares.
             const auto declared = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
             const size_t k = size_t(declared - keys.whole.cbegin());
-            WrittenKey key{
-                whole, {}, {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt}, k == 0, keys.keys[k].empty(),
-                false};
+            WrittenKey key{whole,        {},
+                           {},           {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt},
+                           k < keys.own, keys.keys[k].empty(),
+                           false};
             for (const KeyPart &part : keys.keys[k]) {
                 key.written << part.column;
             }
-            key.counted = key.apart || !judged || k > 0 || countKey(s, *rule, keys.keys[k]).exact;
+            key.counted = key.apart || !judged || k >= keys.own || countKey(s, *rule, keys.keys[k]).exact;
             written.push_back(key);
         }
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 //! The columns of a table rule's keys as the key checks read them.
 namespace kestrova::keyRanges
@@ -97,6 +98,37 @@ inline std::pair<long, long> numbersTaken(const KeyColumnSource &source, long st
         return {source.start, source.random ? last : long(std::min<qint64>(last, qint64(source.start) + taken - 1))};
     }
     return {start, long(std::min<qint64>(end > 0 ? end : start, qint64(start) + taken - 1))};
+}
+
+//! The key as its rule writes it: a part left out of the statement takes its default, the same
+//! value in every row, so the key is its written parts; one the server numbers, or a null, keeps
+//! it apart. A key with nothing written is one value in every row (see fixedKey).
+inline std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
+{
+    std::vector<KeyPart> written;
+    for (const KeyPart &part : key) {
+        if (part.serverNumbered || part.null) {
+            return {};
+        }
+        if (part.written) {
+            written.push_back(part);
+        }
+    }
+    return written;
+}
+
+//! The names of a key's columns when the rule leaves every part of it to its default: then every
+//! row holds the same key. Empty for any other key.
+inline QStringList fixedKey(const std::vector<KeyPart> &key)
+{
+    QStringList names;
+    for (const KeyPart &part : key) {
+        if (part.written || part.serverNumbered || part.null) {
+            return {};
+        }
+        names << part.name;
+    }
+    return names;
 }
 
 //! "a, b and c".

@@ -185,6 +185,9 @@ std::optional<bool> shareMadeValues(const modGenerateData::RunState &run, qint64
 Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnValues &a, const ColumnValues &b)
 {
     using Kind = ColumnValues::Kind;
+    if (a.serverNumbered && b.serverNumbered) {
+        return Meeting::Apart;
+    }
     if (const std::optional<bool> shared = shareMadeValues(run, budget, a, b)) {
         return *shared ? Meeting::Meet : Meeting::Apart;
     }
@@ -315,6 +318,10 @@ QString ColumnValues::text() const
 {
     switch (kind) {
     case Kind::Numbers:
+        if (serverNumbered) {
+            return u"the numbers "_s + QString::number(first) + u"-"_s + QString::number(last) +
+                   u" that the server gives"_s;
+        }
         return (constant.isEmpty() ? QString() : u"the constant "_s + constant + u" with "_s) + u"the range "_s +
                QString::number(first) + u"-"_s + QString::number(last);
     case Kind::Constant:

@@ -48,6 +48,9 @@ struct ColumnValues {
     QString parentName;
     //! The values the parent's column takes in those rows, where they can be told.
     std::shared_ptr<const ColumnValues> parentValues;
+    //! Numbers the server gives a column left out of the statement, from one count for the table:
+    //! they never meet each other, only the numbers a rule writes into the column.
+    bool serverNumbered = false;
     //! The column rule as a run reads it, for a column whose values follow from the number: its
     //! values are then made as the run makes them.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;

@@ -18,8 +18,10 @@ namespace kestrova::keyRanges
 struct WrittenKey {
     //! Every column of the key, left out or not, by id: the key as the table holds it.
     QList<long> whole;
-    //! The columns the rule writes of it, and the values it writes in them.
+    //! The columns the rule writes of it, and the values it writes in them (and the server's
+    //! numbers in those it leaves to the server).
     QList<long> written;
+    std::vector<ServerNumbers> server;
     RuleIdentifier values;
     bool identifier = false;
     //! Kept apart whatever the other rows hold: a part the server numbers, or a null, which no

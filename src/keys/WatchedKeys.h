@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <map>
@@ -9,36 +10,57 @@
 namespace kestrova::keyRanges
 {
 
+//! A column of a key that the rule leaves to the server's numbers: its rows take `first`,
+//! `first` + 1, … of one count for the table.
+struct ServerNumbers {
+    long column = 0;
+    QString name;
+    long first = 1;
+    bool operator==(const ServerNumbers &) const = default;
+};
+
+//! A key that the run watches in a rule: the columns the rule writes of it, and the whole key as
+//! the table holds it, in which every rule of the table keeps its rows in one set.
+struct WatchedKey {
+    QList<long> columns;
+    //! Every column of the key; a column neither written nor numbered by the server takes its
+    //! default. Empty: the key is its written columns.
+    QList<long> whole;
+    std::vector<ServerNumbers> server;
+};
+
 //! The keys the run must watch as it writes, rule by rule, as the check before the run judged
 //! them: each key as the ids of the columns the rule writes of it. A rule named nowhere here
 //! has every key counted exactly, or kept apart, and costs the run nothing.
 class WatchedKeys
 {
 public:
-    void watch(long rule, QList<long> columns)
+    void watch(long rule, QList<long> columns, QList<long> whole = {}, std::vector<ServerNumbers> server = {})
     {
         std::sort(columns.begin(), columns.end());
-        std::vector<QList<long>> &keys = m_keys[rule];
-        if (std::find(keys.cbegin(), keys.cend(), columns) == keys.cend()) {
-            keys.push_back(std::move(columns));
+        std::sort(whole.begin(), whole.end());
+        std::vector<WatchedKey> &keys = m_keys[rule];
+        const auto same = [&](const WatchedKey &key) { return key.columns == columns && key.whole == whole; };
+        if (std::none_of(keys.cbegin(), keys.cend(), same)) {
+            keys.push_back({std::move(columns), std::move(whole), std::move(server)});
         }
     }
-    const std::vector<QList<long>> &of(long rule) const
+    const std::vector<WatchedKey> &of(long rule) const
     {
-        static const std::vector<QList<long>> none;
+        static const std::vector<WatchedKey> none;
         const auto found = m_keys.find(rule);
         return found == m_keys.end() ? none : found->second;
     }
     bool watches(long rule, QList<long> columns) const
     {
         std::sort(columns.begin(), columns.end());
-        const std::vector<QList<long>> &keys = of(rule);
-        return std::find(keys.cbegin(), keys.cend(), columns) != keys.cend();
+        const std::vector<WatchedKey> &keys = of(rule);
+        return std::any_of(keys.cbegin(), keys.cend(), [&](const WatchedKey &key) { return key.columns == columns; });
     }
     bool empty() const { return m_keys.empty(); }
 
 private:
-    std::map<long, std::vector<QList<long>>> m_keys;
+    std::map<long, std::vector<WatchedKey>> m_keys;
 };
 
 } // namespace kestrova::keyRanges

@@ -82,6 +82,8 @@ private slots:
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
     void aKeyTakenFromAParentIsWatched();
+    void aKeyIsHeldOverEveryRuleOfItsTable_data();
+    void aKeyIsHeldOverEveryRuleOfItsTable();
     void aFolderWhereTheKeysAreKeptFailsTheRunNamingIt();
 };
 
@@ -461,6 +463,71 @@ void tst_KeyGuard::aFolderWhereTheKeysAreKeptFailsTheRunNamingIt()
     QCOMPARE(window.runMessages,
              QStringList{u"Error: 75 Path/File access error ('"_s + guard + u"' is a folder, not a file.)"_s});
     QCOMPARE(bytesOf(inside), QByteArray("kept"));
+}
+
+void tst_KeyGuard::aKeyIsHeldOverEveryRuleOfItsTable_data()
+{
+    // Table ITEM: ID (Long Integer, numbered by the server) and CODE (Character 10) beside NOTE.
+    // Two rules of 3 rows: the first leaves ID out, so the server gives its rows 1, 2 and 3; the
+    // second writes ID from the file, or leaves it out too. CODE is read from the file `codes`
+    // in both rules.
+    QTest::addColumn<bool>("withCode");   // the key is ID and CODE; otherwise ID alone
+    QTest::addColumn<QByteArray>("ids");  // the second rule's IDs; empty: left to the server
+    QTest::addColumn<QString>("message"); // how the message begins; empty: the run writes every row
+
+    QTest::newRow("a server-numbered key left out in one rule and read from a file in the other")
+        << false << QByteArray("5\n2\n6\n")
+        << u"Row 2 of the rule for table ITEM would repeat its key ID: an earlier row holds the same value."
+           "\r\rTable: ITEM\rKey: ID\rColumn: ID\rRow: 2\r\rValue: 2"_s;
+    QTest::newRow("a server-numbered key read from a file past the server's numbers")
+        << false << QByteArray("5\n7\n6\n") << QString();
+    QTest::newRow("a server-numbered part left out in both rules beside a part read from a file")
+        << true << QByteArray() << QString();
+}
+
+void tst_KeyGuard::aKeyIsHeldOverEveryRuleOfItsTable()
+{
+    QFETCH(bool, withCode);
+    QFETCH(QByteArray, ids);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"ITEM"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Long Integer"_s, 0, 10);
+    const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 10);
+    f.addColumn(table, u"NOTE"_s, u"Character"_s, 10);
+    GenerationFixture::execute(u"update [Column] set [Flag Server Numbered] = 1, [Flag Has Default] = 1 where "
+                               "[FK TAB Id] = ? and [Id] = ?"_s,
+                               {qlonglong(table), qlonglong(id)});
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] in (?, ?)"_s,
+                               {qlonglong(table), qlonglong(id), qlonglong(withCode ? code : id)});
+    const QString codes = fileOf(f.folder(), u"codes.txt"_s, "A\nB\nC\n");
+    const long first = f.addTableRule(table, 1, 3, 3);
+    const long second = f.addTableRule(table, 1, 3, 3);
+    for (const long rule : {first, second}) {
+        readKeyFromFile(rule, code, table, codes);
+    }
+    GenerationFixture::setColumnRule(first, id, u"Flag Exclude"_s, 1);
+    if (ids.isEmpty()) {
+        GenerationFixture::setColumnRule(second, id, u"Flag Exclude"_s, 1);
+    } else {
+        readKeyFromFile(second, id, table, fileOf(f.folder(), u"ids.txt"_s, ids));
+    }
+
+    const QByteArray earlier = "an earlier run's file\n";
+    const QString output = fileOf(f.folder(), u"ITEM.txt"_s, earlier);
+    HeadlessRunWindow window;
+    QString text;
+    const bool ran = f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text, &window);
+    if (message.isEmpty()) {
+        QVERIFY2(ran, qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(text.section(u"-- Target format = Text File - Delimited\n"_s, 1).count(u'\n'), 6);
+        return;
+    }
+    QVERIFY2(!ran, qPrintable(text));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QVERIFY2(f.ui().messages.first().text.startsWith(message), qPrintable(f.ui().messages.first().text));
+    QCOMPARE(bytesOf(output), earlier);
 }
 
 QTEST_GUILESS_MAIN(tst_KeyGuard)

@@ -1,6 +1,8 @@
 #include "GenerationFixture.h"
 
 #include "generation/RunState.h"
+#include "keys/KeyJudgement.h"
+#include "shell/modKestrova.h"
 
 #include <QtTest>
 
@@ -41,10 +43,13 @@ struct Keys {
         std::vector<Part> parts;
     };
     std::vector<Rule> rules;
-    //! The first column is numbered by the server: a key that holds it is kept apart.
+    //! The first column is numbered by the server: left out, it takes the server's next number.
     bool serverNumbered = false;
-    //! "told" before the run, "watched" by the run, or "apart": whatever the file holds, the
-    //! run writes every row.
+    //! A column left out (and not numbered by the server) may hold a null and has no default: the
+    //! server writes a null, which it holds apart from every other key. Otherwise it has a default.
+    bool leftOutNull = false;
+    //! What the judgement before the run finds: "told" before the run, "watched" by the run, or
+    //! "apart", which costs the run nothing: whatever the file holds, the run writes every row.
     QString verdict;
     //! How the message before the run begins, and what else it says.
     QString told = u"Two rules for table T make its key"_s;
@@ -130,6 +135,10 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"K7"_s}}}},
                 .verdict = u"told"_s,
                 .says = u"in place of the constant K7"_s};
+    QTest::newRow("three rules whose first and last meet")
+        << Keys{.rules = {Rule{.parts = {Part{}}}, Rule{.start = 21, .end = 30, .parts = {Part{}}},
+                          Rule{.start = 5, .end = 14, .parts = {Part{}}}},
+                .verdict = u"told"_s};
 
     // Dates and times by the values the run makes of the rules' numbers: a time of day comes
     // round every day.
@@ -221,6 +230,38 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.parts = {Part{.leftOut = true}, Part{.start = 1, .end = 5}}}},
                 .serverNumbered = true,
                 .verdict = u"apart"_s};
+    // A part written in one rule and left to its default in the other: what the default is, the
+    // run alone finds.
+    QTest::newRow("a part left out in one rule and written in the other")
+        << Keys{.columns = {u"KIND"_s, u"NUM"_s},
+                .rules = {Rule{.parts = {Part{.leftOut = true}, Part{}}}, Rule{.parts = {Part{}, Part{}}}},
+                .verdict = u"watched"_s};
+    QTest::newRow("a left-out part that holds a null beside a range that repeats")
+        << Keys{.columns = {u"A"_s, u"B"_s},
+                .rules = {Rule{.parts = {Part{.start = 1, .end = 5}, Part{.leftOut = true}}}},
+                .leftOutNull = true,
+                .verdict = u"apart"_s};
+    QTest::newRow("a key with every part left out")
+        << Keys{.columns = {u"KIND"_s, u"NUM"_s},
+                .rules = {Rule{.parts = {Part{.leftOut = true}, Part{.leftOut = true}}}},
+                .verdict = u"told"_s,
+                .told = u"The rule for table T makes 10 rows, but its key KIND, NUM"_s};
+    QTest::newRow("a server-numbered key left out in one rule and written 1-5 in another")
+        << Keys{.rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}}},
+                          Rule{.end = 5, .quantity = 5, .parts = {Part{}}}},
+                .serverNumbered = true,
+                .verdict = u"told"_s};
+    QTest::newRow("a server-numbered key left out in one rule and written 101-105 in another")
+        << Keys{.rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}}},
+                          Rule{.start = 101, .end = 105, .quantity = 5, .parts = {Part{}}}},
+                .serverNumbered = true,
+                .verdict = u"apart"_s};
+    QTest::newRow("a server-numbered part left out in every rule")
+        << Keys{.columns = {u"ID"_s, u"NUM"_s},
+                .rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}, Part{}}},
+                          Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}, Part{}}}},
+                .serverNumbered = true,
+                .verdict = u"apart"_s};
 }
 
 void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
@@ -234,8 +275,11 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     for (const QString &name : keys.columns) {
         columns << f.addColumn(table, name, keys.type, keys.length, 10);
     }
+    f.execute(u"update [Column] set [Flag Optional] = ?, [Flag Has Default] = ? where [FK TAB Id] = ?"_s,
+              {keys.leftOutNull ? 1 : 0, keys.leftOutNull ? 0 : 1, qlonglong(table)});
     if (keys.serverNumbered) {
-        f.execute(u"update [Column] set [Flag Server Numbered] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+        f.execute(u"update [Column] set [Flag Server Numbered] = 1, [Flag Optional] = 0, [Flag Has Default] = 1 "
+                  "where [FK TAB Id] = ? and [Id] = ?"_s,
                   {qlonglong(table), qlonglong(columns.front())});
     }
     QList<long> rules;
@@ -280,34 +324,47 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     HeadlessRunWindow window;
     QVERIFY2(f.runToFile(u"Text File - Delimited"_s, u"T.txt"_s, &text, &window),
              qPrintable(f.ui().messages.value(0).text));
-    const QStringList lines =
-        text.section(u"-- Target format = Text File - Delimited\n"_s, 1).split(u'\n', Qt::SkipEmptyParts);
+    // A rule that leaves every column out writes an empty line for each row.
+    QString body = text.section(u"-- Target format = Text File - Delimited\n"_s, 1);
+    body.chop(body.endsWith(u'\n') ? 1 : 0);
+    const QStringList lines = body.isEmpty() ? QStringList() : body.split(u'\n');
     qsizetype written = 0;
     for (const Keys::Rule &rule : keys.rules) {
         written += modGenerateData::fRowsOfTableRule(rule.start, rule.end, rule.quantity);
     }
     QCOMPARE(lines.size(), written);
-    const qsizetype keyWidth = std::count_if(keys.rules.front().parts.cbegin(), keys.rules.front().parts.cend(),
-                                             [](const Part &p) { return !p.leftOut; });
     QSet<QString> held;
     int repeatRule = 0;
     long repeatRow = 0;
     qsizetype line = 0;
+    // The server numbers the rows that leave its column out 1, 2, … over every rule.
+    long serverNumber = 0;
     for (int r = 0; r < int(keys.rules.size()); ++r) {
         const Keys::Rule &rule = keys.rules[size_t(r)];
         const long rows = modGenerateData::fRowsOfTableRule(rule.start, rule.end, rule.quantity);
         for (long row = 1; row <= rows; ++row, ++line) {
             const QStringList fields = lines[line].split(u'|');
-            // A number written as 7 or 7.0 is one key to any server.
+            qsizetype field = fields.size() - std::count_if(rule.parts.cbegin(), rule.parts.cend(),
+                                                            [](const Part &p) { return !p.leftOut; });
             QStringList parts;
-            for (const QString &field : fields.mid(fields.size() - keyWidth)) {
-                bool number = false;
-                const double value = field.toDouble(&number);
-                parts << (number && keys.type != u"Character"_s ? QString::number(value, 'g', 17) : field);
+            bool null = false;
+            for (size_t i = 0; i < rule.parts.size(); ++i) {
+                if (!rule.parts[i].leftOut) {
+                    // A number written as 7 or 7.0 is one key to any server.
+                    const QString value = fields.value(field++);
+                    bool number = false;
+                    const double n = value.toDouble(&number);
+                    parts << (number && keys.type != u"Character"_s ? QString::number(n, 'g', 17) : value);
+                } else if (i == 0 && keys.serverNumbered) {
+                    parts << QString::number(double(++serverNumber), 'g', 17);
+                } else if (keys.leftOutNull) {
+                    null = true; // held apart from every other key
+                } else {
+                    parts << u"(default)"_s;
+                }
             }
-            // A part that the server numbers differs in every row.
-            const QString key = (keys.serverNumbered ? QString::number(line) + u'|' : QString()) + parts.join(u'|');
-            if (held.contains(key) && repeatRow == 0) {
+            const QString key = parts.join(u'|');
+            if (!null && held.contains(key) && repeatRow == 0) {
                 repeatRule = r;
                 repeatRow = row;
             }
@@ -320,8 +377,13 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
         QCOMPARE(repeatRow, 0);
     }
 
-    // The same run with the key declared.
+    // The same run with the key declared, and what the judgement before it finds.
     declare(true);
+    keyRanges::WatchedKeys watched;
+    const std::vector<keyRanges::NarrowKey> narrow =
+        keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched);
+    const QString judged = !narrow.empty() ? u"told"_s : !watched.empty() ? u"watched"_s : u"apart"_s;
+    QCOMPARE(judged, keys.verdict);
     f.ui().messages.clear();
     const bool ran = f.runToFile(u"Text File - Delimited"_s, u"T.txt"_s, &text, &window);
     if (repeatRow == 0 || (keys.verdict == u"watched"_s && ran)) {

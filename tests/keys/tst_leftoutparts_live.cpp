@@ -1,0 +1,174 @@
+#include "GenerationFixture.h"
+#include "LiveRunSupport.h"
+#include "LiveServers.h"
+
+#include "shell/modKestrova.h"
+
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QString Schema = u"leftoutpartslive"_s;
+
+//! A key part as each server spells it: a column it numbers itself, and one that holds an address.
+QString numberedColumn(LiveServerKind kind)
+{
+    return kind == LiveServerKind::PostgreSQL ? u"serial"_s : u"integer auto_increment"_s;
+}
+
+QString addressColumn(LiveServerKind kind)
+{
+    return kind == LiveServerKind::PostgreSQL ? u"inet"_s : u"varchar(40)"_s;
+}
+
+//! The run scenario's column rule of `column` in table t: the rule given, or the first.
+void setColumnRule(const QString &column, const QString &field, const QVariant &value, long rule = 0)
+{
+    const db::Recordset found = columnRuleOf(column, u"t"_s);
+    QVERIFY(!found.eof());
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [%1] = ? where [FK TTR Id] = ? and "
+                               "[FK TAB Id] = ? and [FK COL Id] = ?"_s.arg(field),
+                               {value, rule != 0 ? qlonglong(rule) : found.value(1), found.value(2), found.value(3)});
+}
+
+//! A second rule of table t, a copy of its first written after it: its Id.
+long secondRule()
+{
+    const db::Recordset first = columnRuleOf(u"v"_s, u"t"_s);
+    const qlonglong rule = first.value(1).toLongLong();
+    const qlonglong copy = rule + 1000;
+    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
+        const QString key = table == u"TSO Insert Table Rule"_s ? u"Id"_s : u"FK TTR Id"_s;
+        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
+                                   {rule});
+        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
+        if (table == u"TSO Insert Column Rule"_s) {
+            GenerationFixture::execute(u"update [copied] set [Id] = [Id] + 1000"_s);
+        } else {
+            GenerationFixture::execute(u"update [copied] set [Sort Order] = [Sort Order] + 1000"_s);
+        }
+        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
+        GenerationFixture::execute(u"drop table [copied]"_s);
+    }
+    return long(copy);
+}
+
+} // namespace
+
+//! A key part that the run leaves out is what the server fills it with: a null, which the server
+//! holds apart; a default, the same in every row; the server's numbers, which meet the numbers
+//! another rule writes. The judgement before the run and the server agree.
+class tst_LeftOutPartsLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aLeftOutPartIsWhatTheServerFillsItWith_data();
+    void aLeftOutPartIsWhatTheServerFillsItWith();
+};
+
+void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told"); // how the message before the run begins; empty: every row stored
+    forEachLiveServer([](auto row) {
+        // a from 1-5 over 10 rows: b, left out, is null, and the server stores all 10.
+        row("a nullable part left out") << u"null"_s << QString();
+        row("every part left to its default")
+            << u"default"_s << u"The rule for table t makes 10 rows, but its key a, b"_s;
+        row("a server-numbered key left out in one rule and written 1-5 in another")
+            << u"numbered"_s << u"Two rules for table t make its key id"_s;
+        // A unique (rule_id, gw_id) beside the primary key is a key of its own: the id that
+        // differs in every row does not keep it apart.
+        row("a unique key beside the primary key, from 1-5 in both columns")
+            << u"unique"_s << u"The rule for table t makes 10 rows, but its key rule_id, gw_id"_s;
+        row("a unique key beside the primary key, kept apart by its ranges") << u"unique apart"_s << QString();
+        row("a server-numbered key left out in one rule and written 101-105 in another")
+            << u"numbered apart"_s << QString();
+    });
+}
+
+void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto schema = std::make_unique<LiveSchema>(server, Schema);
+    const bool numbered = kind.startsWith(u"numbered"_s);
+    if (numbered) {
+        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) + u" primary key, v integer)"_s});
+    } else if (kind.startsWith(u"unique"_s)) {
+        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) +
+                         u" primary key, rule_id integer, gw_id integer, v integer, unique (rule_id, gw_id))"_s});
+    } else if (kind == u"null"_s) {
+        schema->execute({u"create table %1.t (a integer not null, b "_s + addressColumn(server) +
+                         u", v integer, unique (a, b))"_s});
+    } else {
+        schema->execute(
+            {u"create table %1.t (a integer not null default 1, b integer default 2, v integer, unique (a, b))"_s});
+    }
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = Schema;
+    readThrough(u"A"_s, *schema->connect(), options);
+    keepOnlyTables({u"t"_s});
+    createRunScenario();
+    // Two rules of 5 rows, or one of 10.
+    const int rows = 10;
+    setRunQuantity(numbered ? rows / 2 : rows);
+    if (numbered) {
+        // The first rule leaves id to the server; the second writes it.
+        setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
+        const long second = secondRule();
+        setColumnRule(u"id"_s, u"Flag Exclude"_s, 0, second);
+        if (kind == u"numbered apart"_s) {
+            setColumnRule(u"id"_s, u"Start Range"_s, 101, second);
+            setColumnRule(u"id"_s, u"End Range"_s, 105, second);
+        }
+    } else if (kind.startsWith(u"unique"_s)) {
+        // rule_id takes 1-5 (or the row number 1-10), gw_id 1-5: the same number in a row.
+        setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
+        if (kind == u"unique"_s) {
+            setColumnRule(u"rule_id"_s, u"Start Range"_s, 1);
+            setColumnRule(u"rule_id"_s, u"End Range"_s, 5);
+        }
+        setColumnRule(u"gw_id"_s, u"Start Range"_s, 1);
+        setColumnRule(u"gw_id"_s, u"End Range"_s, 5);
+    } else {
+        setColumnRule(u"a"_s, u"Start Range"_s, 1);
+        setColumnRule(u"a"_s, u"End Range"_s, 5);
+        setColumnRule(u"b"_s, u"Flag Exclude"_s, 1);
+        if (kind == u"default"_s) {
+            setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
+        }
+    }
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const QString table = schema->table(u"t"_s);
+    if (told.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+        QVERIFY(ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), rows);
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString message = f.ui().messages.first().text;
+    QVERIFY2(message.startsWith(told), qPrintable(message));
+    // Told before the run: nothing was sent.
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+}
+
+QTEST_MAIN(tst_LeftOutPartsLive)
+#include "tst_leftoutparts_live.moc"
