@@ -1,0 +1,1 @@
+kestrova_add_test(keys tst_textcollation)
