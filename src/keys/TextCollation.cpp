@@ -2,8 +2,10 @@
 
 #include "keys/GeneralCiWeights.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -85,11 +87,25 @@ QString generalCiKey(const QString &text, qsizetype end)
     return key;
 }
 
-QString unicodeKey(const void *collator, const QString &text, qsizetype end)
+QString unicodeKey(const void *collator, const QString &given, qsizetype end, bool beyondBmpAlike)
 {
     if (collator == nullptr) {
-        return text.left(end);
+        return given.left(end);
     }
+    QString replaced;
+    if (beyondBmpAlike && std::any_of(given.cbegin(), given.cbegin() + end, [](QChar c) { return c.isSurrogate(); })) {
+        replaced.reserve(end);
+        for (qsizetype i = 0; i < end; ++i) {
+            if (given[i].isHighSurrogate() && i + 1 < end && given[i + 1].isLowSurrogate()) {
+                replaced += QChar(QChar::ReplacementCharacter);
+                ++i;
+            } else {
+                replaced += given[i];
+            }
+        }
+        end = replaced.size();
+    }
+    const QString &text = replaced.isNull() ? given : replaced;
     const auto *ucol = static_cast<const UCollator *>(collator);
     const auto *chars = reinterpret_cast<const UChar *>(text.constData());
     std::array<uint8_t, 256> buffer{};
@@ -114,7 +130,8 @@ QString lowerKey(const QString &text, qsizetype end)
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        const char32_t lower = QChar::toLower(c);
+        // The simple mapping, one character for one, as the C library's towlower gives it.
+        const auto lower = char32_t(u_tolower(UChar32(c)));
         if (QChar::requiresSurrogates(lower)) {
             key += QChar(QChar::highSurrogate(lower));
             key += QChar(QChar::lowSurrogate(lower));
@@ -163,7 +180,7 @@ QString TextCollation::keyOf(const QString &text) const
     case Weighing::CaseFolded:
         return text.left(end).toCaseFolded();
     case Weighing::Unicode:
-        return unicodeKey(m_collator.get(), text, end);
+        return unicodeKey(m_collator.get(), text, end, m_rule.beyondBmpAlike);
     }
     return text;
 }
@@ -231,7 +248,9 @@ TextCollation mariaDbCollation(const QString &collation, const QString &type)
     const Strength strength = words.contains(u"cs"_s)   ? Strength::Tertiary
                               : words.contains(u"as"_s) ? Strength::Secondary
                                                         : Strength::Primary;
-    const Rule unicode{.weighing = Weighing::Unicode, .padded = padded, .strength = strength};
+    // Only the collations of version 5.2.0 and later weigh each character past U+FFFF.
+    const bool later = words.contains(u"520"_s) || words.contains(u"0900"_s) || words.contains(u"uca1400"_s);
+    const Rule unicode{.weighing = Weighing::Unicode, .padded = padded, .strength = strength, .beyondBmpAlike = !later};
     static const QStringList Root{u"unicode"_s, u"0900"_s, u"uca1400"_s};
     const QString language = words.value(1);
     if (Root.contains(language)) {

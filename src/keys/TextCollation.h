@@ -35,6 +35,9 @@ struct Rule {
     //! Trailing blanks make no difference (the server pads the shorter text with blanks).
     bool padded = false;
     Strength strength = Strength::Tertiary;
+    //! Every character past U+FFFF weighs the same (MariaDB's collations of the algorithm's
+    //! version 4.0.0, which weigh them all as U+FFFD).
+    bool beyondBmpAlike = false;
     bool operator==(const Rule &) const = default;
 };
 

@@ -124,6 +124,12 @@ void TestTextCollation::oneKeyAsTheServerHoldsIt_data()
     row("MariaDB unicode_ci: accents and case", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u00c9"_s, u"e"_s, true);
     row("MariaDB unicode_ci: trailing blanks", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"a"_s, u"a "_s, true);
     row("MariaDB unicode_520_ci: Kelvin sign", Maria, varchar, u"utf8mb4_unicode_520_ci"_s, u"k"_s, u"\u212a"_s, true);
+    row("MariaDB unicode_ci: two emoji are one", Maria, varchar, u"utf8mb4_unicode_ci"_s, codePoint(0x1F600),
+        codePoint(0x1F680), true);
+    row("MariaDB unicode_520_ci: two emoji apart", Maria, varchar, u"utf8mb4_unicode_520_ci"_s, codePoint(0x1F600),
+        codePoint(0x1F680), false);
+    row("MariaDB unicode_ci: dotless i apart", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u0131"_s, u"i"_s, false);
+    row("MariaDB unicode_ci: circled digit", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u2460"_s, u"1"_s, true);
     row("MariaDB unicode_520_ci: letters apart", Maria, varchar, u"utf8mb4_unicode_520_ci"_s, u"a"_s, u"b"_s, false);
 
     // PostgreSQL: a deterministic collation holds apart what differs in a byte.
@@ -136,6 +142,7 @@ void TestTextCollation::oneKeyAsTheServerHoldsIt_data()
     row("PostgreSQL citext: case", Pg, u"public.citext"_s, {}, u"a"_s, u"A"_s, true);
     row("PostgreSQL citext: accented capitals", Pg, u"public.citext"_s, {}, u"\u00c9T\u00c9"_s, u"\u00e9t\u00e9"_s,
         true);
+    row("PostgreSQL citext: dotted capital I", Pg, u"public.citext"_s, {}, u"\u0130"_s, u"i"_s, true);
     row("PostgreSQL citext: accents", Pg, u"public.citext"_s, {}, u"\u00e9"_s, u"e"_s, false);
     row("PostgreSQL citext: trailing blanks", Pg, u"public.citext"_s, {}, u"a"_s, u"a "_s, false);
     row("PostgreSQL nondeterministic level 2: case", Pg, u"text"_s, u"level2"_s, u"a"_s, u"A"_s, true);
