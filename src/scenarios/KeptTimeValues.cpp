@@ -107,7 +107,8 @@ private:
 
 } // namespace
 
-std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long last)
+std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long last,
+                                      const textCollation::TextCollation &collation)
 {
     if (!generatedDated(rule) || last < first) {
         return std::nullopt;
@@ -124,7 +125,7 @@ std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long l
     const long end = long(first + std::min(numbers, *period) - 1);
     for (long n = first; n <= end; ++n) {
         if (const std::optional<QString> value = maker.valueAt(n)) {
-            values.insert(value->toCaseFolded());
+            values.insert(collation.keyOf(*value));
         }
     }
     return values.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/TextCollation.h"
 #include "scenarios/KeyParts.h"
 
 #include <QString>
@@ -16,8 +17,10 @@ namespace kestrova::keptTimeValues
 //! The different values the rule's column keeps of the range counters first..last, each made as
 //! a run makes it from the options' start values: a time wraps at midnight, so it repeats after a
 //! day's worth of its unit; a date or timestamp moves on with every counter. None for a rule whose
-//! values are no generated date, time or timestamp.
-std::optional<qint64> fKeptTimeValues(const modGenerateData::ColumnRule &rule, long first, long last);
+//! values are no generated date, time or timestamp. Their texts are told apart by the column's
+//! collation.
+std::optional<qint64> fKeptTimeValues(const modGenerateData::ColumnRule &rule, long first, long last,
+                                      const textCollation::TextCollation &collation);
 
 //! The first of the range counters first..last whose date lies beyond the years that dates hold:
 //! the run stops there with an overflow. None when every date fits, or for a rule whose values

@@ -37,8 +37,9 @@ Holds holdsOf(const QString &dataType)
     }
 }
 
-//! Two constants of one column are the same value: `7` and `07` are one number.
-bool sameConstant(const QString &a, const QString &b, bool numeric)
+//! Two constants of one column are the same value: `7` and `07` are one number, two texts are one
+//! where the column's collation weighs them alike.
+bool sameConstant(const QString &a, const QString &b, bool numeric, const textCollation::TextCollation &collation)
 {
     if (numeric) {
         bool okA = false;
@@ -54,7 +55,7 @@ bool sameConstant(const QString &a, const QString &b, bool numeric)
             return realA == realB;
         }
     }
-    return a == b;
+    return collation.keyOf(a) == collation.keyOf(b);
 }
 
 //! The text a generated value of the range writes for the number n, as the run makes it.
@@ -77,8 +78,9 @@ QString writtenText(const ColumnValues &range, qint64 n)
 
 //! Whether a number of the range writes the constant: in a number column its value is a whole
 //! number of the range however it is written (`7.0`, `+7`), in a text column its characters are
-//! those the range writes for one of its numbers.
-bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
+//! those the range writes for one of its numbers, as the column's collation weighs them.
+bool constantInRange(const ColumnValues &constant, const ColumnValues &range,
+                     const textCollation::TextCollation &collation)
 {
     // A range of dates or times counts days or seconds, not the numbers it writes.
     if (range.holds == Holds::Other) {
@@ -94,11 +96,17 @@ bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
     }
     // The number is the constant's last digits; a name that ends in digits leaves more than one
     // way to part them.
-    const QString &text = constant.constant;
+    QString text = constant.constant;
+    if (collation.ignoresTrailingBlanks()) {
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
+    }
+    const QString key = collation.keyOf(text);
     for (qsizetype digits = 1; digits <= text.size() && text.at(text.size() - digits).isDigit(); ++digits) {
         bool ok = false;
         const qint64 n = QStringView(text).right(digits).toLongLong(&ok);
-        if (ok && n >= range.first && n <= range.last && writtenText(range, n) == text) {
+        if (ok && n >= range.first && n <= range.last && collation.keyOf(writtenText(range, n)) == key) {
             return true;
         }
     }
@@ -155,8 +163,13 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
     if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
         return told(a.first <= b.last && b.first <= a.last);
     }
+    // Both are values of one column: its collation weighs their texts.
+    const modGenerateData::ColumnRule *column = a.rule ? a.rule.get() : b.rule.get();
+    const textCollation::TextCollation &collation =
+        column != nullptr ? run.textCollationOf(*column) : run.collations.of({}, {}, false);
     if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return told(sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers));
+        return told(
+            sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers, collation));
     }
     if ((a.kind == Kind::Constant && b.kind == Kind::Numbers) ||
         (a.kind == Kind::Numbers && b.kind == Kind::Constant)) {
@@ -166,7 +179,7 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
             (constant.holds == Holds::Text && range.filled)) {
             return Meeting::Unknown;
         }
-        return told(constantInRange(constant, range));
+        return told(constantInRange(constant, range, collation));
     }
     if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
         if (a.parentRule == b.parentRule) {
