@@ -1,10 +1,10 @@
 #include "generation/KeyGuard.h"
 
 #include "generation/modColumnValues.h"
+#include "keys/KeySameness.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
 #include "platform/UiService.h"
-#include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
 
 #include <QFile>

@@ -15,10 +15,11 @@
 #include "generation/modStagingDatabase.h"
 #include "generation/modValueChecks.h"
 #include "generation/modValueSources.h"
+#include "keys/KeyAdvice.h"
+#include "keys/KeyJudgement.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/KeyCycles.h"
-#include "scenarios/KeyRanges.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 

@@ -1,4 +1,12 @@
 kestrova_work_sources(
+    ${KESTROVA_SRC}/keys/KeyJudgement.cpp
+    ${KESTROVA_SRC}/keys/KeyAdvice.cpp
+    ${KESTROVA_SRC}/keys/KeyRepeats.cpp
+    ${KESTROVA_SRC}/keys/KeptValues.cpp
+    ${KESTROVA_SRC}/keys/KeptTimeValues.cpp
+    ${KESTROVA_SRC}/keys/KeptListValues.cpp
+    ${KESTROVA_SRC}/keys/RuleIdentifiers.cpp
+    ${KESTROVA_SRC}/keys/TableKeys.cpp
     ${KESTROVA_SRC}/keys/TextCollation.cpp
     ${KESTROVA_SRC}/keys/GeneralCiWeights.cpp
 )

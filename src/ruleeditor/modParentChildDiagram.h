@@ -1,7 +1,8 @@
 #pragma once
 
+#include "keys/KeyAdvice.h"
+#include "keys/KeyJudgement.h"
 #include "scenarios/KeyCycles.h"
-#include "scenarios/KeyRanges.h"
 #include "scenarios/PartlySetKeys.h"
 #include "scenarios/RuleOrder.h"
 

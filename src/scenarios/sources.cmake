@@ -1,13 +1,6 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/scenarios/RuleRows.cpp
     ${KESTROVA_SRC}/scenarios/RuleOrder.cpp
-    ${KESTROVA_SRC}/scenarios/KeyRanges.cpp
-    ${KESTROVA_SRC}/scenarios/KeyRepeats.cpp
-    ${KESTROVA_SRC}/scenarios/KeptValues.cpp
-    ${KESTROVA_SRC}/scenarios/KeptTimeValues.cpp
-    ${KESTROVA_SRC}/scenarios/KeptListValues.cpp
-    ${KESTROVA_SRC}/scenarios/RuleIdentifiers.cpp
-    ${KESTROVA_SRC}/scenarios/TableKeys.cpp
     ${KESTROVA_SRC}/scenarios/KeyCycles.cpp
     ${KESTROVA_SRC}/scenarios/PartlySetKeys.cpp
     ${KESTROVA_SRC}/scenarios/modTTRandRTDmaintenance.cpp

@@ -1,7 +1,7 @@
 #include "GenerationFixture.h"
 
 #include "generation/RunState.h"
-#include "scenarios/KeyRanges.h"
+#include "keys/KeyJudgement.h"
 #include "shell/modKestrova.h"
 
 #include <QtTest>

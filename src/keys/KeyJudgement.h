@@ -1,9 +1,9 @@
 #pragma once
 
+#include "keys/KeyParts.h"
+#include "keys/NarrowKey.h"
+#include "keys/WatchedKeys.h"
 #include "platform/Database.h"
-#include "scenarios/KeyParts.h"
-#include "scenarios/NarrowKey.h"
-#include "scenarios/WatchedKeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,13 +40,5 @@ using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
                                    WatchedKeys *watched = nullptr, const db::Database *target = nullptr,
                                    const KeyCountProgress &progress = {});
-
-//! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
-QString fNarrowKeyText(const NarrowKey &key);
-//! What the user can do about a key that no range widening mends; empty for one that it does.
-QString fNarrowKeyAdvice(const NarrowKey &key);
-
-//! Widens the range the key's values come from so that it gives a value for every row.
-void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);
 
 } // namespace kestrova::keyRanges

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "generation/RunState.h"
-#include "scenarios/NarrowKey.h"
-#include "scenarios/RuleIdentifiers.h"
-#include "scenarios/WatchedKeys.h"
+#include "keys/NarrowKey.h"
+#include "keys/RuleIdentifiers.h"
+#include "keys/WatchedKeys.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "generation/Dialect.h"
 #include "generation/modColumnValues.h"
-#include "scenarios/KeptValues.h"
-#include "scenarios/KeySameness.h"
+#include "keys/KeptValues.h"
+#include "keys/KeySameness.h"
 #include "shell/modKestrova.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "scenarios/TableKeys.h"
+#include "keys/TableKeys.h"
 
-#include "scenarios/KeptValues.h"
+#include "keys/KeptValues.h"
 
 #include <map>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "scenarios/KeptTimeValues.h"
+#include "keys/KeptTimeValues.h"
 
 #include "generation/StoredRunOptions.h"
 #include "generation/modColumnValues.h"

@@ -1,7 +1,7 @@
-#include "scenarios/RuleIdentifiers.h"
+#include "keys/RuleIdentifiers.h"
 
 #include "generation/RunState.h"
-#include "scenarios/KeptValues.h"
+#include "keys/KeptValues.h"
 #include "scenarios/RuleRows.h"
 
 #include <algorithm>

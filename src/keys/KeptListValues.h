@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
-#include "scenarios/KeyParts.h"
+#include "keys/KeyParts.h"
 
 #include <optional>
 

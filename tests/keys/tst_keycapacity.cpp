@@ -1,4 +1,4 @@
-#include "scenarios/KeyRanges.h"
+#include "keys/KeyJudgement.h"
 
 #include <QHash>
 #include <QtTest>

@@ -5,10 +5,10 @@
 #include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
 #include "generation/modValueSources.h"
+#include "keys/KeptTimeValues.h"
+#include "keys/KeptValues.h"
+#include "keys/KeyJudgement.h"
 #include "platform/Errors.h"
-#include "scenarios/KeptTimeValues.h"
-#include "scenarios/KeptValues.h"
-#include "scenarios/KeyRanges.h"
 #include "shell/modKestrova.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/KeyParts.h"
 #include "keys/TextCollation.h"
-#include "scenarios/KeyParts.h"
 
 #include <QString>
 

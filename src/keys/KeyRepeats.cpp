@@ -1,4 +1,4 @@
-#include "scenarios/KeyRepeats.h"
+#include "keys/KeyRepeats.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "scenarios/KeptListValues.h"
+#include "keys/KeptListValues.h"
 
 #include "generation/ScratchDatabase.h"
 #include "generation/StoredRunOptions.h"
@@ -6,8 +6,8 @@
 #include "generation/modColumnValues.h"
 #include "generation/modInputConversion.h"
 #include "generation/modValueSources.h"
+#include "keys/KeySameness.h"
 #include "platform/UiService.h"
-#include "scenarios/KeySameness.h"
 #include "shell/modKestrova.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "keys/KeptValues.h"
+#include "keys/KeyParts.h"
 #include "platform/Database.h"
-#include "scenarios/KeptValues.h"
-#include "scenarios/KeyParts.h"
 
 #include <QString>
 #include <QStringList>

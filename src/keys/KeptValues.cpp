@@ -1,9 +1,9 @@
-#include "scenarios/KeptValues.h"
+#include "keys/KeptValues.h"
 
 #include "generation/modColumnValues.h"
-#include "scenarios/KeptListValues.h"
-#include "scenarios/KeptTimeValues.h"
-#include "scenarios/KeySameness.h"
+#include "keys/KeptListValues.h"
+#include "keys/KeptTimeValues.h"
+#include "keys/KeySameness.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scenarios/KeyParts.h"
+#include "keys/KeyParts.h"
 
 #include <optional>
 #include <vector>

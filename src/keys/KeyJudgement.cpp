@@ -1,15 +1,15 @@
-#include "scenarios/KeyRanges.h"
+#include "keys/KeyJudgement.h"
 
 #include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
-#include "scenarios/KeptListValues.h"
-#include "scenarios/KeptTimeValues.h"
-#include "scenarios/KeptValues.h"
-#include "scenarios/KeyRepeats.h"
-#include "scenarios/RuleIdentifiers.h"
+#include "keys/KeptListValues.h"
+#include "keys/KeptTimeValues.h"
+#include "keys/KeptValues.h"
+#include "keys/KeyRepeats.h"
+#include "keys/RuleIdentifiers.h"
+#include "keys/TableKeys.h"
 #include "scenarios/RuleRows.h"
-#include "scenarios/TableKeys.h"
 
 #include <QHash>
 
@@ -911,99 +911,6 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
     }
     fJudgeTableKeys(s.run, s.budget, written, onlyRule, narrow, watched);
     return narrow;
-}
-
-QString fNarrowKeyText(const NarrowKey &key)
-{
-    if (key.otherRule != 0) {
-        // Ranges apart that meet: the column writes only the first characters of their values.
-        const QString narrow = key.cutBy.isEmpty()
-                                   ? QString()
-                                   : u", and "_s + (key.cutBy.size() == 1 ? u"its column "_s : u"its columns "_s) +
-                                         inWords(key.cutBy) + (key.cutBy.size() == 1 ? u" holds"_s : u" hold"_s) +
-                                         u" too few characters to keep their values apart"_s;
-        return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
-               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + narrow +
-               u": the key would repeat."_s;
-    }
-    if (key.overflowRow > 0) {
-        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
-               u" rows, but its key "_s + key.columns.join(u", "_s) + u" takes its column "_s + key.cutBy.value(0) +
-               u" past the year 9999 at row "_s + QString::number(key.overflowRow) +
-               u": the run would stop with an overflow."_s;
-    }
-    if (key.cut) {
-        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
-               u" rows, but its key "_s + key.columns.join(u", "_s) +
-               (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
-               (key.capacity == 1 ? u" different value in its "_s : u" different values in its "_s) +
-               (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
-               (key.repeated.isEmpty() ? u": the key would repeat."_s
-                                       : u": the value list \""_s + key.list + u"\" gives it the value \""_s +
-                                             key.repeated + u"\" more than once, and the key would repeat."_s);
-    }
-    if (!key.sources.isEmpty()) {
-        // Rows that share a parent row share its key, so the key can repeat long before the
-        // parent's rows run out: the rows it stays different for are what counts.
-        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
-               u" rows, but its key "_s + key.columns.join(u", "_s) + u" takes its values from "_s + key.sources +
-               u", which keep it different for only "_s + QString::number(key.capacity) +
-               (key.capacity == 1 ? u" row"_s : u" rows"_s) + u": the key would repeat."_s;
-    }
-    // A range that its columns would cut if widened is still the one range the values come from.
-    const bool oneRange = key.column >= 0 || key.widenedEnd > 0;
-    const QString source = oneRange ? u" takes its values from the range "_s + QString::number(key.start) + u"-"_s +
-                                          QString::number(key.end) + u", which gives only "_s
-                                    : u" can take only "_s;
-    return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) + u" rows, but its key "_s +
-           key.columns.join(u", "_s) + source + QString::number(key.capacity) +
-           (key.capacity == 1 ? u" different value: the key would repeat."_s
-                              : u" different values: the key would repeat."_s);
-}
-
-QString fNarrowKeyAdvice(const NarrowKey &key)
-{
-    const QString constants =
-        (key.constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(key.constants);
-    if (key.otherRule != 0) {
-        return key.constants.isEmpty()
-                   ? u"Edit the scenario and give each rule of the table values of its own."_s
-                   : u"Edit the scenario and give each rule of the table values of its own in place of "_s + constants +
-                         u"."_s;
-    }
-    if (!key.constants.isEmpty()) {
-        return u"Edit the scenario and take the key's values from the row number or a value list in place of "_s +
-               constants + u", or make fewer rows (a lower End Range for the rule)."_s;
-    }
-    if (!key.cutBy.isEmpty() && !key.list.isEmpty()) {
-        // The key already takes its values from a list: the list is what gives too few.
-        return u"Edit the value list \""_s + key.list +
-               u"\" so that it gives every row a different value, or edit the scenario and make fewer rows (a lower "
-               "End Range for the rule)."_s;
-    }
-    if (!key.cutBy.isEmpty()) {
-        return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "
-               "fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "_s +
-               (key.cutBy.size() == 1 ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
-    }
-    if (key.sources.isEmpty()) {
-        return {};
-    }
-    return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment), or widen "
-           "the range of the key's other columns."_s;
-}
-
-void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &narrow)
-{
-    if (narrow.column == 0) {
-        db.execute(u"UPDATE [TSO Insert Table Rule] SET [End Range] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
-                   "AND [Id] = ?"_s,
-                   {key(narrow.widenedEnd), key(dbsId), key(tsoId), key(narrow.rule)});
-    } else if (narrow.column > 0) {
-        db.execute(u"UPDATE [TSO Insert Column Rule] SET [End Range] = ? WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? "
-                   "AND [FK TTR Id] = ? AND [FK COL Id] = ?"_s,
-                   {key(narrow.widenedEnd), key(dbsId), key(tsoId), key(narrow.rule), key(narrow.column)});
-    }
 }
 
 } // namespace kestrova::keyRanges

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/KeyParts.h"
 #include "platform/Database.h"
-#include "scenarios/KeyParts.h"
 
 #include <limits>
 #include <optional>
