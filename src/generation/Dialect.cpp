@@ -7,8 +7,11 @@
 namespace kestrova::modSQLWriters
 {
 
-using modGenerateData::TextSameness;
-using Blanks = TextSameness::Blanks;
+using textCollation::Rule;
+using textCollation::Server;
+using textCollation::TargetCollations;
+using textCollation::TextCollation;
+using textCollation::Weighing;
 
 namespace
 {
@@ -49,7 +52,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::Db2,
      .standardWords = true,
      .folding = db::NameCase::Upper,
-     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
+     .textKeyRule = {.padded = true},
+     .fixedWidthKeyRule = {.padded = true}},
     // The embedded engine: no owners, every name bracketed.
     {.format = Format::Jet,
      .name = u"Jet",
@@ -75,7 +79,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = nullptr,
      .standardWords = true,
      .folding = db::NameCase::Unknown,
-     .textKeySameness = {}},
+     .textKeyRule = {},
+     .fixedWidthKeyRule = {}},
     {.format = Format::NonStop,
      .name = u"NonStop SQL",
      .statementEnd = u";",
@@ -100,7 +105,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::NonStop,
      .standardWords = true,
      .folding = db::NameCase::Upper,
-     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
+     .textKeyRule = {.padded = true},
+     .fixedWidthKeyRule = {.padded = true}},
     {.format = Format::NonStopDefine,
      .name = u"NonStop SQL (with define)",
      .statementEnd = u";",
@@ -125,7 +131,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::NonStop,
      .standardWords = true,
      .folding = db::NameCase::Upper,
-     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
+     .textKeyRule = {.padded = true},
+     .fixedWidthKeyRule = {.padded = true}},
     {.format = Format::MSSQLServer,
      .name = u"MS/SQL Server",
      .statementEnd = u" ",
@@ -150,7 +157,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::SqlServer,
      .standardWords = false,
      .folding = db::NameCase::Unknown,
-     .textKeySameness = {.ignoresCase = true, .trailingBlanks = Blanks::Ignored}},
+     .textKeyRule = {.weighing = Weighing::CaseFolded, .padded = true},
+     .fixedWidthKeyRule = {.weighing = Weighing::CaseFolded, .padded = true}},
     {.format = Format::Oracle,
      .name = u"Oracle",
      .statementEnd = u"/",
@@ -175,7 +183,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::Oracle,
      .standardWords = false,
      .folding = db::NameCase::Upper,
-     .textKeySameness = {.trailingBlanks = Blanks::IgnoredInFixed}},
+     .textKeyRule = {},
+     .fixedWidthKeyRule = {.padded = true}},
     {.format = Format::Sybase,
      .name = u"Sybase",
      .statementEnd = u"Go",
@@ -200,7 +209,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = reservedWords::Sybase,
      .standardWords = false,
      .folding = db::NameCase::Unknown,
-     .textKeySameness = {.trailingBlanks = Blanks::Ignored}},
+     .textKeyRule = {.padded = true},
+     .fixedWidthKeyRule = {.padded = true}},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
     {.format = Format::TextDelimited,
      .name = u"Text File - Delimited",
@@ -226,7 +236,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = nullptr,
      .standardWords = true,
      .folding = db::NameCase::Unknown,
-     .textKeySameness = {}},
+     .textKeyRule = {},
+     .fixedWidthKeyRule = {}},
     // A name the writers do not know: refused before anything is written.
     {.format = Format::Unknown,
      .name = u"",
@@ -252,7 +263,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .reservedWords = nullptr,
      .standardWords = true,
      .folding = db::NameCase::Unknown,
-     .textKeySameness = {}},
+     .textKeyRule = {},
+     .fixedWidthKeyRule = {}},
 }};
 
 constexpr bool indexedByFormat()
@@ -328,21 +340,22 @@ const db::NameRules &scriptNameRules(const Dialect &dialect)
     return rules[size_t(dialect.format)];
 }
 
-TextSameness fTextKeySameness(const Dialect &dialect, const db::Database *database)
+TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *database)
 {
+    const auto usualOf = [](const Dialect &row) {
+        return TargetCollations(TextCollation(row.textKeyRule), TextCollation(row.fixedWidthKeyRule));
+    };
     if (database == nullptr) {
-        return dialect.textKeySameness;
+        return usualOf(dialect);
     }
     if (database->backend() == db::Backend::EmbeddedFile) {
-        return {};
+        return TargetCollations(Server::SQLite);
     }
     switch (modDatabaseMaintenance::serverKind(*database)) {
     case modDatabaseMaintenance::ServerKind::MariaDB:
-        // Its default collations ignore case and accents, and pad every text with blanks.
-        return {.ignoresCase = true, .ignoresAccents = true, .trailingBlanks = Blanks::Ignored};
+        return TargetCollations(Server::MariaDB);
     case modDatabaseMaintenance::ServerKind::PostgreSQL:
-        // Only its character(n) pads.
-        return {.trailingBlanks = Blanks::IgnoredInFixed};
+        return TargetCollations(Server::PostgreSQL);
     case modDatabaseMaintenance::ServerKind::Other:
         break;
     }
@@ -355,8 +368,11 @@ TextSameness fTextKeySameness(const Dialect &dialect, const db::Database *databa
     const QString dbms = database->dbmsName();
     for (const auto &[name, format] : Servers) {
         if (dbms.contains(QStringView(name), Qt::CaseInsensitive)) {
-            return dialectOf(format).textKeySameness;
+            return usualOf(dialectOf(format));
         }
+    }
+    if (dbms.contains(u"SQLite", Qt::CaseInsensitive)) {
+        return TargetCollations(Server::SQLite);
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/TextCollation.h"
 
 #include <QString>
 
@@ -81,8 +82,10 @@ struct Dialect {
     //! How its target reads the case of a bare name: a reserved word in one case is quoted in
     //! the case a bare one folds to (Unknown: as the definition holds it).
     db::NameCase folding;
-    //! How its target compares the texts of a key by its usual collation.
-    modGenerateData::TextSameness textKeySameness;
+    //! How its target compares the texts of a key by its usual collation, and those of a column of
+    //! fixed width, char(n).
+    textCollation::Rule textKeyRule;
+    textCollation::Rule fixedWidthKeyRule;
 };
 
 //! The row of a format.
@@ -104,7 +107,7 @@ const db::NameRules &scriptNameRules(const Dialect &dialect);
 //! every value bound, or none through ODBC, whose drivers hand a value on only up to a NUL.
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database);
 //! How the target of a run compares the texts of a key: a script or file by its format's row, a
-//! database (given) by its engine.
-modGenerateData::TextSameness fTextKeySameness(const Dialect &dialect, const db::Database *database);
+//! database (given) by its server and each column's own collation.
+textCollation::TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *database);
 
 } // namespace kestrova::modSQLWriters

@@ -34,37 +34,51 @@ bool readAtRunTime(const ColumnRule &rule)
 }
 
 //! What the target takes for no difference where the key's values could differ so from an
-//! earlier row's (letters by case or accents, a text by its trailing blanks), as the message's
-//! explanation; empty for none.
-QString ignoredDifferences(const std::vector<ColumnRule> &rules, const std::vector<size_t> &parts,
-                           const std::vector<QString> &values, const keyValues::TextSameness &sameness)
+//! earlier row's (letters by case or accents, a text by its trailing blanks), by each column's
+//! collation, as the message's explanation; empty for none. A collation that the program does not
+//! know is named with the one it was compared by.
+QString ignoredDifferences(const modGenerateData::RunState &run, const std::vector<ColumnRule> &rules,
+                           const std::vector<size_t> &parts, const std::vector<QString> &values)
 {
     const auto anyText = [&](auto test) {
         return std::any_of(parts.cbegin(), parts.cend(), [&](size_t i) {
-            return keyValues::fSamenessOf(rules[i], values[i], sameness).kind == keyValues::Sameness::Kind::Text &&
-                   test(i);
+            const textCollation::TextCollation &collation = run.textCollationOf(rules[i]);
+            return keyValues::fSamenessOf(rules[i], values[i], collation).kind == keyValues::Sameness::Kind::Text &&
+                   test(i, collation);
         });
     };
     const auto holds = [&values](size_t i, auto test) {
         return std::any_of(values[i].cbegin(), values[i].cend(), test);
     };
     QStringList ignored;
-    if (sameness.ignoresCase &&
-        anyText([&](size_t i) { return holds(i, [](QChar c) { return c.isUpper() || c.isLower(); }); })) {
+    if (anyText([&](size_t i, const textCollation::TextCollation &collation) {
+            return collation.ignoresCase() && holds(i, [](QChar c) { return c.isUpper() || c.isLower(); });
+        })) {
         ignored << u"case"_s;
     }
-    if (anyText([&](size_t i) { return keyValues::fIgnoresTrailingBlanks(rules[i], sameness); })) {
+    if (anyText(
+            [](size_t, const textCollation::TextCollation &collation) { return collation.ignoresTrailingBlanks(); })) {
         ignored << u"trailing blanks"_s;
     }
-    if (sameness.ignoresAccents && anyText([&](size_t i) { return holds(i, [](QChar c) { return c.isLetter(); }); })) {
+    if (anyText([&](size_t i, const textCollation::TextCollation &collation) {
+            return collation.ignoresAccents() && holds(i, [](QChar c) { return c.isLetter(); });
+        })) {
         ignored << u"accents"_s;
     }
-    if (ignored.isEmpty()) {
+    QString standIn;
+    anyText([&standIn](size_t, const textCollation::TextCollation &collation) {
+        standIn = collation.standIn();
+        return !standIn.isEmpty();
+    });
+    if (ignored.isEmpty() && standIn.isEmpty()) {
         return {};
+    }
+    if (ignored.isEmpty()) {
+        return u" (the key's texts were"_s + standIn.mid(1) + u")"_s;
     }
     const QString last = ignored.takeLast();
     return u" (the target holds texts that differ only in "_s +
-           (ignored.isEmpty() ? last : ignored.join(u", "_s) + u" or "_s + last) + u" as one key)"_s;
+           (ignored.isEmpty() ? last : ignored.join(u", "_s) + u" or "_s + last) + u" as one key"_s + standIn + u")"_s;
 }
 
 } // namespace
@@ -172,7 +186,8 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
             switch (slot.kind) {
             case Slot::Kind::Written:
                 null = null || m_null[slot.part] != 0;
-                part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], run.textKeySameness);
+                part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part],
+                                               run.textCollationOf((*m_rules)[slot.part]));
                 shown << modValueChecks::fShownValue(m_values[slot.part]);
                 break;
             case Slot::Kind::Server:
@@ -191,7 +206,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         if (null || keep(key, kept)) {
             continue;
         }
-        const QString explained = ignoredDifferences(*m_rules, key.parts, m_values, run.textKeySameness);
+        const QString explained = ignoredDifferences(run, *m_rules, key.parts, m_values);
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);

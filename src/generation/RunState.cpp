@@ -251,6 +251,11 @@ ColumnRule columnRuleOf(const db::Recordset &t, const db::Recordset &c)
         adoDataType, int(c.number(u"Kestrova Numeric Precision"_s)), rule.numericScale);
     rule.wholeNumberRange = modDatabaseMaintenance::declaredWholeNumberRange(adoDataType);
     rule.fixedWidth = modDatabaseMaintenance::declaredFixedWidth(adoDataType);
+    // A binary type compares its bytes, whatever collation the server's texts have.
+    static const QStringList BinaryTypes{u"adBinary"_s, u"adVarBinary"_s, u"adLongVarBinary"_s};
+    if (BinaryTypes.contains(adoDataType)) {
+        rule.nativeType = u"varbinary"_s;
+    }
     return rule;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "definitions/DataTypeMaps.h"
-#include "keys/TextSameness.h"
+#include "keys/TextCollation.h"
 #include "platform/Array2D.h"
 #include "platform/Database.h"
 #include "platform/ServerNames.h"
@@ -218,8 +218,6 @@ inline bool isCode(const QString &field, char16_t letter)
     return field.size() == 1 && field.front().unicode() == letter;
 }
 
-using keyValues::TextSameness;
-
 //! One column rule of the current table rule with its column, read once per table rule.
 struct ColumnRule {
     long id = 0;
@@ -255,6 +253,9 @@ struct ColumnRule {
     bool serverNumbered = false;
     //! Its declared type is a text of fixed width, char(n).
     bool fixedWidth = false;
+    //! Its collation and its type as its server names them, where the definition holds them.
+    QString collation;
+    QString nativeType;
 };
 
 //! The settings of a [Value Source] row, as read when its table rule's reading starts.
@@ -333,9 +334,9 @@ struct RunState {
     bool dateTimesBound = false;
     //! The target counts a text's characters as code points, not as UTF-16 units.
     bool countsCodePoints = false;
-    //! How the target compares the texts of a key: every check of a key before and during the run
-    //! compares text so.
-    TextSameness textKeySameness;
+    //! How the target compares the texts of a key, by each column's collation: every check of a key
+    //! before and during the run compares text so.
+    textCollation::TargetCollations collations;
     //! Told, while keys are counted, of each further stretch of values made for the count: a long
     //! count shows that it goes on.
     std::function<void(qint64 made)> keyValuesMade;
@@ -372,6 +373,11 @@ struct RunState {
     //! The current row's value list.
     RowText insertValues;
     long rowsSinceCommit = 0;
+    //! The collation of a column rule's texts.
+    const textCollation::TextCollation &textCollationOf(const ColumnRule &rule) const
+    {
+        return collations.of(rule.collation, rule.nativeType, rule.fixedWidth);
+    }
     //! Rows the target database took.
     long rowsSent = 0;
     //! The table rules the output pass has finished, by Id, with the rows each wrote; those that

@@ -137,7 +137,7 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
     const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
-    run.textKeySameness = modSQLWriters::fTextKeySameness(modSQLWriters::currentDialect(), target);
+    run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
     for (const keyRanges::NarrowKey &key :
          keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target, keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {

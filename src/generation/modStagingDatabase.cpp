@@ -144,14 +144,12 @@ Store &storeOf(RunState &run)
     return static_cast<Store &>(*run.staging);
 }
 
-//! Jet compares text without regard to case, and a number by its value; the staging tests keep
-//! that, whatever the target, and hold as one what the target does besides (trailing blanks,
-//! accents).
+//! A unique value is held against the staged ones as the target holds it: a number by its value,
+//! a text by the column's collation, so that the pass draws again only for what the target would
+//! refuse.
 QString uniqueKey(const RunState &run, const ColumnRule &column, const QString &value)
 {
-    keyValues::TextSameness sameness = run.textKeySameness;
-    sameness.ignoresCase = true;
-    return keyValues::fKeySameness(column, value, sameness);
+    return keyValues::fKeySameness(column, value, run.textCollationOf(column));
 }
 
 QString compoundKey(const RunState &run, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,

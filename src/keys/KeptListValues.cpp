@@ -202,7 +202,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
     // Kept on disk past a few, as the run's guard keeps keys: a list of millions costs no memory.
     scratch::KeptTexts kept;
     const auto keep = [&](const QString &value) {
-        if (!kept.keep(keyValues::fKeySameness(rule, value, run.textKeySameness)) && repeat != nullptr &&
+        if (!kept.keep(keyValues::fKeySameness(rule, value, run.textCollationOf(rule))) && repeat != nullptr &&
             repeat->value.isEmpty()) {
             repeat->value = value;
         }

@@ -106,7 +106,7 @@ private:
 };
 
 //! The values the rule makes of the counters first..last, of one period at most: all there are.
-QSet<QString> madeValues(const ColumnRule &rule, long first, long last)
+QSet<QString> madeValues(const ColumnRule &rule, long first, long last, const textCollation::TextCollation &collation)
 {
     const qint64 numbers = qint64(last) - first + 1;
     const std::optional<qint64> period = periodOf(rule);
@@ -115,7 +115,7 @@ QSet<QString> madeValues(const ColumnRule &rule, long first, long last)
     const long end = long(first + (period ? std::min(numbers, *period) : numbers) - 1);
     for (long n = first; n <= end; ++n) {
         if (const std::optional<QString> value = maker.valueAt(n)) {
-            values.insert(value->toCaseFolded());
+            values.insert(collation.keyOf(*value));
         }
     }
     return values;
@@ -123,7 +123,8 @@ QSet<QString> madeValues(const ColumnRule &rule, long first, long last)
 
 } // namespace
 
-std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long last)
+std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long last,
+                                      const textCollation::TextCollation &collation)
 {
     if (!generatedDated(rule) || last < first) {
         return std::nullopt;
@@ -133,11 +134,11 @@ std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long l
         return qint64(last) - first + 1;
     }
     // The values of one period are all there are: at most a day's seconds are made.
-    return madeValues(rule, first, last).size();
+    return madeValues(rule, first, last, collation).size();
 }
 
 std::optional<bool> fShareTimeValues(const ColumnRule &a, long firstA, long lastA, const ColumnRule &b, long firstB,
-                                     long lastB, qint64 budget)
+                                     long lastB, qint64 budget, const textCollation::TextCollation &collation)
 {
     if (!generatedDated(a) || !generatedDated(b) || a.dataType != b.dataType || lastA < firstA || lastB < firstB) {
         return std::nullopt;
@@ -153,8 +154,8 @@ std::optional<bool> fShareTimeValues(const ColumnRule &a, long firstA, long last
     if (made(a, firstA, lastA) + made(b, firstB, lastB) > budget) {
         return std::nullopt;
     }
-    const QSet<QString> valuesA = madeValues(a, firstA, lastA);
-    return madeValues(b, firstB, lastB).intersects(valuesA);
+    const QSet<QString> valuesA = madeValues(a, firstA, lastA, collation);
+    return madeValues(b, firstB, lastB, collation).intersects(valuesA);
 }
 
 std::optional<long> fFirstOverflow(const ColumnRule &rule, long first, long last)

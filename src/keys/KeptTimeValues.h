@@ -2,6 +2,7 @@
 
 #include "generation/RunState.h"
 #include "keys/KeyParts.h"
+#include "keys/TextCollation.h"
 
 #include <QString>
 
@@ -17,16 +18,18 @@ namespace kestrova::keptTimeValues
 //! The different values the rule's column keeps of the range counters first..last, each made as
 //! a run makes it from the options' start values: a time wraps at midnight, so it repeats after a
 //! day's worth of its unit; a date or timestamp moves on with every counter. None for a rule whose
-//! values are no generated date, time or timestamp.
-std::optional<qint64> fKeptTimeValues(const modGenerateData::ColumnRule &rule, long first, long last);
+//! values are no generated date, time or timestamp. Their texts are told apart by the column's
+//! collation.
+std::optional<qint64> fKeptTimeValues(const modGenerateData::ColumnRule &rule, long first, long last,
+                                      const textCollation::TextCollation &collation);
 
 //! Whether two rules' columns make a value in common of the range counters firstA..lastA and
 //! firstB..lastB, each made as a run makes it: a time of day comes round every day, so counters
 //! a day apart meet. None where either makes no generated date, time or timestamp, where they
 //! hold different types, or where more than `budget` values would be made.
 std::optional<bool> fShareTimeValues(const modGenerateData::ColumnRule &a, long firstA, long lastA,
-                                     const modGenerateData::ColumnRule &b, long firstB, long lastB,
-                                     qint64 budget = std::numeric_limits<qint64>::max());
+                                     const modGenerateData::ColumnRule &b, long firstB, long lastB, qint64 budget,
+                                     const textCollation::TextCollation &collation);
 
 //! The first of the range counters first..last whose date lies beyond the years that dates hold:
 //! the run stops there with an overflow. None when every date fits, or for a rule whose values

@@ -96,7 +96,7 @@ public:
                 appendNumber(key, {keyValues::Sameness::Kind::Whole, qint64(n), 0, {}});
                 continue;
             }
-            const keyValues::Sameness same = keyValues::fSamenessOf(*rule, m_value, m_run.textKeySameness);
+            const keyValues::Sameness same = keyValues::fSamenessOf(*rule, m_value, m_run.textCollationOf(*rule));
             switch (same.kind) {
             case keyValues::Sameness::Kind::Whole:
             case keyValues::Sameness::Kind::Real:
@@ -553,7 +553,8 @@ std::optional<qint64> fKeptKeys(const RunState &run, const std::vector<NumberedC
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last,
                                   keyRanges::ListRepeat *repeat)
 {
-    if (const std::optional<qint64> times = keptTimeValues::fKeptTimeValues(rule, first, last)) {
+    if (const std::optional<qint64> times =
+            keptTimeValues::fKeptTimeValues(rule, first, last, run.textCollationOf(rule))) {
         return times;
     }
     if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last, repeat)) {

@@ -155,7 +155,7 @@ struct Scenario {
         : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
     {
         keptValues::ReadValueOptions(db, run.options);
-        run.textKeySameness = modSQLWriters::fTextKeySameness(modSQLWriters::currentDialect(), target);
+        run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
     }
 
     db::Database &db;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/TextCollation.h"
 
 #include <QString>
 
@@ -11,8 +12,8 @@ namespace kestrova::keyValues
 {
 
 //! What makes two kept values one key: a number's value (7, 07 and 7.0 are one), a text's
-//! characters as the target compares them (without regard to case, trailing blanks or accents
-//! where it ignores them). The counts before a run, the staging pass and the run's guard all hold
+//! characters as the column's collation weighs them (without regard to case, trailing blanks or
+//! accents where it ignores them). The counts before a run, the staging pass and the run's guard all hold
 //! keys apart through this one place, so that none of them keeps apart what another would call
 //! the same key.
 struct Sameness {
@@ -25,39 +26,8 @@ struct Sameness {
     QString text;
 };
 
-//! The target ignores the trailing blanks of the column's texts.
-inline bool fIgnoresTrailingBlanks(const modGenerateData::ColumnRule &rule, const TextSameness &sameness)
-{
-    return sameness.trailingBlanks == TextSameness::Blanks::Ignored ||
-           (sameness.trailingBlanks == TextSameness::Blanks::IgnoredInFixed && rule.fixedWidth);
-}
-
-//! A text with what the target does not compare taken out: two texts are one key where these are
-//! equal.
-inline QString fTextAsCompared(const modGenerateData::ColumnRule &rule, const QString &value,
-                               const TextSameness &sameness)
-{
-    QString text = value;
-    if (fIgnoresTrailingBlanks(rule, sameness)) {
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == u' ') {
-            --end;
-        }
-        text.truncate(end);
-    }
-    if (sameness.ignoresAccents &&
-        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x80; })) {
-        // The letter without its marks: é is e.
-        text = text.normalized(QString::NormalizationForm_D);
-        text.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
-    }
-    if (sameness.ignoresCase) {
-        text = text.toCaseFolded();
-    }
-    return text;
-}
-
-inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QString &value, const TextSameness &sameness)
+inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QString &value,
+                            const textCollation::TextCollation &collation)
 {
     Sameness same;
     if (modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number) {
@@ -81,14 +51,15 @@ inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QStri
             return same;
         }
     }
-    same.text = fTextAsCompared(rule, value, sameness);
+    same.text = collation.keyOf(value);
     return same;
 }
 
 //! The same as one text, for keys kept in a set or a table.
-inline QString fKeySameness(const modGenerateData::ColumnRule &rule, const QString &value, const TextSameness &sameness)
+inline QString fKeySameness(const modGenerateData::ColumnRule &rule, const QString &value,
+                            const textCollation::TextCollation &collation)
 {
-    Sameness same = fSamenessOf(rule, value, sameness);
+    Sameness same = fSamenessOf(rule, value, collation);
     switch (same.kind) {
     case Sameness::Kind::Whole:
         return QString::number(same.whole);

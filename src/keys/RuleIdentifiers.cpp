@@ -65,8 +65,9 @@ std::optional<QString> datedValue(modGenerateData::DataType type, const QString 
     }
 }
 
-//! Two constants of one column are the same value: `7` and `07` are one number.
-bool sameConstant(const QString &a, const QString &b, bool numeric)
+//! Two constants of one column are the same value: `7` and `07` are one number, two texts are one
+//! where the column's collation weighs them alike.
+bool sameConstant(const QString &a, const QString &b, bool numeric, const textCollation::TextCollation &collation)
 {
     if (numeric) {
         bool okA = false;
@@ -82,12 +83,12 @@ bool sameConstant(const QString &a, const QString &b, bool numeric)
             return realA == realB;
         }
     }
-    return a == b;
+    return collation.keyOf(a) == collation.keyOf(b);
 }
 
 //! Two constants of one column are the same value: `7` and `07` are one number, `10:00:00` and
 //! `10:00:00.0` one time.
-bool sameConstant(const ColumnValues &a, const ColumnValues &b)
+bool sameConstant(const ColumnValues &a, const ColumnValues &b, const textCollation::TextCollation &collation)
 {
     if (a.type == b.type) {
         const std::optional<QString> datedA = datedValue(a.type, a.constant);
@@ -96,7 +97,7 @@ bool sameConstant(const ColumnValues &a, const ColumnValues &b)
             return *datedA == *datedB;
         }
     }
-    return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers);
+    return sameConstant(a.constant, b.constant, a.holds == Holds::Numbers && b.holds == Holds::Numbers, collation);
 }
 
 //! The text a generated value of the range writes for the number n, as the run makes it.
@@ -119,8 +120,9 @@ QString writtenText(const ColumnValues &range, qint64 n)
 
 //! Whether a number of the range writes the constant: in a number column its value is a whole
 //! number of the range however it is written (`7.0`, `+7`), in a text column its characters are
-//! those the range writes for one of its numbers.
-bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
+//! those the range writes for one of its numbers, as the column's collation weighs them.
+bool constantInRange(const ColumnValues &constant, const ColumnValues &range,
+                     const textCollation::TextCollation &collation)
 {
     // A range of dates or times counts days or seconds, not the numbers it writes.
     if (range.holds == Holds::Other) {
@@ -136,11 +138,17 @@ bool constantInRange(const ColumnValues &constant, const ColumnValues &range)
     }
     // The number is the constant's last digits; a name that ends in digits leaves more than one
     // way to part them.
-    const QString &text = constant.constant;
+    QString text = constant.constant;
+    if (collation.ignoresTrailingBlanks()) {
+        while (text.endsWith(u' ')) {
+            text.chop(1);
+        }
+    }
+    const QString key = collation.keyOf(text);
     for (qsizetype digits = 1; digits <= text.size() && text.at(text.size() - digits).isDigit(); ++digits) {
         bool ok = false;
         const qint64 n = QStringView(text).right(digits).toLongLong(&ok);
-        if (ok && n >= range.first && n <= range.last && writtenText(range, n) == text) {
+        if (ok && n >= range.first && n <= range.last && collation.keyOf(writtenText(range, n)) == key) {
             return true;
         }
     }
@@ -197,19 +205,23 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
     if (a.kind == Kind::Unknown || b.kind == Kind::Unknown || !plain(a) || !plain(b)) {
         return Meeting::Unknown;
     }
+    // Both are values of one column: its collation weighs their texts.
+    const modGenerateData::ColumnRule *column = a.rule ? a.rule.get() : b.rule.get();
+    const textCollation::TextCollation &collation =
+        column != nullptr ? run.textCollationOf(*column) : run.collations.of({}, {}, false);
     if (a.kind == Kind::Numbers && b.kind == Kind::Numbers) {
         if (a.rule && b.rule) {
             // Dates and times by the values the run makes of the numbers: a time comes round
             // every day.
             if (const std::optional<bool> shared = keptTimeValues::fShareTimeValues(
-                    *a.rule, a.first, a.last, *b.rule, b.first, b.last, std::min(budget, MadeTimes))) {
+                    *a.rule, a.first, a.last, *b.rule, b.first, b.last, std::min(budget, MadeTimes), collation)) {
                 return told(*shared);
             }
         }
         return told(a.first <= b.last && b.first <= a.last);
     }
     if (a.kind == Kind::Constant && b.kind == Kind::Constant) {
-        return told(sameConstant(a, b));
+        return told(sameConstant(a, b, collation));
     }
     if ((a.kind == Kind::Constant && b.kind == Kind::Numbers) ||
         (a.kind == Kind::Numbers && b.kind == Kind::Constant)) {
@@ -219,7 +231,7 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
             (constant.holds == Holds::Text && range.filled)) {
             return Meeting::Unknown;
         }
-        return told(constantInRange(constant, range));
+        return told(constantInRange(constant, range, collation));
     }
     if (a.kind == Kind::Parent && b.kind == Kind::Parent) {
         if (a.parentRule == b.parentRule) {

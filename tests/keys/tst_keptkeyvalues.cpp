@@ -23,6 +23,13 @@ using modGenerateData::RunState;
 namespace
 {
 
+//! A target that holds texts as one key where they differ only in case.
+textCollation::TargetCollations caseFolded()
+{
+    const textCollation::TextCollation folded({.weighing = textCollation::Weighing::CaseFolded});
+    return textCollation::TargetCollations(folded, folded);
+}
+
 //! The column rule of a table rule as the run reads it.
 ColumnRule runRule(long ruleId, long columnId)
 {
@@ -261,7 +268,7 @@ void tst_KeptKeyValues::aListKeyKeepsTheValuesTheRunWrites()
     // For a target that keeps "a" and "A" apart, and for one that holds them as one key.
     for (const bool ignoreCase : {false, true}) {
         const qint64 written = listKeysWritten(made, rule, f.table(), rows, ignoreCase);
-        f.run().textKeySameness.ignoresCase = ignoreCase;
+        f.run().collations = ignoreCase ? caseFolded() : textCollation::TargetCollations();
         const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows);
         QVERIFY(kept.has_value());
         QCOMPARE(*kept, written);
@@ -436,7 +443,7 @@ void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten()
 
     const ColumnRule made = runRule(rule, key);
     f.startRule(rule, key, u"CODE"_s, u"Character"_s);
-    f.run().textKeySameness = {}; // a text file keeps "c" and "C" apart
+    f.run().collations = {}; // a text file keeps "c" and "C" apart
     keyRanges::ListRepeat repeat;
     const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows, &repeat);
     QVERIFY(kept.has_value());

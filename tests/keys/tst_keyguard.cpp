@@ -267,29 +267,52 @@ void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem_data()
     QTest::addColumn<QByteArray>("lines");   // the file the key is read from
     QTest::addColumn<QStringList>("stored"); // the keys the server holds after the run
     QTest::addColumn<int>("repeat");         // the row the run stops before; 0: it writes every row
+    QTest::addColumn<bool>("unique");        // the key's rule flags the column unique besides
 
     // PostgreSQL keeps A2 and a2 apart; MariaDB's usual collation holds them as one key, so the
     // run stops before it sends the fourth row rather than have the server refuse it.
     const QByteArray cased = "A1\nA2\nA3\na2\nA5\n";
     QTest::newRow("PostgreSQL") << LiveServerKind::PostgreSQL << u"varchar(10)"_s << cased
-                                << QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A5"_s, u"a2"_s} << 0;
+                                << QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A5"_s, u"a2"_s} << 0 << false;
     QTest::newRow("MariaDB") << LiveServerKind::MariaDB << u"varchar(10)"_s << cased
-                             << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << 4;
+                             << QStringList{u"A1"_s, u"A2"_s, u"A3"_s} << 4 << false;
     // Trailing blanks: MariaDB pads every text, PostgreSQL only its character(n), whose values
     // come back padded to its width.
     const QByteArray blanks = "K1\nK1 \nK1  \n";
-    QTest::newRow("PostgreSQL character(20), trailing blanks")
-        << LiveServerKind::PostgreSQL << u"char(20)"_s << blanks << QStringList{u"K1"_s.leftJustified(20)} << 2;
-    QTest::newRow("PostgreSQL varchar, trailing blanks")
-        << LiveServerKind::PostgreSQL << u"varchar(10)"_s << blanks << QStringList{u"K1"_s, u"K1 "_s, u"K1  "_s} << 0;
+    QTest::newRow("PostgreSQL character(20), trailing blanks") << LiveServerKind::PostgreSQL << u"char(20)"_s << blanks
+                                                               << QStringList{u"K1"_s.leftJustified(20)} << 2 << false;
+    QTest::newRow("PostgreSQL varchar, trailing blanks") << LiveServerKind::PostgreSQL << u"varchar(10)"_s << blanks
+                                                         << QStringList{u"K1"_s, u"K1 "_s, u"K1  "_s} << 0 << false;
     QTest::newRow("MariaDB, trailing blanks")
-        << LiveServerKind::MariaDB << u"varchar(10)"_s << blanks << QStringList{u"K1"_s} << 2;
+        << LiveServerKind::MariaDB << u"varchar(10)"_s << blanks << QStringList{u"K1"_s} << 2 << false;
     // MariaDB's usual collation holds e and \u00e9 as one; PostgreSQL keeps them apart.
     const QByteArray accents = "e\n\xc3\xa9\n";
     QTest::newRow("MariaDB, accents") << LiveServerKind::MariaDB << u"varchar(10)"_s << accents << QStringList{u"e"_s}
-                                      << 2;
+                                      << 2 << false;
     QTest::newRow("PostgreSQL, accents") << LiveServerKind::PostgreSQL << u"varchar(10)"_s << accents
-                                         << QStringList{u"e"_s, u"\u00e9"_s} << 0;
+                                         << QStringList{u"e"_s, u"\u00e9"_s} << 0 << false;
+    // MariaDB's usual collation weighs one code point at a time: \u00df is s, the dotless i is I, and
+    // every character past U+FFFF weighs the same; a combining accent is a character of its own,
+    // and the Kelvin and Angstrom signs are not the letters they look like.
+    QTest::newRow("MariaDB, sharp s") << LiveServerKind::MariaDB << u"varchar(10)"_s
+                                      << QByteArray("\xc3\x9f\ns\nx1\nx2\nx3\n") << QStringList{u"\u00df"_s} << 2
+                                      << false;
+    QTest::newRow("MariaDB, dotless i") << LiveServerKind::MariaDB << u"varchar(10)"_s
+                                        << QByteArray("\xc4\xb1\nI\nx1\nx2\nx3\n") << QStringList{u"\u0131"_s} << 2
+                                        << false;
+    QTest::newRow("MariaDB, two emoji") << LiveServerKind::MariaDB << u"varchar(10)"_s
+                                        << QByteArray("\xf0\x9f\x98\x80\n\xf0\x9f\x9a\x80\nx1\nx2\nx3\n")
+                                        << QStringList{u"\U0001F600"_s} << 2 << false;
+    QTest::newRow("MariaDB, signs and combining accents apart")
+        << LiveServerKind::MariaDB << u"varchar(10)"_s << QByteArray("\xc3\xa9\ne\xcc\x81\nK\n\xe2\x84\xaa\n\xc3\x85\n")
+        << QStringList{u"K"_s, u"e\u0301"_s, u"\u00c5"_s, u"\u00e9"_s, u"\u212a"_s} << 0 << false;
+    // citext compares its texts by their lower case.
+    QTest::newRow("PostgreSQL citext, case") << LiveServerKind::PostgreSQL << u"public.citext"_s
+                                             << QByteArray("a\nA\nb\nB\nc\n") << QStringList{u"a"_s} << 2 << false;
+    // A unique column keeps apart what its collation keeps apart: the staging pass too.
+    QTest::newRow("PostgreSQL, a unique column apart by case")
+        << LiveServerKind::PostgreSQL << u"varchar(10)"_s << QByteArray("a\nA\nb\nB\nc\n")
+        << QStringList{u"A"_s, u"B"_s, u"a"_s, u"b"_s, u"c"_s} << 0 << true;
 }
 
 void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
@@ -299,6 +322,7 @@ void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
     QFETCH(QByteArray, lines);
     QFETCH(QStringList, stored);
     QFETCH(int, repeat);
+    QFETCH(bool, unique);
     if (kind == LiveServerKind::PostgreSQL) {
         KESTROVA_REQUIRE_PG();
     } else {
@@ -308,6 +332,9 @@ void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
     QVERIFY(f.isValid());
     LiveSchema schema(kind, u"kestrova_keycase"_s);
     const QString table = u"keycase"_s;
+    if (declared.contains(u"citext"_s)) {
+        schema.execute({u"create extension if not exists citext schema public"_s});
+    }
     schema.execute({u"create table "_s + schema.table(table) + u" (code "_s + declared + u" primary key)"_s});
     if (kind == LiveServerKind::PostgreSQL) {
         readIntoRunScenario(schema.db(), schema.name());
@@ -321,9 +348,17 @@ void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
     QVERIFY(!rule.eof());
     readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
                     long(rule.number(u"FK TAB Id"_s)), fileOf(f.folder(), u"codes.txt"_s, lines));
+    if (unique) {
+        GenerationFixture::setColumnRule(long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
+                                         u"Flag Column Unique"_s, 1);
+    }
 
     HeadlessRunWindow window;
-    QCOMPARE(runIntoServer(schema.connect(), window, u"Sybase"_s), repeat == 0);
+    const bool ran = runIntoServer(schema.connect(), window, u"Sybase"_s);
+    QVERIFY2(ran == (repeat == 0), qPrintable(f.ui().messages.value(0).text + window.runErrors.join(u'\n')));
+    // The type that tells citext from text comes with the column's collation, which the
+    // definition does not hold yet.
+    QEXPECT_FAIL("PostgreSQL citext, case", "the definition does not hold the column's type yet", Abort);
     // The server was never asked to take the repeating row: it refused nothing.
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     if (repeat != 0) {

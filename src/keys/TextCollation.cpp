@@ -1,0 +1,371 @@
+#include "keys/TextCollation.h"
+
+#include "keys/GeneralCiWeights.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace kestrova::textCollation
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! The weight of every code point of the Basic Multilingual Plane, made once from the table of
+//! those that differ: a look-up per character, as the server weighs one.
+const std::array<char16_t, 0x10000> &generalCiTable()
+{
+    static const std::array<char16_t, 0x10000> table = [] {
+        std::array<char16_t, 0x10000> made{};
+        for (size_t c = 0; c < made.size(); ++c) {
+            made[c] = char16_t(c);
+        }
+        for (const auto &[codePoint, weight] : GeneralCiWeights) {
+            made[codePoint] = weight;
+        }
+        return made;
+    }();
+    return table;
+}
+
+//! One root collator per strength for the whole program: opening one costs far more than
+//! weighing a text, and a collator is safe to share for weighing.
+std::shared_ptr<const void> rootCollator(Strength strength)
+{
+    static std::mutex mutex;
+    static std::array<std::shared_ptr<UCollator>, 3> collators;
+    const std::lock_guard lock(mutex);
+    std::shared_ptr<UCollator> &collator = collators[size_t(strength) - 1];
+    if (!collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *opened = ucol_open("", &status);
+        if (U_FAILURE(status) || opened == nullptr) {
+            return {};
+        }
+        const UColAttributeValue level = strength == Strength::Primary     ? UCOL_PRIMARY
+                                         : strength == Strength::Secondary ? UCOL_SECONDARY
+                                                                           : UCOL_TERTIARY;
+        ucol_setStrength(opened, level);
+        collator.reset(opened, ucol_close);
+    }
+    return collator;
+}
+
+qsizetype endWithoutBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ') {
+        --end;
+    }
+    return end;
+}
+
+QString generalCiKey(const QString &text, qsizetype end)
+{
+    const std::array<char16_t, 0x10000> &weights = generalCiTable();
+    QString key(end, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(key.data());
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = in[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(in[i + 1])) {
+            // Every character past U+FFFF weighs the same.
+            out[n++] = GeneralCiSupplementaryWeight;
+            ++i;
+        } else {
+            out[n++] = weights[c];
+        }
+    }
+    key.truncate(n);
+    return key;
+}
+
+QString unicodeKey(const void *collator, const QString &given, qsizetype end, bool beyondBmpAlike)
+{
+    if (collator == nullptr) {
+        return given.left(end);
+    }
+    QString replaced;
+    if (beyondBmpAlike && std::any_of(given.cbegin(), given.cbegin() + end, [](QChar c) { return c.isSurrogate(); })) {
+        replaced.reserve(end);
+        for (qsizetype i = 0; i < end; ++i) {
+            if (given[i].isHighSurrogate() && i + 1 < end && given[i + 1].isLowSurrogate()) {
+                replaced += QChar(QChar::ReplacementCharacter);
+                ++i;
+            } else {
+                replaced += given[i];
+            }
+        }
+        end = replaced.size();
+    }
+    const QString &text = replaced.isNull() ? given : replaced;
+    const auto *ucol = static_cast<const UCollator *>(collator);
+    const auto *chars = reinterpret_cast<const UChar *>(text.constData());
+    std::array<uint8_t, 256> buffer{};
+    int32_t length = ucol_getSortKey(ucol, chars, int32_t(end), buffer.data(), int32_t(buffer.size()));
+    if (length <= int32_t(buffer.size())) {
+        // The key ends in a 0 byte of its own, and holds no other.
+        return QString::fromLatin1(reinterpret_cast<const char *>(buffer.data()), qsizetype(length) - 1);
+    }
+    std::vector<uint8_t> large(size_t(length), 0);
+    length = ucol_getSortKey(ucol, chars, int32_t(end), large.data(), length);
+    return QString::fromLatin1(reinterpret_cast<const char *>(large.data()), qsizetype(length) - 1);
+}
+
+QString lowerKey(const QString &text, qsizetype end)
+{
+    // Character by character, as the server's lower() maps each one: İ is i, not i and a mark.
+    QString key;
+    key.reserve(end);
+    for (qsizetype i = 0; i < end; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < end && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // The simple mapping, one character for one, as the C library's towlower gives it.
+        const auto lower = char32_t(u_tolower(UChar32(c)));
+        if (QChar::requiresSurrogates(lower)) {
+            key += QChar(QChar::highSurrogate(lower));
+            key += QChar(QChar::lowSurrogate(lower));
+        } else {
+            key += QChar(char16_t(lower));
+        }
+    }
+    return key;
+}
+
+QString asciiCaseKey(const QString &text, qsizetype end)
+{
+    QString key = text.left(end);
+    for (QChar &c : key) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+TextCollation::TextCollation() = default;
+
+TextCollation::TextCollation(Rule rule, QString name, QString nearestTo)
+    : m_rule(rule), m_name(std::move(name)), m_nearestTo(std::move(nearestTo))
+{
+    if (m_rule.weighing == Weighing::Unicode) {
+        m_collator = rootCollator(m_rule.strength);
+    }
+}
+
+QString TextCollation::keyOf(const QString &text) const
+{
+    const qsizetype end = m_rule.padded ? endWithoutBlanks(text) : text.size();
+    switch (m_rule.weighing) {
+    case Weighing::Exact:
+        return end == text.size() ? text : text.left(end);
+    case Weighing::GeneralCi:
+        return generalCiKey(text, end);
+    case Weighing::AsciiCase:
+        return asciiCaseKey(text, end);
+    case Weighing::Lower:
+        return lowerKey(text, end);
+    case Weighing::CaseFolded:
+        return text.left(end).toCaseFolded();
+    case Weighing::Unicode:
+        return unicodeKey(m_collator.get(), text, end, m_rule.beyondBmpAlike);
+    }
+    return text;
+}
+
+bool TextCollation::ignoresCase() const
+{
+    switch (m_rule.weighing) {
+    case Weighing::Exact:
+        return false;
+    case Weighing::Unicode:
+        return m_rule.strength != Strength::Tertiary;
+    default:
+        return true;
+    }
+}
+
+bool TextCollation::ignoresAccents() const
+{
+    return m_rule.weighing == Weighing::GeneralCi ||
+           (m_rule.weighing == Weighing::Unicode && m_rule.strength == Strength::Primary);
+}
+
+QString TextCollation::standIn() const
+{
+    if (m_nearestTo.isEmpty()) {
+        return {};
+    }
+    return u", compared as "_s + m_name + u", the nearest collation known to the program to "_s + m_nearestTo;
+}
+
+namespace
+{
+
+const Rule ExactRule{};
+const Rule PaddedRule{.padded = true};
+
+TextCollation mariaDbCollation(const QString &collation, const QString &type)
+{
+    static const QStringList BinaryTypes{u"binary"_s, u"varbinary"_s,  u"tinyblob"_s,
+                                         u"blob"_s,   u"mediumblob"_s, u"longblob"_s};
+    if (BinaryTypes.contains(type) || collation == u"binary"_s) {
+        // Bytes as they stand, trailing blanks too.
+        return TextCollation(ExactRule, u"binary"_s);
+    }
+    const QString charset = collation.section(u'_', 0, 0);
+    static const QStringList UnicodeSets{u"utf8mb4"_s, u"utf8mb3"_s, u"utf8"_s, u"ucs2"_s,
+                                         u"utf16"_s,   u"utf16le"_s, u"utf32"_s};
+    const bool unicodeSet = UnicodeSets.contains(charset);
+    const bool padded = !collation.contains(u"nopad"_s) && !collation.contains(u"0900"_s);
+    if (unicodeSet && collation.endsWith(u"_bin"_s)) {
+        return TextCollation({.padded = padded}, collation);
+    }
+    if (unicodeSet && (collation.endsWith(u"_general_ci"_s) || collation.endsWith(u"_general_nopad_ci"_s))) {
+        return TextCollation({.weighing = Weighing::GeneralCi, .padded = padded}, collation);
+    }
+    if (!unicodeSet) {
+        // A character set of its own: the program knows none of its collations.
+        return collation.endsWith(u"_ci"_s) ? TextCollation({.weighing = Weighing::GeneralCi, .padded = padded},
+                                                            u"utf8mb4_general_ci"_s, collation)
+                                            : TextCollation({.padded = padded}, u"utf8mb4_bin"_s, collation);
+    }
+    // The others are the Unicode collation algorithm's: the root collation at their strength, and
+    // where they tailor it to a language, the root is the nearest.
+    const QStringList words = collation.split(u'_');
+    const Strength strength = words.contains(u"cs"_s)   ? Strength::Tertiary
+                              : words.contains(u"as"_s) ? Strength::Secondary
+                                                        : Strength::Primary;
+    // Only the collations of version 5.2.0 and later weigh each character past U+FFFF.
+    const bool later = words.contains(u"520"_s) || words.contains(u"0900"_s) || words.contains(u"uca1400"_s);
+    const Rule unicode{.weighing = Weighing::Unicode, .padded = padded, .strength = strength, .beyondBmpAlike = !later};
+    static const QStringList Root{u"unicode"_s, u"0900"_s, u"uca1400"_s};
+    const QString language = words.value(1);
+    if (Root.contains(language)) {
+        return TextCollation(unicode, collation);
+    }
+    return TextCollation(unicode, u"the Unicode collation algorithm's root collation"_s, collation);
+}
+
+TextCollation postgresCollation(const QString &collation, const QString &type, bool fixedWidth)
+{
+    if (type == u"citext"_s) {
+        return TextCollation({.weighing = Weighing::Lower}, u"citext"_s);
+    }
+    const bool padded = fixedWidth || type == u"bpchar"_s || type == u"character"_s || type == u"char"_s;
+    // A nondeterministic ICU collation names the strength it compares at; every other one is
+    // deterministic and holds apart what differs in a byte.
+    const QString locale = collation.toLower();
+    const Strength strength = locale.contains(u"level1"_s)   ? Strength::Primary
+                              : locale.contains(u"level2"_s) ? Strength::Secondary
+                                                             : Strength::Tertiary;
+    if (strength != Strength::Tertiary) {
+        // The root locale's is the program's own; a language's tailoring has the root as its nearest.
+        const Rule unicode{.weighing = Weighing::Unicode, .padded = padded, .strength = strength};
+        if (locale.startsWith(u"und-"_s) || locale.startsWith(u"root-"_s)) {
+            return TextCollation(unicode, collation);
+        }
+        return TextCollation(unicode, u"the Unicode collation algorithm's root collation"_s, collation);
+    }
+    return TextCollation({.padded = padded}, padded ? u"character(n)"_s : collation);
+}
+
+TextCollation sqliteCollation(const QString &collation)
+{
+    const QString name = collation.toUpper();
+    if (name == u"NOCASE"_s) {
+        return TextCollation({.weighing = Weighing::AsciiCase}, name);
+    }
+    if (name == u"RTRIM"_s) {
+        return TextCollation(PaddedRule, name);
+    }
+    if (name == u"BINARY"_s) {
+        return TextCollation(ExactRule, name);
+    }
+    return TextCollation(ExactRule, u"BINARY"_s, collation);
+}
+
+} // namespace
+
+TextCollation collationOf(Server server, const QString &collation, const QString &nativeType, bool fixedWidth,
+                          const TextCollation &targetDefault)
+{
+    const QString name = collation.trimmed().toLower();
+    const QString type = nativeType.trimmed().toLower().section(u'(', 0, 0).trimmed();
+    switch (server) {
+    case Server::MariaDB:
+        if (name.isEmpty() && !type.contains(u"binary"_s) && !type.contains(u"blob"_s)) {
+            return targetDefault;
+        }
+        return mariaDbCollation(name, type);
+    case Server::PostgreSQL:
+        if (name.isEmpty() && type.isEmpty() && !fixedWidth) {
+            return targetDefault;
+        }
+        return postgresCollation(name, type, fixedWidth);
+    case Server::SQLite:
+        if (name.isEmpty()) {
+            return targetDefault;
+        }
+        return sqliteCollation(collation.trimmed());
+    case Server::None:
+        break;
+    }
+    return targetDefault;
+}
+
+TextCollation serverDefault(Server server)
+{
+    switch (server) {
+    case Server::MariaDB:
+        return TextCollation({.weighing = Weighing::GeneralCi, .padded = true}, u"utf8mb4_general_ci"_s);
+    case Server::PostgreSQL:
+        return TextCollation(ExactRule, u"default"_s);
+    case Server::SQLite:
+        return TextCollation(ExactRule, u"BINARY"_s);
+    case Server::None:
+        break;
+    }
+    return {};
+}
+
+TargetCollations::TargetCollations() = default;
+
+TargetCollations::TargetCollations(Server server)
+    : m_server(server), m_usual(serverDefault(server)),
+      m_fixedWidth(collationOf(server, {}, {}, true, serverDefault(server)))
+{
+}
+
+TargetCollations::TargetCollations(TextCollation usual, TextCollation fixedWidth)
+    : m_usual(std::move(usual)), m_fixedWidth(std::move(fixedWidth))
+{
+}
+
+const TextCollation &TargetCollations::of(const QString &collation, const QString &nativeType, bool fixedWidth) const
+{
+    // Most columns name nothing of their own: no look-up at all.
+    if ((collation.isEmpty() && nativeType.isEmpty()) || m_server == Server::None) {
+        return fixedWidth ? m_fixedWidth : m_usual;
+    }
+    const QString named = collation + u'\n' + nativeType + (fixedWidth ? u"\n1"_s : u"\n0"_s);
+    auto found = m_named.constFind(named);
+    if (found == m_named.cend()) {
+        found = m_named.insert(named, collationOf(m_server, collation, nativeType, fixedWidth, m_usual));
+    }
+    return *found;
+}
+
+} // namespace kestrova::textCollation

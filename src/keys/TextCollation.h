@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+//! When two texts are one key: the text as a column's collation weighs it. Every place that holds
+//! key texts apart (the counts before a run, the staging pass, the run's guard, the comparison of
+//! two rules' constants and ranges) turns a text into its key here, so that none of them keeps
+//! apart what the server would call one key, or calls one what the server keeps apart.
+namespace kestrova::textCollation
+{
+
+//! How a collation weighs a text.
+enum class Weighing {
+    Exact,      //!< by its characters as they stand (binary types, *_bin, a deterministic collation)
+    GeneralCi,  //!< MariaDB's *_general_ci: one code point at a time, by the server's own weights
+    AsciiCase,  //!< SQLite's NOCASE: A to Z as a to z, every other character as it stands
+    Lower,      //!< PostgreSQL's citext: each character by its lower case
+    CaseFolded, //!< without regard to case (a script's target whose collation is not known)
+    Unicode,    //!< the Unicode collation algorithm at a strength, through ICU
+};
+
+//! The strengths of the Unicode collation algorithm that a collation compares at.
+enum class Strength {
+    Primary = 1,   //!< base letters only: neither case nor accents count
+    Secondary = 2, //!< base letters and accents: case does not count
+    Tertiary = 3,  //!< base letters, accents and case
+};
+
+//! A collation as the program compares by it.
+struct Rule {
+    Weighing weighing = Weighing::Exact;
+    //! Trailing blanks make no difference (the server pads the shorter text with blanks).
+    bool padded = false;
+    Strength strength = Strength::Tertiary;
+    //! Every character past U+FFFF weighs the same (MariaDB's collations of the algorithm's
+    //! version 4.0.0, which weigh them all as U+FFFD).
+    bool beyondBmpAlike = false;
+    bool operator==(const Rule &) const = default;
+};
+
+//! The servers whose collations the program knows by name.
+enum class Server { None, MariaDB, PostgreSQL, SQLite };
+
+//! A column's collation: the rule that two of its texts are compared by, with what it is called.
+class TextCollation
+{
+public:
+    //! Texts compared exactly as they stand.
+    TextCollation();
+    //! name: the collation compared by, as the server calls it, or a description of it; nearestTo:
+    //! the collation that the column has, where the program does not know it and compares by the
+    //! nearest one it knows.
+    explicit TextCollation(Rule rule, QString name = {}, QString nearestTo = {});
+
+    //! The text as the collation compares it: two texts are one key where their keys are equal.
+    QString keyOf(const QString &text) const;
+
+    const Rule &rule() const { return m_rule; }
+    const QString &name() const { return m_name; }
+    const QString &nearestTo() const { return m_nearestTo; }
+    //! Texts that differ only in the case of their letters are one key.
+    bool ignoresCase() const;
+    //! Texts that differ only in the accents of their letters are one key.
+    bool ignoresAccents() const;
+    bool ignoresTrailingBlanks() const { return m_rule.padded; }
+    //! Where the program stood in for a collation it does not know: ", compared as N, the nearest
+    //! collation known to the program to X"; empty for a collation it knows.
+    QString standIn() const;
+
+    bool operator==(const TextCollation &other) const
+    {
+        return m_rule == other.m_rule && m_nearestTo == other.m_nearestTo;
+    }
+
+private:
+    Rule m_rule;
+    QString m_name;
+    QString m_nearestTo;
+    //! The ICU collator of a Unicode rule, shared by every collation of its strength.
+    std::shared_ptr<const void> m_collator;
+};
+
+//! The collation that a text column of a server compares by, from what the definition holds of it:
+//! its collation's name (empty where none is stored) and its native type (citext, char, bpchar,
+//! varbinary, ...), fixedWidth when the type is a text of fixed width. A column with neither
+//! compares by targetDefault.
+TextCollation collationOf(Server server, const QString &collation, const QString &nativeType, bool fixedWidth,
+                          const TextCollation &targetDefault);
+
+//! The collation a server gives a text column that names none (MariaDB: utf8mb4_general_ci;
+//! PostgreSQL and SQLite: their characters as they stand).
+TextCollation serverDefault(Server server);
+
+//! The collations of one target's columns: its server's, or for a script or file the usual one of
+//! the format's target, with each column's own where the definition holds it. A run keeps one, so
+//! that each collation is chosen once, not per value.
+class TargetCollations
+{
+public:
+    //! Texts compared exactly as they stand, in every column.
+    TargetCollations();
+    //! A server's columns: their own collations, the server's default where none is stored.
+    explicit TargetCollations(Server server);
+    //! A target whose collations are not known by name: every column compares by usual, a column
+    //! of fixed width (char(n)) by fixedWidth.
+    TargetCollations(TextCollation usual, TextCollation fixedWidth);
+
+    Server server() const { return m_server; }
+    //! The collation of a column: collation and nativeType as the definition stores them (empty
+    //! where it stores none), fixedWidth when its type is char(n).
+    const TextCollation &of(const QString &collation, const QString &nativeType, bool fixedWidth) const;
+
+private:
+    Server m_server = Server::None;
+    TextCollation m_usual;
+    TextCollation m_fixedWidth;
+    //! The collations of the columns that name their own, by what names them.
+    mutable QHash<QString, TextCollation> m_named;
+};
+
+} // namespace kestrova::textCollation

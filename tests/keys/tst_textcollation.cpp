@@ -1,0 +1,254 @@
+#include "LiveServers.h"
+
+#include "keys/TextCollation.h"
+#include "platform/Errors.h"
+
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+using textCollation::Server;
+
+//! When two texts are one key, as the rule says and as the server itself holds them: each row's
+//! two values are inserted into a table whose unique key is a column of that collation or type.
+class TestTextCollation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void oneKeyAsTheServerHoldsIt_data();
+    void oneKeyAsTheServerHoldsIt();
+    void collationNotKnownIsComparedByTheNearest_data();
+    void collationNotKnownIsComparedByTheNearest();
+    void sqliteCollations_data();
+    void sqliteCollations();
+
+private:
+    std::map<LiveServerKind, std::unique_ptr<LiveSchema>> m_schemas;
+    int m_tables = 0;
+};
+
+namespace
+{
+
+const QString Schema = u"kestrova_textcollation"_s;
+
+Server serverOf(LiveServerKind kind)
+{
+    return kind == LiveServerKind::MariaDB ? Server::MariaDB : Server::PostgreSQL;
+}
+
+QString codePoint(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
+void TestTextCollation::initTestCase()
+{
+    for (const LiveServerKind kind : liveServerKinds()) {
+        if (!liveServer(kind).connectionString()) {
+            continue;
+        }
+        auto schema = std::make_unique<LiveSchema>(kind, Schema);
+        if (kind == LiveServerKind::PostgreSQL) {
+            schema->execute({u"create extension if not exists citext schema public"_s,
+                             u"create collation %1.level2 (provider = icu, locale = 'und-u-ks-level2', "
+                             "deterministic = false)"_s,
+                             u"create collation %1.level1 (provider = icu, locale = 'und-u-ks-level1', "
+                             "deterministic = false)"_s});
+        }
+        m_schemas[kind] = std::move(schema);
+    }
+}
+
+void TestTextCollation::cleanupTestCase()
+{
+    m_schemas.clear();
+}
+
+void TestTextCollation::oneKeyAsTheServerHoldsIt_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    // The column's declared type, and the collation named in it (none: the server's default).
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("collation");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("oneKey");
+
+    const auto row = [](const char *name, LiveServerKind server, const QString &type, const QString &collation,
+                        const QString &first, const QString &second, bool oneKey) {
+        QTest::newRow(name) << server << type << collation << first << second << oneKey;
+    };
+    constexpr LiveServerKind Maria = LiveServerKind::MariaDB;
+    constexpr LiveServerKind Pg = LiveServerKind::PostgreSQL;
+    const QString varchar = u"varchar(20)"_s;
+    const QString general = u"utf8mb4_general_ci"_s;
+    const QString eAcute = u"\u00e9"_s;
+    const QString eCombining = u"e\u0301"_s;
+
+    // MariaDB's default collation, one code point at a time.
+    row("MariaDB default: sharp s is s", Maria, varchar, {}, u"\u00df"_s, u"s"_s, true);
+    row("MariaDB default: dotless i is i", Maria, varchar, {}, u"\u0131"_s, u"i"_s, true);
+    row("MariaDB default: dotless i is I", Maria, varchar, {}, u"\u0131"_s, u"I"_s, true);
+    row("MariaDB default: two emoji are one", Maria, varchar, {}, codePoint(0x1F600), codePoint(0x1F680), true);
+    row("MariaDB default: an emoji is not a letter", Maria, varchar, {}, codePoint(0x1F600), u"a"_s, false);
+    row("MariaDB default: e acute and e with a combining accent", Maria, varchar, {}, eAcute, eCombining, false);
+    row("MariaDB default: K and the Kelvin sign", Maria, varchar, {}, u"K"_s, u"\u212a"_s, false);
+    row("MariaDB default: A ring and the Angstrom sign", Maria, varchar, {}, u"\u00c5"_s, u"\u212b"_s, false);
+    row("MariaDB default: case", Maria, varchar, {}, u"abc"_s, u"ABC"_s, true);
+    row("MariaDB default: accents", Maria, varchar, {}, u"\u00e9t\u00e9"_s, u"ete"_s, true);
+    row("MariaDB default: trailing blanks", Maria, varchar, {}, u"a"_s, u"a  "_s, true);
+    row("MariaDB default: leading blanks", Maria, varchar, {}, u"a"_s, u" a"_s, false);
+    row("MariaDB general_ci named", Maria, varchar, general, u"\u00df"_s, u"S"_s, true);
+    row("MariaDB general_nopad_ci: trailing blanks count", Maria, varchar, u"utf8mb4_general_nopad_ci"_s, u"a"_s,
+        u"a "_s, false);
+    row("MariaDB general_nopad_ci: case", Maria, varchar, u"utf8mb4_general_nopad_ci"_s, u"a"_s, u"A"_s, true);
+    // By code points, and binary types by bytes.
+    row("MariaDB bin: case", Maria, varchar, u"utf8mb4_bin"_s, u"a"_s, u"A"_s, false);
+    row("MariaDB bin: trailing blanks", Maria, varchar, u"utf8mb4_bin"_s, u"a"_s, u"a "_s, true);
+    row("MariaDB nopad_bin: trailing blanks", Maria, varchar, u"utf8mb4_nopad_bin"_s, u"a"_s, u"a "_s, false);
+    row("MariaDB varbinary: case", Maria, u"varbinary(20)"_s, {}, u"a"_s, u"A"_s, false);
+    row("MariaDB varbinary: trailing blanks", Maria, u"varbinary(20)"_s, {}, u"a"_s, u"a "_s, false);
+    row("MariaDB varbinary: same bytes", Maria, u"varbinary(20)"_s, {}, u"ab"_s, u"ab"_s, true);
+    // The Unicode collation algorithm.
+    row("MariaDB unicode_ci: sharp s is ss", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u00df"_s, u"ss"_s, true);
+    row("MariaDB unicode_ci: sharp s is not s", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u00df"_s, u"s"_s, false);
+    row("MariaDB unicode_ci: combining accent", Maria, varchar, u"utf8mb4_unicode_ci"_s, eAcute, eCombining, true);
+    row("MariaDB unicode_ci: accents and case", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u00c9"_s, u"e"_s, true);
+    row("MariaDB unicode_ci: trailing blanks", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"a"_s, u"a "_s, true);
+    row("MariaDB unicode_520_ci: Kelvin sign", Maria, varchar, u"utf8mb4_unicode_520_ci"_s, u"k"_s, u"\u212a"_s, true);
+    row("MariaDB unicode_ci: two emoji are one", Maria, varchar, u"utf8mb4_unicode_ci"_s, codePoint(0x1F600),
+        codePoint(0x1F680), true);
+    row("MariaDB unicode_520_ci: two emoji apart", Maria, varchar, u"utf8mb4_unicode_520_ci"_s, codePoint(0x1F600),
+        codePoint(0x1F680), false);
+    row("MariaDB unicode_ci: dotless i apart", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u0131"_s, u"i"_s, false);
+    row("MariaDB unicode_ci: circled digit", Maria, varchar, u"utf8mb4_unicode_ci"_s, u"\u2460"_s, u"1"_s, true);
+    row("MariaDB unicode_520_ci: letters apart", Maria, varchar, u"utf8mb4_unicode_520_ci"_s, u"a"_s, u"b"_s, false);
+
+    // PostgreSQL: a deterministic collation holds apart what differs in a byte.
+    row("PostgreSQL default: case", Pg, varchar, {}, u"a"_s, u"A"_s, false);
+    row("PostgreSQL default: trailing blanks", Pg, varchar, {}, u"a"_s, u"a "_s, false);
+    row("PostgreSQL default: combining accent", Pg, varchar, {}, eAcute, eCombining, false);
+    row("PostgreSQL default: same text", Pg, u"text"_s, {}, u"ab"_s, u"ab"_s, true);
+    row("PostgreSQL char(n): trailing blanks", Pg, u"char(5)"_s, {}, u"a"_s, u"a  "_s, true);
+    row("PostgreSQL char(n): case", Pg, u"char(5)"_s, {}, u"a"_s, u"A"_s, false);
+    row("PostgreSQL citext: case", Pg, u"public.citext"_s, {}, u"a"_s, u"A"_s, true);
+    row("PostgreSQL citext: accented capitals", Pg, u"public.citext"_s, {}, u"\u00c9T\u00c9"_s, u"\u00e9t\u00e9"_s,
+        true);
+    row("PostgreSQL citext: dotted capital I", Pg, u"public.citext"_s, {}, u"\u0130"_s, u"i"_s, true);
+    row("PostgreSQL citext: accents", Pg, u"public.citext"_s, {}, u"\u00e9"_s, u"e"_s, false);
+    row("PostgreSQL citext: trailing blanks", Pg, u"public.citext"_s, {}, u"a"_s, u"a "_s, false);
+    row("PostgreSQL nondeterministic level 2: case", Pg, u"text"_s, u"level2"_s, u"a"_s, u"A"_s, true);
+    row("PostgreSQL nondeterministic level 2: accents", Pg, u"text"_s, u"level2"_s, eAcute, u"e"_s, false);
+    row("PostgreSQL nondeterministic level 1: accents", Pg, u"text"_s, u"level1"_s, eAcute, u"E"_s, true);
+}
+
+//! The rule and the server agree on every row; the server's answer is the test's ground truth.
+void TestTextCollation::oneKeyAsTheServerHoldsIt()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, type);
+    QFETCH(QString, collation);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, oneKey);
+    KESTROVA_REQUIRE_SERVER(server);
+    LiveSchema &schema = *m_schemas.at(server);
+
+    // The server: a table whose one unique key is the column, and the two texts inserted.
+    const QString table = schema.table(u"t"_s + QString::number(++m_tables));
+    QString column = type;
+    if (!collation.isEmpty()) {
+        column +=
+            u" collate "_s + (server == LiveServerKind::PostgreSQL ? schema.name() + u"."_s + collation : collation);
+    }
+    schema.db().execute(u"create table "_s + table + u" (v "_s + column + u" primary key)"_s);
+    const auto insert = schema.db().prepare(u"insert into "_s + table + u" (v) values (?)"_s);
+    insert->execute({first});
+    bool refused = false;
+    try {
+        insert->execute({second});
+    } catch (const DbError &) {
+        refused = true;
+    }
+    QCOMPARE(refused, oneKey);
+
+    // The rule, from what a definition holds of the column.
+    const QString nativeType = type.section(u'(', 0, 0).section(u'.', -1);
+    const QString stored =
+        server == LiveServerKind::PostgreSQL && !collation.isEmpty() ? u"und-u-ks-"_s + collation : collation;
+    const textCollation::TextCollation rule = textCollation::collationOf(
+        serverOf(server), stored, nativeType, nativeType == u"char"_s, textCollation::serverDefault(serverOf(server)));
+    QCOMPARE(rule.keyOf(first) == rule.keyOf(second), oneKey);
+    QVERIFY(rule.nearestTo().isEmpty());
+}
+
+void TestTextCollation::collationNotKnownIsComparedByTheNearest_data()
+{
+    QTest::addColumn<QString>("collation");
+    QTest::addColumn<QString>("comparedAs");
+    QTest::newRow("a character set of its own") << u"latin1_swedish_ci"_s << u"utf8mb4_general_ci"_s;
+    QTest::newRow("a case-sensitive one") << u"latin7_estonian_cs"_s << u"utf8mb4_bin"_s;
+    QTest::newRow("a language's tailoring")
+        << u"utf8mb4_german2_ci"_s << u"the Unicode collation algorithm's root collation"_s;
+}
+
+//! A collation the program does not know is compared by the nearest it knows, and the message
+//! names both.
+void TestTextCollation::collationNotKnownIsComparedByTheNearest()
+{
+    QFETCH(QString, collation);
+    QFETCH(QString, comparedAs);
+    const textCollation::TextCollation rule = textCollation::collationOf(
+        Server::MariaDB, collation, u"varchar"_s, false, textCollation::serverDefault(Server::MariaDB));
+    QCOMPARE(rule.nearestTo(), collation);
+    QCOMPARE(rule.standIn(),
+             u", compared as "_s + comparedAs + u", the nearest collation known to the program to "_s + collation);
+}
+
+void TestTextCollation::sqliteCollations_data()
+{
+    QTest::addColumn<QString>("collation");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("BINARY: case") << u"BINARY"_s << u"a"_s << u"A"_s;
+    QTest::newRow("NOCASE: case") << u"NOCASE"_s << u"a"_s << u"A"_s;
+    QTest::newRow("NOCASE: accented capitals") << u"NOCASE"_s << u"\u00e9"_s << u"\u00c9"_s;
+    QTest::newRow("RTRIM: trailing blanks") << u"RTRIM"_s << u"a"_s << u"a  "_s;
+    QTest::newRow("RTRIM: case") << u"RTRIM"_s << u"a"_s << u"A"_s;
+    QTest::newRow("none: trailing blanks") << QString() << u"a"_s << u"a "_s;
+}
+
+//! SQLite's own collations, held against the embedded engine's answer.
+void TestTextCollation::sqliteCollations()
+{
+    QFETCH(QString, collation);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::unique_ptr<db::Database> file = db::Database::createFile(folder.filePath(u"t.db"_s));
+    const QString collate = collation.isEmpty() ? QString() : u" collate "_s + collation;
+    file->execute(u"create table t (v text"_s + collate + u" primary key)"_s);
+    const auto insert = file->prepare(u"insert into t (v) values (?)"_s);
+    insert->execute({first});
+    bool refused = false;
+    try {
+        insert->execute({second});
+    } catch (const DbError &) {
+        refused = true;
+    }
+    const textCollation::TextCollation rule = textCollation::collationOf(Server::SQLite, collation, u"text"_s, false,
+                                                                         textCollation::serverDefault(Server::SQLite));
+    QCOMPARE(rule.keyOf(first) == rule.keyOf(second), refused);
+}
+
+QTEST_GUILESS_MAIN(TestTextCollation)
+#include "tst_textcollation.moc"
