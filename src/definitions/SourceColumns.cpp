@@ -291,8 +291,12 @@ void SourceColumnReader::takePostgresCollations(QHash<QString, ServerCatalogColu
 {
     // The database's own collation stands behind "default"; citext compares without regard to
     // case whatever its collation says.
+    // A nondeterministic collation is known by its ICU locale, which says what it weighs alike; the
+    // catalogue's column for it changed its name between versions.
     QString sql = u"select a.attname, case when c.collname = 'default' then (select datcollate from pg_database "
-                  "where datname = current_database()) else c.collname end, c.collisdeterministic "
+                  "where datname = current_database()) when not c.collisdeterministic then "
+                  "coalesce(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collname) "
+                  "else c.collname end, c.collisdeterministic "
                   "from pg_attribute a join pg_class t on t.oid = a.attrelid "
                   "join pg_namespace n on n.oid = t.relnamespace join pg_collation c on c.oid = a.attcollation "
                   "where a.attnum > 0 and not a.attisdropped and t.relname = ? and n.nspname = "_s;

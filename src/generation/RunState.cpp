@@ -1,5 +1,7 @@
 #include "generation/RunState.h"
 
+#include "definitions/DefinitionKeys.h"
+
 #include "definitions/DataTypeMaps.h"
 #include "platform/Errors.h"
 #include "platform/RegularFile.h"
@@ -255,6 +257,12 @@ ColumnRule columnRuleOf(const db::Recordset &t, const db::Recordset &c)
     static const QStringList BinaryTypes{u"adBinary"_s, u"adVarBinary"_s, u"adLongVarBinary"_s};
     if (BinaryTypes.contains(adoDataType)) {
         rule.nativeType = u"varbinary"_s;
+    }
+    const definitionKeys::StoredCollation collation =
+        definitionKeys::collationFromText(c.text(u"Collation"_s), adoDataType);
+    rule.collation = collation.name;
+    if (collation.caseInsensitiveType) {
+        rule.nativeType = u"citext"_s;
     }
     return rule;
 }

@@ -11,6 +11,12 @@ using ruleRows::key;
 
 QString fNarrowKeyText(const NarrowKey &key)
 {
+    if (key.leftOut) {
+        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
+               u" rows, but it leaves "_s +
+               (key.columns.size() == 1 ? u"its key's column "_s : u"every column of its key "_s) +
+               inWords(key.columns) + u" out, so the database gives every row the same key: the key would repeat."_s;
+    }
     if (key.otherRule != 0) {
         // Ranges apart that meet: the column writes only the first characters of their values.
         const QString narrow = key.cutBy.isEmpty()
@@ -71,6 +77,12 @@ QString fFewerRowsAdvice(bool oneColumn)
 
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
+    if (key.leftOut) {
+        return u"In the rule editor, make "_s + (key.columns.size() == 1 ? u"the column "_s : u"the columns "_s) +
+               inWords(key.columns) + u" Included on its Properties tab and give "_s +
+               (key.columns.size() == 1 ? u"it"_s : u"them"_s) +
+               u" values of its own, or make one row (an End Range equal to the Start Range)."_s;
+    }
     const QString constants =
         (key.constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(key.constants);
     if (key.otherRule != 0) {

@@ -824,6 +824,7 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
                 found.capacity = 1;
                 found.rows = rule.rows;
                 found.column = -1;
+                found.leftOut = true;
                 told << found.columns;
                 narrow.push_back(found);
             }

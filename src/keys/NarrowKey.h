@@ -30,6 +30,8 @@ struct NarrowKey {
     //! `sources` names where that rule's values come from and `otherSources` this rule's.
     long otherRule = 0;
     QString otherSources;
+    //! The rule writes none of its columns: the server gives each the same default in every row.
+    bool leftOut = false;
     //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
     //! or bounds what they cannot hold.
     bool cut = false;

@@ -151,7 +151,7 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
         u"texts.c_char|%1|Y"_s,
         u"texts.c_c|C|N"_s,
         u"texts.c_plain|%1|N"_s,
-        u"texts.c_nd|kv_nd;nondeterministic|N"_s,
+        u"texts.c_nd|und-u-ks-level2;nondeterministic|N"_s,
     };
     const QStringList mariaDbKeys{
         u"accounts|P|PRIMARY|id"_s,     u"accounts|U|login|login"_s,

@@ -747,8 +747,13 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
         << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s, u"ID:Concat Value with Id=B"_s, u"ID:Start Range=1"_s,
                        u"ID:End Range=20"_s}
         << u""_s;
-    // Values that do not come from the row number are not judged.
-    QTest::newRow("a key left out") << QStringList{u"ID:key"_s, u"ID:Flag Exclude=1"_s} << u""_s;
+    // Left out, the key takes the database's one default in every row.
+    QTest::newRow("a key left out")
+        << QStringList{u"ID:key"_s, u"ID:Flag Exclude=1"_s}
+        << u"The rule for table T makes 20 rows, but it leaves its key's column ID out, so the database gives every "
+           "row the same key: the key would repeat.\r\rIn the rule editor, make the column ID Included on its "
+           "Properties tab and give it values of its own, or make one row (an End Range equal to the Start Range)."_s;
+    // A null is not compared with other keys.
     QTest::newRow("a key that is null") << QStringList{u"ID:key"_s, u"ID:Code Generate Data Type=N"_s} << u""_s;
 }
 

@@ -421,7 +421,7 @@ void tst_ValueSourceRun::noRowNamesARowThatARuleEndedBeforeWriting()
     } else {
         // A stopped run leaves the earlier file as it was.
         QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
-        QVERIFY(texts.last().startsWith(u"Nothing was written to "_s));
+        QVERIFY2(texts.last().startsWith(path + u" was left as it was"_s), qPrintable(texts.last()));
     }
 }
 

@@ -343,7 +343,7 @@ void tst_WrittenParents::noChildNamesAParentRowThatTheRunDidNotWrite()
     } else {
         // A stopped run leaves the earlier file as it was.
         QCOMPARE(GenerationFixture::readText(run.path).toUtf8(), EarlierFile);
-        QVERIFY(texts.last().startsWith(u"Nothing was written to "_s));
+        QVERIFY2(texts.last().startsWith(run.path + u" was left as it was"_s), qPrintable(texts.last()));
     }
 }
 

@@ -356,9 +356,6 @@ void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
     HeadlessRunWindow window;
     const bool ran = runIntoServer(schema.connect(), window, u"Sybase"_s);
     QVERIFY2(ran == (repeat == 0), qPrintable(f.ui().messages.value(0).text + window.runErrors.join(u'\n')));
-    // The type that tells citext from text comes with the column's collation, which the
-    // definition does not hold yet.
-    QEXPECT_FAIL("PostgreSQL citext, case", "the definition does not hold the column's type yet", Abort);
     // The server was never asked to take the repeating row: it refused nothing.
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     if (repeat != 0) {

@@ -81,7 +81,8 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
         // a from 1-5 over 10 rows: b, left out, is null, and the server stores all 10.
         row("a nullable part left out") << u"null"_s << QString();
         row("every part left to its default")
-            << u"default"_s << u"The rule for table t makes 10 rows, but its key a, b"_s;
+            << u"default"_s
+            << u"The rule for table t makes 10 rows, but it leaves every column of its key a and b out"_s;
         row("a server-numbered key left out in one rule and written 1-5 in another")
             << u"numbered"_s << u"Two rules for table t make its key id"_s;
         // A unique (rule_id, gw_id) beside the primary key is a key of its own: the id that

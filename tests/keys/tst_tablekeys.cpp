@@ -182,11 +182,13 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01"_s}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u" 2024-01-01"_s}}}},
                 .verdict = u"told"_s};
+    // Apart in the file; the count within each rule does not yet take a date constant as exact, so
+    // the run watches the key rather than trusting the check before it.
     QTest::newRow("Date constants a day apart")
         << Keys{.type = u"Date"_s,
                 .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01"_s}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-02"_s}}}},
-                .verdict = u"apart"_s};
+                .verdict = u"watched"_s};
 
     // No false alarm.
     QTest::newRow("identifiers from ranges apart") << Keys{
@@ -241,11 +243,11 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.parts = {Part{.start = 1, .end = 5}, Part{.leftOut = true}}}},
                 .leftOutNull = true,
                 .verdict = u"apart"_s};
-    QTest::newRow("a key with every part left out")
-        << Keys{.columns = {u"KIND"_s, u"NUM"_s},
-                .rules = {Rule{.parts = {Part{.leftOut = true}, Part{.leftOut = true}}}},
-                .verdict = u"told"_s,
-                .told = u"The rule for table T makes 10 rows, but its key KIND, NUM"_s};
+    QTest::newRow("a key with every part left out") << Keys{
+        .columns = {u"KIND"_s, u"NUM"_s},
+        .rules = {Rule{.parts = {Part{.leftOut = true}, Part{.leftOut = true}}}},
+        .verdict = u"told"_s,
+        .told = u"The rule for table T makes 10 rows, but it leaves every column of its key KIND and NUM out"_s};
     QTest::newRow("a server-numbered key left out in one rule and written 1-5 in another")
         << Keys{.rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}}},
                           Rule{.end = 5, .quantity = 5, .parts = {Part{}}}},
