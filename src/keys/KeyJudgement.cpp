@@ -29,6 +29,23 @@ using ruleRows::key;
 namespace
 {
 
+//! "the 100 rows of table orders": the rows of the parent rule a column takes its values from. A
+//! parent rule that the rule tree does not show is named by its range, as Set Foreign Keys shows
+//! it, for the table's own rule may make other rows.
+QString parentRowsText(const KeyPart &part)
+{
+    const long rows = std::max(1L, part.source.parentRows);
+    if (part.parentGenerated) {
+        return u"the "_s + QString::number(rows) + (rows == 1 ? u" row of table "_s : u" rows of table "_s) +
+               part.parentTable;
+    }
+    const QString range = part.parentEnd > part.parentStart
+                              ? QString::number(part.parentStart) + u"-"_s + QString::number(part.parentEnd)
+                              : QString::number(part.parentStart);
+    return u"the "_s + QString::number(rows) + (rows == 1 ? u" parent row "_s : u" parent rows "_s) + range +
+           u" of table "_s + part.parentTable + u" given in Set Foreign Keys"_s;
+}
+
 //! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
 //! column from a parent come from; empty for a key without one.
 QString sourcesText(const std::vector<KeyPart> &parts, long start, long end)
@@ -40,8 +57,7 @@ QString sourcesText(const std::vector<KeyPart> &parts, long start, long end)
         if (part.source.parentRule != 0) {
             if (!rules.contains(part.source.parentRule)) {
                 rules << part.source.parentRule;
-                parents << u"the "_s + QString::number(std::max(1L, part.source.parentRows)) + u" rows of table "_s +
-                               part.parentTable;
+                parents << parentRowsText(part);
             }
             continue;
         }
@@ -213,7 +229,7 @@ QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
     QHash<long, ParentLink> links;
     const db::Recordset deps = s.db.openRecordset(
         u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[FK Parent TAB Id], d.[Increment parent count], "
-        "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], t.[Name] "
+        "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], p.[Flag Use Generated Data], t.[Name] "
         "FROM [resolver TTR dependency] d "
         "LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
         "AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON t.[FK DBS Id] = d.[FK DBS Id] AND "
@@ -224,7 +240,8 @@ QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
                      {long(dep.number(u"FK Parent TTR Id"_s)), long(dep.number(u"Quantity"_s)),
                       long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s),
                       long(dep.number(u"FK Parent TAB Id"_s)), long(dep.number(u"Start Range"_s)),
-                      long(dep.number(u"End Range"_s)), long(dep.number(u"FK Parent COL Id"_s))});
+                      long(dep.number(u"End Range"_s)), long(dep.number(u"FK Parent COL Id"_s)),
+                      dep.value(u"Flag Use Generated Data"_s).isNull() || dep.flag(u"Flag Use Generated Data"_s)});
     }
     return links;
 }
@@ -267,6 +284,7 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
         part.parentColumn = link->column;
         part.parentStart = link->start;
         part.parentEnd = link->end;
+        part.parentGenerated = link->generated;
     }
     return part;
 }

@@ -58,6 +58,9 @@ struct KeyPart {
     long parentColumn = 0; //!< the parent's column it takes its values from
     long parentStart = 0;
     long parentEnd = 0;
+    //! The parent rule is flagged for generation, so the rule tree shows it; one that Set Foreign
+    //! Keys keeps for the dependency alone is seen only there.
+    bool parentGenerated = true;
     //! Its constant is its value: generated as data, neither left out nor null.
     bool constantOnly = false;
     //! Its constant takes the row's number before or after it.
@@ -83,7 +86,8 @@ struct ParentLink {
     long tableId = 0;
     long start = 0;
     long end = 0;
-    long column = 0; //!< the parent's column
+    long column = 0;       //!< the parent's column
+    bool generated = true; //!< flagged for generation: shown in the rule tree
 };
 
 //! The first and last number that a column made from the row number takes in the `rows` rows of

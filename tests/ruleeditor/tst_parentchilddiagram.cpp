@@ -1208,6 +1208,7 @@ void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply_data()
     QTest::addColumn<QString>("increment");
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<QString>("lineNo");  // LINE_NO's type
+    QTest::addColumn<bool>("generate");   // "Add parent table for data generation" ticked
 
     const QString advice = u"\r\rIn Set Foreign Keys, lower the quantity generated for each parent row (and its "
                            "increment), or widen the range of the key's other columns."_s;
@@ -1216,37 +1217,47 @@ void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply_data()
                               "increment) to 1, or give the parent rule more rows: the key takes nothing but the "
                               "parent's row."_s;
     QTest::newRow("one-to-one, Generate 1")
-        << u"ORDER_EXTRA"_s << u"1-100"_s << u"1"_s << u"1"_s << u""_s << u"Integer"_s;
+        << u"ORDER_EXTRA"_s << u"1-100"_s << u"1"_s << u"1"_s << u""_s << u"Integer"_s << false;
     QTest::newRow("one-to-one, Generate 2")
+        << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"2"_s
+        << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 parent "
+           "rows 1-100 of table ORDERS given in Set Foreign Keys, which keep it different for only 1 row: the key "
+           "would repeat."_s +
+               oneColumn
+        << u"Integer"_s << false;
+    // A parent rule that the rule tree shows is named by its rows alone.
+    QTest::newRow("one-to-one, Generate 2, the parent generated too")
         << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"2"_s
         << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
            "of table ORDERS, which keep it different for only 1 row: the key would repeat."_s +
                oneColumn
-        << u"Integer"_s;
+        << u"Integer"_s << true;
     QTest::newRow("one-to-one, Generate 2 one at a time")
         << u"ORDER_EXTRA"_s << u"1-100"_s << u"2"_s << u"1"_s
-        << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 rows "
-           "of table ORDERS, which keep it different for only 100 rows: the key would repeat."_s +
+        << u"The rule for table ORDER_EXTRA makes 200 rows, but its key ORDER_ID takes its values from the 100 parent "
+           "rows 1-100 of table ORDERS given in Set Foreign Keys, which keep it different for only 100 rows: the key "
+           "would repeat."_s +
                oneColumn
-        << u"Integer"_s;
+        << u"Integer"_s << false;
     QTest::newRow("lines numbered 1-3, Generate 3")
-        << u"LINE"_s << u"1-3"_s << u"3"_s << u"3"_s << u""_s << u"Integer"_s;
+        << u"LINE"_s << u"1-3"_s << u"3"_s << u"3"_s << u""_s << u"Integer"_s << false;
     // Past 255 a Tiny Integer writes 255: the sixth order's lines repeat their number from its sixth.
     QTest::newRow("lines numbered 1-5000 in a Tiny Integer, Generate 50")
         << u"LINE"_s << u"1-5000"_s << u"50"_s << u"50"_s
         << u"The rule for table LINE makes 5000 rows, but its key ORDER_ID, LINE_NO takes its values from the 100 "
-           "rows of table ORDERS and the range 1-5000, which its column LINE_NO (Tiny Integer) keeps different for "
-           "only 255 rows: the key would repeat.\r\rEdit the scenario and make fewer rows (a lower End Range for the "
-           "rule, or, where its keys are set, fewer generated for each parent row in Set Foreign Keys), give the key "
-           "a range that fits its column, or take its values from a value list."_s
-        << u"Tiny Integer"_s;
+           "parent rows 1-100 of table ORDERS given in Set Foreign Keys and the range 1-5000, which its column LINE_NO "
+           "(Tiny Integer) keeps different for only 255 rows: the key would repeat.\r\rEdit the scenario and make "
+           "fewer rows (a lower End Range for the rule, or, where its keys are set, fewer generated for each parent "
+           "row in Set Foreign Keys), give the key a range that fits its column, or take its values from a value "
+           "list."_s
+        << u"Tiny Integer"_s << false;
     QTest::newRow("lines numbered 1-2, Generate 3")
         << u"LINE"_s << u"1-2"_s << u"3"_s << u"3"_s
         << u"The rule for table LINE makes 300 rows, but its key ORDER_ID, LINE_NO takes its values from the 100 "
-           "rows of table ORDERS and the range 1-2, which keep it different for only 2 rows: the key would "
-           "repeat."_s +
+           "parent rows 1-100 of table ORDERS given in Set Foreign Keys and the range 1-2, which keep it different for "
+           "only 2 rows: the key would repeat."_s +
                advice
-        << u"Integer"_s;
+        << u"Integer"_s << false;
 }
 
 void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply()
@@ -1257,6 +1268,7 @@ void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply()
     QFETCH(QString, increment);
     QFETCH(QString, message);
     QFETCH(QString, lineNo);
+    QFETCH(bool, generate);
     db::Database &db = m_repository->db();
     db.execute(u"UPDATE [Column] SET [Kestrova Data Type] = ? WHERE [FK DBS Id] = 1 AND [FK TAB Id] = ? AND [Id] = 2"_s,
                {lineNo, qlonglong(Line)});
@@ -1275,7 +1287,7 @@ void tst_ParentChildDiagram::aKeyFromTheParentsRowsIsToldAtApply()
     form.show();
     choose(control<QComboBox>(form, u"cboTTR"_s), child + u" ("_s + range + u")"_s);
     choose(control<QComboBox>(form, u"cboFK"_s), u"ORDER_ID"_s);
-    fillPanel(form, u"1"_s, u"100"_s, false, perParent, increment);
+    fillPanel(form, u"1"_s, u"100"_s, generate, perParent, increment);
     control<QPushButton>(form, u"cmdApply"_s)->click();
 
     QStringList shown;
