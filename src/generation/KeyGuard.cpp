@@ -83,17 +83,6 @@ QString ignoredDifferences(const modGenerateData::RunState &run, const std::vect
 
 } // namespace
 
-//! What to change: the value source where the key reads one, else the scenario that makes its
-//! values; `explained` says what the target takes for no difference.
-QString advice(bool readsValueSource, size_t parts, const QString &explained)
-{
-    if (readsValueSource) {
-        return u"Edit the value source so that it gives each value once"_s + explained +
-               u", or take the key's values from the row number."_s;
-    }
-    return keyRanges::fFewerRowsAdvice(parts == 1).chopped(1) + explained + u'.';
-}
-
 KeyGuard::~KeyGuard()
 {
     m_insert.reset();
@@ -147,6 +136,9 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             key.columns << found->name;
             if (readAtRunTime(*found)) {
                 key.sourceColumns << found->name;
+            }
+            if (const auto source = watching.sources.find(colId); source != watching.sources.cend()) {
+                key.sources.push_back(source->second);
             }
         }
         if (key.columns.isEmpty()) {
@@ -210,11 +202,16 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);
+        QString taken = keyRanges::fKeySourcesText(key.sources);
+        if (!taken.isEmpty()) {
+            taken += u' ';
+        }
         ui().msgBox(u"Row "_s + row + u" of the rule for table "_s + table + u" would repeat its key "_s + columns +
                         u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
-                        shown.join(u", "_s) + u"\r\r"_s + advice(key.readsValueSource, key.parts.size(), explained) +
+                        shown.join(u", "_s) + u"\r\r"_s + taken +
+                        keyRanges::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained) +
                         u" Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;

@@ -62,6 +62,8 @@ private:
         QStringList sourceColumns;
         //! A column of it reads a value source while the run runs.
         bool readsValueSource = false;
+        //! What its written columns take their values from, as the judgement before the run found.
+        std::vector<keyRanges::KeySource> sources;
     };
 
     void open();

@@ -3,6 +3,8 @@
 #include "keys/KeyParts.h"
 #include "scenarios/RuleRows.h"
 
+#include <algorithm>
+
 namespace kestrova::keyRanges
 {
 
@@ -75,6 +77,114 @@ QString fFewerRowsAdvice(bool oneColumn)
            (oneColumn ? u"column"_s : u"columns"_s) + u", or take its values from a value list."_s;
 }
 
+namespace
+{
+
+bool readsAValueSource(const KeySource &source)
+{
+    using Kind = KeySource::Kind;
+    return source.kind == Kind::ValueList || source.kind == Kind::TextFile || source.kind == Kind::Spreadsheet ||
+           source.kind == Kind::OtherDatabase;
+}
+
+QString sourceText(const KeySource &source)
+{
+    switch (source.kind) {
+    case KeySource::Kind::ValueList:
+        return u"the value list \""_s + source.name + u"\""_s;
+    case KeySource::Kind::TextFile:
+        return u"the file \""_s + source.name + u"\""_s;
+    case KeySource::Kind::Spreadsheet:
+        return u"the spreadsheet \""_s + source.name + u"\""_s;
+    case KeySource::Kind::OtherDatabase:
+        return u"another database"_s;
+    case KeySource::Kind::Parent:
+        return source.name;
+    case KeySource::Kind::Constant:
+        return u"the constant "_s + source.name;
+    case KeySource::Kind::Range:
+        break;
+    }
+    return u"the range "_s + QString::number(source.start) + u"-"_s + QString::number(source.end);
+}
+
+QString constantsText(const QStringList &constants)
+{
+    return (constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(constants);
+}
+
+//! What to do about a key whose constants give every row the same values.
+QString inPlaceOfConstants(const QStringList &constants, const QString &explained)
+{
+    return u"Edit the scenario and take the key's values from the row number or a value list in place of "_s +
+           constantsText(constants) + explained + u", or make fewer rows (a lower End Range for the rule)."_s;
+}
+
+} // namespace
+
+QString fKeySourcesText(const std::vector<KeySource> &sources)
+{
+    QStringList taken;
+    QStringList cutBy;
+    for (const KeySource &source : sources) {
+        taken << source.column + u" from "_s + sourceText(source);
+        if (source.kind == KeySource::Kind::Range && !source.cutBy.isEmpty()) {
+            cutBy << source.cutBy;
+        }
+    }
+    if (taken.isEmpty()) {
+        return {};
+    }
+    QString text = u"The key takes "_s + inWords(taken) + u"."_s;
+    if (!cutBy.isEmpty()) {
+        text += (cutBy.size() == 1 ? u" Its column "_s : u" Its columns "_s) + inWords(cutBy) +
+                (cutBy.size() == 1 ? u" cannot hold every number of its range apart."_s
+                                   : u" cannot hold every number of their ranges apart."_s);
+    }
+    return text;
+}
+
+QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSource, size_t parts,
+                      const QString &explained)
+{
+    const auto first = [&sources](auto test) { return std::find_if(sources.cbegin(), sources.cend(), test); };
+    // A key the judgement told nothing of is known by its columns alone.
+    if (const auto source = first(readsAValueSource);
+        source != sources.cend() || (sources.empty() && readsValueSource)) {
+        const bool named = source != sources.cend() && source->kind != KeySource::Kind::OtherDatabase;
+        return u"Edit "_s + (named ? sourceText(*source) : u"the value source"_s) +
+               u" so that it gives each value once"_s + explained +
+               u", or take the key's values from the row number."_s;
+    }
+    QStringList cut;
+    for (const KeySource &source : sources) {
+        if (source.kind == KeySource::Kind::Range && !source.cutBy.isEmpty()) {
+            cut << source.column;
+        }
+    }
+    if (!cut.isEmpty()) {
+        return u"Edit the scenario and give "_s + inWords(cut) +
+               (cut.size() == 1 ? u" a range that its column holds"_s : u" ranges that their columns hold"_s) +
+               explained + u", or make fewer rows (a lower End Range for the rule)."_s;
+    }
+    if (const auto parent = first([](const KeySource &s) { return s.kind == KeySource::Kind::Parent; });
+        parent != sources.cend()) {
+        return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) or give "
+               "the parent rule more rows, and see that the parent's rows differ in "_s +
+               parent->parentColumn + explained + u"."_s;
+    }
+    QStringList constants;
+    for (const KeySource &source : sources) {
+        if (source.kind == KeySource::Kind::Constant && !constants.contains(source.name)) {
+            constants << source.name;
+        }
+    }
+    if (!constants.isEmpty()) {
+        return inPlaceOfConstants(constants, explained);
+    }
+    return fFewerRowsAdvice(parts == 1).chopped(1) + explained + u'.';
+}
+
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
     if (key.leftOut) {
@@ -83,8 +193,7 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
                (key.columns.size() == 1 ? u"it"_s : u"them"_s) +
                u" values of its own, or make one row (an End Range equal to the Start Range)."_s;
     }
-    const QString constants =
-        (key.constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(key.constants);
+    const QString constants = constantsText(key.constants);
     if (key.otherRule != 0) {
         return key.constants.isEmpty()
                    ? u"Edit the scenario and give each rule of the table values of its own."_s
@@ -92,8 +201,7 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
                          u"."_s;
     }
     if (!key.constants.isEmpty()) {
-        return u"Edit the scenario and take the key's values from the row number or a value list in place of "_s +
-               constants + u", or make fewer rows (a lower End Range for the rule)."_s;
+        return inPlaceOfConstants(key.constants, QString());
     }
     if (!key.cutBy.isEmpty() && !key.list.isEmpty()) {
         // The key already takes its values from a list: the list is what gives too few.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/NarrowKey.h"
+#include "keys/WatchedKeys.h"
 #include "platform/Database.h"
 
 #include <QString>
@@ -17,6 +18,16 @@ QString fNarrowKeyAdvice(const NarrowKey &key);
 //! The advice for a key that its columns, its range or its parent's rows give too few values
 //! and no value source feeds: fewer rows, a range that fits, or a value list.
 QString fFewerRowsAdvice(bool oneColumn);
+
+//! "The key takes CODE from the value list "Codes" and ORDER_ID from the 100 rows of table
+//! ORDERS.": what the written columns of a key that repeated in the run take their values from,
+//! with the columns that cut their ranges; empty where nothing is known of them.
+QString fKeySourcesText(const std::vector<KeySource> &sources);
+//! What to change in what the key takes its values from, the first source that can give a value
+//! twice coming first: the value source, the range its column cuts, the parent's rows, the
+//! constant, else fewer rows. `explained` says what the target takes for no difference.
+QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSource, size_t parts,
+                      const QString &explained);
 
 //! Widens the range the key's values come from so that it gives a value for every row.
 void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);

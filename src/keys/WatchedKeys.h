@@ -19,6 +19,23 @@ struct ServerNumbers {
     bool operator==(const ServerNumbers &) const = default;
 };
 
+//! What a column of a watched key takes its values from, as the guard's advice names it when the
+//! key repeats.
+struct KeySource {
+    enum class Kind { Range, Constant, ValueList, TextFile, Spreadsheet, OtherDatabase, Parent };
+    Kind kind = Kind::Range;
+    QString column; //!< the key's column
+    //! The value list's name, the file's name and path, the parent's table ("the 100 rows of
+    //! table orders"), or the constant.
+    QString name;
+    long start = 0; //!< of a range
+    long end = 0;
+    //! Of a range its column cuts: "CODE (Character 1)"; empty for one it holds whole.
+    QString cutBy;
+    //! Of a parent's rows: the parent's column the key takes.
+    QString parentColumn;
+};
+
 //! A key that the run watches in a rule: the columns the rule writes of it, and the whole key as
 //! the table holds it, in which every rule of the table keeps its rows in one set.
 struct WatchedKey {
@@ -27,6 +44,8 @@ struct WatchedKey {
     //! default. Empty: the key is its written columns.
     QList<long> whole;
     std::vector<ServerNumbers> server;
+    //! What each written column takes its values from, by column id; read when the key repeats.
+    std::map<long, KeySource> sources;
 };
 
 //! The keys the run must watch as it writes, rule by rule, as the check before the run judged
@@ -42,7 +61,7 @@ public:
         std::vector<WatchedKey> &keys = m_keys[rule];
         const auto same = [&](const WatchedKey &key) { return key.columns == columns && key.whole == whole; };
         if (std::none_of(keys.cbegin(), keys.cend(), same)) {
-            keys.push_back({std::move(columns), std::move(whole), std::move(server)});
+            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}});
         }
     }
     const std::vector<WatchedKey> &of(long rule) const
@@ -58,6 +77,20 @@ public:
         return std::any_of(keys.cbegin(), keys.cend(), [&](const WatchedKey &key) { return key.columns == columns; });
     }
     bool empty() const { return m_keys.empty(); }
+    //! Tells every watched key of the rule that holds the column what the column takes its
+    //! values from.
+    void describe(long rule, long column, const KeySource &source)
+    {
+        const auto found = m_keys.find(rule);
+        if (found == m_keys.end()) {
+            return;
+        }
+        for (WatchedKey &key : found->second) {
+            if (key.columns.contains(column)) {
+                key.sources[column] = source;
+            }
+        }
+    }
 
 private:
     std::map<long, std::vector<WatchedKey>> m_keys;

@@ -1,6 +1,7 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
+#include "ValueSourceFixture.h"
 
 #include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
@@ -85,6 +86,8 @@ private slots:
     void aKeyIsHeldOverEveryRuleOfItsTable_data();
     void aKeyIsHeldOverEveryRuleOfItsTable();
     void aFolderWhereTheKeysAreKeptFailsTheRunNamingIt();
+    void theAdviceNamesWhatTheKeyTakesItsValuesFrom_data();
+    void theAdviceNamesWhatTheKeyTakesItsValuesFrom();
 };
 
 void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
@@ -100,8 +103,10 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::addColumn<QString>("format");  // the run's format; "Text File - Delimited" when empty
     QTest::addColumn<bool>("unique");     // CODE flagged unique in its rule rather than the identifier
 
-    const QString advice = u"\r\rEdit the value source so that it gives each value once, or take the key's values "
-                           "from the row number. Nothing of this row was written."_s;
+    // "FILE" stands for the file's path.
+    const QString advice = u"\r\rThe key takes CODE from the file \"FILE\". Edit the file \"FILE\" so that it gives "
+                           "each value once, or take the key's values from the row number. Nothing of this row was "
+                           "written."_s;
     QTest::newRow("a key of one column") << QByteArray("A1\nA2\nA3\nA2\nA5\n") << false << false
                                          << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier "
                                             "row holds the same value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: "
@@ -111,8 +116,9 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::newRow("a key of two columns, taken together")
         << QByteArray("A\nA\nB\nA\nC\n") << true << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds the same "
-           "values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE\rRow: 4\r\rValue: A, 2"_s +
-               advice
+           "values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE\rRow: 4\r\rValue: A, 2\r\rThe key takes CODE from "
+           "the file \"FILE\" and LINE from the range 1-2. Edit the file \"FILE\" so that it gives each value once, or "
+           "take the key's values from the row number. Nothing of this row was written."_s
         << QString() << QString() << false;
     QTest::newRow("two rules of one table")
         << QByteArray("K1\nK2\nK3\n") << false << true
@@ -131,8 +137,9 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::newRow("values apart only by case, for a target that ignores case")
         << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
-           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\r\rEdit the value source so "
-           "that it gives each value once (the target holds texts that differ only in case or trailing blanks as "
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\r\rThe key takes CODE from the "
+           "file \"FILE\". Edit the file \"FILE\" so that it gives each value once (the target holds texts that differ "
+           "only in case or trailing blanks as "
            "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     // SQL Server pads the shorter text with blanks: K1 and "K1 " are one key there, and apart in
@@ -140,8 +147,9 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::newRow("values apart only by trailing blanks, for a target that pads")
         << QByteArray("K1\nK1 \nK1  \n") << false << false
         << u"Row 2 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
-           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\r\rEdit the value source so "
-           "that it gives each value once (the target holds texts that differ only in case or trailing blanks as "
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\r\rThe key takes CODE from the "
+           "file \"FILE\". Edit the file \"FILE\" so that it gives each value once (the target holds texts that differ "
+           "only in case or trailing blanks as "
            "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     QTest::newRow("values apart only by trailing blanks, in a delimited file")
@@ -207,7 +215,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt()
     QVERIFY2(!ran, qPrintable(text));
     QVERIFY(window.runErrors.isEmpty());
     QVERIFY(!f.ui().messages.isEmpty());
-    QCOMPARE(f.ui().messages.first().text, message);
+    QCOMPARE(f.ui().messages.first().text, QString(message).replace(u"FILE"_s, source));
     QCOMPARE(bytesOf(output), earlier);
 }
 
@@ -250,10 +258,12 @@ void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
     // The server was never asked to take the fourth row: it refused nothing.
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QVERIFY(!f.ui().messages.isEmpty());
-    QVERIFY2(f.ui().messages.first().text.startsWith(
-                 u"Row 4 of the rule for table items would repeat its key id: an earlier row holds the same value."
-                 "\r\rTable: items\rKey: id\rColumn: id\rRow: 4\r\rValue: 2"_s),
-             qPrintable(f.ui().messages.first().text));
+    QCOMPARE(f.ui().messages.first().text,
+             u"Row 4 of the rule for table items would repeat its key id: an earlier row holds the same value."
+             "\r\rTable: items\rKey: id\rColumn: id\rRow: 4\r\rValue: 2\r\rThe key takes id from the file \""_s +
+                 source + u"\". Edit the file \""_s + source +
+                 u"\" so that it gives each value once, or take the key's values from the row number. Nothing of "
+                 "this row was written."_s);
     // Rows sent before stay: a run into a database is not rolled back.
     QCOMPARE(window.rowsLeft, 3L);
     QCOMPARE(rowsAsText(*server, u"keyguard.items"_s, {u"id"_s}), (QList<QStringList>{{u"1"_s}, {u"2"_s}, {u"3"_s}}));
@@ -386,10 +396,10 @@ void tst_KeyGuard::aKeyNotCountedExactlyIsWatched_data()
     QTest::newRow("columns of separate ranges that repeat together")
         << 11L << 50L
         << u"Row 10 of the rule for table PAIR would repeat its key A, B: an earlier row holds the same values."
-           "\r\rTable: PAIR\rKey: A, B\rColumn: A, B\rRow: 10\r\rValue: 1, 1\r\rEdit the scenario and make fewer "
-           "rows (a lower End Range for the rule, or, where its keys are set, fewer generated for each parent row in "
-           "Set Foreign Keys), give the key a range that fits its columns, or take its values from a value list. "
-           "Nothing of this row was written."_s;
+           "\r\rTable: PAIR\rKey: A, B\rColumn: A, B\rRow: 10\r\rValue: 1, 1\r\rThe key takes A from the range 1-10 "
+           "and B from the range 1-11. Its columns A (Character 1) and B (Character 1) cannot hold every number of "
+           "their ranges apart. Edit the scenario and give A and B ranges that their columns hold, or make fewer rows "
+           "(a lower End Range for the rule). Nothing of this row was written."_s;
     // More rows than the 81 the two columns can keep at most: told before the run, as a bound.
     QTest::newRow("columns of separate ranges fewer than the rows")
         << 11L << 100L
@@ -467,10 +477,10 @@ void tst_KeyGuard::aKeyTakenFromAParentIsWatched()
     QVERIFY(!f.ui().messages.isEmpty());
     QVERIFY2(f.ui().messages.first().text.startsWith(
                  u"Row 10 of the rule for table C would repeat its key CK: an earlier row holds the same value."
-                 "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1\r\rEdit the scenario and make fewer rows "
-                 "(a lower End Range for the rule, or, where its keys are set, fewer generated for each parent row "
-                 "in Set Foreign Keys), give the key a range that fits its column, or take its values from a value "
-                 "list. Nothing of this row was written."_s),
+                 "\r\rTable: C\rKey: CK\rColumn: CK\rRow: 10\r\rValue: 1\r\rThe key takes CK from the 10 rows of "
+                 "table P. In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) "
+                 "or give the parent rule more rows, and see that the parent's rows differ in K. Nothing of this row "
+                 "was written."_s),
              qPrintable(f.ui().messages.first().text));
     QCOMPARE(bytesOf(output), earlier);
 }
@@ -559,6 +569,120 @@ void tst_KeyGuard::aKeyIsHeldOverEveryRuleOfItsTable()
     QVERIFY2(!ran, qPrintable(text));
     QVERIFY(!f.ui().messages.isEmpty());
     QVERIFY2(f.ui().messages.first().text.startsWith(message), qPrintable(f.ui().messages.first().text));
+    QCOMPARE(bytesOf(output), earlier);
+}
+
+void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom_data()
+{
+    // Table ITEM: CODE (Character 1) and LINE (Long Integer), its identifier CODE and LINE,
+    // written into a delimited file. CODE takes A, A, B, A, C from the source; LINE 1-2 in turn.
+    // "FILE" in a message stands for the file's path.
+    QTest::addColumn<QString>("source"); // what CODE takes its values from
+    QTest::addColumn<QString>("message");
+
+    const QString repeated = u"Row 4 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds "
+                             "the same values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: "_s;
+    const QString fromTheRow = u", or take the key's values from the row number. Nothing of this row was written."_s;
+    QTest::newRow("a value list") << u"list"_s
+                                  << repeated +
+                                         u"CODE\rRow: 4\r\rValue: A, 2\r\rThe key takes CODE from the value list "
+                                         "\"Category 1\" and LINE from the range 1-2. Edit the value list "
+                                         "\"Category 1\" so that it gives each value once"_s +
+                                         fromTheRow;
+    QTest::newRow("a delimited file") << u"file"_s
+                                      << repeated +
+                                             u"CODE\rRow: 4\r\rValue: A, 2\r\rThe key takes CODE from the file "
+                                             "\"FILE\" and LINE from the range 1-2. Edit the file \"FILE\" so "
+                                             "that it gives each value once"_s +
+                                             fromTheRow;
+    // CODE of 1-10 writes 10 as "1"; LINE of 1-9 comes round to 1 at the tenth row.
+    QTest::newRow("a range its column cuts")
+        << u"range"_s
+        << u"Row 10 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds the same "
+           "values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE, LINE\rRow: 10\r\rValue: 1, 1\r\rThe key takes CODE "
+           "from the range 1-10 and LINE from the range 1-9. Its column CODE (Character 1) cannot hold every number "
+           "of its range apart. Edit the scenario and give CODE a range that its column holds, or make fewer rows (a "
+           "lower End Range for the rule). Nothing of this row was written."_s;
+    // The key is CODE alone from here on. CODE of P writes 1 .. 9 and 1 again; each row of ITEM
+    // takes a row of P in turn.
+    const QString alone = u" of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
+                          "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: "_s;
+    QTest::newRow("a parent's rows")
+        << u"parent"_s
+        << u"Row 10"_s + alone +
+               u"10\r\rValue: 1\r\rThe key takes CODE from the 10 rows of table P. In Set Foreign Keys, lower the "
+               "quantity generated for each parent row (and its increment) or give the parent rule more rows, and see "
+               "that the parent's rows differ in K. Nothing of this row was written."_s;
+    // The same parent rule kept for the dependency alone, which the rule tree does not show.
+    QTest::newRow("a parent's rows set in Set Foreign Keys")
+        << u"parent kept apart"_s
+        << u"Row 10"_s + alone +
+               u"10\r\rValue: 1\r\rThe key takes CODE from the 10 parent rows 1-10 of table P given in Set Foreign "
+               "Keys. In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) or "
+               "give the parent rule more rows, and see that the parent's rows differ in K. Nothing of this row was "
+               "written."_s;
+    // A second rule writes 1-3 after a first read 1, 2, 3 from a file.
+    QTest::newRow("a range beside another rule's file")
+        << u"second rule"_s
+        << u"Row 1"_s + alone +
+               u"1\r\rValue: 1\r\rThe key takes CODE from the range 1-3. Edit the scenario and make fewer rows (a "
+               "lower End Range for the rule, or, where its keys are set, fewer generated for each parent row in Set "
+               "Foreign Keys), give the key a range that fits its column, or take its values from a value list. "
+               "Nothing of this row was written."_s;
+}
+
+void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
+    const long table = f.addTable(u"ITEM"_s);
+    const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 1);
+    const long line = f.addColumn(table, u"LINE"_s, u"Long Integer"_s, 0, 10);
+    const bool alone = source.startsWith(u"parent"_s) || source == u"second rule"_s;
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] in (?, ?)"_s,
+                               {qlonglong(table), qlonglong(code), qlonglong(alone ? code : line)});
+    const QString file = fileOf(f.folder(), u"codes.txt"_s, "A\nA\nB\nA\nC\n");
+    long rule = 0;
+    if (source.startsWith(u"parent"_s)) {
+        const long parent = f.addTable(u"P"_s);
+        const long k = f.addColumn(parent, u"K"_s, u"Character"_s, 1);
+        const long parentRule = f.addTableRule(parent, 1, 10, 10);
+        if (source == u"parent kept apart"_s) {
+            GenerationFixture::setTableRule(parentRule, u"Flag Use Generated Data"_s, 0);
+        }
+        rule = f.addTableRule(table, 1, 10, 10);
+        GenerationFixture::addDependency(rule, table, code, parentRule, parent, k, 1);
+    } else if (source == u"second rule"_s) {
+        const long first = f.addTableRule(table, 1, 3, 3);
+        readKeyFromFile(first, code, table, fileOf(f.folder(), u"ones.txt"_s, "1\n2\n3\n"));
+        rule = f.addTableRule(table, 1, 3, 3);
+    } else {
+        const bool range = source == u"range"_s;
+        rule = f.addTableRule(table, 1, range ? 11 : 5, range ? 11 : 5);
+        GenerationFixture::setColumnRule(rule, line, u"Start Range"_s, 1);
+        GenerationFixture::setColumnRule(rule, line, u"End Range"_s, range ? 9 : 2);
+        if (range) {
+            GenerationFixture::setColumnRule(rule, code, u"Start Range"_s, 1);
+            GenerationFixture::setColumnRule(rule, code, u"End Range"_s, 10);
+        } else if (source == u"list"_s) {
+            ValueSourceFixture::addCategory(1, {u"A"_s, u"A"_s, u"B"_s, u"A"_s, u"C"_s});
+            ValueSourceFixture::addValueSource(rule, table, code, u"V"_s, {{u"FK CAT Id"_s, 1}});
+        } else {
+            readKeyFromFile(rule, code, table, file);
+        }
+    }
+
+    const QByteArray earlier = "an earlier run's file\n";
+    const QString output = fileOf(f.folder(), u"ITEM.txt"_s, earlier);
+    HeadlessRunWindow window;
+    QString text;
+    QVERIFY2(!f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text, &window), qPrintable(text));
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QVERIFY(!f.ui().messages.isEmpty());
+    QCOMPARE(f.ui().messages.first().text, QString(message).replace(u"FILE"_s, file));
     QCOMPARE(bytesOf(output), earlier);
 }
 
