@@ -197,14 +197,36 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
                 .scalar(u"select [Name] from [Category] where [Id] = ?"_s, {db::idValue(settings.categoryId)})
                 .toString();
         repeat->value.clear();
+        repeat->earlier.clear();
         repeat->readInTurn = false;
     }
     // Kept on disk past a few, as the run's guard keeps keys: a list of millions costs no memory.
     scratch::KeptTexts kept;
+    const textCollation::TextCollation &collation = run.textCollationOf(rule);
+    QString repeatedKey;
     const auto keep = [&](const QString &value) {
-        if (!kept.keep(keyValues::fKeySameness(rule, value, run.textCollationOf(rule))) && repeat != nullptr &&
-            repeat->value.isEmpty()) {
+        const QString sameness = keyValues::fKeySameness(rule, value, collation);
+        if (!kept.keep(sameness) && repeat != nullptr && repeat->value.isEmpty()) {
             repeat->value = value;
+            repeatedKey = sameness;
+        }
+    };
+    // The value that came first with the repeated one's key, read again only when one repeats:
+    // the user is shown both where the target, not the list, makes them one.
+    const auto findEarlier = [&] {
+        if (repeatedKey.isEmpty()) {
+            return;
+        }
+        QString earlier;
+        valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
+            if (keyValues::fKeySameness(rule, value, collation) != repeatedKey) {
+                return true;
+            }
+            earlier = value;
+            return false;
+        });
+        if (earlier != repeat->value) {
+            repeat->earlier = earlier;
         }
     };
     if (random) {
@@ -217,6 +239,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         if (!read) {
             return std::nullopt;
         }
+        findEarlier();
         const qint64 drawn = std::min<qint64>(kept.size(), draws);
         return drawn < numbers ? drawn : numbers;
     }
@@ -237,6 +260,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
     if (!read) {
         return std::nullopt;
     }
+    findEarlier();
     const qint64 written =
         loops || holds ? numbers : std::max<qint64>(0, std::min<qint64>(last, reads * hold) - first + 1);
     return qint64(kept.size()) < written ? qint64(kept.size()) : numbers;

@@ -36,6 +36,15 @@ QString fNarrowKeyText(const NarrowKey &key)
                u" past the year 9999 at row "_s + QString::number(key.overflowRow) +
                u": the run would stop with an overflow."_s;
     }
+    if (key.cut && !key.earlier.isEmpty()) {
+        // Values the column keeps apart: the target's collation, not the column, makes them one.
+        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) +
+               (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
+               (key.capacity == 1 ? u" different value"_s : u" different values"_s) + u": the value list \""_s +
+               key.list + u"\" gives it \""_s + key.earlier + u"\" and \""_s + key.repeated +
+               u"\", which the target holds as one key, and the key would repeat."_s;
+    }
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
                u" rows, but its key "_s + key.columns.join(u", "_s) +

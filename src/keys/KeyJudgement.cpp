@@ -816,6 +816,7 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
         if (parts.size() == 1) {
             found.list = sources.front().repeat.list;
             found.repeated = sources.front().repeat.value;
+            found.earlier = sources.front().repeat.earlier;
         }
         return found;
     }

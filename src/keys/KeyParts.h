@@ -18,6 +18,9 @@ namespace kestrova::keyRanges
 struct ListRepeat {
     QString list;  //!< the list's name
     QString value; //!< the value as the run writes it; empty where none repeats
+    //! The earlier value that the target holds as one key with `value`, where the two differ as
+    //! written (by case, accents or trailing blanks); empty where the list gives `value` twice.
+    QString earlier;
     //! The list is read in turn, so its count is what the run writes: one of every value apart
     //! gives each row its own, as the row number does. Drawn at random, it is only a bound.
     bool readInTurn = false;

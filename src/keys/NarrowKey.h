@@ -45,6 +45,9 @@ struct NarrowKey {
     //! once (empty: none).
     QString list;
     QString repeated;
+    //! The earlier value that the target's collation holds as one key with `repeated`, where the
+    //! two differ as written.
+    QString earlier;
     //! The constants its columns take, with the row's number or without: the advice names them.
     QStringList constants;
     //! The row at which its column in cutBy would take a date past the years that dates hold, and

@@ -298,41 +298,58 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<long>("rows");
     QTest::addColumn<QString>("message"); // empty: every row written has a key of its own
+    QTest::addColumn<QString>("format");
 
     // The key already takes its values from a list: the advice is to edit the list, naming it.
     const QString advice = u"\r\rEdit the value list \"Category 1\" so that it gives every row a different value, or "
                            "edit the scenario and make fewer rows (a lower End Range for the rule)."_s;
     const QString repeats = u": the key would repeat."_s + advice;
+    const QString delimited = u"Text File - Delimited"_s;
     QTest::newRow("values the column cuts")
         << QStringList{u"abc1"_s, u"abc2"_s} << u"L"_s << u"S"_s << 2L
         << u"The rule for table ITEM makes 2 rows, but its key CODE keeps only 1 different value in its column CODE "
            "(Character 3): the value list \"Category 1\" gives it the value \"abc\" more than once, and the key "
            "would repeat."_s +
-               advice;
+               advice
+        << delimited;
     QTest::newRow("a list that holds a value twice")
         << QStringList{u"A"_s, u"B"_s, u"A"_s, u"C"_s} << u"S"_s << u"S"_s << 4L
         << u"The rule for table ITEM makes 4 rows, but its key CODE keeps only 3 different values in its column CODE "
            "(Character 3): the value list \"Category 1\" gives it the value \"A\" more than once, and the key "
            "would repeat."_s +
-               advice;
+               advice
+        << delimited;
     QTest::newRow("a list that holds a value twice, drawn at random")
         << QStringList{u"A"_s, u"B"_s, u"B"_s} << u"L"_s << u"R"_s << 3L
         << u"The rule for table ITEM makes 3 rows, but its key CODE keeps only 2 different values in its column CODE "
            "(Character 3): the value list \"Category 1\" gives it the value \"B\" more than once, and the key "
            "would repeat."_s +
-               advice;
+               advice
+        << delimited;
     QTest::newRow("a list shorter than the rows, looping")
         << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 5L
         << u"The rule for table ITEM makes 5 rows, but its key CODE keeps only 3 different values in its column CODE "
            "(Character 3)"_s +
-               repeats;
+               repeats
+        << delimited;
     QTest::newRow("a list shorter than the rows, drawn at random")
         << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"R"_s << 5L
         << u"The rule for table ITEM makes 5 rows, but its key CODE keeps only 3 different values in its column CODE "
            "(Character 3)"_s +
-               repeats;
+               repeats
+        << delimited;
     QTest::newRow("a list as long as the rows")
-        << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 3L << QString();
+        << QStringList{u"A"_s, u"B"_s, u"C"_s} << u"L"_s << u"S"_s << 3L << QString() << delimited;
+    // Values the column keeps apart that the target holds as one key: the earlier is named too,
+    // and the column's width, which is not what makes them one, is not.
+    QTest::newRow("values apart by case, into a target that ignores it")
+        << QStringList{u"a"_s, u"b"_s, u"A"_s} << u"S"_s << u"S"_s << 3L
+        << u"The rule for table ITEM makes 3 rows, but its key CODE keeps only 2 different values: the value list "
+           "\"Category 1\" gives it \"a\" and \"A\", which the target holds as one key, and the key would repeat."_s +
+               advice
+        << u"MS/SQL Server"_s;
+    QTest::newRow("values apart by case, into a file that keeps them apart")
+        << QStringList{u"a"_s, u"b"_s, u"A"_s} << u"S"_s << u"S"_s << 3L << QString() << delimited;
 }
 
 void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
@@ -342,6 +359,7 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
     QFETCH(QString, order);
     QFETCH(long, rows);
     QFETCH(QString, message);
+    QFETCH(QString, format);
     ValueSourceFixture f;
     QVERIFY(f.isValid());
     listKey(f, list, atTheEnd, order, rows);
@@ -352,10 +370,13 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun()
     earlier.close();
 
     QString written;
-    const bool generated = f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &written);
+    const bool generated = f.runToFile(format, u"rows.txt"_s, &written);
     if (message.isEmpty()) {
         QVERIFY2(generated, qPrintable(f.ui().messages.value(0).text));
-        QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts).filter(QRegularExpression(u"^[A-C]$"_s)).size(), rows);
+        QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts)
+                     .filter(QRegularExpression(u"^[A-C]$"_s, QRegularExpression::CaseInsensitiveOption))
+                     .size(),
+                 rows);
     } else {
         QVERIFY(!generated);
         QCOMPARE(f.ui().messages.value(0).text, message);
