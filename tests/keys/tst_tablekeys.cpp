@@ -32,6 +32,8 @@ struct Keys {
     long length = 0;
     //! Of a date or time made by the run: the unit it moves by with each row.
     QString increment = {};
+    //! How the file lays out a time; empty for the options' HH:MI:SS.
+    QString timePattern = {};
     QStringList columns = {u"ID"_s};
     //! How the key is declared: "identifier", "unique" (each column alone) or "compound".
     QString declared = u"identifier"_s;
@@ -193,6 +195,19 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00"_s}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:01.0"_s}}}},
                 .verdict = u"apart"_s};
+    QTest::newRow("Time constants half a second apart")
+        << Keys{.type = u"Time"_s,
+                .timePattern = u"H001C009I001C009S001C003N001"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00.5"_s}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("a Time constant half a second past a rule's times by the hour")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .timePattern = u"H001C009I001C009S001C003N001"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00.5"_s}}}},
+                .verdict = u"apart"_s};
     QTest::newRow("Timestamp constants an hour apart")
         << Keys{.type = u"TimeStamp"_s,
                 .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01 10:00:00.000000"_s}}},
@@ -338,10 +353,14 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     GenerationFixture::setOption(u"Default Start Date"_s, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     GenerationFixture::setOption(u"Default Start Time"_s, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     GenerationFixture::setOption(u"Default Start Timestamp"_s, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    if (!keys.timePattern.isEmpty()) {
+        GenerationFixture::setOption(u"Code Output Time Edit Pattern"_s, keys.timePattern);
+    }
     const long table = f.addTable(u"T"_s);
     QList<long> columns;
     for (const QString &name : keys.columns) {
-        columns << f.addColumn(table, name, keys.type, keys.length, 10);
+        // A time keeps six digits of a fraction of a second.
+        columns << f.addColumn(table, name, keys.type, keys.length, 10, keys.type == u"Time"_s ? 6 : 0);
     }
     f.execute(u"update [Column] set [Flag Optional] = ?, [Flag Has Default] = ? where [FK TAB Id] = ?"_s,
               {keys.leftOutNull ? 1 : 0, keys.leftOutNull ? 0 : 1, qlonglong(table)});
