@@ -90,16 +90,26 @@ struct TimeParts {
     int hour = 0;
     int minute = 0;
     int second = 0;
+    //! The digits of a fraction of a second after the seconds; empty for none.
+    QStringView fraction;
 };
 
+//! HH:MI:SS, with up to six digits of a fraction of a second after a point, as a time may hold.
 bool readTime(QStringView text, TimeParts &time)
 {
-    if (text.size() != 8 || text[2] != u':' || text[5] != u':') {
+    if (text.size() < 8 || text.size() == 9 || text.size() > 15 || text[2] != u':' || text[5] != u':' ||
+        (text.size() > 8 && text[8] != u'.')) {
         return false;
     }
     time.hour = digitsAt(text, 0, 2);
     time.minute = digitsAt(text, 3, 2);
     time.second = digitsAt(text, 6, 2);
+    time.fraction = text.size() > 9 ? text.sliced(9) : QStringView();
+    for (const QChar c : time.fraction) {
+        if (!isDigit(c)) {
+            return false;
+        }
+    }
     return time.hour >= 0 && time.minute >= 0 && time.second >= 0;
 }
 
@@ -284,6 +294,12 @@ void appendEditPatternFormat(QString &out, char16_t kind, QStringView value, con
         case CompiledPattern::Fraction:
             if (kind == u'S') {
                 text.add(fraction);
+            } else if (kind == u'T' && timeOk) {
+                // A time's fraction takes six digits, as a timestamp's does; none is zero.
+                text.add(time.fraction);
+                for (qsizetype d = time.fraction.size(); d < 6; ++d) {
+                    text.add(u'0');
+                }
             }
             break;
         case CompiledPattern::Separator:

@@ -4,6 +4,7 @@
 #include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
 #include "platform/Errors.h"
+#include "shell/modConsistencyCheck.h"
 
 #include <QSet>
 
@@ -121,7 +122,96 @@ QSet<QString> madeValues(const ColumnRule &rule, long first, long last, const te
     return values;
 }
 
+//! A date, time or timestamp as one text for its value, from the canonical text the run makes or
+//! reads: a time with six digits of a fraction, as a timestamp writes it. Texts of one type then
+//! sort as their values do.
+QString valueText(DataType type, const QString &canonical)
+{
+    if (type != DataType::Time || canonical.size() < 8) {
+        return canonical;
+    }
+    return canonical.left(8) + u'.' + canonical.mid(9).leftJustified(6, u'0');
+}
+
 } // namespace
+
+std::optional<QString> fDatedConstant(DataType type, const QString &constant)
+{
+    QString text = constant;
+    switch (type) {
+    case DataType::Date:
+        return modConsistencyCheck::fValidDate(text, false) ? std::optional(text) : std::nullopt;
+    case DataType::Time:
+        return modConsistencyCheck::fValidTime(text, false) ? std::optional(valueText(type, text)) : std::nullopt;
+    case DataType::TimeStamp:
+        return modConsistencyCheck::fValidTimestamp(text, false) ? std::optional(text) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> fKeptTimeConstant(const ColumnRule &rule)
+{
+    if (!modColumnValues::fHasConstantValue(rule) || !fDatedConstant(rule.dataType, rule.constantValue)) {
+        return std::nullopt;
+    }
+    return 1;
+}
+
+std::optional<bool> fMakesTimeConstant(const ColumnRule &rule, long first, long last, const QString &constant,
+                                       qint64 budget)
+{
+    const std::optional<QString> wanted = fDatedConstant(rule.dataType, constant);
+    if (!generatedDated(rule) || !wanted || last < first) {
+        return std::nullopt;
+    }
+    ValueMaker maker(rule);
+    const auto madeAt = [&](long n) -> std::optional<QString> {
+        const std::optional<QString> made = maker.valueAt(n);
+        return made ? std::optional(valueText(rule.dataType, *made)) : std::nullopt;
+    };
+    if (const std::optional<qint64> period = periodOf(rule)) {
+        // The values of one period are all there are.
+        const qint64 made = std::min(*period, qint64(last) - first + 1);
+        if (made > budget) {
+            return std::nullopt;
+        }
+        for (long n = first; n < first + made; ++n) {
+            if (madeAt(n) == wanted) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Each counter moves the value on, one way: the counter that would make the constant is found
+    // by halves among those whose values fit (the run stops at the first that overflows).
+    long fits = last;
+    if (const std::optional<long> overflow = fFirstOverflow(rule, first, last)) {
+        if (*overflow == first) {
+            return false;
+        }
+        fits = *overflow - 1;
+    }
+    long below = first;
+    long from = fits;
+    const std::optional<QString> lowest = madeAt(first);
+    if (!lowest) {
+        return std::nullopt;
+    }
+    if (*lowest >= *wanted) {
+        return *lowest == *wanted;
+    }
+    // madeAt(below) < wanted; find the first counter whose value is not below it.
+    while (from - below > 1) {
+        const long middle = below + (from - below) / 2;
+        const std::optional<QString> made = madeAt(middle);
+        if (!made) {
+            return std::nullopt;
+        }
+        (*made < *wanted ? below : from) = middle;
+    }
+    return madeAt(from) == wanted;
+}
 
 std::optional<qint64> fKeptTimeValues(const ColumnRule &rule, long first, long last,
                                       const textCollation::TextCollation &collation)

@@ -31,6 +31,23 @@ std::optional<bool> fShareTimeValues(const modGenerateData::ColumnRule &a, long 
                                      const modGenerateData::ColumnRule &b, long firstB, long lastB, qint64 budget,
                                      const textCollation::TextCollation &collation);
 
+//! A constant of a date, time or timestamp column as the one value it stands for, read as the
+//! run reads it (fValidDate, fValidTime, fValidTimestamp): blanks around it say nothing, and a
+//! time's fraction is taken to six digits, so that 10:00:00 and 10:00:00.0 are one time. None for
+//! a constant the run refuses, or of another type.
+std::optional<QString> fDatedConstant(modGenerateData::DataType type, const QString &constant);
+
+//! The different values a date, time or timestamp constant of the rule keeps: one, whatever the
+//! row. None for a rule of another kind, or a constant the run refuses.
+std::optional<qint64> fKeptTimeConstant(const modGenerateData::ColumnRule &rule);
+
+//! Whether the rule's column makes the date, time or timestamp constant `constant` of the range
+//! counters first..last, each value made as a run makes it: a time of day comes round every day.
+//! None where the rule makes no generated date, time or timestamp, the constant is none the run
+//! takes for its type, or more than `budget` values would be made.
+std::optional<bool> fMakesTimeConstant(const modGenerateData::ColumnRule &rule, long first, long last,
+                                       const QString &constant, qint64 budget);
+
 //! The first of the range counters first..last whose date lies beyond the years that dates hold:
 //! the run stops there with an overflow. None when every date fits, or for a rule whose values
 //! are no generated date or timestamp.

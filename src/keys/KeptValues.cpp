@@ -553,6 +553,9 @@ std::optional<qint64> fKeptKeys(const RunState &run, const std::vector<NumberedC
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last,
                                   keyRanges::ListRepeat *repeat)
 {
+    if (const std::optional<qint64> constant = keptTimeValues::fKeptTimeConstant(rule); constant && last >= first) {
+        return constant;
+    }
     if (const std::optional<qint64> times =
             keptTimeValues::fKeptTimeValues(rule, first, last, run.textCollationOf(rule))) {
         return times;

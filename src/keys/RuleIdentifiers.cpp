@@ -1,10 +1,10 @@
 #include "keys/RuleIdentifiers.h"
 
 #include "generation/RunState.h"
+#include "generation/modColumnValues.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
 #include "scenarios/RuleRows.h"
-#include "shell/modConsistencyCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,29 +42,6 @@ Holds holdsOf(const QString &dataType)
     }
 }
 
-//! A constant of a date, time or timestamp column as the value it stands for, read as the run
-//! reads it: blanks around it and a time's fraction of zeros say nothing. None for a constant the
-//! run refuses, or of another type.
-std::optional<QString> datedValue(modGenerateData::DataType type, const QString &constant)
-{
-    using modGenerateData::DataType;
-    QString text = constant;
-    switch (type) {
-    case DataType::Date:
-        return modConsistencyCheck::fValidDate(text, false) ? std::optional(text) : std::nullopt;
-    case DataType::Time:
-        if (!modConsistencyCheck::fValidTime(text, false)) {
-            return std::nullopt;
-        }
-        // Six digits of a fraction, as a timestamp writes it.
-        return text.left(8) + u'.' + text.mid(9).leftJustified(6, u'0');
-    case DataType::TimeStamp:
-        return modConsistencyCheck::fValidTimestamp(text, false) ? std::optional(text) : std::nullopt;
-    default:
-        return std::nullopt;
-    }
-}
-
 //! Two constants of one column are the same value: `7` and `07` are one number, two texts are one
 //! where the column's collation weighs them alike.
 bool sameConstant(const QString &a, const QString &b, bool numeric, const textCollation::TextCollation &collation)
@@ -91,8 +68,8 @@ bool sameConstant(const QString &a, const QString &b, bool numeric, const textCo
 bool sameConstant(const ColumnValues &a, const ColumnValues &b, const textCollation::TextCollation &collation)
 {
     if (a.type == b.type) {
-        const std::optional<QString> datedA = datedValue(a.type, a.constant);
-        const std::optional<QString> datedB = datedValue(b.type, b.constant);
+        const std::optional<QString> datedA = keptTimeValues::fDatedConstant(a.type, a.constant);
+        const std::optional<QString> datedB = keptTimeValues::fDatedConstant(b.type, b.constant);
         if (datedA && datedB) {
             return *datedA == *datedB;
         }
@@ -227,6 +204,12 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
         (a.kind == Kind::Numbers && b.kind == Kind::Constant)) {
         const ColumnValues &constant = a.kind == Kind::Constant ? a : b;
         const ColumnValues &range = a.kind == Kind::Constant ? b : a;
+        if (range.rule && constant.type == range.type && modColumnValues::fMadeFromRuleCounter(*range.rule)) {
+            // A date or time constant among the values the run makes of the other rule's numbers.
+            const std::optional<bool> made = keptTimeValues::fMakesTimeConstant(
+                *range.rule, range.first, range.last, constant.constant, std::min(budget, MadeTimes));
+            return made ? told(*made) : Meeting::Unknown;
+        }
         if (range.holds == Holds::Other || constant.holds == Holds::Other ||
             (constant.holds == Holds::Text && range.filled)) {
             return Meeting::Unknown;

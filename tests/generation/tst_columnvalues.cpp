@@ -44,6 +44,8 @@ private slots:
     void randomRangeNumbersFallInTheRange();
     void aConstantWinsWhateverTheCodeSays();
     void aConstantDateIsWrittenInTheFormatsForm();
+    void aConstantTimeIsWrittenInTheFormatsForm_data();
+    void aConstantTimeIsWrittenInTheFormatsForm();
     void concatenationAndFill_data();
     void concatenationAndFill();
     void booleanValue_data();
@@ -196,6 +198,60 @@ void tst_ColumnValues::aConstantDateIsWrittenInTheFormatsForm()
     QCOMPARE(m_ui->messages.size(), 1);
     QCOMPARE(m_ui->lastMessage().text,
              u"Data type Date must be written as YYYY-MM-DD.\r\rTable: \rColumn: BORN\rRow: 1\r\rValue: someday"_s);
+}
+
+void tst_ColumnValues::aConstantTimeIsWrittenInTheFormatsForm_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("constant");
+    // The column rule's own edit pattern of a delimited file; empty takes the options' HH:MI:SS.
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("written");
+    const QString delimited = u"Text File - Delimited"_s;
+    const QString withFraction = u"H001C009I001C009S001C003N001"_s;
+    QTest::newRow("delimited, no fraction") << delimited << u"10:00:00"_s << QString() << u"10:00:00"_s;
+    QTest::newRow("delimited, a fraction of zero") << delimited << u"10:00:00.0"_s << QString() << u"10:00:00"_s;
+    QTest::newRow("delimited, half a second") << delimited << u"10:00:00.5"_s << QString() << u"10:00:00"_s;
+    QTest::newRow("delimited, six digits") << delimited << u"23:59:59.999999"_s << QString() << u"23:59:59"_s;
+    QTest::newRow("delimited, blanks around it") << delimited << u" 10:00:00.5 "_s << QString() << u"10:00:00"_s;
+    QTest::newRow("delimited, the end of the day") << delimited << u"24:00:00.0"_s << QString() << u"24:00:00"_s;
+    QTest::newRow("delimited, a pattern with the fraction")
+        << delimited << u"10:00:00.5"_s << withFraction << u"10:00:00.500000"_s;
+    QTest::newRow("delimited, six digits by a pattern with the fraction")
+        << delimited << u"23:59:59.123456"_s << withFraction << u"23:59:59.123456"_s;
+    QTest::newRow("delimited, no fraction by a pattern with the fraction")
+        << delimited << u"10:00:00"_s << withFraction << u"10:00:00.000000"_s;
+    QTest::newRow("delimited, hours and minutes") << delimited << u"10:30:15.0"_s << u"H001C003I001"_s << u"10.30"_s;
+    QTest::newRow("DB2, a fraction") << u"DB2 Universal Database"_s << u"10:00:00.5"_s << QString() << u"10.00.00"_s;
+    QTest::newRow("DB2, no fraction") << u"DB2 Universal Database"_s << u"10:00:00"_s << QString() << u"10.00.00"_s;
+    QTest::newRow("NonStop, a fraction of zero") << u"NonStop SQL"_s << u"10:00:00.0"_s << QString() << u"10.00.00"_s;
+    QTest::newRow("Oracle, a fraction") << u"Oracle"_s << u"13:30:00.25"_s << QString() << u"0001-01-0113.30.00"_s;
+    QTest::newRow("MS/SQL Server, a fraction")
+        << u"MS/SQL Server"_s << u"13:30:00.0"_s << QString() << u"Jan 1 1900 01:30PM"_s;
+    QTest::newRow("Jet, a fraction") << u"Jet"_s << u"13:30:00.5"_s << QString() << u"Jan 1 1900 01:30PM"_s;
+    QTest::newRow("Sybase, a fraction") << u"Sybase"_s << u"09:05:00.5"_s << QString() << u"09:05AM"_s;
+    QTest::newRow("another format keeps the fraction")
+        << u"PostgreSQL"_s << u"10:00:00.5"_s << QString() << u"10:00:00.5"_s;
+}
+
+//! A time constant, with a fraction of a second or without, is written as the time it is, in the
+//! form the output format gives a time: no separators left without their numbers.
+void tst_ColumnValues::aConstantTimeIsWrittenInTheFormatsForm()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, constant);
+    QFETCH(QString, pattern);
+    QFETCH(QString, written);
+    modKestrova::gTargetDBMS = format;
+    m_run->options.outTimePattern = u"H001C009I001C009S001"_s;
+    ColumnRule rule = columnRule(u"AT"_s, u"Time"_s);
+    rule.constantIsNull = false;
+    rule.constantValue = constant;
+    rule.outputDatetimeEditPattern = pattern;
+    m_run->columnRule = &rule;
+    QVERIFY2(fGenerateColumnValue(*m_run), qPrintable(m_ui->messages.value(0).text));
+    QCOMPARE(m_run->value, written);
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
 void tst_ColumnValues::concatenationAndFill_data()

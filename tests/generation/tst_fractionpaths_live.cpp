@@ -226,9 +226,13 @@ void tst_FractionPathsLive::aFractionIsStoredAsGivenOrRefusedNamingIt_data()
             for (const auto &[column, kept] : columns) {
                 const QStringList &values = column.startsWith(u's') ? Timestamps : Times;
                 // A constant is the same value on every row: one row for each.
-                const QList<QStringList> runs = path == u"constant"_s
-                                                    ? QList<QStringList>{{values[0]}, {values[1]}, {values[2]}}
-                                                    : QList<QStringList>{values};
+                QList<QStringList> runs = path == u"constant"_s
+                                              ? QList<QStringList>{{values[0]}, {values[1]}, {values[2]}}
+                                              : QList<QStringList>{values};
+                if (path == u"constant"_s && column.startsWith(u't')) {
+                    // A fraction of zero is no fraction: a column that keeps none takes it.
+                    runs.append({u"10:00:00.0"_s});
+                }
                 for (const QStringList &given : runs) {
                     QTest::addRow("%s: %s into %s, %s", qPrintable(liveServer(kind).name), qPrintable(path),
                                   qPrintable(column), qPrintable(given.last()))
@@ -331,7 +335,7 @@ void tst_FractionPathsLive::aFractionIsStoredAsGivenOrRefusedNamingIt()
                       u"\r\rValue: "_s + given[row];
             break;
         }
-        stored << values[row];
+        stored << withoutTrailingZeros(values[row]);
     }
 
     modKestrova::gDataAccess = u"A"_s;

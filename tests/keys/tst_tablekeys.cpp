@@ -32,6 +32,8 @@ struct Keys {
     long length = 0;
     //! Of a date or time made by the run: the unit it moves by with each row.
     QString increment = {};
+    //! How the file lays out a time; empty for the options' HH:MI:SS.
+    QString timePattern = {};
     QStringList columns = {u"ID"_s};
     //! How the key is declared: "identifier", "unique" (each column alone) or "compound".
     QString declared = u"identifier"_s;
@@ -182,13 +184,89 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01"_s}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u" 2024-01-01"_s}}}},
                 .verdict = u"told"_s};
-    // Apart in the file; the count within each rule does not yet take a date constant as exact, so
-    // the run watches the key rather than trusting the check before it.
+    // A date or time constant is one value, compared with another rule's by what it stands for.
     QTest::newRow("Date constants a day apart")
         << Keys{.type = u"Date"_s,
                 .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01"_s}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-02"_s}}}},
-                .verdict = u"watched"_s};
+                .verdict = u"apart"_s};
+    QTest::newRow("Time constants a second apart")
+        << Keys{.type = u"Time"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:01.0"_s}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("Time constants half a second apart")
+        << Keys{.type = u"Time"_s,
+                .timePattern = u"H001C009I001C009S001C003N001"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"10:00:00.5"_s}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("a Time constant half a second past a rule's times by the hour")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .timePattern = u"H001C009I001C009S001C003N001"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00.5"_s}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("Timestamp constants an hour apart")
+        << Keys{.type = u"TimeStamp"_s,
+                .rules = {Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01 10:00:00.000000"_s}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2024-01-01 11:00:00.000000"_s}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("a Date constant in a rule of 10 rows")
+        << Keys{.type = u"Date"_s,
+                .rules = {Rule{.parts = {Part{.constant = u"2024-01-01"_s}}}},
+                .verdict = u"told"_s,
+                .told = u"The rule for table T makes 10 rows, but its key ID keeps only 1"_s,
+                .says = u"in place of the constant 2024-01-01"_s};
+    // The options start dates at 2000-01-01, times at midnight and timestamps at 2000-01-01
+    // midnight; the rule's counter n moves them on by n of its unit.
+    QTest::newRow("a Date constant that is the 3rd of a rule's dates by the day") << Keys{
+        .type = u"Date"_s,
+        .increment = u"D"_s,
+        .rules = {Rule{.parts = {Part{}}}, Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2000-01-04"_s}}}},
+        .verdict = u"told"_s,
+        .says = u"the constant 2000-01-04"_s};
+    QTest::newRow("a Date constant past a rule's dates by the day") << Keys{
+        .type = u"Date"_s,
+        .increment = u"D"_s,
+        .rules = {Rule{.parts = {Part{}}}, Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2000-01-12"_s}}}},
+        .verdict = u"apart"_s};
+    QTest::newRow("a Date constant between a rule's dates by the month") << Keys{
+        .type = u"Date"_s,
+        .increment = u"M"_s,
+        .rules = {Rule{.parts = {Part{}}}, Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2000-03-15"_s}}}},
+        .verdict = u"apart"_s};
+    QTest::newRow("a Time constant with a fraction of zero among a rule's times by the hour")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00.0"_s}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("a Time constant that a rule's times by the hour reach a day later")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00"_s}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("a Time constant that a rule's times by the hour pass by")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:30:00"_s}}}},
+                .verdict = u"apart"_s};
+    QTest::newRow("a Timestamp constant among a rule's timestamps by the hour")
+        << Keys{.type = u"TimeStamp"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2000-01-01 05:00:00.000000"_s}}}},
+                .verdict = u"told"_s};
+    QTest::newRow("a Timestamp constant a day past a rule's timestamps by the hour")
+        << Keys{.type = u"TimeStamp"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.parts = {Part{}}},
+                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"2000-01-02 05:00:00.000000"_s}}}},
+                .verdict = u"apart"_s};
 
     // No false alarm.
     QTest::newRow("identifiers from ranges apart") << Keys{
@@ -272,10 +350,17 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     GenerationFixture f;
     QVERIFY(f.isValid());
     GenerationFixture::setOption(u"Output File Delimiter"_s, u"|"_s);
+    GenerationFixture::setOption(u"Default Start Date"_s, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    GenerationFixture::setOption(u"Default Start Time"_s, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    GenerationFixture::setOption(u"Default Start Timestamp"_s, QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    if (!keys.timePattern.isEmpty()) {
+        GenerationFixture::setOption(u"Code Output Time Edit Pattern"_s, keys.timePattern);
+    }
     const long table = f.addTable(u"T"_s);
     QList<long> columns;
     for (const QString &name : keys.columns) {
-        columns << f.addColumn(table, name, keys.type, keys.length, 10);
+        // A time keeps six digits of a fraction of a second.
+        columns << f.addColumn(table, name, keys.type, keys.length, 10, keys.type == u"Time"_s ? 6 : 0);
     }
     f.execute(u"update [Column] set [Flag Optional] = ?, [Flag Has Default] = ? where [FK TAB Id] = ?"_s,
               {keys.leftOutNull ? 1 : 0, keys.leftOutNull ? 0 : 1, qlonglong(table)});
