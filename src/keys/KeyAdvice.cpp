@@ -79,6 +79,23 @@ QString fNarrowKeyText(const NarrowKey &key)
                               : u" different values: the key would repeat."_s);
 }
 
+//! "the 100 rows of table orders": the rows of the parent rule a column takes its values from. A
+//! parent rule that the rule tree does not show is named by its range, as Set Foreign Keys shows
+//! it, for the table's own rule may make other rows.
+QString fParentRowsText(const KeyPart &part)
+{
+    const long rows = std::max(1L, part.source.parentRows);
+    if (part.parentGenerated) {
+        return u"the "_s + QString::number(rows) + (rows == 1 ? u" row of table "_s : u" rows of table "_s) +
+               part.parentTable;
+    }
+    const QString range = part.parentEnd > part.parentStart
+                              ? QString::number(part.parentStart) + u"-"_s + QString::number(part.parentEnd)
+                              : QString::number(part.parentStart);
+    return u"the "_s + QString::number(rows) + (rows == 1 ? u" parent row "_s : u" parent rows "_s) + range +
+           u" of table "_s + part.parentTable + u" given in Set Foreign Keys"_s;
+}
+
 QString fFewerRowsAdvice(bool oneColumn)
 {
     return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keys/KeyParts.h"
 #include "keys/NarrowKey.h"
 #include "keys/WatchedKeys.h"
 #include "platform/Database.h"
@@ -28,6 +29,10 @@ QString fKeySourcesText(const std::vector<KeySource> &sources);
 //! constant, else fewer rows. `explained` says what the target takes for no difference.
 QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSource, size_t parts,
                       const QString &explained);
+
+//! "the 100 rows of table orders": the rows of the parent rule a column takes its values from;
+//! a parent rule that the rule tree does not show is named by its range in Set Foreign Keys.
+QString fParentRowsText(const KeyPart &part);
 
 //! Widens the range the key's values come from so that it gives a value for every row.
 void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);

@@ -7,6 +7,7 @@
 #include "keys/KeptListValues.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
+#include "keys/KeyAdvice.h"
 #include "keys/KeyRepeats.h"
 #include "keys/RuleIdentifiers.h"
 #include "keys/TableKeys.h"
@@ -30,23 +31,6 @@ using ruleRows::key;
 namespace
 {
 
-//! "the 100 rows of table orders": the rows of the parent rule a column takes its values from. A
-//! parent rule that the rule tree does not show is named by its range, as Set Foreign Keys shows
-//! it, for the table's own rule may make other rows.
-QString parentRowsText(const KeyPart &part)
-{
-    const long rows = std::max(1L, part.source.parentRows);
-    if (part.parentGenerated) {
-        return u"the "_s + QString::number(rows) + (rows == 1 ? u" row of table "_s : u" rows of table "_s) +
-               part.parentTable;
-    }
-    const QString range = part.parentEnd > part.parentStart
-                              ? QString::number(part.parentStart) + u"-"_s + QString::number(part.parentEnd)
-                              : QString::number(part.parentStart);
-    return u"the "_s + QString::number(rows) + (rows == 1 ? u" parent row "_s : u" parent rows "_s) + range +
-           u" of table "_s + part.parentTable + u" given in Set Foreign Keys"_s;
-}
-
 //! "the 100 rows of table orders and the range 1-2": where the values of a key that holds a
 //! column from a parent come from; empty for a key without one.
 QString sourcesText(const std::vector<KeyPart> &parts, long start, long end)
@@ -58,7 +42,7 @@ QString sourcesText(const std::vector<KeyPart> &parts, long start, long end)
         if (part.source.parentRule != 0) {
             if (!rules.contains(part.source.parentRule)) {
                 rules << part.source.parentRule;
-                parents << parentRowsText(part);
+                parents << fParentRowsText(part);
             }
             continue;
         }
@@ -955,7 +939,7 @@ KeySource keySourceOf(Scenario &s, const TableRule &rule, const KeyPart &part)
     source.column = part.name;
     if (part.source.parentRule != 0) {
         source.kind = KeySource::Kind::Parent;
-        source.name = parentRowsText(part);
+        source.name = fParentRowsText(part);
         source.parentColumn =
             s.db.scalar(u"SELECT [Name] FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
                         {s.ids.front(), key(part.parentTableId), key(part.parentColumn)})

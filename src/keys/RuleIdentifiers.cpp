@@ -4,6 +4,7 @@
 #include "generation/modColumnValues.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
+#include "keys/KeyAdvice.h"
 #include "scenarios/RuleRows.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
         values.parentRule = part.source.parentRule;
         values.parentTable = part.parentTableId;
         values.parentName = part.parentTable;
+        values.parentRows = part.parentGenerated ? QString() : keyRanges::fParentRowsText(part);
         values.first = part.parentStart;
         values.last = std::max(part.parentStart, part.parentEnd);
     } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
@@ -322,7 +324,7 @@ QString ColumnValues::text() const
     case Kind::Constant:
         return u"the constant "_s + constant;
     case Kind::Parent:
-        return u"the rows of table "_s + parentName;
+        return parentRows.isEmpty() ? u"the rows of table "_s + parentName : parentRows;
     case Kind::Unknown:
         break;
     }

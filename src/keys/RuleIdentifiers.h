@@ -46,6 +46,9 @@ struct ColumnValues {
     long parentRule = 0;
     long parentTable = 0;
     QString parentName;
+    //! How the parent's rows are named where the rule tree does not show their rule; empty for a
+    //! rule it shows.
+    QString parentRows;
     //! The values the parent's column takes in those rows, where they can be told.
     std::shared_ptr<const ColumnValues> parentValues;
     //! Numbers the server gives a column left out of the statement, from one count for the table:

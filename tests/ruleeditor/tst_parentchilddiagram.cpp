@@ -1308,8 +1308,8 @@ void tst_ParentChildDiagram::aSecondRuleBesideTheParentRowsAKeyNamesIsToldAtAppl
     QTest::newRow("every order named")
         << u"1"_s
         << u"Two rules for table LINE make its key ORDER_ID, LINE_NO, one from the range 51-52 and the range 1-2 and "
-           "one from the rows of table ORDERS and the range 1-2: the key would repeat.\r\rEdit the scenario and "
-           "give each rule of the table values of its own."_s;
+           "one from the 100 parent rows 1-100 of table ORDERS given in Set Foreign Keys and the range 1-2: the key "
+           "would repeat.\r\rEdit the scenario and give each rule of the table values of its own."_s;
     // Two lines in a row step to the next order: the 100 lines name orders 1-50 alone.
     QTest::newRow("orders 1-50 named") << u"2"_s << u""_s;
 }
