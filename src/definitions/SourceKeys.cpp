@@ -60,12 +60,7 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
                   "left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
                   "where i.indisunique and k.ord <= i.indnkeyatts and t.relname = ? and n.nspname = "_s;
     QVariantList params{table};
-    if (owner.isEmpty()) {
-        sql += u"current_schema()"_s;
-    } else {
-        sql += u"?"_s;
-        params << owner;
-    }
+    sql += ownerSchema(ServerKind::PostgreSQL, owner, params);
     sql += u" order by i.indisprimary desc, i.indexrelid, k.ord"_s;
     return keysOfRows(source.openRecordset(sql, params));
 }
@@ -77,12 +72,7 @@ QVector<SourceKey> mariaDbKeys(db::Database &source, const QString &owner, const
     QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null "
                   "from information_schema.statistics where non_unique = 0 and table_name = ? and table_schema = "_s;
     QVariantList params{table};
-    if (owner.isEmpty()) {
-        sql += u"database()"_s;
-    } else {
-        sql += u"?"_s;
-        params << owner;
-    }
+    sql += ownerSchema(ServerKind::MariaDB, owner, params);
     sql += u" order by index_name = 'PRIMARY' desc, index_name, seq_in_index"_s;
     return keysOfRows(source.openRecordset(sql, params));
 }

@@ -1,13 +1,33 @@
 #pragma once
 
+#include "TestSupport.h"
+
+#include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionKeys.h"
 #include "platform/Database.h"
+#include "shell/modKestrova.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace kestrova::test
 {
+
+//! A fresh program folder with its repository open, as a read of a definition needs it; the
+//! read's connections and the repository are closed when it goes.
+class ReadFixture : public RepositoryFixture
+{
+public:
+    ReadFixture() { modKestrova::OpenRepository(); }
+    ~ReadFixture()
+    {
+        modDatabaseMaintenance::closeConnection(modKestrova::gADOConnection);
+        modDatabaseMaintenance::closeConnection(modKestrova::gDAODatabase);
+        modKestrova::CloseRepository();
+    }
+    ReadFixture(const ReadFixture &) = delete;
+    ReadFixture &operator=(const ReadFixture &) = delete;
+};
 
 inline QString flagText(const QVariant &v)
 {

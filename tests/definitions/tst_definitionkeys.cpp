@@ -56,14 +56,13 @@ private:
     QString path(const QString &name) const { return QDir(m_fixture->folder()).filePath(name); }
     db::Database &repo() { return *gRepository; }
 
-    std::unique_ptr<test::RepositoryFixture> m_fixture;
+    std::unique_ptr<test::ReadFixture> m_fixture;
 };
 
 void tst_DefinitionKeys::init()
 {
-    m_fixture = std::make_unique<test::RepositoryFixture>();
+    m_fixture = std::make_unique<test::ReadFixture>();
     QVERIFY(m_fixture->isValid());
-    OpenRepository();
     auto db = db::Database::createFile(path(u"keys.mdb"_s));
     for (const char *statement : Ddl) {
         db->execute(QString::fromUtf8(statement));
@@ -72,7 +71,6 @@ void tst_DefinitionKeys::init()
 
 void tst_DefinitionKeys::cleanup()
 {
-    CloseRepository();
     m_fixture.reset();
 }
 

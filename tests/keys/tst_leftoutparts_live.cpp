@@ -103,24 +103,19 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    auto schema = std::make_unique<LiveSchema>(server, Schema);
     const bool numbered = kind.startsWith(u"numbered"_s);
+    QString ddl;
     if (numbered) {
-        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) + u" primary key, v integer)"_s});
+        ddl = u"create table %1.t (id "_s + numberedColumn(server) + u" primary key, v integer)"_s;
     } else if (kind.startsWith(u"unique"_s)) {
-        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) +
-                         u" primary key, rule_id integer, gw_id integer, v integer, unique (rule_id, gw_id))"_s});
+        ddl = u"create table %1.t (id "_s + numberedColumn(server) +
+              u" primary key, rule_id integer, gw_id integer, v integer, unique (rule_id, gw_id))"_s;
     } else if (kind == u"null"_s) {
-        schema->execute({u"create table %1.t (a integer not null, b "_s + addressColumn(server) +
-                         u", v integer, unique (a, b))"_s});
+        ddl = u"create table %1.t (a integer not null, b "_s + addressColumn(server) + u", v integer, unique (a, b))"_s;
     } else {
-        schema->execute(
-            {u"create table %1.t (a integer not null default 1, b integer default 2, v integer, unique (a, b))"_s});
+        ddl = u"create table %1.t (a integer not null default 1, b integer default 2, v integer, unique (a, b))"_s;
     }
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema->connect(), options);
-    keepOnlyTables({u"t"_s});
+    const auto schema = readLiveSchema(server, Schema, {ddl}, {u"t"_s});
     createRunScenario();
     // Two rules of 5 rows, or one of 10.
     const int rows = 10;
