@@ -62,6 +62,7 @@ private:
         QStringList sourceColumns;
         //! A column of it reads a value source while the run runs.
         bool readsValueSource = false;
+        keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
     };
 
     void open();

@@ -83,7 +83,7 @@ inline QStringList columnRows(db::Database &repository, long dbsId)
 }
 
 //! The keys a definition keeps, one line each, its tables by name: table|P or U|key name|its columns
-//! by name, in order.
+//! by name, in order, and "|nulls not distinct" for a key whose nulls are one value.
 inline QStringList keyRows(db::Database &repository, long dbsId)
 {
     QStringList out;
@@ -103,7 +103,8 @@ inline QStringList keyRows(db::Database &repository, long dbsId)
             }
             out << QStringList{tables.value(1).toString(), key.primary ? QStringLiteral("P") : QStringLiteral("U"),
                                key.name, columns.join(QLatin1Char(','))}
-                       .join(QLatin1Char('|'));
+                           .join(QLatin1Char('|')) +
+                       (key.nullsNotDistinct ? QStringLiteral("|nulls not distinct") : QString());
         }
     }
     return out;

@@ -31,6 +31,8 @@ const QStringList PgDdl{
     u"CREATE COLLATION %1.kv_nd (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s,
     u"CREATE TABLE %1.route_target (id serial PRIMARY KEY, rule_id int, gw_id int, UNIQUE (rule_id, gw_id))"_s,
     u"CREATE TABLE %1.accounts (id int PRIMARY KEY, login varchar(20) UNIQUE)"_s,
+    u"CREATE TABLE %1.pairs (a int NOT NULL, b int, c int, UNIQUE NULLS NOT DISTINCT (a, b), UNIQUE (a, c))"_s,
+    u"CREATE UNIQUE INDEX pairs_c ON %1.pairs (c) NULLS NOT DISTINCT"_s,
     u"CREATE TABLE %1.shaped (a int, b int, c text)"_s,
     u"CREATE UNIQUE INDEX shaped_partial ON %1.shaped (a) WHERE b > 0"_s,
     u"CREATE UNIQUE INDEX shaped_expression ON %1.shaped (lower(c))"_s,
@@ -113,8 +115,13 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
     // A key on an expression, with a condition or on leading characters is none of these; the
     // columns an index only includes are no part of its key.
     const QStringList pgKeys{
-        u"accounts|P|accounts_pkey|id"_s,         u"accounts|U|accounts_login_key|login"_s,
-        u"route_target|P|route_target_pkey|id"_s, u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
+        u"accounts|P|accounts_pkey|id"_s,
+        u"accounts|U|accounts_login_key|login"_s,
+        u"pairs|U|pairs_a_b_key|a,b|nulls not distinct"_s,
+        u"pairs|U|pairs_a_c_key|a,c"_s,
+        u"pairs|U|pairs_c|c|nulls not distinct"_s,
+        u"route_target|P|route_target_pkey|id"_s,
+        u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
         u"shaped|U|shaped_covering|b"_s,
     };
     const QStringList pgCollations{
