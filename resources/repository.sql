@@ -149,6 +149,7 @@ CREATE TABLE [Table Key Column] (
     [Flag Primary Key] BIT,
     [Sort Order] INTEGER NOT NULL,
     [FK COL Id] INTEGER NOT NULL,
+    [Flag Nulls Not Distinct] BIT,
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Key Id], [Sort Order])
 );
 

@@ -18,6 +18,9 @@ struct StoredKey {
     QString name;            //!< the server's name of the key, index or constraint
     bool primary = false;    //!< the table's primary key
     QVector<long> columnIds; //!< the [Column].[Id]s of its columns, in the key's order
+    //! Its nulls are one value (PostgreSQL's NULLS NOT DISTINCT): a key with a null part is not
+    //! kept apart by it.
+    bool nullsNotDistinct = false;
 };
 
 //! The keys read with a table, the primary key first and the others in the order they were read;

@@ -131,6 +131,15 @@ ServerKind serverKind(const db::Database &source)
     return ServerKind::Other;
 }
 
+QString ownerSchema(ServerKind server, const QString &owner, QVariantList &params)
+{
+    if (!owner.isEmpty()) {
+        params << owner;
+        return u"?"_s;
+    }
+    return server == ServerKind::MariaDB ? u"database()"_s : u"current_schema()"_s;
+}
+
 SourceColumnReader::SourceColumnReader(db::Database &source) : m_source(source), m_server(serverKind(source)) {}
 
 QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QString &table)
@@ -195,15 +204,10 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
                              "'STORED GENERATED', 'PERSISTENT GENERATED'), 0, datetime_precision, "
                              "lower(extra) like '%auto_increment%' or "
                              "coalesce(column_default regexp '^nextval[(][^()]*[)]$', 0), collation_name "_s;
-    sql += u"from information_schema.columns where table_name = ?"_s;
+    sql += u"from information_schema.columns where table_name = ? and table_schema = "_s;
     QVariantList params{table};
-    const QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
-    if (!owner.isEmpty()) {
-        sql += u" and table_schema = ?"_s;
-        params << owner;
-    } else {
-        sql += u" and table_schema = "_s + schema;
-    }
+    const QString schema = ownerSchema(m_server, owner, params);
+    sql += schema;
     QHash<QString, ServerCatalogColumn> catalog;
     for (db::Recordset rs = m_source.openRecordset(sql, params); !rs.eof(); rs.moveNext()) {
         ServerCatalogColumn column;
@@ -234,7 +238,7 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
         // MariaDB's json is a long text that a check holds to JSON: the check names its column.
         QString checks = u"select constraint_name from information_schema.check_constraints where table_name = ? "
                          "and level = 'Column' and check_clause like 'json_valid(%' and constraint_schema = "_s;
-        checks += owner.isEmpty() ? schema : u"?"_s;
+        checks += schema;
         try {
             for (db::Recordset rs = m_source.openRecordset(checks, params); !rs.eof(); rs.moveNext()) {
                 const auto found = catalog.find(rs.value(0).toString());
@@ -301,12 +305,7 @@ void SourceColumnReader::takePostgresCollations(QHash<QString, ServerCatalogColu
                   "join pg_namespace n on n.oid = t.relnamespace join pg_collation c on c.oid = a.attcollation "
                   "where a.attnum > 0 and not a.attisdropped and t.relname = ? and n.nspname = "_s;
     QVariantList params{table};
-    if (owner.isEmpty()) {
-        sql += u"current_schema()"_s;
-    } else {
-        sql += u"?"_s;
-        params << owner;
-    }
+    sql += ownerSchema(ServerKind::PostgreSQL, owner, params);
     for (db::Recordset rs = m_source.openRecordset(sql, params); !rs.eof(); rs.moveNext()) {
         const auto found = catalog.find(rs.value(0).toString());
         if (found != catalog.end()) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 #include <optional>
@@ -17,6 +18,10 @@ enum class ServerKind { Other, PostgreSQL, MariaDB };
 
 //! Which of those servers a connection reaches (MySQL counts as MariaDB).
 ServerKind serverKind(const db::Database &source);
+
+//! The schema a catalogue query names for a table's owner: a bound owner, appended to `params`,
+//! or with none the connection's own schema (PostgreSQL) or database (MariaDB).
+QString ownerSchema(ServerKind server, const QString &owner, QVariantList &params);
 
 //! The collation each column of an SQLite CREATE TABLE declares, by its case-folded name: the
 //! name after its COLLATE, the built-in ones in capitals, "BINARY" where it declares none.

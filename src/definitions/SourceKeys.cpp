@@ -19,8 +19,8 @@ bool truth(const QVariant &value)
     return text == u"1"_s || text == u"t"_s || text == u"true"_s;
 }
 
-//! Rows of (key name, primary, column or null, plain) in key order, one key after another; a key
-//! with a row that is not plain, or with no column, is left out.
+//! Rows of (key name, primary, column or null, plain, nulls not distinct) in key order, one key
+//! after another; a key with a row that is not plain, or with no column, is left out.
 QVector<SourceKey> keysOfRows(db::Recordset rs)
 {
     QVector<SourceKey> keys;
@@ -31,7 +31,7 @@ QVector<SourceKey> keysOfRows(db::Recordset rs)
             if (!keys.isEmpty() && !keep) {
                 keys.removeLast();
             }
-            keys.append({name, truth(rs.value(1)), {}});
+            keys.append({name, truth(rs.value(1)), {}, truth(rs.value(4))});
             keep = true;
         }
         const QString column = rs.value(2).toString();
@@ -48,9 +48,11 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
 {
     // A key's columns are its first indnkeyatts; those an index only INCLUDEs do not count. An
     // expression has no column number (0), a partial index a predicate. A constraint is named as
-    // the user declared it, an index by its own name.
+    // the user declared it, an index by its own name. A server before NULLS NOT DISTINCT has no
+    // column for it, and holds nulls apart.
     QString sql = u"select coalesce(con.conname, ic.relname), i.indisprimary, a.attname, "
-                  "i.indpred is null and k.attnum <> 0 "
+                  "i.indpred is null and k.attnum <> 0, "
+                  "coalesce((to_jsonb(i) ->> 'indnullsnotdistinct')::boolean, false) "
                   "from pg_index i join pg_class t on t.oid = i.indrelid "
                   "join pg_namespace n on n.oid = t.relnamespace "
                   "join pg_class ic on ic.oid = i.indexrelid "
@@ -60,12 +62,7 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
                   "left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
                   "where i.indisunique and k.ord <= i.indnkeyatts and t.relname = ? and n.nspname = "_s;
     QVariantList params{table};
-    if (owner.isEmpty()) {
-        sql += u"current_schema()"_s;
-    } else {
-        sql += u"?"_s;
-        params << owner;
-    }
+    sql += ownerSchema(ServerKind::PostgreSQL, owner, params);
     sql += u" order by i.indisprimary desc, i.indexrelid, k.ord"_s;
     return keysOfRows(source.openRecordset(sql, params));
 }
@@ -74,15 +71,10 @@ QVector<SourceKey> mariaDbKeys(db::Database &source, const QString &owner, const
 {
     // A prefix (sub_part) holds the leading characters only; MySQL's functional key part has no
     // column name.
-    QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null "
+    QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null, 0 "
                   "from information_schema.statistics where non_unique = 0 and table_name = ? and table_schema = "_s;
     QVariantList params{table};
-    if (owner.isEmpty()) {
-        sql += u"database()"_s;
-    } else {
-        sql += u"?"_s;
-        params << owner;
-    }
+    sql += ownerSchema(ServerKind::MariaDB, owner, params);
     sql += u" order by index_name = 'PRIMARY' desc, index_name, seq_in_index"_s;
     return keysOfRows(source.openRecordset(sql, params));
 }
@@ -106,7 +98,7 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
         primaryFound = primaryFound || rs.value(3).toString() == u"pk"_s;
     }
     for (const Listed &index : listed) {
-        SourceKey key{index.name, index.primary, {}};
+        SourceKey key{index.name, index.primary, {}, false};
         bool plain = true;
         // seqno, cid, name; an expression's cid is -2 and has no name
         std::map<qlonglong, QString> ordered;
@@ -133,7 +125,7 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
             }
         }
         if (!ordered.empty()) {
-            SourceKey key{u"primary key"_s, true, {}};
+            SourceKey key{u"primary key"_s, true, {}, false};
             for (const auto &entry : ordered) {
                 key.columns << entry.second;
             }
@@ -150,7 +142,7 @@ QVector<SourceKey> driverKeys(db::Database &source, const QString &owner, const 
     QVector<SourceKey> keys;
     for (const db::IndexInfo &index : source.indexes(owner, table)) {
         if (index.unique && !index.columns.isEmpty() && !index.columns.contains(QString())) {
-            keys.append({index.name, index.primary, index.columns});
+            keys.append({index.name, index.primary, index.columns, false});
         }
     }
     return keys;

@@ -14,6 +14,9 @@ struct SourceKey {
     QString name;
     bool primary = false;
     QStringList columns; //!< in the key's order
+    //! Its nulls are one value: a second row with the same values and nulls repeats the key
+    //! (PostgreSQL's NULLS NOT DISTINCT).
+    bool nullsNotDistinct = false;
 };
 
 //! The keys of a source table that hold on its plain columns, the primary key first. A unique

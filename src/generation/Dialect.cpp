@@ -4,6 +4,8 @@
 #include "generation/ReservedWords.h"
 #include "shell/modKestrova.h"
 
+#include <optional>
+
 namespace kestrova::modSQLWriters
 {
 
@@ -12,6 +14,7 @@ using textCollation::Server;
 using textCollation::TargetCollations;
 using textCollation::TextCollation;
 using textCollation::Weighing;
+using UniqueNulls = keyNulls::UniqueNulls;
 
 namespace
 {
@@ -53,7 +56,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = true,
      .folding = db::NameCase::Upper,
      .textKeyRule = {.padded = true},
-     .fixedWidthKeyRule = {.padded = true}},
+     .fixedWidthKeyRule = {.padded = true},
+     .uniqueNulls = UniqueNulls::OneValue},
     // The embedded engine: no owners, every name bracketed.
     {.format = Format::Jet,
      .name = u"Jet",
@@ -80,7 +84,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = true,
      .folding = db::NameCase::Unknown,
      .textKeyRule = {},
-     .fixedWidthKeyRule = {}},
+     .fixedWidthKeyRule = {},
+     .uniqueNulls = UniqueNulls::Apart},
     {.format = Format::NonStop,
      .name = u"NonStop SQL",
      .statementEnd = u";",
@@ -106,7 +111,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = true,
      .folding = db::NameCase::Upper,
      .textKeyRule = {.padded = true},
-     .fixedWidthKeyRule = {.padded = true}},
+     .fixedWidthKeyRule = {.padded = true},
+     .uniqueNulls = UniqueNulls::OneValue},
     {.format = Format::NonStopDefine,
      .name = u"NonStop SQL (with define)",
      .statementEnd = u";",
@@ -132,7 +138,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = true,
      .folding = db::NameCase::Upper,
      .textKeyRule = {.padded = true},
-     .fixedWidthKeyRule = {.padded = true}},
+     .fixedWidthKeyRule = {.padded = true},
+     .uniqueNulls = UniqueNulls::OneValue},
     {.format = Format::MSSQLServer,
      .name = u"MS/SQL Server",
      .statementEnd = u" ",
@@ -158,7 +165,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = false,
      .folding = db::NameCase::Unknown,
      .textKeyRule = {.weighing = Weighing::CaseFolded, .padded = true},
-     .fixedWidthKeyRule = {.weighing = Weighing::CaseFolded, .padded = true}},
+     .fixedWidthKeyRule = {.weighing = Weighing::CaseFolded, .padded = true},
+     .uniqueNulls = UniqueNulls::OneValue},
     {.format = Format::Oracle,
      .name = u"Oracle",
      .statementEnd = u"/",
@@ -184,7 +192,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = false,
      .folding = db::NameCase::Upper,
      .textKeyRule = {},
-     .fixedWidthKeyRule = {.padded = true}},
+     .fixedWidthKeyRule = {.padded = true},
+     .uniqueNulls = UniqueNulls::ApartWhenAllNull},
     {.format = Format::Sybase,
      .name = u"Sybase",
      .statementEnd = u"Go",
@@ -210,7 +219,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = false,
      .folding = db::NameCase::Unknown,
      .textKeyRule = {.padded = true},
-     .fixedWidthKeyRule = {.padded = true}},
+     .fixedWidthKeyRule = {.padded = true},
+     .uniqueNulls = UniqueNulls::OneValue},
     // The delimited file has no statements: a null is an empty field and values stand as they are.
     {.format = Format::TextDelimited,
      .name = u"Text File - Delimited",
@@ -237,7 +247,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = true,
      .folding = db::NameCase::Unknown,
      .textKeyRule = {},
-     .fixedWidthKeyRule = {}},
+     .fixedWidthKeyRule = {},
+     .uniqueNulls = UniqueNulls::Apart},
     // A name the writers do not know: refused before anything is written.
     {.format = Format::Unknown,
      .name = u"",
@@ -264,7 +275,8 @@ constexpr std::array<Dialect, 9> Dialects{{
      .standardWords = true,
      .folding = db::NameCase::Unknown,
      .textKeyRule = {},
-     .fixedWidthKeyRule = {}},
+     .fixedWidthKeyRule = {},
+     .uniqueNulls = UniqueNulls::Apart},
 }};
 
 constexpr bool indexedByFormat()
@@ -340,6 +352,27 @@ const db::NameRules &scriptNameRules(const Dialect &dialect)
     return rules[size_t(dialect.format)];
 }
 
+namespace
+{
+
+//! The script format written for the server an ODBC connection reaches; none for another server.
+std::optional<Format> scriptFormatOf(const db::Database &database)
+{
+    static constexpr std::pair<const char16_t *, Format> Servers[] = {
+        {u"SQL Server", Format::MSSQLServer}, {u"Oracle", Format::Oracle}, {u"DB2", Format::DB2},
+        {u"Adaptive Server", Format::Sybase}, {u"Sybase", Format::Sybase}, {u"NonStop", Format::NonStop},
+    };
+    const QString dbms = database.dbmsName();
+    for (const auto &[name, format] : Servers) {
+        if (dbms.contains(QStringView(name), Qt::CaseInsensitive)) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *database)
 {
     const auto usualOf = [](const Dialect &row) {
@@ -361,20 +394,26 @@ TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *d
     }
     // A server that a script format is written for compares as the format's row says; SQLite and
     // the others compare text as it stands.
-    static constexpr std::pair<const char16_t *, Format> Servers[] = {
-        {u"SQL Server", Format::MSSQLServer}, {u"Oracle", Format::Oracle}, {u"DB2", Format::DB2},
-        {u"Adaptive Server", Format::Sybase}, {u"Sybase", Format::Sybase}, {u"NonStop", Format::NonStop},
-    };
-    const QString dbms = database->dbmsName();
-    for (const auto &[name, format] : Servers) {
-        if (dbms.contains(QStringView(name), Qt::CaseInsensitive)) {
-            return usualOf(dialectOf(format));
-        }
+    if (const std::optional<Format> format = scriptFormatOf(*database)) {
+        return usualOf(dialectOf(*format));
     }
-    if (dbms.contains(u"SQLite", Qt::CaseInsensitive)) {
+    if (database->dbmsName().contains(u"SQLite", Qt::CaseInsensitive)) {
         return TargetCollations(Server::SQLite);
     }
     return {};
+}
+
+UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *database)
+{
+    if (database == nullptr) {
+        return dialect.uniqueNulls;
+    }
+    if (database->backend() == db::Backend::EmbeddedFile ||
+        modDatabaseMaintenance::serverKind(*database) != modDatabaseMaintenance::ServerKind::Other) {
+        return UniqueNulls::Apart;
+    }
+    const std::optional<Format> format = scriptFormatOf(*database);
+    return format ? dialectOf(*format).uniqueNulls : UniqueNulls::Apart;
 }
 
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database)

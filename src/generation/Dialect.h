@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/KeyNulls.h"
 #include "keys/TextCollation.h"
 
 #include <QString>
@@ -86,6 +87,8 @@ struct Dialect {
     //! fixed width, char(n).
     textCollation::Rule textKeyRule;
     textCollation::Rule fixedWidthKeyRule;
+    //! How its target's unique keys hold a row whose key has a null part.
+    keyNulls::UniqueNulls uniqueNulls;
 };
 
 //! The row of a format.
@@ -109,5 +112,9 @@ bool targetHoldsNul(const Dialect &dialect, const db::Database *database);
 //! How the target of a run compares the texts of a key: a script or file by its format's row, a
 //! database (given) by its server and each column's own collation.
 textCollation::TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *database);
+//! How the unique keys of the target of a run hold a null part: a script or file by its format's
+//! row, a database (given) by the row of the format written for its server; PostgreSQL, MariaDB
+//! and SQLite hold nulls apart, unless a key of their own says otherwise (NULLS NOT DISTINCT).
+keyNulls::UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *database);
 
 } // namespace kestrova::modSQLWriters

@@ -145,6 +145,7 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             continue;
         }
         key.readsValueSource = !key.sourceColumns.isEmpty();
+        key.nulls = watching.nulls;
         if (key.sourceColumns.isEmpty()) {
             key.sourceColumns = key.columns;
         }
@@ -172,15 +173,20 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
     for (const Key &key : m_keys) {
         QString kept;
         QStringList shown;
-        bool null = false;
+        size_t nulls = 0;
         for (const Slot &slot : key.places) {
             QString part;
             switch (slot.kind) {
             case Slot::Kind::Written:
-                null = null || m_null[slot.part] != 0;
+                shown << modValueChecks::fShownValue(m_values[slot.part]);
+                if (m_null[slot.part] != 0) {
+                    // Where the target holds nulls as one value, a null is one no text is.
+                    ++nulls;
+                    kept += u"~"_s;
+                    continue;
+                }
                 part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part],
                                                run.textCollationOf((*m_rules)[slot.part]));
-                shown << modValueChecks::fShownValue(m_values[slot.part]);
                 break;
             case Slot::Kind::Server:
                 part = QString::number(qint64(slot.first) + run.stagingRowId - 1);
@@ -194,8 +200,9 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
             // Each part with its length: "A,B" + "C" is not "A" + "B,C".
             kept += QString::number(part.size()) + u':' + part;
         }
-        // A key with a null part is not compared with other rows.
-        if (null || keep(key, kept)) {
+        // A key the target keeps apart by its nulls is not compared with other rows; a part left
+        // to its default may be null, so the parts written or numbered are all there is of it.
+        if (keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept)) {
             continue;
         }
         const QString explained = ignoredDifferences(run, *m_rules, key.parts, m_values);

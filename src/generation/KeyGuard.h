@@ -64,6 +64,7 @@ private:
         bool readsValueSource = false;
         //! What its written columns take their values from, as the judgement before the run found.
         std::vector<keyRanges::KeySource> sources;
+        keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
     };
 
     void open();

@@ -119,6 +119,8 @@ struct RuleKeys {
     //! numbered by the server, none null): its columns' names; empty for any other key.
     std::vector<QStringList> fixed;
     std::unordered_map<long, RuleColumn> columns;
+    //! How the target holds a null part of each key.
+    std::vector<keyNulls::UniqueNulls> nulls;
 };
 
 //! What the count before the run tells of a key of a rule.
@@ -157,6 +159,7 @@ struct Scenario {
     {
         keptValues::ReadValueOptions(db, run.options);
         run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
+        uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target);
     }
 
     db::Database &db;
@@ -178,6 +181,8 @@ struct Scenario {
     //! The numbers the server gives a column that rules of a table leave out, by rule and column:
     //! one count for the table, taken up rule by rule in the order they are written.
     std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
+    //! How the target's unique keys hold a null part, where a key of its own does not say.
+    keyNulls::UniqueNulls uniqueNulls = keyNulls::UniqueNulls::Apart;
 };
 
 //! The values a count makes at most while the user waits at Apply: about a second.
@@ -349,7 +354,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
     const bool shared = sharesItsTable(s, rule);
-    RuleKeys read{{{}, {}}, 1, {}, {}, {}};
+    RuleKeys read{{{}, {}}, 1, {}, {}, {}, {}};
     // The keys the server holds, each with its own columns; none for a definition typed by hand.
     const QVector<definitionKeys::StoredKey> stored =
         definitionKeys::storedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
@@ -402,8 +407,11 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
             read.keys.push_back({part});
         }
     }
+    // The identifier holds nulls as the target does; a key of the server's as it was read.
+    std::vector<keyNulls::UniqueNulls> ownNulls{s.uniqueNulls};
     if (!stored.isEmpty()) {
         std::vector<std::vector<KeyPart>> own;
+        std::vector<keyNulls::UniqueNulls> nulls;
         for (const definitionKeys::StoredKey &k : stored) {
             std::vector<KeyPart> parts;
             for (const long id : k.columnIds) {
@@ -413,12 +421,27 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
             }
             if (parts.size() == size_t(k.columnIds.size())) {
                 own.push_back(std::move(parts));
+                nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : s.uniqueNulls);
             }
         }
         if (!own.empty()) {
             read.own = own.size();
+            ownNulls = std::move(nulls);
             read.keys.erase(read.keys.begin());
             read.keys.insert(read.keys.begin(), own.begin(), own.end());
+        }
+    }
+    read.nulls.assign(read.keys.size(), keyNulls::UniqueNulls::Apart);
+    std::copy(ownNulls.cbegin(), ownNulls.cend(), read.nulls.begin());
+    for (size_t k = 0; k < read.own; ++k) {
+        const auto null = [](const KeyPart &part) { return part.null; };
+        if (!keyNulls::keptApart(read.nulls[k], size_t(std::count_if(read.keys[k].cbegin(), read.keys[k].cend(), null)),
+                                 read.keys[k].size())) {
+            // Its nulls are one value to the target: a null part is the same in every row, as a
+            // default is.
+            for (KeyPart &part : read.keys[k]) {
+                part.null = false;
+            }
         }
     }
     for (std::vector<KeyPart> &key : read.keys) {
@@ -847,15 +870,30 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
 //! its rows apart), watched otherwise.
 WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, const QList<long> &whole, bool judged)
 {
-    WrittenKey written{whole, {}, {}, {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt}, false, false, false};
+    const auto declaredAt = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
+    const keyNulls::UniqueNulls nulls = declaredAt == keys.whole.cend()
+                                            ? keyNulls::UniqueNulls::Apart
+                                            : keys.nulls[size_t(declaredAt - keys.whole.cbegin())];
+    WrittenKey written{whole, {},    {},    {rule.id, rule.tableId, rule.table, {}, {}, std::nullopt},
+                       false, false, false, nulls};
     std::vector<KeyPart> parts;
     bool serverNumbered = false;
+    size_t nullParts = 0;
     for (const long id : whole) {
         const auto column = keys.columns.find(id);
-        if (column == keys.columns.end() || column->second.part.null) {
+        if (column == keys.columns.end()) {
             written.apart = true;
             return written;
         }
+        nullParts += column->second.part.null ? 1 : 0;
+    }
+    if (keyNulls::keptApart(nulls, nullParts, size_t(whole.size()))) {
+        written.apart = true;
+        return written;
+    }
+    for (const long id : whole) {
+        // A null part the target holds as one value is the same in every row, as a default is.
+        const auto column = keys.columns.find(id);
         const KeyPart &part = column->second.part;
         if (part.serverNumbered) {
             // The server's numbers meet those another rule writes into the column.
@@ -1078,7 +1116,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
             WrittenKey key{whole,        {},
                            {},           {rule->id, rule->tableId, rule->table, {}, {}, std::nullopt},
                            k < keys.own, keys.keys[k].empty(),
-                           false};
+                           false,        keys.nulls[k]};
             for (const KeyPart &part : keys.keys[k]) {
                 key.written << part.column;
             }

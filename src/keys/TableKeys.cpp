@@ -58,7 +58,7 @@ void fJudgeTableKeys(const modGenerateData::RunState &run, qint64 budget, const 
     }
     const auto watch = [watched](const WrittenKey &key) {
         if (watched != nullptr) {
-            watched->watch(key.values.rule, key.written, key.whole, key.server);
+            watched->watch(key.values.rule, key.written, key.whole, key.server, key.nulls);
         }
     };
     for (const auto &[table, written] : tables) {

@@ -24,11 +24,13 @@ struct WrittenKey {
     std::vector<ServerNumbers> server;
     RuleIdentifier values;
     bool identifier = false;
-    //! Kept apart whatever the other rows hold: a part the server numbers, or a null, which no
-    //! target takes as a repeat.
+    //! Kept apart whatever the other rows hold: a part the server numbers, or a null where the
+    //! target takes no null as a repeat.
     bool apart = false;
     //! Its rows are counted exactly within its rule, or kept apart there by the staging pass.
     bool counted = false;
+    //! How the target holds a row whose key has a null part.
+    keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
 };
 
 //! Judges every key of every table over all the rules that write it: a key that two rules surely

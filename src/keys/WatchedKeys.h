@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keys/KeyNulls.h"
+
 #include <QList>
 #include <QString>
 
@@ -46,6 +48,8 @@ struct WatchedKey {
     std::vector<ServerNumbers> server;
     //! What each written column takes its values from, by column id; read when the key repeats.
     std::map<long, KeySource> sources;
+    //! How the target holds a row whose key has a null part.
+    keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
 };
 
 //! The keys the run must watch as it writes, rule by rule, as the check before the run judged
@@ -54,14 +58,15 @@ struct WatchedKey {
 class WatchedKeys
 {
 public:
-    void watch(long rule, QList<long> columns, QList<long> whole = {}, std::vector<ServerNumbers> server = {})
+    void watch(long rule, QList<long> columns, QList<long> whole = {}, std::vector<ServerNumbers> server = {},
+               keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart)
     {
         std::sort(columns.begin(), columns.end());
         std::sort(whole.begin(), whole.end());
         std::vector<WatchedKey> &keys = m_keys[rule];
         const auto same = [&](const WatchedKey &key) { return key.columns == columns && key.whole == whole; };
         if (std::none_of(keys.cbegin(), keys.cend(), same)) {
-            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}});
+            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls});
         }
     }
     const std::vector<WatchedKey> &of(long rule) const

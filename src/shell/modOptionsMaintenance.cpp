@@ -110,7 +110,12 @@ void CheckRepositoryVersion()
                            {"Key Name", "10", 255},
                            {"Flag Primary Key", "1", 0},
                            {"Sort Order", "4", 0},
-                           {"FK COL Id", "4", 0}});
+                           {"FK COL Id", "4", 0},
+                           {"Flag Nulls Not Distinct", "1", 0}});
+        // Whether a key's nulls are one value came after its keys: a key read before holds its
+        // nulls apart, as the servers do by default, until it is read again.
+        addColumnIfMissing(rdb, QStringLiteral("Table Key Column"), QStringLiteral("Flag Nulls Not Distinct"),
+                           QStringLiteral("1"));
         transaction.commit();
     }
     if (upgrade) {

@@ -1,13 +1,33 @@
 #pragma once
 
+#include "TestSupport.h"
+
+#include "definitions/DatabaseConnections.h"
 #include "definitions/DefinitionKeys.h"
 #include "platform/Database.h"
+#include "shell/modKestrova.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace kestrova::test
 {
+
+//! A fresh program folder with its repository open, as a read of a definition needs it; the
+//! read's connections and the repository are closed when it goes.
+class ReadFixture : public RepositoryFixture
+{
+public:
+    ReadFixture() { modKestrova::OpenRepository(); }
+    ~ReadFixture()
+    {
+        modDatabaseMaintenance::closeConnection(modKestrova::gADOConnection);
+        modDatabaseMaintenance::closeConnection(modKestrova::gDAODatabase);
+        modKestrova::CloseRepository();
+    }
+    ReadFixture(const ReadFixture &) = delete;
+    ReadFixture &operator=(const ReadFixture &) = delete;
+};
 
 inline QString flagText(const QVariant &v)
 {
@@ -63,7 +83,7 @@ inline QStringList columnRows(db::Database &repository, long dbsId)
 }
 
 //! The keys a definition keeps, one line each, its tables by name: table|P or U|key name|its columns
-//! by name, in order.
+//! by name, in order, and "|nulls not distinct" for a key whose nulls are one value.
 inline QStringList keyRows(db::Database &repository, long dbsId)
 {
     QStringList out;
@@ -83,7 +103,8 @@ inline QStringList keyRows(db::Database &repository, long dbsId)
             }
             out << QStringList{tables.value(1).toString(), key.primary ? QStringLiteral("P") : QStringLiteral("U"),
                                key.name, columns.join(QLatin1Char(','))}
-                       .join(QLatin1Char('|'));
+                           .join(QLatin1Char('|')) +
+                       (key.nullsNotDistinct ? QStringLiteral("|nulls not distinct") : QString());
         }
     }
     return out;

@@ -5,6 +5,7 @@
 #include "definitions/SchemaReaders.h"
 #include "definitions/SourceColumns.h"
 #include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
 
 #include <QDir>
 #include <QtTest>
@@ -51,19 +52,19 @@ private slots:
     void aCreateTableDeclaresEachColumnsCollation_data();
     void aCreateTableDeclaresEachColumnsCollation();
     void aKeyGoesWithItsTableAndColumns();
+    void aKeyKeptBeforeItsNullsHoldsThemApart();
 
 private:
     QString path(const QString &name) const { return QDir(m_fixture->folder()).filePath(name); }
     db::Database &repo() { return *gRepository; }
 
-    std::unique_ptr<test::RepositoryFixture> m_fixture;
+    std::unique_ptr<test::ReadFixture> m_fixture;
 };
 
 void tst_DefinitionKeys::init()
 {
-    m_fixture = std::make_unique<test::RepositoryFixture>();
+    m_fixture = std::make_unique<test::ReadFixture>();
     QVERIFY(m_fixture->isValid());
-    OpenRepository();
     auto db = db::Database::createFile(path(u"keys.mdb"_s));
     for (const char *statement : Ddl) {
         db->execute(QString::fromUtf8(statement));
@@ -72,7 +73,6 @@ void tst_DefinitionKeys::init()
 
 void tst_DefinitionKeys::cleanup()
 {
-    CloseRepository();
     m_fixture.reset();
 }
 
@@ -183,12 +183,39 @@ void tst_DefinitionKeys::aKeyGoesWithItsTableAndColumns()
     repo().execute(u"insert into [Table] ([Id], [Name], [FK DBS Id]) values (1, 'SHAPED', 9)"_s);
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (1, 'B', 1, 9), "
                    "(2, 'C', 1, 9)"_s);
-    definitionKeys::replaceKeys(repo(), 9, 1, {{u"old"_s, false, {2}}});
+    definitionKeys::replaceKeys(repo(), 9, 1, {{u"old"_s, false, {2}, false}});
     definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
     QCOMPARE(test::keyRows(repo(), 9), QStringList());
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (3, 'A', 1, 9)"_s);
     definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
     QCOMPARE(test::keyRows(repo(), 9), QStringList{u"SHAPED|U|shaped_pair|B,A"_s});
+    // Whether its nulls are one value goes with the key.
+    definitionKeys::replaceKeys(repo(), 9, 1, {{u"pair"_s, false, {3, 1}, true}});
+    repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (1, 'A', 2, 9), "
+                   "(2, 'B', 2, 9)"_s);
+    definitionKeys::copyKeys(repo(), 9, 1, 9, 2, false);
+    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).size(), 1);
+    QVERIFY(definitionKeys::storedKeys(repo(), 9, 2).first().nullsNotDistinct);
+    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).first().columnIds, (QVector<long>{1, 2}));
+}
+
+void tst_DefinitionKeys::aKeyKeptBeforeItsNullsHoldsThemApart()
+{
+    // A repository that kept the server's keys before whether their nulls are one value.
+    repo().execute(u"drop table [Table Key Column]"_s);
+    repo().execute(u"create table [Table Key Column] ([FK DBS Id] INTEGER NOT NULL, [FK TAB Id] INTEGER NOT NULL, "
+                   "[Key Id] INTEGER NOT NULL, [Key Name] TEXT(255), [Flag Primary Key] BIT, "
+                   "[Sort Order] INTEGER NOT NULL, [FK COL Id] INTEGER NOT NULL, "
+                   "PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Key Id], [Sort Order]))"_s);
+    repo().execute(u"insert into [Table Key Column] values (9, 1, 1, 'pair', 0, 1, 2), (9, 1, 1, 'pair', 0, 2, 1)"_s);
+    modOptionsMaintenance::CheckRepositoryVersion();
+    QVector<definitionKeys::StoredKey> keys = definitionKeys::storedKeys(repo(), 9, 1);
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys.first().columnIds, (QVector<long>{2, 1}));
+    QVERIFY(!keys.first().nullsNotDistinct);
+    keys.first().nullsNotDistinct = true;
+    definitionKeys::replaceKeys(repo(), 9, 1, keys);
+    QVERIFY(definitionKeys::storedKeys(repo(), 9, 1).first().nullsNotDistinct);
 }
 
 QTEST_MAIN(tst_DefinitionKeys)

@@ -1,4 +1,5 @@
 #include "LiveDb.h"
+#include "LiveServers.h"
 #include "SchemaReaderSupport.h"
 #include "TestSupport.h"
 
@@ -13,47 +14,46 @@ using namespace kestrova;
 using namespace Qt::StringLiterals;
 using namespace kestrova::modDatabaseMaintenance;
 using namespace kestrova::modKestrova;
+using kestrova::test::LiveServerKind;
 
 namespace
 {
 
 constexpr long DbsId = 5;
-const QString PgDatabase = u"kestrova_definitionkeys"_s;
-const QString MariaDbDatabase = u"kv_definitionkeys"_s;
+//! A schema of the test database on PostgreSQL, a database of its own on MariaDB.
+const QString Schema = u"kv_keys"_s;
 
 // A serial key beside a unique pair, a key beside a unique login, unique indexes that hold on an
 // expression, on some rows only or on a column's leading characters, and text columns of each
 // kind of comparison.
 const QStringList PgDdl{
-    u"CREATE SCHEMA kv_keys"_s,
-    u"CREATE EXTENSION IF NOT EXISTS citext"_s,
-    u"CREATE COLLATION kv_keys.kv_nd (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s,
-    u"CREATE TABLE kv_keys.route_target (id serial PRIMARY KEY, rule_id int, gw_id int, UNIQUE (rule_id, gw_id))"_s,
-    u"CREATE TABLE kv_keys.accounts (id int PRIMARY KEY, login varchar(20) UNIQUE)"_s,
-    u"CREATE TABLE kv_keys.shaped (a int, b int, c text)"_s,
-    u"CREATE UNIQUE INDEX shaped_partial ON kv_keys.shaped (a) WHERE b > 0"_s,
-    u"CREATE UNIQUE INDEX shaped_expression ON kv_keys.shaped (lower(c))"_s,
-    u"CREATE UNIQUE INDEX shaped_mixed ON kv_keys.shaped (a, lower(c))"_s,
-    u"CREATE UNIQUE INDEX shaped_covering ON kv_keys.shaped (b) INCLUDE (c)"_s,
-    u"CREATE TABLE kv_keys.texts (id int, c_citext citext, c_char char(4), c_c text COLLATE \"C\", "
-    "c_plain varchar(10), c_nd text COLLATE kv_keys.kv_nd, c_bytea bytea)"_s,
+    u"CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"_s,
+    u"CREATE COLLATION %1.kv_nd (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s,
+    u"CREATE TABLE %1.route_target (id serial PRIMARY KEY, rule_id int, gw_id int, UNIQUE (rule_id, gw_id))"_s,
+    u"CREATE TABLE %1.accounts (id int PRIMARY KEY, login varchar(20) UNIQUE)"_s,
+    u"CREATE TABLE %1.pairs (a int NOT NULL, b int, c int, UNIQUE NULLS NOT DISTINCT (a, b), UNIQUE (a, c))"_s,
+    u"CREATE UNIQUE INDEX pairs_c ON %1.pairs (c) NULLS NOT DISTINCT"_s,
+    u"CREATE TABLE %1.shaped (a int, b int, c text)"_s,
+    u"CREATE UNIQUE INDEX shaped_partial ON %1.shaped (a) WHERE b > 0"_s,
+    u"CREATE UNIQUE INDEX shaped_expression ON %1.shaped (lower(c))"_s,
+    u"CREATE UNIQUE INDEX shaped_mixed ON %1.shaped (a, lower(c))"_s,
+    u"CREATE UNIQUE INDEX shaped_covering ON %1.shaped (b) INCLUDE (c)"_s,
+    u"CREATE TABLE %1.texts (id int, c_citext public.citext, c_char char(4), c_c text COLLATE \"C\", "
+    "c_plain varchar(10), c_nd text COLLATE %1.kv_nd, c_bytea bytea)"_s,
 };
 
 const QStringList MariaDbDdl{
-    u"CREATE TABLE route_target (id INT AUTO_INCREMENT PRIMARY KEY, rule_id INT, gw_id INT, "
+    u"ALTER DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s,
+    u"CREATE TABLE %1.route_target (id INT AUTO_INCREMENT PRIMARY KEY, rule_id INT, gw_id INT, "
     "UNIQUE (rule_id, gw_id))"_s,
-    u"CREATE TABLE accounts (id INT PRIMARY KEY, login VARCHAR(20) UNIQUE)"_s,
-    u"CREATE TABLE shaped (a INT, b VARCHAR(40), UNIQUE KEY shaped_prefix (b(5)), UNIQUE KEY shaped_pair (a, b))"_s,
-    u"CREATE TABLE texts (id INT, c_general VARCHAR(10) COLLATE utf8mb4_general_ci, "
+    u"CREATE TABLE %1.accounts (id INT PRIMARY KEY, login VARCHAR(20) UNIQUE)"_s,
+    u"CREATE TABLE %1.shaped (a INT, b VARCHAR(40), UNIQUE KEY shaped_prefix (b(5)), UNIQUE KEY shaped_pair (a, b))"_s,
+    u"CREATE TABLE %1.texts (id INT, c_general VARCHAR(10) COLLATE utf8mb4_general_ci, "
     "c_bin VARCHAR(10) COLLATE utf8mb4_bin, c_unicode VARCHAR(10) COLLATE utf8mb4_unicode_ci, "
     "c_varbinary VARBINARY(10), c_blob BLOB, c_char CHAR(4) COLLATE utf8mb4_general_ci)"_s,
 };
 
-enum class Server { PostgreSQL, MariaDB };
-
 } // namespace
-
-Q_DECLARE_METATYPE(Server)
 
 //! The keys and collations a definition read from a live server keeps of it.
 class tst_DefinitionKeysLive : public QObject
@@ -72,66 +72,41 @@ private slots:
 private:
     db::Database &repo() { return *gRepository; }
 
-    QString m_pg;      //!< the test's own PostgreSQL database; "" without the server
-    QString m_mariaDb; //!< likewise on MariaDB
-    std::unique_ptr<test::RepositoryFixture> m_fixture;
+    //! The test's own schema on each server that runs
+    std::map<LiveServerKind, std::unique_ptr<test::LiveSchema>> m_schemas;
+    std::unique_ptr<test::ReadFixture> m_fixture;
 };
 
 void tst_DefinitionKeysLive::initTestCase()
 {
-    if (test::pgConnectionString()) {
-        auto admin = db::Database::openOdbc(*test::pgConnectionString());
-        admin->execute(u"DROP DATABASE IF EXISTS "_s + PgDatabase);
-        admin->execute(u"CREATE DATABASE "_s + PgDatabase);
-        m_pg = *test::pgConnectionString();
-        m_pg.replace(QRegularExpression(u"Database=[^;]*"_s), u"Database="_s + PgDatabase);
-        auto db = db::Database::openOdbc(m_pg);
-        for (const QString &statement : PgDdl) {
-            db->execute(statement);
-        }
-    }
-    if (test::mariaDbConnectionString()) {
-        auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
-        admin->execute(u"DROP DATABASE IF EXISTS "_s + MariaDbDatabase);
-        admin->execute(u"CREATE DATABASE "_s + MariaDbDatabase +
-                       u" CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"_s);
-        m_mariaDb = *test::mariaDbConnectionString(MariaDbDatabase);
-        auto db = db::Database::openOdbc(m_mariaDb);
-        for (const QString &statement : MariaDbDdl) {
-            db->execute(statement);
+    for (const LiveServerKind kind : test::liveServerKinds()) {
+        if (test::liveServer(kind).connectionString()) {
+            auto schema = std::make_unique<test::LiveSchema>(kind, Schema);
+            schema->execute(kind == LiveServerKind::PostgreSQL ? PgDdl : MariaDbDdl);
+            m_schemas.emplace(kind, std::move(schema));
         }
     }
 }
 
 void tst_DefinitionKeysLive::cleanupTestCase()
 {
-    if (!m_pg.isEmpty()) {
-        db::Database::openOdbc(*test::pgConnectionString())->execute(u"DROP DATABASE IF EXISTS "_s + PgDatabase);
-    }
-    if (!m_mariaDb.isEmpty()) {
-        db::Database::openOdbc(*test::mariaDbConnectionString())
-            ->execute(u"DROP DATABASE IF EXISTS "_s + MariaDbDatabase);
-    }
+    m_schemas.clear();
 }
 
 void tst_DefinitionKeysLive::init()
 {
-    m_fixture = std::make_unique<test::RepositoryFixture>();
+    m_fixture = std::make_unique<test::ReadFixture>();
     QVERIFY(m_fixture->isValid());
-    OpenRepository();
 }
 
 void tst_DefinitionKeysLive::cleanup()
 {
-    closeConnection(gADOConnection);
-    closeConnection(gDAODatabase);
-    CloseRepository();
     m_fixture.reset();
 }
 
 void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
 {
-    QTest::addColumn<Server>("server");
+    QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<bool>("ado");
     QTest::addColumn<QStringList>("keys");
     // %1: the database's own collation.
@@ -140,8 +115,13 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
     // A key on an expression, with a condition or on leading characters is none of these; the
     // columns an index only includes are no part of its key.
     const QStringList pgKeys{
-        u"accounts|P|accounts_pkey|id"_s,         u"accounts|U|accounts_login_key|login"_s,
-        u"route_target|P|route_target_pkey|id"_s, u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
+        u"accounts|P|accounts_pkey|id"_s,
+        u"accounts|U|accounts_login_key|login"_s,
+        u"pairs|U|pairs_a_b_key|a,b|nulls not distinct"_s,
+        u"pairs|U|pairs_a_c_key|a,c"_s,
+        u"pairs|U|pairs_c|c|nulls not distinct"_s,
+        u"route_target|P|route_target_pkey|id"_s,
+        u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
         u"shaped|U|shaped_covering|b"_s,
     };
     const QStringList pgCollations{
@@ -168,26 +148,22 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
         u"texts.c_blob|binary|N"_s,
         u"texts.c_char|utf8mb4_general_ci|Y"_s,
     };
-    QTest::newRow("PostgreSQL, ADO") << Server::PostgreSQL << true << pgKeys << pgCollations;
-    QTest::newRow("PostgreSQL, DAO over ODBC") << Server::PostgreSQL << false << pgKeys << pgCollations;
-    QTest::newRow("MariaDB, ADO") << Server::MariaDB << true << mariaDbKeys << mariaDbCollations;
-    QTest::newRow("MariaDB, DAO over ODBC") << Server::MariaDB << false << mariaDbKeys << mariaDbCollations;
+    QTest::newRow("PostgreSQL, ADO") << LiveServerKind::PostgreSQL << true << pgKeys << pgCollations;
+    QTest::newRow("PostgreSQL, DAO over ODBC") << LiveServerKind::PostgreSQL << false << pgKeys << pgCollations;
+    QTest::newRow("MariaDB, ADO") << LiveServerKind::MariaDB << true << mariaDbKeys << mariaDbCollations;
+    QTest::newRow("MariaDB, DAO over ODBC") << LiveServerKind::MariaDB << false << mariaDbKeys << mariaDbCollations;
 }
 
 void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart()
 {
-    QFETCH(Server, server);
+    QFETCH(LiveServerKind, server);
     QFETCH(bool, ado);
     QFETCH(QStringList, keys);
     QFETCH(QStringList, collations);
-    if (server == Server::PostgreSQL) {
-        KESTROVA_REQUIRE_PG();
-    } else {
-        KESTROVA_REQUIRE_MARIADB();
-    }
-    auto source = db::Database::openOdbc(server == Server::PostgreSQL ? m_pg : m_mariaDb);
+    KESTROVA_REQUIRE_SERVER(server);
+    auto source = m_schemas.at(server)->connect();
     SchemaReadOptions options;
-    options.ownerFilter = server == Server::PostgreSQL ? u"kv_keys"_s : QString();
+    options.ownerFilter = server == LiveServerKind::PostgreSQL ? Schema : QString();
     options.odbc = !ado;
     if (ado) {
         readSchemaADO(*source, repo(), DbsId, options);
@@ -196,7 +172,7 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart()
     }
     KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), keys);
     const QString own =
-        server == Server::PostgreSQL
+        server == LiveServerKind::PostgreSQL
             ? source->scalar(u"select datcollate from pg_database where datname = current_database()"_s).toString()
             : QString();
     QStringList expected;

@@ -129,7 +129,7 @@ private:
     void readThroughTheDialog(bool dao);
     db::Database &repo() { return *gRepository; }
 
-    std::unique_ptr<test::RepositoryFixture> m_fixture;
+    std::unique_ptr<test::ReadFixture> m_fixture;
     bool m_created = false;
 };
 
@@ -160,17 +160,13 @@ void tst_SchemaReadersMariaDb::cleanupTestCase()
 
 void tst_SchemaReadersMariaDb::init()
 {
-    m_fixture = std::make_unique<test::RepositoryFixture>();
+    m_fixture = std::make_unique<test::ReadFixture>();
     QVERIFY(m_fixture->isValid());
-    OpenRepository();
 }
 
 void tst_SchemaReadersMariaDb::cleanup()
 {
-    closeConnection(gADOConnection);
-    closeConnection(gDAODatabase);
     frmMain::unload();
-    CloseRepository();
     m_fixture.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "GenerationFixture.h"
 #include "LiveDb.h"
+#include "LiveServers.h"
 
 #include "definitions/SchemaReaders.h"
 #include "platform/Database.h"
@@ -106,6 +107,21 @@ inline void readThrough(const QString &reader, db::Database &server,
     } else {
         modDatabaseMaintenance::readSchemaDAO(server, *modKestrova::gRepository, 1, options);
     }
+}
+
+//! A schema of the test's own made afresh on the server with `ddl` ("%1" standing for the schema),
+//! its definition read with the reader given and kept to `tables`; dropped when the schema goes.
+inline std::unique_ptr<LiveSchema> readLiveSchema(LiveServerKind server, const QString &name, const QStringList &ddl,
+                                                  const QStringList &tables,
+                                                  const QString &reader = QStringLiteral("A"))
+{
+    auto schema = std::make_unique<LiveSchema>(server, name);
+    schema->execute(ddl);
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = name;
+    readThrough(reader, *schema->connect(), options);
+    keepOnlyTables(tables);
+    return schema;
 }
 
 //! The definition of the server's schema owner, read as the user reads it, with the insert scenario

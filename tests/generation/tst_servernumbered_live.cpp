@@ -57,13 +57,7 @@ QStringList numberedColumns(LiveServerKind kind)
 //! over ODBC), the server's sequence left out of the definition; dropped when the schema goes.
 std::unique_ptr<LiveSchema> createAndRead(LiveServerKind server, const QString &reader)
 {
-    auto schema = std::make_unique<LiveSchema>(server, Schema);
-    schema->execute(ddl(server));
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(reader, *schema->connect(), options);
-    keepOnlyTables({u"numbered"_s});
-    return schema;
+    return readLiveSchema(server, Schema, ddl(server), {u"numbered"_s}, reader);
 }
 
 } // namespace
@@ -197,13 +191,10 @@ void tst_ServerNumberedLive::aKeyIsJudgedByThePartsTheServerFills()
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    auto schema = std::make_unique<LiveSchema>(server, Schema);
-    schema->execute(
-        {u"create table %1.keyed (n "_s + numbering + u" not null, code integer not null, primary key (n, code))"_s});
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema->connect(), options);
-    keepOnlyTables({u"keyed"_s});
+    const auto schema = readLiveSchema(
+        server, Schema,
+        {u"create table %1.keyed (n "_s + numbering + u" not null, code integer not null, primary key (n, code))"_s},
+        {u"keyed"_s});
     createRunScenario();
     const int rows = 20;
     setRunQuantity(rows);
@@ -320,16 +311,11 @@ void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten()
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    auto schema = std::make_unique<LiveSchema>(server, Schema);
     const LiveServer &names = liveServer(server);
     for (QString &statement : ddl) {
         statement = statement.arg(u"%1"_s, names.quote(table), names.quote(column));
     }
-    schema->execute(ddl);
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema->connect(), options);
-    keepOnlyTables({table});
+    auto schema = readLiveSchema(server, Schema, ddl, {table});
     createRunScenario();
     setRunQuantity(10);
 
@@ -362,13 +348,10 @@ void tst_ServerNumberedLive::aStoppedRunMovesTheNumberingPastTheRowsItLeft()
     KESTROVA_REQUIRE_PG();
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    auto schema = std::make_unique<LiveSchema>(LiveServerKind::PostgreSQL, Schema);
     // The server refuses the sixth row: the five before it stay.
-    schema->execute({u"create table %1.counted (id serial primary key, v integer, check (id <> 6 or v = 0))"_s});
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema->connect(), options);
-    keepOnlyTables({u"counted"_s});
+    auto schema = readLiveSchema(
+        LiveServerKind::PostgreSQL, Schema,
+        {u"create table %1.counted (id serial primary key, v integer, check (id <> 6 or v = 0))"_s}, {u"counted"_s});
     createRunScenario();
     setRunQuantity(10);
 
@@ -405,17 +388,14 @@ void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved()
     KESTROVA_REQUIRE_PG();
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    LiveSchema schema(LiveServerKind::PostgreSQL, Schema);
-    schema.execute({u"create table %1.counted (id serial primary key, v integer"_s + refused + u')'});
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema.connect(), options);
-    keepOnlyTables({u"counted"_s});
+    const auto schema = readLiveSchema(
+        LiveServerKind::PostgreSQL, Schema,
+        {u"create table %1.counted (id serial primary key, v integer"_s + refused + u')'}, {u"counted"_s});
     createRunScenario();
     setRunQuantity(10);
     f.execute(u"update [Database Connection] set [Connection String] = ?, [VB Data Access Objects] = 'A', "
               "[Description] = 'Test server'"_s,
-              {schema.connectionString()});
+              {schema->connectionString()});
     modKestrova::CloseRepository();
     modKestrova::gTargetState = u"D"_s;
     modKestrova::gAutoConnect = true;

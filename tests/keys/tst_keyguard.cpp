@@ -1,71 +1,17 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
+#include "ValueFileSupport.h"
 #include "ValueSourceFixture.h"
 
 #include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
-#include "valuesources/modValueSourceEditor.h"
 
 #include <QtTest>
 
 using namespace kestrova;
 using namespace kestrova::test;
 using namespace Qt::StringLiterals;
-
-namespace
-{
-
-//! A delimited text file as the value-source editor stores it for a column rule: its first field,
-//! read in order from its first line, stopping at its end.
-void readKeyFromFile(long tcr, long ttr, long col, long tab, const QString &path)
-{
-    modValueSourceEditor::Settings s;
-    s.type = u"D"_s;
-    s.nameAndPath = path;
-    s.startRow = u"1"_s;
-    s.endRow = u"999999999"_s;
-    s.delimitedFieldNumber = u"1"_s;
-    s.delimiter = u","_s;
-    s.readInterval = u"1"_s;
-    s.readOrder = u"S"_s;
-    s.holdFrequency = u"1"_s;
-    s.inputInQuotes = u"N"_s;
-    s.endOfValues = u"S"_s;
-    QVERIFY(!modValueSourceEditor::fValidate(s));
-    modKestrova::OpenRepository();
-    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository, {tcr, ttr, col, tab, 1, 1}, s);
-}
-
-//! The same for the column rule of table rule `ttr` and column `col`.
-void readKeyFromFile(long ttr, long col, long tab, const QString &path)
-{
-    modKestrova::OpenRepository();
-    const long tcr = long(modKestrova::gRepository
-                              ->scalar(u"select [Id] from [TSO Insert Column Rule] where [FK TTR Id] = ? and "
-                                       "[FK COL Id] = ?"_s,
-                                       {qlonglong(ttr), qlonglong(col)})
-                              .toLongLong());
-    readKeyFromFile(tcr, ttr, col, tab, path);
-}
-
-QString fileOf(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    const QString path = QDir(folder).filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(bytes);
-    }
-    return path;
-}
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 //! A key whose values a source gives while the run reads it: the run watches each key value it
 //! writes and stops before a row that would repeat one.

@@ -2,6 +2,7 @@
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
 
+#include "platform/Errors.h"
 #include "shell/modKestrova.h"
 
 #include <QtTest>
@@ -70,6 +71,8 @@ class tst_LeftOutPartsLive : public QObject
 private slots:
     void aLeftOutPartIsWhatTheServerFillsItWith_data();
     void aLeftOutPartIsWhatTheServerFillsItWith();
+    void aKeyWhoseNullsAreOneValueRepeatsWithThem_data();
+    void aKeyWhoseNullsAreOneValueRepeatsWithThem();
 };
 
 void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
@@ -103,24 +106,19 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    auto schema = std::make_unique<LiveSchema>(server, Schema);
     const bool numbered = kind.startsWith(u"numbered"_s);
+    QString ddl;
     if (numbered) {
-        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) + u" primary key, v integer)"_s});
+        ddl = u"create table %1.t (id "_s + numberedColumn(server) + u" primary key, v integer)"_s;
     } else if (kind.startsWith(u"unique"_s)) {
-        schema->execute({u"create table %1.t (id "_s + numberedColumn(server) +
-                         u" primary key, rule_id integer, gw_id integer, v integer, unique (rule_id, gw_id))"_s});
+        ddl = u"create table %1.t (id "_s + numberedColumn(server) +
+              u" primary key, rule_id integer, gw_id integer, v integer, unique (rule_id, gw_id))"_s;
     } else if (kind == u"null"_s) {
-        schema->execute({u"create table %1.t (a integer not null, b "_s + addressColumn(server) +
-                         u", v integer, unique (a, b))"_s});
+        ddl = u"create table %1.t (a integer not null, b "_s + addressColumn(server) + u", v integer, unique (a, b))"_s;
     } else {
-        schema->execute(
-            {u"create table %1.t (a integer not null default 1, b integer default 2, v integer, unique (a, b))"_s});
+        ddl = u"create table %1.t (a integer not null default 1, b integer default 2, v integer, unique (a, b))"_s;
     }
-    modDatabaseMaintenance::SchemaReadOptions options;
-    options.ownerFilter = Schema;
-    readThrough(u"A"_s, *schema->connect(), options);
-    keepOnlyTables({u"t"_s});
+    const auto schema = readLiveSchema(server, Schema, {ddl}, {u"t"_s});
     createRunScenario();
     // Two rules of 5 rows, or one of 10.
     const int rows = 10;
@@ -169,6 +167,68 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
     QVERIFY2(message.startsWith(told), qPrintable(message));
     // Told before the run: nothing was sent.
     QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+}
+
+void tst_LeftOutPartsLive::aKeyWhoseNullsAreOneValueRepeatsWithThem_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("twoRules");
+    QTest::addColumn<QString>("told"); // how the message before the run begins; empty: every row stored
+    // a from 1-5 over 10 rows, in one rule or in two of 5, and b left out: null in every row. The
+    // message names what the rules write of the key.
+    QTest::newRow("nulls not distinct, one rule")
+        << u"unique nulls not distinct (a, b)"_s << false
+        << u"The rule for table t makes 10 rows, but its key a takes its values from the range 1-5"_s;
+    QTest::newRow("nulls not distinct, two rules") << u"unique nulls not distinct (a, b)"_s << true
+                                                   << u"Two rules for table t make its key a, one from the range 1-5"_s;
+    QTest::newRow("nulls distinct, one rule") << u"unique (a, b)"_s << false << QString();
+    QTest::newRow("nulls distinct, two rules") << u"unique nulls distinct (a, b)"_s << true << QString();
+}
+
+void tst_LeftOutPartsLive::aKeyWhoseNullsAreOneValueRepeatsWithThem()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, twoRules);
+    QFETCH(QString, told);
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema =
+        readLiveSchema(LiveServerKind::PostgreSQL, Schema,
+                       {u"create table %1.t (a integer not null, b integer, v integer, "_s + key + u")"_s}, {u"t"_s});
+    createRunScenario();
+    const int rows = 10;
+    setRunQuantity(twoRules ? rows / 2 : rows);
+    setColumnRule(u"a"_s, u"Start Range"_s, 1);
+    setColumnRule(u"a"_s, u"End Range"_s, 5);
+    setColumnRule(u"b"_s, u"Flag Exclude"_s, 1);
+    if (twoRules) {
+        secondRule();
+    }
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const QString table = schema->table(u"t"_s);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (told.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), rows);
+    } else {
+        QVERIFY(!ran);
+        QVERIFY(!f.ui().messages.isEmpty());
+        const QString message = f.ui().messages.first().text;
+        QVERIFY2(message.startsWith(told), qPrintable(message));
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+    }
+    // The server's own verdict on the same values: a row of a and a null, twice.
+    bool refused = false;
+    try {
+        schema->db().execute(u"insert into "_s + table + u" (a) values (1), (1)"_s);
+    } catch (const DbError &) {
+        refused = true;
+    }
+    QCOMPARE(refused, !told.isEmpty());
 }
 
 QTEST_MAIN(tst_LeftOutPartsLive)
