@@ -134,6 +134,19 @@ QString sourceText(const KeySource &source)
     return u"the range "_s + QString::number(source.start) + u"-"_s + QString::number(source.end);
 }
 
+//! "value list", "file" or "spreadsheet".
+QString kindText(KeySource::Kind kind)
+{
+    switch (kind) {
+    case KeySource::Kind::ValueList:
+        return u"value list"_s;
+    case KeySource::Kind::Spreadsheet:
+        return u"spreadsheet"_s;
+    default:
+        return u"file"_s;
+    }
+}
+
 QString constantsText(const QStringList &constants)
 {
     return (constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(constants);
@@ -177,8 +190,9 @@ QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSour
     // A key the judgement told nothing of is known by its columns alone.
     if (const auto source = first(readsAValueSource);
         source != sources.cend() || (sources.empty() && readsValueSource)) {
+        // The sentence before names it: its kind is enough here.
         const bool named = source != sources.cend() && source->kind != KeySource::Kind::OtherDatabase;
-        return u"Edit "_s + (named ? sourceText(*source) : u"the value source"_s) +
+        return u"Edit "_s + (named ? u"that "_s + kindText(source->kind) : u"the value source"_s) +
                u" so that it gives each value once"_s + explained +
                u", or take the key's values from the row number."_s;
     }

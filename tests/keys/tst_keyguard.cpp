@@ -50,7 +50,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::addColumn<bool>("unique");     // CODE flagged unique in its rule rather than the identifier
 
     // "FILE" stands for the file's path.
-    const QString advice = u"\r\rThe key takes CODE from the file \"FILE\". Edit the file \"FILE\" so that it gives "
+    const QString advice = u"\r\rThe key takes CODE from the file \"FILE\". Edit that file so that it gives "
                            "each value once, or take the key's values from the row number. Nothing of this row was "
                            "written."_s;
     QTest::newRow("a key of one column") << QByteArray("A1\nA2\nA3\nA2\nA5\n") << false << false
@@ -63,7 +63,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
         << QByteArray("A\nA\nB\nA\nC\n") << true << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds the same "
            "values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE\rRow: 4\r\rValue: A, 2\r\rThe key takes CODE from "
-           "the file \"FILE\" and LINE from the range 1-2. Edit the file \"FILE\" so that it gives each value once, or "
+           "the file \"FILE\" and LINE from the range 1-2. Edit that file so that it gives each value once, or "
            "take the key's values from the row number. Nothing of this row was written."_s
         << QString() << QString() << false;
     QTest::newRow("two rules of one table")
@@ -84,7 +84,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
         << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
            "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\r\rThe key takes CODE from the "
-           "file \"FILE\". Edit the file \"FILE\" so that it gives each value once (the target holds texts that differ "
+           "file \"FILE\". Edit that file so that it gives each value once (the target holds texts that differ "
            "only in case or trailing blanks as "
            "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
@@ -94,7 +94,7 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
         << QByteArray("K1\nK1 \nK1  \n") << false << false
         << u"Row 2 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
            "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\r\rThe key takes CODE from the "
-           "file \"FILE\". Edit the file \"FILE\" so that it gives each value once (the target holds texts that differ "
+           "file \"FILE\". Edit that file so that it gives each value once (the target holds texts that differ "
            "only in case or trailing blanks as "
            "one key), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
@@ -207,8 +207,9 @@ void tst_KeyGuard::aRepeatedKeyIsNeverSentToTheServer()
     QCOMPARE(f.ui().messages.first().text,
              u"Row 4 of the rule for table items would repeat its key id: an earlier row holds the same value."
              "\r\rTable: items\rKey: id\rColumn: id\rRow: 4\r\rValue: 2\r\rThe key takes id from the file \""_s +
-                 source + u"\". Edit the file \""_s + source +
-                 u"\" so that it gives each value once, or take the key's values from the row number. Nothing of "
+                 source +
+                 u"\". Edit that file so that it gives each value once, or take the key's values from the row number. "
+                 u"Nothing of "
                  "this row was written."_s);
     // Rows sent before stay: a run into a database is not rolled back.
     QCOMPARE(window.rowsLeft, 3L);
@@ -532,13 +533,13 @@ void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom_data()
     QTest::newRow("a value list") << u"list"_s
                                   << repeated +
                                          u"CODE\rRow: 4\r\rValue: A, 2\r\rThe key takes CODE from the value list "
-                                         "\"Category 1\" and LINE from the range 1-2. Edit the value list "
-                                         "\"Category 1\" so that it gives each value once"_s +
+                                         "\"Category 1\" and LINE from the range 1-2. Edit that value list so "
+                                         "that it gives each value once"_s +
                                          fromTheRow;
     QTest::newRow("a delimited file") << u"file"_s
                                       << repeated +
                                              u"CODE\rRow: 4\r\rValue: A, 2\r\rThe key takes CODE from the file "
-                                             "\"FILE\" and LINE from the range 1-2. Edit the file \"FILE\" so "
+                                             "\"FILE\" and LINE from the range 1-2. Edit that file so "
                                              "that it gives each value once"_s +
                                              fromTheRow;
     // CODE of 1-10 writes 10 as "1"; LINE of 1-9 comes round to 1 at the tenth row.
