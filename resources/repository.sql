@@ -150,6 +150,7 @@ CREATE TABLE [Table Key Column] (
     [Sort Order] INTEGER NOT NULL,
     [FK COL Id] INTEGER NOT NULL,
     [Flag Nulls Not Distinct] BIT,
+    [Collation] TEXT(255),
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Key Id], [Sort Order])
 );
 

@@ -25,7 +25,7 @@ QVector<StoredKey> storedKeys(db::Database &repository, long dbsId, long tableId
     QVector<StoredKey> keys;
     long current = -1;
     for (db::Recordset rs = repository.openRecordset(
-             u"select [Key Id], [Key Name], [Flag Primary Key], [FK COL Id], [Flag Nulls Not Distinct] "
+             u"select [Key Id], [Key Name], [Flag Primary Key], [FK COL Id], [Flag Nulls Not Distinct], [Collation] "
              "from [Table Key Column] "
              "where [FK DBS Id] = ? and [FK TAB Id] = ? "
              "order by coalesce([Flag Primary Key], 0) desc, [Key Id], [Sort Order]"_s,
@@ -34,9 +34,10 @@ QVector<StoredKey> storedKeys(db::Database &repository, long dbsId, long tableId
         const long keyId = long(rs.value(0).toLongLong());
         if (keys.isEmpty() || keyId != current) {
             current = keyId;
-            keys.append({rs.value(1).toString(), rs.value(2).toBool(), {}, rs.value(4).toBool()});
+            keys.append({rs.value(1).toString(), rs.value(2).toBool(), {}, rs.value(4).toBool(), {}});
         }
         keys.last().columnIds.append(long(rs.value(3).toLongLong()));
+        keys.last().collations.append(rs.value(5).toString());
     }
     return keys;
 }
@@ -46,7 +47,7 @@ void replaceKeys(db::Database &repository, long dbsId, long tableId, const QVect
     deleteKeysOfTable(repository, dbsId, tableId);
     const auto insert = repository.prepare(
         u"insert into [Table Key Column] ([FK DBS Id], [FK TAB Id], [Key Id], [Key Name], [Flag Primary Key], "
-        "[Sort Order], [FK COL Id], [Flag Nulls Not Distinct]) values (?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        "[Sort Order], [FK COL Id], [Flag Nulls Not Distinct], [Collation]) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     long keyId = 0;
     for (const StoredKey &key : keys) {
         if (key.columnIds.isEmpty()) {
@@ -55,7 +56,8 @@ void replaceKeys(db::Database &repository, long dbsId, long tableId, const QVect
         ++keyId;
         for (qsizetype i = 0; i < key.columnIds.size(); ++i) {
             insert->execute({id(dbsId), id(tableId), id(keyId), key.name, key.primary, id(long(i + 1)),
-                             id(key.columnIds.at(i)), key.nullsNotDistinct});
+                             id(key.columnIds.at(i)), key.nullsNotDistinct,
+                             key.collationAt(i).isEmpty() ? QVariant() : QVariant(key.collationAt(i))});
         }
     }
 }
@@ -84,7 +86,7 @@ void copyKeys(db::Database &repository, long fromDbsId, long fromTableId, long t
     }
     QVector<StoredKey> to;
     for (const StoredKey &key : from) {
-        StoredKey copied{key.name, key.primary, {}, key.nullsNotDistinct};
+        StoredKey copied{key.name, key.primary, {}, key.nullsNotDistinct, key.collations};
         for (const long columnId : key.columnIds) {
             const auto found = toIds.constFind(fromNames.value(columnId));
             if (!fromNames.contains(columnId) || found == toIds.constEnd()) {

@@ -21,6 +21,14 @@ struct StoredKey {
     //! Its nulls are one value (PostgreSQL's NULLS NOT DISTINCT): a key with a null part is not
     //! kept apart by it.
     bool nullsNotDistinct = false;
+    //! Beside each column, the collation the key compares it by where the index names one of
+    //! its own (SQLite's COLLATE, PostgreSQL's per index column), in the form [Column].[Collation]
+    //! holds; empty where the key compares the column by the column's own. Shorter than columnIds
+    //! (or empty) where the last columns name none.
+    QStringList collations = {};
+
+    //! The collation the key compares its column at `index` by; empty: the column's.
+    QString collationAt(qsizetype index) const { return collations.value(index); }
 };
 
 //! The keys read with a table, the primary key first and the others in the order they were read;

@@ -113,7 +113,7 @@ public:
     {
         QVector<definitionKeys::StoredKey> stored;
         for (const SourceKey &key : keys) {
-            definitionKeys::StoredKey kept{key.name, key.primary, {}, key.nullsNotDistinct};
+            definitionKeys::StoredKey kept{key.name, key.primary, {}, key.nullsNotDistinct, key.collations};
             for (const QString &column : key.columns) {
                 if (!m_columnIds.contains(column)) {
                     kept.columnIds.clear();

@@ -1,5 +1,6 @@
 #include "definitions/SourceKeys.h"
 
+#include "definitions/DefinitionKeys.h"
 #include "definitions/SourceColumns.h"
 #include "platform/Errors.h"
 
@@ -19,8 +20,9 @@ bool truth(const QVariant &value)
     return text == u"1"_s || text == u"t"_s || text == u"true"_s;
 }
 
-//! Rows of (key name, primary, column or null, plain, nulls not distinct) in key order, one key
-//! after another; a key with a row that is not plain, or with no column, is left out.
+//! Rows of (key name, primary, column or null, plain, nulls not distinct, the index's own
+//! collation of the column or null, that collation deterministic) in key order, one key after
+//! another; a key with a row that is not plain, or with no column, is left out.
 QVector<SourceKey> keysOfRows(db::Recordset rs)
 {
     QVector<SourceKey> keys;
@@ -31,12 +33,16 @@ QVector<SourceKey> keysOfRows(db::Recordset rs)
             if (!keys.isEmpty() && !keep) {
                 keys.removeLast();
             }
-            keys.append({name, truth(rs.value(1)), {}, truth(rs.value(4))});
+            keys.append({name, truth(rs.value(1)), {}, truth(rs.value(4)), {}});
             keep = true;
         }
         const QString column = rs.value(2).toString();
         keep = keep && !rs.value(2).isNull() && !column.isEmpty() && truth(rs.value(3));
         keys.last().columns << column;
+        definitionKeys::StoredCollation own;
+        own.name = rs.value(5).toString();
+        own.deterministic = rs.value(6).isNull() || truth(rs.value(6));
+        keys.last().collations << definitionKeys::collationText(own);
     }
     if (!keys.isEmpty() && !keep) {
         keys.removeLast();
@@ -49,17 +55,24 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
     // A key's columns are its first indnkeyatts; those an index only INCLUDEs do not count. An
     // expression has no column number (0), a partial index a predicate. A constraint is named as
     // the user declared it, an index by its own name. A server before NULLS NOT DISTINCT has no
-    // column for it, and holds nulls apart.
+    // column for it, and holds nulls apart. An index column may name a collation other than its
+    // column's, described as the column reader describes a column's.
     QString sql = u"select coalesce(con.conname, ic.relname), i.indisprimary, a.attname, "
                   "i.indpred is null and k.attnum <> 0, "
-                  "coalesce((to_jsonb(i) ->> 'indnullsnotdistinct')::boolean, false) "
+                  "coalesce((to_jsonb(i) ->> 'indnullsnotdistinct')::boolean, false), "
+                  "case when c.collname = 'default' then (select datcollate from pg_database "
+                  "where datname = current_database()) when not c.collisdeterministic then "
+                  "coalesce(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collname) "
+                  "else c.collname end, c.collisdeterministic "
                   "from pg_index i join pg_class t on t.oid = i.indrelid "
                   "join pg_namespace n on n.oid = t.relnamespace "
                   "join pg_class ic on ic.oid = i.indexrelid "
                   "left join pg_constraint con on con.conindid = i.indexrelid and con.conrelid = t.oid "
                   "and con.contype in ('p', 'u') "
-                  "cross join lateral unnest(i.indkey::int2[]) with ordinality as k(attnum, ord) "
+                  "cross join lateral unnest(i.indkey::int2[], i.indcollation::oid[]) with ordinality "
+                  "as k(attnum, coll, ord) "
                   "left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+                  "left join pg_collation c on c.oid = k.coll and k.coll <> 0 and k.coll <> a.attcollation "
                   "where i.indisunique and k.ord <= i.indnkeyatts and t.relname = ? and n.nspname = "_s;
     QVariantList params{table};
     sql += ownerSchema(ServerKind::PostgreSQL, owner, params);
@@ -71,12 +84,25 @@ QVector<SourceKey> mariaDbKeys(db::Database &source, const QString &owner, const
 {
     // A prefix (sub_part) holds the leading characters only; MySQL's functional key part has no
     // column name.
-    QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null, 0 "
+    QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null, 0, null, 1 "
                   "from information_schema.statistics where non_unique = 0 and table_name = ? and table_schema = "_s;
     QVariantList params{table};
     sql += ownerSchema(ServerKind::MariaDB, owner, params);
     sql += u" order by index_name = 'PRIMARY' desc, index_name, seq_in_index"_s;
     return keysOfRows(source.openRecordset(sql, params));
+}
+
+//! The collation each column of the table declares, by its name case-folded; none where the
+//! table's text cannot be read.
+QHash<QString, QString> sqliteCollations(db::Database &source, const QString &table)
+{
+    try {
+        return declaredCollations(
+            source.scalar(u"select sql from sqlite_master where type = 'table' and name = ? collate nocase"_s, {table})
+                .toString());
+    } catch (const DbError &) {
+        return {};
+    }
 }
 
 QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
@@ -97,19 +123,30 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
         }
         primaryFound = primaryFound || rs.value(3).toString() == u"pk"_s;
     }
+    const QHash<QString, QString> declared =
+        listed.isEmpty() ? QHash<QString, QString>{} : sqliteCollations(source, table);
     for (const Listed &index : listed) {
-        SourceKey key{index.name, index.primary, {}, false};
+        SourceKey key{index.name, index.primary, {}, false, {}};
         bool plain = true;
-        // seqno, cid, name; an expression's cid is -2 and has no name
-        std::map<qlonglong, QString> ordered;
+        // seqno, cid, name, desc, coll, key; an expression's cid is -2 and has no name; the rows
+        // past the key's columns (key 0) are the row's own number
+        std::map<qlonglong, std::pair<QString, QString>> ordered;
         for (db::Recordset rs =
-                 source.openRecordset(u"pragma index_info("_s + source.quoteIdentifier(index.name) + u")"_s);
+                 source.openRecordset(u"pragma index_xinfo("_s + source.quoteIdentifier(index.name) + u")"_s);
              !rs.eof(); rs.moveNext()) {
+            if (rs.value(5).toInt() == 0) {
+                continue;
+            }
             plain = plain && rs.value(1).toInt() >= 0 && !rs.value(2).isNull();
-            ordered[rs.value(0).toLongLong()] = rs.value(2).toString();
+            ordered[rs.value(0).toLongLong()] = {rs.value(2).toString(), rs.value(4).toString()};
         }
-        for (const auto &entry : ordered) {
-            key.columns << entry.second;
+        for (const auto &[seq, column] : ordered) {
+            key.columns << column.first;
+            // A column the table's text does not name (it could not be read) is taken as compared
+            // by the index as by the column.
+            const QString own = declared.value(column.first.toCaseFolded(), column.second);
+            key.collations << (own.compare(column.second, Qt::CaseInsensitive) == 0 ? QString()
+                                                                                    : column.second.toUpper());
         }
         if (plain && !key.columns.isEmpty()) {
             keys.append(key);
@@ -125,7 +162,7 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
             }
         }
         if (!ordered.empty()) {
-            SourceKey key{u"primary key"_s, true, {}, false};
+            SourceKey key{u"primary key"_s, true, {}, false, {}};
             for (const auto &entry : ordered) {
                 key.columns << entry.second;
             }
@@ -142,7 +179,7 @@ QVector<SourceKey> driverKeys(db::Database &source, const QString &owner, const 
     QVector<SourceKey> keys;
     for (const db::IndexInfo &index : source.indexes(owner, table)) {
         if (index.unique && !index.columns.isEmpty() && !index.columns.contains(QString())) {
-            keys.append({index.name, index.primary, index.columns, false});
+            keys.append({index.name, index.primary, index.columns, false, {}});
         }
     }
     return keys;

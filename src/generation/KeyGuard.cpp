@@ -37,12 +37,13 @@ bool readAtRunTime(const ColumnRule &rule)
 //! earlier row's (letters by case or accents, a text by its trailing blanks), by each column's
 //! collation, as the message's explanation; empty for none. A collation that the program does not
 //! know is named with the one it was compared by.
-QString ignoredDifferences(const modGenerateData::RunState &run, const std::vector<ColumnRule> &rules,
-                           const std::vector<size_t> &parts, const std::vector<QString> &values)
+QString ignoredDifferences(const std::vector<ColumnRule> &rules, const std::vector<size_t> &parts,
+                           const std::vector<const textCollation::TextCollation *> &collations,
+                           const std::vector<QString> &values)
 {
     const auto anyText = [&](auto test) {
         return std::any_of(parts.cbegin(), parts.cend(), [&](size_t i) {
-            const textCollation::TextCollation &collation = run.textCollationOf(rules[i]);
+            const textCollation::TextCollation &collation = *collations[i];
             return keyValues::fSamenessOf(rules[i], values[i], collation).kind == keyValues::Sameness::Kind::Text &&
                    test(i, collation);
         });
@@ -132,7 +133,9 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             }
             const size_t part = size_t(found - rules.cbegin());
             key.parts.push_back(part);
-            key.places.push_back({Slot::Kind::Written, part, 0});
+            const auto own = watching.collations.find(colId);
+            key.places.push_back(
+                {Slot::Kind::Written, part, 0, own == watching.collations.cend() ? QString() : own->second});
             key.columns << found->name;
             if (readAtRunTime(*found)) {
                 key.sourceColumns << found->name;
@@ -185,8 +188,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                     kept += u"~"_s;
                     continue;
                 }
-                part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part],
-                                               run.textCollationOf((*m_rules)[slot.part]));
+                part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot));
                 break;
             case Slot::Kind::Server:
                 part = QString::number(qint64(slot.first) + run.stagingRowId - 1);
@@ -205,7 +207,18 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         if (keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept)) {
             continue;
         }
-        const QString explained = ignoredDifferences(run, *m_rules, key.parts, m_values);
+        // Each collation is found afresh: a reference into the target's collations lasts only
+        // until the next is looked up.
+        std::vector<textCollation::TextCollation> compared;
+        compared.reserve(key.places.size());
+        std::vector<const textCollation::TextCollation *> collations(m_rules->size(), nullptr);
+        for (const Slot &slot : key.places) {
+            if (slot.kind == Slot::Kind::Written) {
+                compared.push_back(collationOf(run, slot));
+                collations[slot.part] = &compared.back();
+            }
+        }
+        const QString explained = ignoredDifferences(*m_rules, key.parts, collations, m_values);
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);
@@ -224,6 +237,13 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         return false;
     }
     return true;
+}
+
+const textCollation::TextCollation &KeyGuard::collationOf(const modGenerateData::RunState &run, const Slot &slot) const
+{
+    const ColumnRule &rule = (*m_rules)[slot.part];
+    return slot.collation.isEmpty() ? run.textCollationOf(rule)
+                                    : run.collations.of(slot.collation, rule.nativeType, rule.fixedWidth);
 }
 
 void KeyGuard::open()

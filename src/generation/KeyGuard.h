@@ -53,6 +53,8 @@ private:
         Kind kind = Kind::Written;
         size_t part = 0;
         long first = 0;
+        //! The collation the key compares a written column by where it is not the column's own.
+        QString collation = {};
     };
     struct Key {
         int id = 0;
@@ -66,6 +68,9 @@ private:
         std::vector<keyRanges::KeySource> sources;
         keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
     };
+
+    //! How the key compares the text of the output column `part`.
+    const textCollation::TextCollation &collationOf(const modGenerateData::RunState &run, const Slot &slot) const;
 
     void open();
     bool keep(const Key &key, const QString &value);

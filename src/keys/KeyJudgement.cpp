@@ -121,6 +121,9 @@ struct RuleKeys {
     std::unordered_map<long, RuleColumn> columns;
     //! How the target holds a null part of each key.
     std::vector<keyNulls::UniqueNulls> nulls;
+    //! Of each of the server's keys whose index compares a column by a collation of its own: the
+    //! key's columns and, by column id, that collation.
+    std::vector<std::pair<QList<long>, std::map<long, QString>>> ownCollations = {};
 };
 
 //! What the count before the run tells of a key of a rule.
@@ -354,7 +357,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
     const bool shared = sharesItsTable(s, rule);
-    RuleKeys read{{{}, {}}, 1, {}, {}, {}, {}};
+    RuleKeys read{{{}, {}}, 1, {}, {}, {}, {}, {}};
     // The keys the server holds, each with its own columns; none for a definition typed by hand.
     const QVector<definitionKeys::StoredKey> stored =
         definitionKeys::storedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
@@ -420,6 +423,17 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
                 }
             }
             if (parts.size() == size_t(k.columnIds.size())) {
+                std::map<long, QString> collations;
+                for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
+                    if (!k.collationAt(i).isEmpty()) {
+                        collations.emplace(k.columnIds.at(i), k.collationAt(i));
+                    }
+                }
+                if (!collations.empty()) {
+                    QList<long> whole(k.columnIds.cbegin(), k.columnIds.cend());
+                    std::sort(whole.begin(), whole.end());
+                    read.ownCollations.emplace_back(std::move(whole), std::move(collations));
+                }
                 own.push_back(std::move(parts));
                 nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : s.uniqueNulls);
             }
@@ -1054,6 +1068,38 @@ void describeWatchedKeys(Scenario &s, const std::vector<std::pair<const TableRul
     }
 }
 
+//! A key whose index compares a written column by a collation of its own holds as one what the
+//! counts, made by each column's collation, may hold apart: it is watched in every rule that
+//! writes it, by the collation the index compares each column by.
+void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
+                        const std::vector<WrittenKey> &written, WatchedKeys &watched)
+{
+    std::map<std::pair<long, QList<long>>, const std::map<long, QString> *> collated;
+    for (const auto &[rule, keys] : read) {
+        for (const auto &[whole, collations] : keys.ownCollations) {
+            collated.emplace(std::pair{rule->tableId, whole}, &collations);
+        }
+    }
+    if (collated.empty()) {
+        return;
+    }
+    for (const WrittenKey &key : written) {
+        const auto found = collated.find({key.values.tableId, key.whole});
+        if (key.apart || found == collated.end()) {
+            continue;
+        }
+        std::map<long, QString> compared;
+        for (const auto &[column, collation] : *found->second) {
+            if (key.written.contains(column)) {
+                compared.emplace(column, collation);
+            }
+        }
+        if (!compared.empty()) {
+            watched.watch(key.values.rule, key.written, key.whole, key.server, key.nulls, compared);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
@@ -1126,6 +1172,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
     }
     fJudgeTableKeys(s.run, s.budget, written, onlyRule, narrow, watched);
     if (watched != nullptr) {
+        watchOwnCollations(read, written, *watched);
         describeWatchedKeys(s, read, *watched);
     }
     return narrow;

@@ -50,6 +50,9 @@ struct WatchedKey {
     std::map<long, KeySource> sources;
     //! How the target holds a row whose key has a null part.
     keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
+    //! The collation the key compares a column by where it is not the column's own (an index's
+    //! COLLATE), by column id, as [Column].[Collation] holds it.
+    std::map<long, QString> collations = {};
 };
 
 //! The keys the run must watch as it writes, rule by rule, as the check before the run judged
@@ -59,14 +62,18 @@ class WatchedKeys
 {
 public:
     void watch(long rule, QList<long> columns, QList<long> whole = {}, std::vector<ServerNumbers> server = {},
-               keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart)
+               keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart,
+               const std::map<long, QString> &collations = {})
     {
         std::sort(columns.begin(), columns.end());
         std::sort(whole.begin(), whole.end());
         std::vector<WatchedKey> &keys = m_keys[rule];
         const auto same = [&](const WatchedKey &key) { return key.columns == columns && key.whole == whole; };
-        if (std::none_of(keys.cbegin(), keys.cend(), same)) {
-            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls});
+        const auto found = std::find_if(keys.begin(), keys.end(), same);
+        if (found == keys.end()) {
+            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls, collations});
+        } else {
+            found->collations.insert(collations.cbegin(), collations.cend());
         }
     }
     const std::vector<WatchedKey> &of(long rule) const

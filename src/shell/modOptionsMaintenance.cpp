@@ -111,11 +111,16 @@ void CheckRepositoryVersion()
                            {"Flag Primary Key", "1", 0},
                            {"Sort Order", "4", 0},
                            {"FK COL Id", "4", 0},
-                           {"Flag Nulls Not Distinct", "1", 0}});
+                           {"Flag Nulls Not Distinct", "1", 0},
+                           {"Collation", "10", 255}});
         // Whether a key's nulls are one value came after its keys: a key read before holds its
         // nulls apart, as the servers do by default, until it is read again.
         addColumnIfMissing(rdb, QStringLiteral("Table Key Column"), QStringLiteral("Flag Nulls Not Distinct"),
                            QStringLiteral("1"));
+        // So did an index's own collation of a column: a key read before compares each column by
+        // the column's collation until it is read again.
+        addColumnIfMissing(rdb, QStringLiteral("Table Key Column"), QStringLiteral("Collation"), QStringLiteral("10"),
+                           255);
         transaction.commit();
     }
     if (upgrade) {

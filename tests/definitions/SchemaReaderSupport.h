@@ -96,10 +96,13 @@ inline QStringList keyRows(db::Database &repository, long dbsId)
             QStringList columns;
             for (const long columnId : key.columnIds) {
                 columns << repository
-                               .scalar(QStringLiteral("select [Name] from [Column] where [FK DBS Id] = ? and "
-                                                      "[FK TAB Id] = ? and [Id] = ?"),
-                                       {qlonglong(dbsId), qlonglong(tableId), qlonglong(columnId)})
-                               .toString();
+                                   .scalar(QStringLiteral("select [Name] from [Column] where [FK DBS Id] = ? and "
+                                                          "[FK TAB Id] = ? and [Id] = ?"),
+                                           {qlonglong(dbsId), qlonglong(tableId), qlonglong(columnId)})
+                                   .toString() +
+                               (key.collationAt(columns.size()).isEmpty()
+                                    ? QString()
+                                    : QStringLiteral(" collate ") + key.collationAt(columns.size()));
             }
             out << QStringList{tables.value(1).toString(), key.primary ? QStringLiteral("P") : QStringLiteral("U"),
                                key.name, columns.join(QLatin1Char(','))}

@@ -33,6 +33,13 @@ const char *const Ddl[] = {
     "CREATE UNIQUE INDEX shaped_mixed ON shaped (a, lower(c))",
     "CREATE UNIQUE INDEX shaped_pair ON shaped (b, a)",
     "CREATE INDEX shaped_plain ON shaped (c)",
+    // An index that compares a column by a collation of its own, one that compares by the
+    // column's, and one that names a collation other than the column's NOCASE.
+    "CREATE TABLE names (id INTEGER PRIMARY KEY, name TEXT NOT NULL, code TEXT COLLATE NOCASE, tag TEXT COLLATE "
+    "NOCASE)",
+    "CREATE UNIQUE INDEX names_name ON names (name COLLATE nocase)",
+    "CREATE UNIQUE INDEX names_code ON names (code)",
+    "CREATE UNIQUE INDEX names_tag ON names (id, tag COLLATE binary)",
 };
 
 } // namespace
@@ -100,11 +107,16 @@ void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart()
         readSchemaDAO(*source, repo(), DbsId, options);
     }
     // The index on an expression, and the one that holds only where b > 0, are no keys of plain
-    // columns; the engine names the indexes of its constraints itself.
+    // columns; the engine names the indexes of its constraints itself. An index's own collation
+    // of a column is kept where it is not the column's.
     KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId),
                           (QStringList{
                               u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
                               u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
+                              u"names|P|primary key|id"_s,
+                              u"names|U|names_tag|id,tag collate BINARY"_s,
+                              u"names|U|names_code|code"_s,
+                              u"names|U|names_name|name collate NOCASE"_s,
                               u"route_target|P|primary key|id"_s,
                               u"route_target|U|sqlite_autoindex_route_target_1|rule_id,gw_id"_s,
                               u"shaped|U|shaped_pair|b,a"_s,
@@ -118,6 +130,9 @@ void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart()
                                                                   u"accounts.odd, name|BINARY|N"_s,
                                                                   u"accounts.note|BINARY|N"_s,
                                                                   u"accounts.square|NOCASE|N"_s,
+                                                                  u"names.name|BINARY|N"_s,
+                                                                  u"names.code|NOCASE|N"_s,
+                                                                  u"names.tag|NOCASE|N"_s,
                                                                   u"shaped.c|BINARY|N"_s,
                                                               }));
 }
@@ -168,6 +183,7 @@ void tst_DefinitionKeys::aKeyGoesWithItsTableAndColumns()
     };
     // A key without one of its columns would be another, narrower key: it goes whole.
     definitionKeys::deleteKeysOfColumn(repo(), DbsId, tableId(u"route_target"_s), 3);
+    definitionKeys::deleteKeysOfTable(repo(), DbsId, tableId(u"names"_s));
     KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), (QStringList{
                                                             u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
                                                             u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
@@ -189,14 +205,15 @@ void tst_DefinitionKeys::aKeyGoesWithItsTableAndColumns()
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (3, 'A', 1, 9)"_s);
     definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
     QCOMPARE(test::keyRows(repo(), 9), QStringList{u"SHAPED|U|shaped_pair|B,A"_s});
-    // Whether its nulls are one value goes with the key.
-    definitionKeys::replaceKeys(repo(), 9, 1, {{u"pair"_s, false, {3, 1}, true}});
+    // Whether its nulls are one value, and the collation it compares a column by, go with the key.
+    definitionKeys::replaceKeys(repo(), 9, 1, {{u"pair"_s, false, {3, 1}, true, {QString(), u"NOCASE"_s}}});
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (1, 'A', 2, 9), "
                    "(2, 'B', 2, 9)"_s);
     definitionKeys::copyKeys(repo(), 9, 1, 9, 2, false);
     QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).size(), 1);
     QVERIFY(definitionKeys::storedKeys(repo(), 9, 2).first().nullsNotDistinct);
     QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).first().columnIds, (QVector<long>{1, 2}));
+    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).first().collations, (QStringList{QString(), u"NOCASE"_s}));
 }
 
 void tst_DefinitionKeys::aKeyKeptBeforeItsNullsHoldsThemApart()
@@ -213,9 +230,13 @@ void tst_DefinitionKeys::aKeyKeptBeforeItsNullsHoldsThemApart()
     QCOMPARE(keys.size(), 1);
     QCOMPARE(keys.first().columnIds, (QVector<long>{2, 1}));
     QVERIFY(!keys.first().nullsNotDistinct);
+    // Nor did it keep an index's own collation: each column compares by its own until read again.
+    QCOMPARE(keys.first().collations, (QStringList{QString(), QString()}));
     keys.first().nullsNotDistinct = true;
+    keys.first().collations = {u"NOCASE"_s};
     definitionKeys::replaceKeys(repo(), 9, 1, keys);
     QVERIFY(definitionKeys::storedKeys(repo(), 9, 1).first().nullsNotDistinct);
+    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 1).first().collations, (QStringList{u"NOCASE"_s, QString()}));
 }
 
 QTEST_MAIN(tst_DefinitionKeys)

@@ -40,6 +40,11 @@ const QStringList PgDdl{
     u"CREATE UNIQUE INDEX shaped_covering ON %1.shaped (b) INCLUDE (c)"_s,
     u"CREATE TABLE %1.texts (id int, c_citext public.citext, c_char char(4), c_c text COLLATE \"C\", "
     "c_plain varchar(10), c_nd text COLLATE %1.kv_nd, c_bytea bytea)"_s,
+    // An index that compares a column by a collation of its own, and one that compares a column
+    // of a nondeterministic collation by it.
+    u"CREATE TABLE %1.names (id int PRIMARY KEY, name text NOT NULL, code text COLLATE %1.kv_nd)"_s,
+    u"CREATE UNIQUE INDEX names_name ON %1.names (name COLLATE %1.kv_nd)"_s,
+    u"CREATE UNIQUE INDEX names_code ON %1.names (code)"_s,
 };
 
 const QStringList MariaDbDdl{
@@ -117,6 +122,9 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
     const QStringList pgKeys{
         u"accounts|P|accounts_pkey|id"_s,
         u"accounts|U|accounts_login_key|login"_s,
+        u"names|P|names_pkey|id"_s,
+        u"names|U|names_name|name collate und-u-ks-level2;nondeterministic"_s,
+        u"names|U|names_code|code"_s,
         u"pairs|U|pairs_a_b_key|a,b|nulls not distinct"_s,
         u"pairs|U|pairs_a_c_key|a,c"_s,
         u"pairs|U|pairs_c|c|nulls not distinct"_s,
@@ -126,6 +134,8 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
     };
     const QStringList pgCollations{
         u"accounts.login|%1|N"_s,
+        u"names.name|%1|N"_s,
+        u"names.code|und-u-ks-level2;nondeterministic|N"_s,
         u"shaped.c|%1|N"_s,
         u"texts.c_citext|%1;citext|N"_s,
         u"texts.c_char|%1|Y"_s,

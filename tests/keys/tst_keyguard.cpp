@@ -26,6 +26,8 @@ private slots:
     void aRepeatedKeyIsNeverSentToTheServer();
     void textKeysAreHeldAsTheServerComparesThem_data();
     void textKeysAreHeldAsTheServerComparesThem();
+    void aKeyComparesTextByItsIndexsCollation_data();
+    void aKeyComparesTextByItsIndexsCollation();
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
     void aKeyTakenFromAParentIsWatched();
@@ -326,6 +328,121 @@ void tst_KeyGuard::textKeysAreHeldAsTheServerComparesThem()
     for (db::Recordset rs = schema.db().openRecordset(u"select code from "_s + schema.table(table)); !rs.eof();
          rs.moveNext()) {
         held << rs.value(0).toString();
+    }
+    held.sort();
+    QCOMPARE(held, stored);
+}
+
+void tst_KeyGuard::aKeyComparesTextByItsIndexsCollation_data()
+{
+    QTest::addColumn<QString>("server"); // "SQLite": the embedded engine's file
+    QTest::addColumn<QString>("column"); // name's declaration
+    QTest::addColumn<QString>("index");  // the unique index's column
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("told"); // how the message begins; empty: every row stored
+
+    // name takes a and A from a value list, whose count alone would keep them apart.
+    const QString repeat = u"Row 2 of the rule for table t would repeat its key name: an earlier row holds the same "
+                           "value."_s;
+    QTest::newRow("SQLite, an index of NOCASE on a column of BINARY")
+        << u"SQLite"_s << u"text not null"_s << u"name collate nocase"_s << QStringList{u"a"_s} << repeat;
+    QTest::newRow("SQLite, an index by the column's collation")
+        << u"SQLite"_s << u"text not null"_s << u"name"_s << QStringList{u"A"_s, u"a"_s} << QString();
+    // Counted before the run by the column's collation, as before.
+    QTest::newRow("SQLite, a column of NOCASE") << u"SQLite"_s << u"text collate nocase not null"_s << u"name"_s
+                                                << QStringList{} << u"The rule for table t makes 2 rows"_s;
+    QTest::newRow("PostgreSQL, an index of a nondeterministic collation on a plain column")
+        << u"PostgreSQL"_s << u"text not null"_s << u"name collate %1.ci"_s << QStringList{u"a"_s} << repeat;
+    // A deterministic collation holds apart what differs in a byte, whatever the index names.
+    QTest::newRow("PostgreSQL, an index of a deterministic collation")
+        << u"PostgreSQL"_s << u"text not null"_s << u"name collate \"C\""_s << QStringList{u"A"_s, u"a"_s} << QString();
+}
+
+void tst_KeyGuard::aKeyComparesTextByItsIndexsCollation()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, column);
+    QFETCH(QString, index);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, told);
+    const bool sqlite = server == u"SQLite"_s;
+    if (!sqlite) {
+        KESTROVA_REQUIRE_PG();
+    }
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const QStringList ddl{
+        u"create collation %1.ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s,
+        u"create table %1.t (id integer primary key, name "_s + column + u")"_s,
+        u"create unique index t_name on %1.t ("_s + index + u")"_s,
+    };
+    const QString path = QDir(f.folder()).filePath(u"names.mdb"_s);
+    std::unique_ptr<LiveSchema> schema;
+    if (sqlite) {
+        auto file = db::Database::createFile(path);
+        for (const QString &statement : ddl.mid(1)) {
+            file->execute(QString(statement).replace(u"%1."_s, QString()));
+        }
+        file.reset();
+        auto source = db::Database::openFile(path);
+        modKestrova::OpenRepository();
+        modDatabaseMaintenance::readSchemaDAO(*source, *modKestrova::gRepository, 1, {});
+    } else {
+        schema = readLiveSchema(LiveServerKind::PostgreSQL, u"kestrova_keyindex"_s, ddl, {u"t"_s});
+    }
+    createRunScenario();
+    setRunQuantity(2);
+    const db::Recordset rule = columnRuleOf(u"name"_s, u"t"_s);
+    QVERIFY(!rule.eof());
+    ValueSourceFixture::addCategory(1, {u"a"_s, u"A"_s});
+    modValueSourceEditor::Settings list;
+    list.type = u"V"_s;
+    list.categoryId = 1;
+    list.startRow = u"1"_s;
+    list.endRow = u"999999999"_s;
+    list.readInterval = u"1"_s;
+    list.readOrder = u"S"_s;
+    list.holdFrequency = u"1"_s;
+    list.inputInQuotes = u"D"_s;
+    list.endOfValues = u"S"_s;
+    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository,
+                                          {long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)),
+                                           long(rule.number(u"FK COL Id"_s)), long(rule.number(u"FK TAB Id"_s)), 1,
+                                           modKestrova::gTSOId},
+                                          list);
+
+    HeadlessRunWindow window;
+    bool ran = false;
+    if (sqlite) {
+        window.textFile = false;
+        modKestrova::gDAODatabase = db::Database::openFile(path);
+        modKestrova::gDataAccess = u"D"_s;
+        modKestrova::gTargetDBMS = u"Jet"_s;
+        ran = modGenerateData::TestDataGenerateAll(window);
+        modKestrova::gDAODatabase.reset();
+    } else {
+        ran = runIntoServer(schema->connect(), window);
+    }
+    // The server was never asked to take a row it refuses.
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QCOMPARE(ran, told.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    } else {
+        QVERIFY(!f.ui().messages.isEmpty());
+        QVERIFY2(f.ui().messages.first().text.startsWith(told), qPrintable(f.ui().messages.first().text));
+    }
+    QStringList held;
+    if (sqlite) {
+        auto target = db::Database::openFile(path);
+        for (db::Recordset rs = target->openRecordset(u"select name from t"_s); !rs.eof(); rs.moveNext()) {
+            held << rs.value(0).toString();
+        }
+    } else {
+        for (db::Recordset rs = schema->db().openRecordset(u"select name from "_s + schema->table(u"t"_s)); !rs.eof();
+             rs.moveNext()) {
+            held << rs.value(0).toString();
+        }
     }
     held.sort();
     QCOMPARE(held, stored);
