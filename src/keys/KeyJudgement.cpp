@@ -4,6 +4,7 @@
 #include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
+#include "keys/JudgedRules.h"
 #include "keys/KeptListValues.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
@@ -86,107 +87,6 @@ QString countName(long rule, QList<long> columns)
     }
     return QString::number(rule) + u':' + ids.join(u',');
 }
-
-//! A table rule flagged for generation, and the rows it makes.
-struct TableRule {
-    long id = 0;
-    long tableId = 0;
-    QString table;
-    long start = 0;
-    long end = 0;
-    long quantity = 0;
-    qint64 rows = 0;
-    long sortOrder = 0; //!< the output pass writes the rules in this order
-};
-
-//! A column of a rule, as a key of its table that the rule does not declare takes it.
-struct RuleColumn {
-    KeyPart part;
-    ColumnValues values;
-};
-
-//! The keys of a rule: its identifier, its columns unique together, and each column unique alone,
-//! each of the columns it writes (none where the key is kept apart whatever it holds); each key's
-//! columns, left out or not; and, for a table that other rules write too, every column.
-struct RuleKeys {
-    //! The table's own keys come first: those the server holds, each apart, or for a definition
-    //! that keeps none its identifier as one key. Then the columns unique together and alone,
-    //! which the staging pass keeps apart.
-    std::vector<std::vector<KeyPart>> keys;
-    size_t own = 1;
-    std::vector<QList<long>> whole;
-    //! Of each key whose every part the rule leaves to one value in every row (a default, none
-    //! numbered by the server, none null): its columns' names; empty for any other key.
-    std::vector<QStringList> fixed;
-    std::unordered_map<long, RuleColumn> columns;
-    //! How the target holds a null part of each key.
-    std::vector<keyNulls::UniqueNulls> nulls;
-    //! Of each of the server's keys whose index compares a column by a collation of its own: the
-    //! key's columns and, by column id, that collation.
-    std::vector<std::pair<QList<long>, std::map<long, QString>>> ownCollations = {};
-};
-
-//! What the count before the run tells of a key of a rule.
-struct KeyCount {
-    //! Its columns, those that take the same number counted together.
-    std::vector<KeyPart> parts;
-    std::vector<KeyColumnSource> sources;
-    QList<long> columns;
-    std::optional<qint64> capacity;
-    std::optional<keptTimeValues::KeyOverflow> overflow;
-    //! The count is what the run writes: the run need not watch the key.
-    bool exact = false;
-    //! Its capacity was counted row by row, a part cut by its column standing beside a parent's
-    //! rows: the cut, not the range, makes it repeat.
-    bool cutBesideParent = false;
-};
-
-//! A key of a generated rule, as the keys of its children that take their values from its rows
-//! see it.
-struct ParentKey {
-    QList<long> columns;
-    //! Its rows give different values wherever its children come in the run: counted exactly and
-    //! fitting, or unique alone or together, which the staging pass keeps apart before anything
-    //! is written.
-    bool apart = false;
-    //! The guard watches it while the rule is written: its rows differ, or the run stops, before
-    //! a rule written after it starts.
-    bool guarded = false;
-};
-
-//! What the key checks of one scenario read once: the scenario, and the options that the value a
-//! column makes of a number depends on.
-struct Scenario {
-    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const db::Database *target)
-        : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
-    {
-        keptValues::ReadValueOptions(db, run.options);
-        run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
-        uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target);
-    }
-
-    db::Database &db;
-    QVariantList ids;
-    modGenerateData::RunState run;
-    //! The values a count of a key's values makes at most: a key that takes longer to count is
-    //! counted when the run starts.
-    qint64 budget;
-    //! Asked for the keys a run watches: a key that takes a parent's rows is judged by the
-    //! parent's keys.
-    bool judgesParents = false;
-    std::vector<TableRule> generated;
-    //! What each rule's keys were found to be, read once though a child asks for them again.
-    std::unordered_map<long, RuleKeys> judged;
-    std::unordered_map<QString, KeyCount> counts;
-    std::unordered_map<long, std::vector<ParentKey>> parentKeys;
-    //! The rules whose keys are being judged for a child: a rule met again closes a cycle.
-    QSet<long> judging;
-    //! The numbers the server gives a column that rules of a table leave out, by rule and column:
-    //! one count for the table, taken up rule by rule in the order they are written.
-    std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
-    //! How the target's unique keys hold a null part, where a key of its own does not say.
-    keyNulls::UniqueNulls uniqueNulls = keyNulls::UniqueNulls::Apart;
-};
 
 //! The values a count makes at most while the user waits at Apply: about a second.
 constexpr qint64 CountedAtApply = 3'000'000;
@@ -282,7 +182,8 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     return part;
 }
 
-//! The column rule as a run reads it, for a column whose values follow from the number alone.
+} // namespace
+
 std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const TableRule &rule, long column)
 {
     const db::Recordset columnRule = s.db.openRecordset(
@@ -297,6 +198,9 @@ std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const Ta
     }
     return std::make_shared<const modGenerateData::ColumnRule>(modGenerateData::columnRuleOf(columnRule, declared));
 }
+
+namespace
+{
 
 //! The column rule as a run reads it, for the part. A date, time or timestamp that the run
 //! generates moves with the table rule's counter: a range of the column's own is not its numbers.
@@ -983,124 +887,15 @@ void showProgress(Scenario &s, const KeyCountProgress &progress)
     };
 }
 
-//! What a written column of a watched key takes its values from: a parent's rows, a value
-//! source, a constant or a range, with the column that cuts it.
-KeySource keySourceOf(Scenario &s, const TableRule &rule, const KeyPart &part)
-{
-    KeySource source;
-    source.column = part.name;
-    if (part.source.parentRule != 0) {
-        source.kind = KeySource::Kind::Parent;
-        source.name = fParentRowsText(part);
-        source.parentColumn =
-            s.db.scalar(u"SELECT [Name] FROM [Column] WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Id] = ?"_s,
-                        {s.ids.front(), key(part.parentTableId), key(part.parentColumn)})
-                .toString();
-        return source;
-    }
-    const std::shared_ptr<const modGenerateData::ColumnRule> made =
-        part.rule ? part.rule : runRule(s, rule, part.column);
-    if (made && !modColumnValues::fHasConstantValue(*made) &&
-        modGenerateData::isCode(made->codeGenerateDataType, u'V')) {
-        const db::Recordset row =
-            s.db.openRecordset(u"SELECT [Type], [Name and Path], [FK CAT Id] FROM [Value Source] WHERE [FK DBS Id] = ? "
-                               u"AND [FK TSO Id] = ? "
-                               "AND [FK TTR Id] = ? AND [FK COL Id] = ? AND [FK TCR Id] = ?"_s,
-                               s.ids + QVariantList{key(rule.id), key(part.column), key(made->id)});
-        const QString type = row.eof() ? QString() : row.text(u"Type"_s);
-        source.kind = KeySource::Kind::OtherDatabase;
-        if (type == u"V"_s) {
-            source.kind = KeySource::Kind::ValueList;
-            modKestrova::ValuesScope values;
-            source.name = values.db()
-                              .scalar(u"SELECT [Name] FROM [Category] WHERE [Id] = ?"_s, {row.value(u"FK CAT Id"_s)})
-                              .toString();
-        } else if (type == u"D"_s || type == u"P"_s || type == u"X"_s) {
-            source.kind = type == u"X"_s ? KeySource::Kind::Spreadsheet : KeySource::Kind::TextFile;
-            source.name = row.text(u"Name and Path"_s);
-        }
-        return source;
-    }
-    if (!part.constant.isEmpty() && !part.concatenated) {
-        source.kind = KeySource::Kind::Constant;
-        source.name = part.constant;
-        return source;
-    }
-    const bool own = part.source.start > 0;
-    source.start = own ? part.source.start : rule.start;
-    source.end = own ? std::max(part.source.start, part.source.end) : std::max(rule.start, rule.end);
-    if (part.source.kept > 0 && made) {
-        source.cutBy = keptValues::fColumnWidthText(*made);
-    }
-    return source;
-}
-
-//! Tells each key the run watches what its written columns take their values from, for the
-//! guard's advice should one repeat. Read once, before the run.
-void describeWatchedKeys(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
-                         WatchedKeys &watched)
-{
-    for (const auto &[rule, keys] : read) {
-        const std::vector<WatchedKey> &watching = watched.of(rule->id);
-        if (watching.empty()) {
-            continue;
-        }
-        // The parts of the rule's own keys were counted: they know whether their column cuts them.
-        std::unordered_map<long, const KeyPart *> parts;
-        for (const std::vector<KeyPart> &k : keys.keys) {
-            for (const KeyPart &part : k) {
-                parts.emplace(part.column, &part);
-            }
-        }
-        for (const auto &[id, column] : keys.columns) {
-            parts.emplace(id, &column.part);
-        }
-        QSet<long> described;
-        for (const WatchedKey &k : watching) {
-            for (const long column : k.columns) {
-                const auto part = parts.find(column);
-                if (part != parts.end() && !described.contains(column)) {
-                    described.insert(column);
-                    watched.describe(rule->id, column, keySourceOf(s, *rule, *part->second));
-                }
-            }
-        }
-    }
-}
-
-//! A key whose index compares a written column by a collation of its own holds as one what the
-//! counts, made by each column's collation, may hold apart: it is watched in every rule that
-//! writes it, by the collation the index compares each column by.
-void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
-                        const std::vector<WrittenKey> &written, WatchedKeys &watched)
-{
-    std::map<std::pair<long, QList<long>>, const std::map<long, QString> *> collated;
-    for (const auto &[rule, keys] : read) {
-        for (const auto &[whole, collations] : keys.ownCollations) {
-            collated.emplace(std::pair{rule->tableId, whole}, &collations);
-        }
-    }
-    if (collated.empty()) {
-        return;
-    }
-    for (const WrittenKey &key : written) {
-        const auto found = collated.find({key.values.tableId, key.whole});
-        if (key.apart || found == collated.end()) {
-            continue;
-        }
-        std::map<long, QString> compared;
-        for (const auto &[column, collation] : *found->second) {
-            if (key.written.contains(column)) {
-                compared.emplace(column, collation);
-            }
-        }
-        if (!compared.empty()) {
-            watched.watch(key.values.rule, key.written, key.whole, key.server, key.nulls, compared);
-        }
-    }
-}
-
 } // namespace
+
+Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const db::Database *target)
+    : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
+{
+    keptValues::ReadValueOptions(db, run.options);
+    run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
+    uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target);
+}
 
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
 {

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "generation/RunState.h"
+#include "keys/KeptTimeValues.h"
+#include "keys/KeyNulls.h"
+#include "keys/KeyParts.h"
+#include "keys/RuleIdentifiers.h"
+#include "keys/TableKeys.h"
+#include "keys/WatchedKeys.h"
+#include "platform/Database.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+//! What the judgement of a scenario's keys reads of its rules, shared by the files that judge
+//! them and those that tell the run what its watched keys take their values from.
+namespace kestrova::keyRanges
+{
+
+//! A table rule flagged for generation, and the rows it makes.
+struct TableRule {
+    long id = 0;
+    long tableId = 0;
+    QString table;
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    qint64 rows = 0;
+    long sortOrder = 0; //!< the output pass writes the rules in this order
+};
+
+//! A column of a rule, as a key of its table that the rule does not declare takes it.
+struct RuleColumn {
+    KeyPart part;
+    ColumnValues values;
+};
+
+//! The keys of a rule: its identifier, its columns unique together, and each column unique alone,
+//! each of the columns it writes (none where the key is kept apart whatever it holds); each key's
+//! columns, left out or not; and, for a table that other rules write too, every column.
+struct RuleKeys {
+    //! The table's own keys come first: those the server holds, each apart, or for a definition
+    //! that keeps none its identifier as one key. Then the columns unique together and alone,
+    //! which the staging pass keeps apart.
+    std::vector<std::vector<KeyPart>> keys;
+    size_t own = 1;
+    std::vector<QList<long>> whole;
+    //! Of each key whose every part the rule leaves to one value in every row (a default, none
+    //! numbered by the server, none null): its columns' names; empty for any other key.
+    std::vector<QStringList> fixed;
+    std::unordered_map<long, RuleColumn> columns;
+    //! How the target holds a null part of each key.
+    std::vector<keyNulls::UniqueNulls> nulls;
+    //! Of each of the server's keys whose index compares a column by a collation of its own: the
+    //! key's columns and, by column id, that collation.
+    std::vector<std::pair<QList<long>, std::map<long, QString>>> ownCollations = {};
+};
+
+//! What the count before the run tells of a key of a rule.
+struct KeyCount {
+    //! Its columns, those that take the same number counted together.
+    std::vector<KeyPart> parts;
+    std::vector<KeyColumnSource> sources;
+    QList<long> columns;
+    std::optional<qint64> capacity;
+    std::optional<keptTimeValues::KeyOverflow> overflow;
+    //! The count is what the run writes: the run need not watch the key.
+    bool exact = false;
+    //! Its capacity was counted row by row, a part cut by its column standing beside a parent's
+    //! rows: the cut, not the range, makes it repeat.
+    bool cutBesideParent = false;
+};
+
+//! A key of a generated rule, as the keys of its children that take their values from its rows
+//! see it.
+struct ParentKey {
+    QList<long> columns;
+    //! Its rows give different values wherever its children come in the run: counted exactly and
+    //! fitting, or unique alone or together, which the staging pass keeps apart before anything
+    //! is written.
+    bool apart = false;
+    //! The guard watches it while the rule is written: its rows differ, or the run stops, before
+    //! a rule written after it starts.
+    bool guarded = false;
+};
+
+//! What the key checks of one scenario read once: the scenario, and the options that the value a
+//! column makes of a number depends on.
+struct Scenario {
+    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const db::Database *target);
+
+    db::Database &db;
+    QVariantList ids;
+    modGenerateData::RunState run;
+    //! The values a count of a key's values makes at most: a key that takes longer to count is
+    //! counted when the run starts.
+    qint64 budget;
+    //! Asked for the keys a run watches: a key that takes a parent's rows is judged by the
+    //! parent's keys.
+    bool judgesParents = false;
+    std::vector<TableRule> generated;
+    //! What each rule's keys were found to be, read once though a child asks for them again.
+    std::unordered_map<long, RuleKeys> judged;
+    std::unordered_map<QString, KeyCount> counts;
+    std::unordered_map<long, std::vector<ParentKey>> parentKeys;
+    //! The rules whose keys are being judged for a child: a rule met again closes a cycle.
+    QSet<long> judging;
+    //! The numbers the server gives a column that rules of a table leave out, by rule and column:
+    //! one count for the table, taken up rule by rule in the order they are written.
+    std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
+    //! How the target's unique keys hold a null part, where a key of its own does not say.
+    keyNulls::UniqueNulls uniqueNulls = keyNulls::UniqueNulls::Apart;
+};
+
+//! The column rule as a run reads it, for a column whose values follow from the number alone.
+std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const TableRule &rule, long column);
+
+//! Tells each key the run watches what its written columns take their values from, for the
+//! guard's advice should one repeat. Read once, before the run.
+void describeWatchedKeys(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
+                         WatchedKeys &watched);
+
+//! Watches, in every rule that writes it, each key whose index compares a written column by a
+//! collation of its own, by that collation.
+void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
+                        const std::vector<WrittenKey> &written, WatchedKeys &watched);
+
+} // namespace kestrova::keyRanges
