@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 namespace kestrova::test
 {
@@ -28,6 +29,18 @@ public:
     ReadFixture(const ReadFixture &) = delete;
     ReadFixture &operator=(const ReadFixture &) = delete;
 };
+
+//! The four ways a definition is read from an embedded-engine file, as columns "ado" and
+//! "driver": through ADO or DAO, the file itself or the SQLite3 ODBC driver.
+inline void addEngineReadPaths()
+{
+    QTest::addColumn<bool>("ado");
+    QTest::addColumn<bool>("driver");
+    QTest::newRow("ADO, the file") << true << false;
+    QTest::newRow("DAO, the file") << false << false;
+    QTest::newRow("ADO, the SQLite3 driver") << true << true;
+    QTest::newRow("DAO, the SQLite3 driver") << false << true;
+}
 
 inline QString flagText(const QVariant &v)
 {

@@ -85,12 +85,7 @@ void tst_DefinitionKeys::cleanup()
 
 void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart_data()
 {
-    QTest::addColumn<bool>("ado");
-    QTest::addColumn<bool>("driver");
-    QTest::newRow("ADO, the file") << true << false;
-    QTest::newRow("DAO, the file") << false << false;
-    QTest::newRow("ADO, the SQLite3 driver") << true << true;
-    QTest::newRow("DAO, the SQLite3 driver") << false << true;
+    test::addEngineReadPaths();
 }
 
 void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart()
