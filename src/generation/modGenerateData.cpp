@@ -139,7 +139,8 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
     run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
     for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target, keyCountShown(window))) {
+         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, keyRanges::JudgedTarget{true, target},
+                                keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +

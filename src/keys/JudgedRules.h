@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/JudgedTarget.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeyNulls.h"
 #include "keys/KeyParts.h"
@@ -97,7 +98,7 @@ struct ParentKey {
 //! What the key checks of one scenario read once: the scenario, and the options that the value a
 //! column makes of a number depends on.
 struct Scenario {
-    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const db::Database *target);
+    Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const JudgedTarget &target);
 
     db::Database &db;
     QVariantList ids;
@@ -118,8 +119,9 @@ struct Scenario {
     //! The numbers the server gives a column that rules of a table leave out, by rule and column:
     //! one count for the table, taken up rule by rule in the order they are written.
     std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
-    //! How the target's unique keys hold a null part, where a key of its own does not say.
-    keyNulls::UniqueNulls uniqueNulls = keyNulls::UniqueNulls::Apart;
+    //! How the target's unique keys hold a null part, where a key of its own does not say; none
+    //! where no target is known.
+    std::optional<keyNulls::UniqueNulls> uniqueNulls;
 };
 
 //! The column rule as a run reads it, for a column whose values follow from the number alone.

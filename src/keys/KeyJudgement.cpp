@@ -162,6 +162,12 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     // Left out, a column that may hold a null and has no default is null, as a written null is.
     part.null = (!excluded && code == u"N"_s) || (excluded && !part.serverNumbered && column.flag(u"Flag Optional"_s) &&
                                                   !column.flag(u"Flag Has Default"_s));
+    // Left out, a column that takes no null and has no default, of a type no value is made for,
+    // gets none: the database refuses the row, as the run's check of such columns tells before
+    // anything is sent, and a file has no field for it.
+    part.noValue = excluded && !part.serverNumbered && !column.flag(u"Flag Optional"_s) &&
+                   !column.flag(u"Flag Has Default"_s) && !column.flag(u"Flag Generated"_s) &&
+                   column.text(u"Kestrova Data Type"_s) == u"Blob"_s;
     part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
@@ -274,8 +280,8 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
     std::unordered_map<long, KeyPart> ownParts;
     const db::Recordset columns = s.db.openRecordset(
         u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[Flag Server Numbered], "
-        "k.[Kestrova Character Maximum Length], k.[Flag Optional], k.[Flag Has Default], c.[Fill The Column], c.[Code "
-        "Generate Data Type], "
+        "k.[Kestrova Character Maximum Length], k.[Flag Optional], k.[Flag Has Default], k.[Flag Generated], "
+        "c.[Fill The Column], c.[Code Generate Data Type], "
         "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], "
         "c.[Flag Compound Column Unique], c.[Start Range], c.[End Range], c.[Range order] "
         "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] "
@@ -314,8 +320,11 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
             read.keys.push_back({part});
         }
     }
-    // The identifier holds nulls as the target does; a key of the server's as it was read.
-    std::vector<keyNulls::UniqueNulls> ownNulls{s.uniqueNulls};
+    // The identifier holds nulls as the target does; a key of the server's as it was read. Where no
+    // target is known, a null part keeps its key apart, as some targets hold it: only a repeat on
+    // every target is told, and the run's start tells what its own target holds as one value.
+    const keyNulls::UniqueNulls targetNulls = s.uniqueNulls.value_or(keyNulls::UniqueNulls::Apart);
+    std::vector<keyNulls::UniqueNulls> ownNulls{targetNulls};
     if (!stored.isEmpty()) {
         std::vector<std::vector<KeyPart>> own;
         std::vector<keyNulls::UniqueNulls> nulls;
@@ -339,7 +348,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
                     read.ownCollations.emplace_back(std::move(whole), std::move(collations));
                 }
                 own.push_back(std::move(parts));
-                nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : s.uniqueNulls);
+                nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : targetNulls);
             }
         }
         if (!own.empty()) {
@@ -799,7 +808,7 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
     size_t nullParts = 0;
     for (const long id : whole) {
         const auto column = keys.columns.find(id);
-        if (column == keys.columns.end()) {
+        if (column == keys.columns.end() || column->second.part.noValue) {
             written.apart = true;
             return written;
         }
@@ -889,12 +898,14 @@ void showProgress(Scenario &s, const KeyCountProgress &progress)
 
 } // namespace
 
-Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const db::Database *target)
+Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const JudgedTarget &target)
     : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
 {
     keptValues::ReadValueOptions(db, run.options);
-    run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
-    uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target);
+    run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target.database);
+    if (target.known) {
+        uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target.database);
+    }
 }
 
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)
@@ -903,7 +914,7 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
 }
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, WatchedKeys *watched,
-                                   const db::Database *target, const KeyCountProgress &progress)
+                                   const JudgedTarget &target, const KeyCountProgress &progress)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
     s.judgesParents = watched != nullptr;

@@ -74,6 +74,9 @@ struct KeyPart {
     bool null = false;
     //! Left out of the statement, it takes a value that the server numbers: every row's differs.
     bool serverNumbered = false;
+    //! Left out of the statement, it gets no value: it takes no null and has no default, so the
+    //! database refuses the row, and a file has no field for it. No key repeats through it.
+    bool noValue = false;
     //! Its constant, with the row's number or without.
     QString constant;
     //! The rule as a run reads it, for a column whose values follow from the number alone.
@@ -108,13 +111,14 @@ inline std::pair<long, long> numbersTaken(const KeyColumnSource &source, long st
 }
 
 //! The key as its rule writes it: a part left out of the statement takes its default, the same
-//! value in every row, so the key is its written parts; one the server numbers, or a null, keeps
-//! it apart. A key with nothing written is one value in every row (see fixedKey).
+//! value in every row, so the key is its written parts; one the server numbers, a null, or one
+//! that gets no value keeps it apart. A key with nothing written is one value in every row (see
+//! fixedKey).
 inline std::vector<KeyPart> writtenParts(const std::vector<KeyPart> &key)
 {
     std::vector<KeyPart> written;
     for (const KeyPart &part : key) {
-        if (part.serverNumbered || part.null) {
+        if (part.serverNumbered || part.null || part.noValue) {
             return {};
         }
         if (part.written) {
@@ -130,7 +134,7 @@ inline QStringList fixedKey(const std::vector<KeyPart> &key)
 {
     QStringList names;
     for (const KeyPart &part : key) {
-        if (part.written || part.serverNumbered || part.null) {
+        if (part.written || part.serverNumbered || part.null || part.noValue) {
             return {};
         }
         names << part.name;

@@ -395,7 +395,7 @@ void RecomputeQuantities()
 std::vector<keyRanges::NarrowKey> fNarrowChildKeys()
 {
     RepositoryScope repository;
-    return keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId);
+    return keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId, nullptr, keyRanges::NoTargetKnown);
 }
 
 std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys()

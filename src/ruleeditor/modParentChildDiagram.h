@@ -140,7 +140,8 @@ using ruleOrder::RuleRange;
 //! one rule reaches the rules generated from it.
 void RecomputeQuantities();
 
-//! The keys of the child rule gTTRId that repeat before its rows are all made.
+//! The keys of the child rule gTTRId that repeat before its rows are all made, on every target:
+//! the next run's is not known yet.
 std::vector<keyRanges::NarrowKey> fNarrowChildKeys();
 //! Widens the range that the child's key takes its values from; gives the child rule's new label
 //! when that was the rule's own range, else an empty text.

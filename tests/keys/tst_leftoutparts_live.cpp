@@ -3,6 +3,7 @@
 #include "LiveServers.h"
 
 #include "platform/Errors.h"
+#include "ruleeditor/modParentChildDiagram.h"
 #include "shell/modKestrova.h"
 
 #include <QtTest>
@@ -25,6 +26,23 @@ QString numberedColumn(LiveServerKind kind)
 QString addressColumn(LiveServerKind kind)
 {
     return kind == LiveServerKind::PostgreSQL ? u"inet"_s : u"varchar(40)"_s;
+}
+
+//! A column of the server's own type that the definition reads as a Blob, which the default rules
+//! leave out.
+QString binaryColumn(LiveServerKind kind, bool address = false)
+{
+    if (kind == LiveServerKind::PostgreSQL) {
+        return address ? u"inet"_s : u"bytea"_s;
+    }
+    return u"varbinary(16)"_s;
+}
+
+//! The lines of a delimited file, less its two comment lines.
+QStringList rowLines(const QString &text)
+{
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    return lines.mid(2);
 }
 
 //! The run scenario's column rule of `column` in table t: the rule given, or the first.
@@ -73,6 +91,10 @@ private slots:
     void aLeftOutPartIsWhatTheServerFillsItWith();
     void aKeyWhoseNullsAreOneValueRepeatsWithThem_data();
     void aKeyWhoseNullsAreOneValueRepeatsWithThem();
+    void applyTellsANullPartOnlyWhereEveryTargetRepeatsIt_data();
+    void applyTellsANullPartOnlyWhereEveryTargetRepeatsIt();
+    void aKeyColumnLeftOutThatTakesNoNullRepeatsNothing_data();
+    void aKeyColumnLeftOutThatTakesNoNullRepeatsNothing();
 };
 
 void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
@@ -229,6 +251,128 @@ void tst_LeftOutPartsLive::aKeyWhoseNullsAreOneValueRepeatsWithThem()
         refused = true;
     }
     QCOMPARE(refused, !told.isEmpty());
+}
+
+void tst_LeftOutPartsLive::applyTellsANullPartOnlyWhereEveryTargetRepeatsIt_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("format"); // of the run made before Apply
+    QTest::addColumn<bool>("toldAtStart");
+    // uuid, nullable and unique, is left out by the default rules: null in every row. A run's start
+    // knows its format, and tells the key where that format's server holds the nulls as one value
+    // (Oracle keeps a key wholly null apart); the formats of the run window and the delimited file.
+    const QList<std::pair<QString, bool>> formats{{u"DB2 Universal Database"_s, true},
+                                                  {u"Jet"_s, false},
+                                                  {u"NonStop SQL"_s, true},
+                                                  {u"NonStop SQL (with define)"_s, true},
+                                                  {u"MS/SQL Server"_s, true},
+                                                  {u"Oracle"_s, false},
+                                                  {u"Sybase"_s, true},
+                                                  {u"Text File - Delimited"_s, false}};
+    forEachLiveServer([&formats](auto row) {
+        for (const auto &[format, told] : formats) {
+            row(qPrintable(u"after a run in "_s + format)) << format << told;
+        }
+    });
+}
+
+void tst_LeftOutPartsLive::applyTellsANullPartOnlyWhereEveryTargetRepeatsIt()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, format);
+    QFETCH(bool, toldAtStart);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema = readLiveSchema(
+        server, Schema,
+        {u"create table %1.t (id integer primary key, uuid "_s + binaryColumn(server) + u" unique, v integer)"_s},
+        {u"t"_s});
+    createRunScenario();
+    const int rows = 100;
+    setRunQuantity(rows);
+
+    HeadlessRunWindow script;
+    const bool written = f.runToFile(format, u"t.out"_s, nullptr, &script);
+    QVERIFY2(script.runErrors.isEmpty(), qPrintable(script.runErrors.join(u'\n')));
+    if (toldAtStart) {
+        QVERIFY(!written);
+        QVERIFY(!f.ui().messages.isEmpty());
+        QVERIFY2(f.ui().messages.first().text.startsWith(
+                     u"The rule for table t makes 100 rows, but it leaves its key's column uuid out"_s),
+                 qPrintable(f.ui().messages.first().text));
+    } else {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(written);
+    }
+
+    // Apply in the rule editor, or in Set Foreign Keys, knows no target: the format chosen last
+    // need not be the next run's, and the servers the definition was read from hold the nulls apart.
+    f.ui().clearRecord();
+    modKestrova::gTTRId = long(columnRuleOf(u"v"_s, u"t"_s).value(1).toLongLong());
+    modParentChildDiagram::OfferWiderKeyRanges([](const keyRanges::NarrowKey &, const QString &) {});
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QVERIFY(ran);
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + schema->table(u"t"_s) + u" where uuid is null"_s).toInt(),
+             rows);
+}
+
+void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<bool>("intoFile");
+    forEachLiveServer([](auto row) {
+        row("into a delimited file") << true;
+        row("into the database") << false;
+    });
+}
+
+void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(bool, intoFile);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    // k, of a type no value is made for, is left out by the default rules, and has no default: the
+    // server refuses a null, and a delimited file has no field for it.
+    const auto schema = readLiveSchema(
+        server, Schema,
+        {u"create table %1.t (k "_s + binaryColumn(server, true) + u" primary key, v integer not null)"_s}, {u"t"_s});
+    createRunScenario();
+    const int rows = 10;
+    setRunQuantity(rows);
+    const QString takesNoNull = u"These columns take no null, and no value is made for their data type:\r\r"
+                                "Table: t\rColumn: k\r\r"_s;
+
+    HeadlessRunWindow window;
+    bool ran = false;
+    QString text;
+    if (intoFile) {
+        f.ui().answer(MsgAnswer::Yes); // generate the data anyway
+        ran = f.runToFile(u"Text File - Delimited"_s, u"t.txt"_s, &text, &window);
+    } else {
+        f.ui().answer(MsgAnswer::No);
+        ran = runIntoServer(schema->connect(), window);
+    }
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QCOMPARE(f.ui().messages.size(), 1);
+    QVERIFY2(f.ui().messages.first().text.startsWith(takesNoNull), qPrintable(f.ui().messages.first().text));
+    if (intoFile) {
+        QVERIFY(ran);
+        QCOMPARE(rowLines(text).size(), rows);
+        QCOMPARE(rowLines(text).constFirst(), u"1"_s);
+        QCOMPARE(rowLines(text).constLast(), u"10"_s);
+    } else {
+        // Stopped by its own question before anything was sent.
+        QVERIFY(!ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + schema->table(u"t"_s)).toInt(), 0);
+    }
 }
 
 QTEST_MAIN(tst_LeftOutPartsLive)

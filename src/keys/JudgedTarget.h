@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Database.h"
+
+namespace kestrova::keyRanges
+{
+
+//! The target the keys are judged for. A run knows it: the database it sends its rows to, or none
+//! for a script or file, whose format's target then stands in. Apply in the rule editor or in Set
+//! Foreign Keys knows none, since the format chosen last need not be the next run's: it tells only
+//! what repeats on every target, and leaves the rest to the run's start.
+struct JudgedTarget {
+    bool known = true;
+    const db::Database *database = nullptr;
+};
+
+//! No run has chosen the target yet.
+inline constexpr JudgedTarget NoTargetKnown{false, nullptr};
+
+} // namespace kestrova::keyRanges
