@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ namespace
 
 //! The lines a panel always may take before it scrolls.
 constexpr int LeastLines = 3;
+
+//! How long after the panel grew the window's resizes are its growing (milliseconds).
+constexpr qint64 GrowingTime = 1000;
 
 } // namespace
 
@@ -45,16 +49,39 @@ void StatusPanel::setText(const QString &text)
     const int before = height();
     fit();
     QWidget *window = this->window();
-    if (height() != before && window != this && window->isVisible() && window->layout() != nullptr) {
-        // At once, not when the events come round: a run's last text comes before the window
-        // answers any, and the window is moved by the size it takes.
-        if (QWidget *bar = parentWidget()) {
-            QEvent request(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(bar, &request);
-        }
+    if (height() <= before || window == this || !window->isVisible()) {
+        return;
+    }
+    // The window grows by the panel once its layouts have heard of it, which may take more than
+    // one round of events, and the window manager places it after that: each resize of the window
+    // that follows is kept on the screen, for a moment.
+    if (QWidget *bar = parentWidget(); bar != nullptr && window->layout() != nullptr) {
+        // At once where the layouts can: a run's last text comes before the window answers any
+        // event.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(bar, &request);
         window->layout()->activate();
         keepOnScreen(*window);
     }
+    if (!m_watching) {
+        window->installEventFilter(this);
+        m_watching = true;
+    }
+    m_grown.start();
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget *top = this->window(); top != this) {
+            keepOnScreen(*top);
+        }
+    });
+}
+
+bool StatusPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::Resize && m_grown.isValid() &&
+        m_grown.elapsed() < GrowingTime) {
+        keepOnScreen(*window());
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void StatusPanel::resizeEvent(QResizeEvent *event)
@@ -75,7 +102,7 @@ void StatusPanel::fit()
     int room = LeastLines * lineHeight + margins;
     if (const QWidget *window = this->window(); window != this) {
         const int besides = window->height() - height();
-        room = std::max(room, std::min(screenRoom(*window).height() - besides, screenRoom(*window).height() / 2));
+        room = std::max(room, std::min(screenRoom(*window).height() - besides, screenRoom(*window).height() / 3));
     }
     setFixedHeight(std::min(needed, room) + 2 * frameWidth());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 
 class QLabel;
@@ -8,8 +9,9 @@ namespace kestrova
 {
 
 //! A status bar's text panel that a long text cannot push off the screen: the text wraps, and the
-//! panel grows with it as far as the window's screen leaves room (at least a few lines), then
-//! scrolls. A short text takes one line. The text is the label's, which the panel holds.
+//! panel grows with it up to a third of the screen, as far as the screen leaves the window room (at
+//! least a few lines), then scrolls. A short text takes one line. The text is the label's, which
+//! the panel holds.
 class StatusPanel : public QScrollArea
 {
 public:
@@ -21,12 +23,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     //! Takes the height the text needs at the panel's width, up to the room there is.
     void fit();
 
     QLabel *m_label = nullptr;
+    bool m_watching = false;
+    //! Since the panel last grew the window.
+    QElapsedTimer m_grown;
 };
 
 } // namespace kestrova

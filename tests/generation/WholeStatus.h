@@ -27,6 +27,9 @@ inline QString fStatusNotReadWhole(QWidget &form)
             .arg(screen.width())
             .arg(screen.height());
     }
+    if (!screen.contains(form.frameGeometry())) {
+        return QStringLiteral("the window runs off the screen");
+    }
     if (panel->height() < panel->heightForWidth(panel->width())) {
         return QStringLiteral("the text needs %1 pixels and has %2")
             .arg(panel->heightForWidth(panel->width()))

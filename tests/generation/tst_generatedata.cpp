@@ -774,6 +774,10 @@ void tst_GenerateData::aStatusOfManySentencesIsReadWholeOnTheScreen()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(fStatusNotReadWhole(form), QString());
+    // Low on the screen, where the window that grows would run off it.
+    const QRect screen = form.screen()->availableGeometry();
+    form.move(form.x(), screen.bottom() - form.frameGeometry().height() - 4);
+    QTRY_COMPARE(fStatusNotReadWhole(form), QString());
     // As a run on many tables ends: a sentence for each table's sequence.
     QString text = u"140 rows inserted into the target database."_s;
     for (int table = 1; table <= 70; ++table) {
