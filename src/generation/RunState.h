@@ -58,6 +58,9 @@ public:
     //! The user answered No to a question before the run, which did not start; why says what the
     //! question was about.
     virtual void runDeclined(const QString &why) { (void)why; }
+    //! Once nothing can refuse the run without asking: whether the output file (txtTextFile) may
+    //! be written, which a window may ask the user about; false after it told why (runDeclined).
+    virtual bool confirmOutputFile() { return true; }
     //! A database run stopped before its end after sending this many rows, which stay in the
     //! target.
     virtual void runStoppedAfter(long rowsSent) { (void)rowsSent; }

@@ -7,6 +7,7 @@
 #include "generation/modDeleteData.h"
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
+#include "platform/StatusPanel.h"
 #include "platform/UiService.h"
 #include "shell/FormToolkit.h"
 #include "shell/ShellPictures.h"
@@ -53,18 +54,24 @@ QString joinPath(QString folder, const QString &fileName)
 
 using db::idValue;
 
+//! Why a file run did not start when its file was not to be written.
+QString fileKeptText(const QString &path)
+{
+    return path.isEmpty() ? u"no text file was named"_s : path + u" already exists and was kept"_s;
+}
+
 } // namespace
 
 frmGenerateData::frmGenerateData(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmGenerateData>())
 {
     ui->setupUi(this);
-    // A label in place of the bar's own message, so that a long text (a full disk's reason, the
-    // rules that ended early) wraps instead of being cut at the window's edge.
-    m_panel = new QLabel(ui->sbr);
+    // A panel in place of the bar's own message, so that a long text (a full disk's reason, the
+    // rules that ended early, the sequences a run moved) wraps, and scrolls where the screen
+    // leaves no room for it, instead of being cut at the window's edge.
+    m_status = new StatusPanel(ui->sbr);
+    m_panel = m_status->label();
     m_panel->setObjectName(u"sbrPanel1"_s);
-    m_panel->setTextFormat(Qt::PlainText);
-    m_panel->setWordWrap(true);
-    ui->sbr->addWidget(m_panel, 1);
+    ui->sbr->addWidget(m_status, 1);
     ui->picInsert->setPixmap(shellPictures::toolIcon(u"ID_GenData"_s).pixmap(32, 32));
     ui->picDelete->setPixmap(shellPictures::toolIcon(u"ID_Delete"_s).pixmap(32, 32));
     ui->picGen->setPixmap(shellPictures::toolIcon(u"ID_GenData"_s).pixmap(24, 24));
@@ -121,7 +128,7 @@ void frmGenerateData::Form_Load()
     ui->txtTextFile->setText(defaultFile(ui->cboDatabase->currentText()));
     fUpdateGenerateData();
     mFileFormat = ui->cboDatabase->currentText();
-    m_panel->clear();
+    m_status->setText({});
     // A delimited file, which the options or a definition read from an export file ask for, goes
     // to no database.
     (mFileFormat == TextFileFormat ? ui->optTextFile : ui->optDatabase)->setChecked(true);
@@ -384,7 +391,7 @@ QString frmGenerateData::txtTextFile() const
 
 void frmGenerateData::setStatusText(const QString &text)
 {
-    m_panel->setText(text);
+    m_status->setText(text);
     m_panel->repaint();
 }
 
@@ -395,7 +402,7 @@ QString frmGenerateData::statusText() const
 
 void frmGenerateData::clearFigures()
 {
-    m_panel->clear();
+    m_status->setText({});
     ui->ProgressBar1->setValue(0);
     ui->lblTABNumber->setText(u"0"_s);
     mQtyNumber = 0;
@@ -406,7 +413,7 @@ void frmGenerateData::clearFigures()
 void frmGenerateData::notRun(const QString &why)
 {
     clearFigures();
-    m_panel->setText(u"Not run: "_s + why);
+    m_status->setText(u"Not run: "_s + why);
 }
 
 void frmGenerateData::addOneToQtyNumber()
@@ -429,6 +436,16 @@ void frmGenerateData::showRunError(const std::exception &error, const modGenerat
 void frmGenerateData::runDeclined(const QString &why)
 {
     mDeclined = why;
+}
+
+bool frmGenerateData::confirmOutputFile()
+{
+    const QString path = txtTextFile();
+    if (modSequentialFileServices::fConfirmTextFileName(path)) {
+        return true;
+    }
+    runDeclined(fileKeptText(path));
+    return false;
 }
 
 void frmGenerateData::numberingMoved(const QString &told)
@@ -478,7 +495,7 @@ void frmGenerateData::resetAfterRun(const QString &outcome, bool finished)
 {
     mRunEvents.reset();
     kestrova::ui().setBusy(false);
-    m_panel->setText(outcome);
+    m_status->setText(outcome);
     // A full bar and the rows made say that the run came to its end; a stopped run leaves none,
     // and one whose rules ended early the share of the rows that they made.
     int bar = finished ? 100 : 0;
@@ -542,8 +559,11 @@ void frmGenerateData::cmdGenerateData_Click()
         notRun(u"no tables were selected in this scenario for data generation"_s);
         return;
     }
-    if (ui->optTextFile->isChecked() && !modSequentialFileServices::fConfirmTextFileName(path)) {
-        notRun(path.isEmpty() ? u"no text file was named"_s : path + u" already exists and was kept"_s);
+    // An insert run asks about its file itself, once the scenario is its own and its checks have
+    // passed (confirmOutputFile).
+    if (ui->optTextFile->isChecked() && (gTSOType == u"D" || path.isEmpty()) &&
+        !modSequentialFileServices::fConfirmTextFileName(path)) {
+        notRun(fileKeptText(path));
         return;
     }
     // Nothing of the last run stays on the window while this one works, or while its error shows.

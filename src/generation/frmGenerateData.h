@@ -17,6 +17,7 @@ namespace kestrova
 {
 
 class RunWindowEvents;
+class StatusPanel;
 
 //! The run window "Generate SQL": chooses the target format and the output (the target database
 //! or a file), starts the current scenario's run and follows its progress.
@@ -57,6 +58,7 @@ public:
     void deletesStay(const QStringList &statements) override;
     void numberingMoved(const QString &told) override;
     void runDeclined(const QString &why) override;
+    bool confirmOutputFile() override;
 
     //! Form_Unload: the window forgets the current table rule.
     void done(int result) override;
@@ -104,7 +106,8 @@ private:
     void sizeCounters(long total);
 
     std::unique_ptr<Ui::frmGenerateData> ui;
-    //! Panel 1 of the status bar.
+    //! Panel 1 of the status bar: its text (sbrPanel1) in a box that scrolls when it is long.
+    StatusPanel *m_status = nullptr;
     QLabel *m_panel = nullptr;
     bool mTargetIsOther = false;
     QString mReportStyle;

@@ -796,7 +796,9 @@ bool TestDataGenerateAll(RunWindow &window)
         window.setStatusText(u"Preparing Test Scenario for data generation"_s);
         // Held open from here to the end: every step of the run reads the repository.
         OpenRepository();
-        if (!runCanStart(window, run, watched)) {
+        // A question about the file comes after every check that refuses the run on its own, so
+        // that no answer to it goes for nothing.
+        if (!runCanStart(window, run, watched) || (window.optTextFile() && !window.confirmOutputFile())) {
             closeRunDatabases(run);
             return false;
         }

@@ -31,6 +31,7 @@ kestrova_form_sources(
     ${KESTROVA_SRC}/platform/WidgetUiService.cpp
     ${KESTROVA_SRC}/platform/MessageDialog.cpp
     ${KESTROVA_SRC}/platform/RecordsetGrid.cpp
+    ${KESTROVA_SRC}/platform/StatusPanel.cpp
     ${KESTROVA_SRC}/platform/TypedValueDelegate.cpp
     ${KESTROVA_SRC}/platform/WholeValueDelegate.cpp
 )

@@ -96,6 +96,21 @@ bool validMoment(TableRowsModel::Check check, const QString &typed, bool zoned, 
     }
 }
 
+//! Bytes typed as a cell shows them: \\x and two hex digits for each byte.
+QByteArray typedBytes(const QString &text, const QString &column)
+{
+    static const QRegularExpression hex(u"^\\\\x((?:[0-9A-Fa-f]{2})*)$"_s);
+    const QRegularExpressionMatch m = hex.match(text);
+    if (!m.hasMatch()) {
+        refuse(ErrorNumber::TypeMismatch, text,
+               u"is no bytes for column "_s + column +
+                   u", which takes \\x and two hex digits (0-9, a-f) for each byte"_s);
+    }
+    // Not null: no digits are no bytes, which a column keeps apart from null.
+    QByteArray bytes = QByteArray::fromHex(m.captured(1).toLatin1());
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
 QString momentKind(TableRowsModel::Check check)
 {
     using Check = TableRowsModel::Check;
@@ -459,6 +474,9 @@ QVariant TableRowsModel::toStored(int column, const QVariant &typed) const
         }
         return number.value;
     }
+    if (kind.form == CellForm::Binary) {
+        return typedBytes(text.trimmed(), field.name);
+    }
     switch (kind.check) {
     case Check::None: {
         // The embedded engine would keep a longer text whole, where its own type keeps no more.
@@ -586,9 +604,7 @@ bool TableRowsModel::setData(const QModelIndex &index, const QVariant &value, in
 Qt::ItemFlags TableRowsModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    // Bytes have no text to type: a binary cell is never written from the grid.
-    if (index.isValid() && (isNewRowLine(index.row()) || canUpdate()) &&
-        m_kinds.value(index.column()).form != CellForm::Binary) {
+    if (index.isValid() && (isNewRowLine(index.row()) || canUpdate())) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -18,7 +18,7 @@ namespace kestrova
 //! through it keeps memory flat. Rows are ordered by the primary key; changes are written at once
 //! by bound INSERT, UPDATE and DELETE statements keyed by it; a cell left as it was writes nothing.
 //! Every value shows and edits as the database's own text of it, at its full precision; a binary
-//! value shows as hex and is never edited here. What a column cannot keep exactly is refused with
+//! value shows and is typed as "\x" and its hex digits. What a column cannot keep exactly is refused with
 //! a message before anything is sent. A table without a primary key has no way to name a row, so
 //! it is shown read-only.
 class TableRowsModel : public QAbstractTableModel

@@ -4,11 +4,13 @@
 #include "ReadOnlyFolder.h"
 #include "TinyDisk.h"
 #include "ValueSourceFixture.h"
+#include "WholeStatus.h"
 
 #include "generation/frmGenerateData.h"
 #include "platform/Database.h"
 #include "platform/MessageDialog.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "shell/modKestrova.h"
 #include "shell/modRefreshForms.h"
 
@@ -75,6 +77,9 @@ private slots:
     void eachActionAfterARunSaysWhatItDid_data();
     void eachActionAfterARunSaysWhatItDid();
     void aLongStatusIsShownWhole();
+    void aStatusOfManySentencesIsReadWholeOnTheScreen();
+    void aRunThatCannotStartSaysSoBeforeAskingAboutTheFile_data();
+    void aRunThatCannotStartSaysSoBeforeAskingAboutTheFile();
     void aFileThatNoApplicationOpensIsNamed();
     void theWindowAnswersItsEventsDuringARunAndTakesNoSecondCommand();
     void aCompanionTestDefinitionRunHandsItsFileToTheLoader();
@@ -620,7 +625,7 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
         const long pictures = f.addTable(u"PICTURES"_s);
         const long photo = f.addColumn(pictures, u"PHOTO"_s, u"Blob"_s);
         f.setColumnRule(f.addTableRule(pictures, 1, 1, 1), photo, u"Flag Exclude"_s, 1);
-        f.ui().answer(MsgAnswer::Yes);
+        // The run's own question comes before the one about the file, which is then not asked.
         f.ui().answer(MsgAnswer::No);
     } else if (action == u"keys on unwritten rows"_s) {
         // T's key names rows 1 to 4 of P, whose own rule writes rows 101 to 104.
@@ -630,7 +635,7 @@ void tst_GenerateData::eachActionAfterARunSaysWhatItDid()
         const long parentOnly = f.addTableRule(parent, 1, 4, 4);
         f.setTableRule(parentOnly, u"Flag Use Generated Data"_s, 0);
         f.addDependency(1, table, id, parentOnly, parent, parentId, 1);
-        f.ui().answer(MsgAnswer::Yes);
+        // The run's own question comes before the one about the file, which is then not asked.
         f.ui().answer(MsgAnswer::No);
     } else if (action == u"narrow key"_s) {
         // Twenty rows of a key of one character, which holds nine values.
@@ -759,6 +764,91 @@ void tst_GenerateData::theWindowAnswersItsEventsDuringARunAndTakesNoSecondComman
     QCOMPARE(counter->text(), QString::number(rows));
     QVERIFY(counter->width() >= counter->fontMetrics().horizontalAdvance(QString::number(rows)));
     QCOMPARE(status(form), QLocale().toString(qlonglong(rows)) + u" rows written to "_s + path);
+}
+
+void tst_GenerateData::aStatusOfManySentencesIsReadWholeOnTheScreen()
+{
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    frmGenerateData form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(fStatusNotReadWhole(form), QString());
+    // Low on the screen, where the window that grows would run off it.
+    const QRect screen = form.screen()->availableGeometry();
+    form.move(form.x(), screen.bottom() - form.frameGeometry().height() - 4);
+    QTRY_COMPARE(fStatusNotReadWhole(form), QString());
+    // As a run on many tables ends: a sentence for each table's sequence.
+    QString text = u"140 rows inserted into the target database."_s;
+    for (int table = 1; table <= 70; ++table) {
+        text += u" The sequence of a_table_of_a_store_"_s + QString::number(table) + u".id now continues after 2."_s;
+    }
+    form.setStatusText(text);
+    QTRY_COMPARE(fStatusNotReadWhole(form), QString());
+    QCOMPARE(control<QLabel>(form, u"sbrPanel1"_s)->text(), text);
+    // A short one after it takes no more room than its line.
+    form.setStatusText(u"4 rows written"_s);
+    auto *panel = control<QLabel>(form, u"sbrPanel1"_s);
+    QTRY_VERIFY(panel->height() < 3 * panel->fontMetrics().lineSpacing());
+    QCOMPARE(fStatusNotReadWhole(form), QString());
+}
+
+void tst_GenerateData::aRunThatCannotStartSaysSoBeforeAskingAboutTheFile_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("message"); // the start of the one box shown
+    QTest::addColumn<QString>("status");
+    QTest::newRow("another run holds the scenario")
+        << u"held"_s << u"Another run of the Test Scenario 'Run' is under way."_s
+        << u"Not run: another run of the scenario is under way"_s;
+    QTest::newRow("a range that ends before it starts")
+        << u"range"_s << u"The End Range of the rule for table T is below its Start Range."_s
+        << u"Not run: the End Range of the rule for table T is below its Start Range"_s;
+}
+
+void tst_GenerateData::aRunThatCannotStartSaysSoBeforeAskingAboutTheFile()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    f.addColumn(table, u"ID"_s, u"Integer"_s);
+    f.addTableRule(table, refusal == u"range"_s ? 5 : 1, 4, 4);
+    // Held as a run of another window holds it.
+    std::unique_ptr<HeldLock> otherRun;
+    if (refusal == u"held"_s) {
+        otherRun = std::make_unique<HeldLock>(QDir(modKestrova::gTSODirectory).filePath(u"TestData.lock"_s));
+        QCOMPARE(otherRun->state(), HeldLock::State::Held);
+    }
+    const QString path = QDir(f.folder()).filePath(u"out.sql"_s);
+    const QByteArray earlier = "an earlier run's rows\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    control<QRadioButton>(form, u"optTextFile"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
+    control<QLineEdit>(form, u"txtTextFile"_s)->setText(path);
+    // Yes to any question: an answer that counted would have the file replaced.
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    QStringList shown;
+    for (const ScriptedUi::Message &box : std::as_const(f.ui().messages)) {
+        shown << box.text;
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.constFirst().startsWith(message), qPrintable(shown.join(u'\n')));
+    QCOMPARE(::status(form), status);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QVERIFY(opener.recorder->opened.isEmpty());
 }
 
 void tst_GenerateData::aFileThatNoApplicationOpensIsNamed()

@@ -2,6 +2,7 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
+#include "WholeStatus.h"
 
 #include "generation/ServerNumbering.h"
 #include "generation/frmGenerateData.h"
@@ -81,6 +82,7 @@ private slots:
     void aStoppedRunMovesTheNumberingPastTheRowsItLeft();
     void theRunWindowSaysWhichSequenceItMoved_data();
     void theRunWindowSaysWhichSequenceItMoved();
+    void theLastMessageOfARunOnSeventyTablesIsReadWhole();
     void theEmbeddedEngineNumbersPastTheRowsWritten_data();
     void theEmbeddedEngineNumbersPastTheRowsWritten();
     void aSequenceIsOnlyMovedForward_data();
@@ -406,6 +408,43 @@ void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved()
     control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
     QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
     QCOMPARE(control<QLabel>(form, u"sbrPanel1"_s)->text(), outcome);
+    modKestrova::gADOConnection.reset();
+}
+
+void tst_ServerNumberedLive::theLastMessageOfARunOnSeventyTablesIsReadWhole()
+{
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    constexpr int Tables = 70;
+    QStringList statements;
+    QStringList tables;
+    for (int i = 1; i < Tables + 1; ++i) {
+        tables << u"subscriber_location_binding_%1"_s.arg(i, 2, 10, QChar(u'0'));
+        statements << u"create table %1."_s + tables.constLast() + u" (id serial primary key, v integer)"_s;
+    }
+    const auto schema = readLiveSchema(LiveServerKind::PostgreSQL, Schema, statements, tables);
+    createRunScenario();
+    setRunQuantity(2);
+    f.execute(u"update [Database Connection] set [Connection String] = ?, [VB Data Access Objects] = 'A', "
+              "[Description] = 'Test server'"_s,
+              {schema->connectionString()});
+    modKestrova::CloseRepository();
+    modKestrova::gTargetState = u"D"_s;
+    modKestrova::gAutoConnect = true;
+
+    frmGenerateData form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    control<QRadioButton>(form, u"optDatabase"_s)->setChecked(true);
+    control<QComboBox>(form, u"cboDatabase"_s)->setCurrentText(u"DB2 Universal Database"_s);
+    QTest::mouseClick(control<QPushButton>(form, u"cmdGenerateData"_s), Qt::LeftButton);
+    const QString outcome = control<QLabel>(form, u"sbrPanel1"_s)->text();
+    QVERIFY2(outcome.startsWith(u"140 rows inserted into the target database."_s), qPrintable(outcome));
+    for (const QString &table : std::as_const(tables)) {
+        QVERIFY2(outcome.contains(u"The sequence of "_s + table + u".id now continues after 2."_s), qPrintable(table));
+    }
+    QTRY_COMPARE(fStatusNotReadWhole(form), QString());
     modKestrova::gADOConnection.reset();
 }
 

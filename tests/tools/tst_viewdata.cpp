@@ -987,8 +987,9 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
     row("server varchar", true, u"varchar(10)"_s, false, {u"'vc'"_s}, {u"vc"_s}, u"other"_s, u"other"_s,
         {u"more than ten"_s}, false);
     row("server char(4)", true, u"char(4)"_s, false, {u"'ab'"_s}, {u"ab  "_s}, u"wxyz"_s, u"wxyz"_s, {}, false);
+    // Bytes are typed as they show: \\x and two hex digits for each byte.
     row("server bytea", true, u"bytea"_s, false, {u"'\\x00ff10'"_s, u"'\\x'"_s, u"NULL"_s},
-        {u"\\x00ff10"_s, u"\\x"_s, nothing}, nothing, nothing, {}, false);
+        {u"\\x00ff10"_s, u"\\x"_s, nothing}, u"\\x0A0b"_s, u"\\x0a0b"_s, {u"\\x0g"_s, u"\\x123"_s, u"x12"_s}, true);
     row("server date key", true, u"date"_s, true, {u"'2024-02-29'"_s, u"'2024-03-01'"_s},
         {u"2024-02-29"_s, u"2024-03-01"_s}, u"2024-02-28"_s, u"2024-02-28"_s, {u"2024-02-30"_s, u"hello"_s}, true);
     row("server time(6)", true, u"time(6)"_s, false, {u"'10:11:12.123456'"_s}, {u"10:11:12.123456"_s}, u"23:59:59.5"_s,
@@ -1062,7 +1063,7 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake_data()
     row("embedded TEXT", false, u"TEXT"_s, false, {u"'It''s'"_s, u"''"_s, u"NULL"_s}, {u"It's"_s, empty, nothing},
         u"new text"_s, u"new text"_s, {}, false);
     row("embedded BLOB", false, u"BLOB"_s, false, {u"x'00FF10'"_s, u"x''"_s, u"NULL"_s},
-        {u"\\x00ff10"_s, u"\\x"_s, nothing}, nothing, nothing, {}, false);
+        {u"\\x00ff10"_s, u"\\x"_s, nothing}, u"\\x414243"_s, u"\\x414243"_s, {u"\\x4"_s, u"414243"_s}, true);
     row("embedded DATETIME key", false, u"DATETIME"_s, true, {u"'2024-02-29 10:11:12'"_s, u"'2024-03-01 00:00:00'"_s},
         {u"2024-02-29 10:11:12"_s, u"2024-03-01 00:00:00"_s}, u"2024-02-28 01:02:03"_s, u"2024-02-28 01:02:03"_s,
         {u"2024-02-30 00:00:00"_s, u"hello"_s}, true);
@@ -1127,7 +1128,11 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
     };
     const auto texts = [&] {
         QStringList seen;
-        for (db::Recordset rows = server->openRecordset(u"SELECT CAST(v AS TEXT) FROM "_s + table + u" ORDER BY k"_s);
+        // The embedded engine's text of bytes is the bytes themselves: they are compared as the server writes them.
+        const QString text =
+            live ? u"CAST(v AS TEXT)"_s
+                 : u"CASE WHEN typeof(v) = 'blob' THEN '\\x' || lower(hex(v)) ELSE CAST(v AS TEXT) END"_s;
+        for (db::Recordset rows = server->openRecordset(u"SELECT "_s + text + u" FROM "_s + table + u" ORDER BY k"_s);
              !rows.eof(); rows.moveNext()) {
             seen << rows.value(0).toString();
         }
@@ -1218,6 +1223,10 @@ void tst_ViewData::everyColumnTypeShowsItsTextAndKeepsWhatItCannotTake()
             QCOMPARE(m_fixture->ui().messages.size(), messages + 1);
             if (judged) {
                 QVERIFY2(m_fixture->ui().lastMessage().text.contains(value), qPrintable(lastText()));
+                // Bytes typed in another form are told with the column and the form it takes.
+                QVERIFY2(!typed.startsWith(u"\\x"_s) ||
+                             lastText().contains(u"for column v, which takes \\x and two hex"_s),
+                         qPrintable(lastText()));
                 QCOMPARE(viewed->statementsSent(), sentBefore);
             }
             QCOMPARE(snapshot(), after);
@@ -1463,6 +1472,10 @@ void tst_ViewData::aMariaDbTableShowsAndSavesEveryTypeReadAsText_data()
     QTest::newRow("set") << u"SET('red','green')"_s << false << u"'red,green'"_s << u"red,green"_s << u"green"_s
                          << u"green"_s;
     QTest::newRow("json") << u"JSON"_s << false << u"'{\"a\": 1}'"_s << u"{\"a\": 1}"_s << u"[1, 2]"_s << u"[1, 2]"_s;
+    QTest::newRow("varbinary") << u"VARBINARY(8)"_s << false << u"x'00ff10'"_s << u"\\x00ff10"_s << u"\\x0a0b"_s
+                               << u"\\x0a0b"_s;
+    QTest::newRow("varbinary key") << u"VARBINARY(8)"_s << true << u"x'00ff10'"_s << u"\\x00ff10"_s << u"\\xc0ffee"_s
+                                   << u"\\xc0ffee"_s;
 }
 
 //! A MariaDB table, owned by its database and named with a blank, viewed and edited through a value
