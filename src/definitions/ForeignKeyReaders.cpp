@@ -1,6 +1,7 @@
 #include "definitions/ForeignKeyReaders.h"
 
 #include "definitions/ConnectionFields.h"
+#include "definitions/SourceColumns.h"
 #include "definitions/TableFilters.h"
 #include "shell/WindowEvents.h"
 #include "shell/modKestrova.h"
@@ -118,6 +119,93 @@ QStringList keyNames(const QVector<db::ForeignKeyInfo> &keys)
     return names;
 }
 
+//! The foreign keys that the server's own catalogue declares on a table, for a server whose driver
+//! leaves some out: MariaDB's and MySQL's list only the keys that refer to a primary key, while
+//! the server takes a key to any indexed columns. None for any other source.
+QVector<db::ForeignKeyInfo> declaredKeys(db::Database &source, const QString &owner, const QString &table)
+{
+    const ServerKind server = serverKind(source);
+    if (server != ServerKind::MariaDB) {
+        return {};
+    }
+    QVariantList params;
+    const QString schema = ownerSchema(server, owner, params);
+    params << table;
+    const db::Recordset rs = source.openRecordset(
+        QStringLiteral("SELECT CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_SCHEMA, REFERENCED_TABLE_NAME, "
+                       "REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = ") +
+            schema +
+            QStringLiteral(" AND TABLE_NAME = ? AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY CONSTRAINT_NAME, "
+                           "ORDINAL_POSITION"),
+        params);
+    QVector<db::ForeignKeyInfo> keys;
+    for (db::Recordset row = rs; !row.eof(); row.moveNext()) {
+        const QString name = row.text(QStringLiteral("CONSTRAINT_NAME"));
+        if (keys.isEmpty() || keys.last().name != name) {
+            db::ForeignKeyInfo key;
+            key.name = name;
+            key.owner = owner;
+            key.table = table;
+            key.refOwner = row.text(QStringLiteral("REFERENCED_TABLE_SCHEMA"));
+            key.refTable = row.text(QStringLiteral("REFERENCED_TABLE_NAME"));
+            keys.append(key);
+        }
+        keys.last().columns << row.text(QStringLiteral("COLUMN_NAME"));
+        keys.last().refColumns << row.text(QStringLiteral("REFERENCED_COLUMN_NAME"));
+    }
+    return keys;
+}
+
+//! Adds each key of the table that the server declares and the driver did not list, between two
+//! tables of the definition, to `dropped`: the read stores only the keys it is given, but it
+//! names the others rather than leave their columns plain data without a word.
+void addUnlistedKeys(db::Database &source, db::Database &repository, long dbsId, const db::TableInfo &table,
+                     const QVector<db::ForeignKeyInfo> &listed, DroppedKeyColumns *dropped)
+{
+    if (dropped == nullptr) {
+        return;
+    }
+    QVector<db::ForeignKeyInfo> declared;
+    try {
+        declared = declaredKeys(source, table.owner, table.name);
+    } catch (const std::exception &) {
+        return; // a catalogue the user may not read: the driver's keys stand alone
+    }
+    for (const db::ForeignKeyInfo &key : std::as_const(declared)) {
+        const bool read = std::any_of(listed.cbegin(), listed.cend(), [&key](const db::ForeignKeyInfo &l) {
+            return l.name.compare(key.name, Qt::CaseInsensitive) == 0;
+        });
+        if (read || !findTable(repository, dbsId, {key.owner, key.table}) ||
+            !findTable(repository, dbsId, {key.refOwner, key.refTable})) {
+            continue;
+        }
+        QString why = QStringLiteral("to ") + key.refTable + QStringLiteral(" (") +
+                      key.refColumns.join(QStringLiteral(", ")) + u')';
+        QStringList primary;
+        try {
+            primary = source.primaryKey(key.refOwner, key.refTable);
+        } catch (const std::exception &) {
+            primary.clear();
+        }
+        const auto isPrimary = [&primary, &key] {
+            if (primary.size() != key.refColumns.size()) {
+                return false;
+            }
+            for (qsizetype i = 0; i < primary.size(); ++i) {
+                if (primary.at(i).compare(key.refColumns.at(i), Qt::CaseInsensitive) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!isPrimary()) {
+            why += QStringLiteral(", which is not the primary key of ") + key.refTable +
+                   QStringLiteral(": the driver lists only keys to a primary key");
+        }
+        dropped->append({key.table, key.columns.join(QStringLiteral(", ")), key.name, why});
+    }
+}
+
 QString ownerFilterFromForm()
 {
     const std::optional<ConnectionFields> form = windows().connectionDialog();
@@ -199,6 +287,7 @@ void readRelationsDAO(db::Database &source, db::Database &repository, long dbsId
         for (const qsizetype i : storingOrder(keys)) {
             storeKey(repository, dbsId, keys.at(i), names.at(i), false, dropped);
         }
+        addUnlistedKeys(source, repository, dbsId, table, keys, dropped);
     }
 }
 
@@ -236,6 +325,7 @@ bool readForeignKeysSchema(db::Database &source, db::Database &repository, long 
                 storeKey(repository, dbsId, keys.at(i), names.at(i), true, dropped);
             }
         }
+        addUnlistedKeys(source, repository, dbsId, table, keys, dropped);
     }
     return true;
 }
@@ -284,17 +374,31 @@ void readForeignKeysADO(db::Database &source, db::Database &repository, long dbs
 
 QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped)
 {
-    if (dropped.isEmpty()) {
-        return {};
-    }
     QStringList lines;
+    QStringList unread;
     for (const DroppedKeyColumn &column : dropped) {
+        if (!column.why.isEmpty()) {
+            unread << QStringLiteral("Table ") + column.table + QStringLiteral(", foreign key ") + column.key +
+                          QStringLiteral(" (") + column.column + QStringLiteral(") ") + column.why;
+            continue;
+        }
         lines << QStringLiteral("Table ") + column.table + QStringLiteral(", column ") + column.column +
                      QStringLiteral(": foreign key ") + column.key + QStringLiteral(" not kept");
     }
-    return QStringLiteral("A column refers to one parent column only. These columns belong to more than one foreign "
-                          "key; each keeps one of them, and its values will not match the key named here:") +
-           QStringLiteral("\r\r") + lines.join(u'\r');
+    QStringList parts;
+    if (!lines.isEmpty()) {
+        parts << QStringLiteral("A column refers to one parent column only. These columns belong to more than one "
+                                "foreign key; each keeps one of them, and its values will not match the key named "
+                                "here:") +
+                     QStringLiteral("\r\r") + lines.join(u'\r');
+    }
+    if (!unread.isEmpty()) {
+        parts << QStringLiteral("These foreign keys were not read, because the database's driver does not list them. "
+                                "Their columns are read as data columns: they take values of their own, not those of "
+                                "the parent's rows, and the database may refuse the rows a run writes:") +
+                     QStringLiteral("\r\r") + unread.join(u'\r');
+    }
+    return parts.join(QStringLiteral("\r\r"));
 }
 
 bool fReadForeignKeysSchema()

@@ -35,11 +35,13 @@ struct TableRef {
 
 //! A column of two foreign keys to different parent columns: a column refers to one parent column
 //! only, so one key keeps it (the key of more columns, else the key read last) and the key named
-//! here lost it.
+//! here lost it. Or, with `why`, a whole key that the source declares and its driver does not
+//! list: `column` then holds its columns.
 struct DroppedKeyColumn {
     QString table;
     QString column;
-    QString key; //!< the name of the key not kept, or "to" and its parent table when it has none
+    QString key;   //!< the name of the key not kept, or "to" and its parent table when it has none
+    QString why{}; //!< for a key not read at all: what it refers to, and why it was not read
 };
 using DroppedKeyColumns = QVector<DroppedKeyColumn>;
 
@@ -64,7 +66,8 @@ bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &md
 //! The catalog first, the file when that fails.
 void readForeignKeysADO(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
                         const QString &mdbPath, DroppedKeyColumns *dropped = nullptr);
-//! What the end of a read tells the user about the columns that lost a key; empty when none did.
+//! What the end of a read tells the user about the columns that lost a key and the keys not read;
+//! empty when there are none.
 QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped);
 
 } // namespace kestrova::modDatabaseMaintenance

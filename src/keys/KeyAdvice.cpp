@@ -255,9 +255,13 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
     if (key.sources.isEmpty()) {
         return {};
     }
-    if (key.columns.size() == 1) {
+    if (key.columns.size() == 1 || (key.onlyParents && key.parentRules <= 1)) {
         return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) to 1, or "
                "give the parent rule more rows: the key takes nothing but the parent's row."_s;
+    }
+    if (key.onlyParents) {
+        return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) to 1, or "
+               "give the parent rules more rows: the key takes nothing but its parents' rows."_s;
     }
     return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment), or widen "
            "the range of the key's other columns."_s;

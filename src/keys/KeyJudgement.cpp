@@ -425,6 +425,15 @@ void describeRange(Scenario &s, const TableRule &rule, const std::vector<KeyPart
     found.start = rule.start;
     found.end = rule.end > 0 ? rule.end : rule.start;
     found.sources = sourcesText(parts, rule.start, found.end);
+    QList<long> parentRules;
+    found.onlyParents = true;
+    for (const KeyPart &part : parts) {
+        found.onlyParents = found.onlyParents && part.source.parentRule != 0;
+        if (part.source.parentRule != 0 && !parentRules.contains(part.source.parentRule)) {
+            parentRules << part.source.parentRule;
+        }
+    }
+    found.parentRules = int(parentRules.size());
     if (!found.sources.isEmpty()) {
         found.column = -1; // a parent's rows are not widened here
     } else if (found.column > 0) {

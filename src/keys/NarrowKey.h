@@ -23,6 +23,10 @@ struct NarrowKey {
     //! Where the values of a key that holds a column from a parent come from ("the 100 rows of
     //! table orders and the range 1-2"); empty for a key made from ranges alone.
     QString sources;
+    //! The parent rules its columns take their values from, and whether every column takes them
+    //! so: a key with no range of its own has none to widen.
+    int parentRules = 0;
+    bool onlyParents = false;
     //! The table's identifier; otherwise columns flagged unique, which the staging pass already
     //! refuses to repeat, by name, before a row is written.
     bool identifier = false;

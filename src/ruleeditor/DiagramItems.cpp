@@ -34,6 +34,15 @@ QStringList TableBoxItem::rows() const
     return {m_box.text1, m_box.text2, m_box.text3, u"Qty: "_s + m_box.quantity};
 }
 
+void TableBoxItem::setFigures(const QString &range, const QString &quantity)
+{
+    if (m_box.text3 != range || m_box.quantity != quantity) {
+        m_box.text3 = range;
+        m_box.quantity = quantity;
+        update();
+    }
+}
+
 void TableBoxItem::setHighlighted(bool on)
 {
     if (m_highlighted != on) {

@@ -24,6 +24,8 @@ public:
     const modParentChildDiagram::DiagramBox &box() const { return m_box; }
     //! The four rows as drawn, the last with its "Qty: " prefix.
     QStringList rows() const;
+    //! Shows another range and quantity, as the panel's values stand before a save.
+    void setFigures(const QString &range, const QString &quantity);
     bool highlighted() const { return m_highlighted; }
     void setHighlighted(bool on);
 

@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -50,6 +51,10 @@ frmParentChildDiagram::frmParentChildDiagram(QWidget *parent)
                               ui->txtParEnd,     ui->txtQtyGenerate, ui->txtIncrement};
     FormToolkit::selectOnFocus(numberBoxes);
     FormToolkit::numberOnly(numberBoxes);
+    // The counts follow each edit: the rows a rule makes are one number wherever the form shows them.
+    for (QLineEdit *box : {ui->txtChildStart, ui->txtChildEnd, ui->txtParStart, ui->txtParEnd, ui->txtQtyGenerate}) {
+        connectGuarded(box, &QLineEdit::textChanged, this, &frmParentChildDiagram::showPanelCounts);
+    }
     connectGuarded(ui->cboTTR, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboTTR_Click);
     connectGuarded(ui->cboFK, &QComboBox::currentIndexChanged, this, &frmParentChildDiagram::cboFK_Click);
     connectGuarded(ui->cmdApply, &QPushButton::clicked, this, &frmParentChildDiagram::cmdApply_Click);
@@ -298,10 +303,12 @@ void frmParentChildDiagram::cboTTR_Click(int index)
     mHasDependency = false;
     ui->cmdClearOne->setEnabled(false);
     runShowingErrors(u"The rule could not be shown."_s, [this] {
+        // The fields take the stored values: nothing to count until they all stand.
+        const QScopedValueRollback<bool> filling(mFilling, true);
         const ChildRuleDetails rule = fReadChildRule();
         ui->txtChildStart->setText(QString::number(rule.start));
         ui->txtChildEnd->setText(QString::number(rule.end));
-        ui->txtChildQty->setText(QString::number(rule.quantity));
+        ui->txtChildQty->setText(QString::number(rule.rows));
         gFKChildTABId = rule.tableId;
         {
             const QSignalBlocker blocker(ui->cboFK);
@@ -317,6 +324,7 @@ void frmParentChildDiagram::cboTTR_Click(int index)
             fMdrawRedraw();
         }
     });
+    readQuantityModel();
     mLoading = true;
     if (ui->cboFK->count() > 0) {
         ui->cboFK->setCurrentIndex(0);
@@ -339,6 +347,7 @@ void frmParentChildDiagram::cboFK_Click(int index)
     mShownFKRow = index;
     fMdrawRedraw();
     const bool shown = runShowingErrors(u"The foreign key could not be shown."_s, [this, index] {
+        const QScopedValueRollback<bool> filling(mFilling, true);
         const ForeignKeyDetails fk = fReadForeignKey(long(ui->cboFK->itemData(index).toLongLong()));
         gFKChildTABId = fk.childTableId;
         gFKChildCOLId = fk.childColumnId;
@@ -346,7 +355,7 @@ void frmParentChildDiagram::cboFK_Click(int index)
         gFKParentTABId = fk.parentTableId;
         ui->txtChildStart->setText(QString::number(fk.childStart));
         ui->txtChildEnd->setText(QString::number(fk.childEnd));
-        ui->txtChildQty->setText(QString::number(fk.childQuantity));
+        ui->txtChildQty->setText(QString::number(fk.childRows));
         ui->txtChild1->setText(fk.childTableName);
         ui->txtChild2->setText(fk.childTableName);
         ui->txtParent1->setText(fk.parentTableName);
@@ -369,6 +378,9 @@ void frmParentChildDiagram::cboFK_Click(int index)
     }
     ui->cmdClearOne->setEnabled(mHasDependency);
     HighlightFKLink(ui->cboFK->currentText());
+    readQuantityModel();
+    // A key without a dependency shows the parent range that Apply would store: its count too.
+    showPanelCounts();
     fSetHiddenValues();
 }
 
@@ -496,13 +508,67 @@ void frmParentChildDiagram::SaveFKSettings(bool storeShownKey)
         mHasDependency = true;
         ui->cmdClearOne->setEnabled(true);
     }
-    ui->txtChildQty->setText(QString::number(result.childQuantity));
+    ui->txtChildQty->setText(QString::number(result.childRows));
+    readQuantityModel();
     const int row = mTTRArray.modify(gTTRId, result.childLabel);
     if (row >= 0) {
         ui->cboTTR->setItemText(row, result.childLabel);
     }
     fSetHiddenValues();
     mSaveOK = true;
+}
+
+void frmParentChildDiagram::readQuantityModel()
+{
+    mQuantityModel = {};
+    runShowingErrors(u"The rules of the scenario could not be read."_s,
+                     [this] { mQuantityModel = fReadQuantityModel(); });
+}
+
+void frmParentChildDiagram::showPanelCounts()
+{
+    if (mFilling || gTTRId <= 0 || mQuantityModel.rules.empty()) {
+        return;
+    }
+    PanelValues values;
+    const auto number = [](QLineEdit *box, long &value) {
+        bool ok = true;
+        value = box->text().isEmpty() ? 0 : box->text().toLong(&ok);
+        return ok;
+    };
+    // A field that holds no whole number yet leaves the counts as they were; the save tells it.
+    if (!number(ui->txtChildStart, values.childStart) || !number(ui->txtChildEnd, values.childEnd) ||
+        !number(ui->txtParStart, values.parentStart) || !number(ui->txtParEnd, values.parentEnd) ||
+        !number(ui->txtQtyGenerate, values.perParent)) {
+        return;
+    }
+    values.foreignKeyLoaded = !ui->txtParent1->text().isEmpty();
+    PanelCounts counts;
+    try {
+        counts = fPanelCounts(mQuantityModel, mHasDependency ? gFKParentTTRId : 0, values);
+    } catch (const std::exception &) {
+        return; // too many rows: the save tells it
+    }
+    ui->txtChildQty->setText(QString::number(counts.childRows));
+    const QString childRange = modTTRandRTDmaintenance::fRangeLabel(values.childStart, values.childEnd);
+    const QString parentRange = modTTRandRTDmaintenance::fRangeLabel(values.parentStart, values.parentEnd);
+    if (values.foreignKeyLoaded) {
+        ui->txtParQty->setText(QString::number(counts.parentQuantity));
+    }
+    for (QGraphicsItem *item : m_scene->items(Qt::AscendingOrder)) {
+        auto *box = qgraphicsitem_cast<TableBoxItem *>(item);
+        if (box == nullptr) {
+            continue;
+        }
+        const bool ofLoadedKey =
+            values.foreignKeyLoaded && (box->fkColumnName() == ui->cboFK->currentText() ||
+                                        (mHasDependency && !box->box().placeholder && box->ttrId() == gFKParentTTRId));
+        if (ofLoadedKey) {
+            box->setFigures(parentRange, QString::number(counts.parentQuantity));
+        } else if (box->fkColumnName().isEmpty() || box->box().placeholder) {
+            box->setFigures(childRange, QString::number(counts.childRows));
+        }
+    }
 }
 
 // The buttons
@@ -512,6 +578,7 @@ void frmParentChildDiagram::offerWiderKeyRanges()
     OfferWiderKeyRanges([this](const keyRanges::NarrowKey &key, const QString &label) {
         if (key.column == 0) {
             // The panel shows the child rule's range as now stored.
+            readQuantityModel();
             ui->txtChildEnd->setText(QString::number(key.widenedEnd));
             const int row = mTTRArray.modify(gTTRId, label);
             if (row >= 0) {
@@ -553,13 +620,77 @@ void frmParentChildDiagram::offerWholeKeys()
                                   MsgButtons::YesNo, MsgIcon::Question, Title) != MsgAnswer::Yes) {
             continue;
         }
-        long quantity = 0;
-        if (!runShowingErrors(u"The key could not be set."_s, [&key, &quantity] { quantity = SetKeyWhole(key); })) {
+        if (!runShowingErrors(u"The key could not be set."_s, [&key] { SetKeyWhole(key); })) {
             return;
         }
         // The rule's rows now follow from the parent rows the whole key takes.
-        ui->txtChildQty->setText(QString::number(quantity));
+        readQuantityModel();
+        showPanelCounts();
     }
+}
+
+void frmParentChildDiagram::offerRangeForTheRows()
+{
+    ChildRows rule;
+    if (!runShowingErrors(u"The rule could not be read."_s, [&rule] { rule = fChildRows(); })) {
+        return;
+    }
+    // A rule without a foreign key counts its rows from its range alone: they are whole cycles.
+    const QString table = ui->txtChild1->text();
+    if (table.isEmpty()) {
+        return;
+    }
+    if (rule.rows > rule.quantity && rule.quantity > 0) {
+        // Its keys ask for fewer rows than whole cycles of its range make: the field that gives
+        // the rows for each parent row would not be what the run does.
+        const long end =
+            long(std::min<qint64>(qint64(rule.start) + rule.quantity - 1, std::numeric_limits<qint32>::max()));
+        const QString range = QString::number(rule.start) + u"-"_s + QString::number(end);
+        if (kestrova::ui().msgBox(u"The rule for table "_s + table + u" makes "_s + QString::number(rule.rows) +
+                                      u" rows: a run makes its range "_s + QString::number(rule.start) + u"-"_s +
+                                      QString::number(rule.end) + u" whole, while its keys ask for "_s +
+                                      QString::number(rule.quantity) + u"."_s + u"\r\r"_s +
+                                      u"Do you want it to make "_s + QString::number(rule.quantity) +
+                                      u" rows, with the range "_s + range + u"?"_s,
+                                  MsgButtons::YesNo, MsgIcon::Question, Title) == MsgAnswer::Yes) {
+            QString label;
+            if (!runShowingErrors(u"The range could not be changed."_s,
+                                  [&label, end] { label = FitChildRange(end); })) {
+                return;
+            }
+            readQuantityModel();
+            ui->txtChildEnd->setText(QString::number(end));
+            const int row = mTTRArray.modify(gTTRId, label);
+            if (row >= 0) {
+                ui->cboTTR->setItemText(row, label);
+            }
+            fSetHiddenValues();
+            rule.end = end;
+            rule.rows = rule.quantity;
+        }
+    }
+    if (!mHasDependency) {
+        return;
+    }
+    bool perParentRead = false;
+    bool parentRowsRead = false;
+    const long perParent = ui->txtQtyGenerate->text().toLong(&perParentRead);
+    const long parentRows = ui->txtParQty->text().toLong(&parentRowsRead);
+    const qint64 asked = qint64(perParent) * parentRows;
+    if (!perParentRead || !parentRowsRead || asked >= rule.quantity) {
+        return;
+    }
+    // Another key of the rule asks for more: this key's parent rows are taken in turn, more often
+    // than its field says.
+    const QString parent = ui->txtParent2->text();
+    kestrova::ui().inform(u"The keys of the rule for table "_s + table + u" ask for "_s +
+                          QString::number(rule.quantity) + u" rows: "_s + ui->cboFK->currentText() + u" asks for "_s +
+                          QString::number(asked) + u" ("_s + QString::number(perParent) + u" for each of the "_s +
+                          QString::number(parentRows) + (parentRows == 1 ? u" row of table "_s : u" rows of table "_s) +
+                          parent + u"), another of its keys for "_s + QString::number(rule.quantity) +
+                          u". Its rows take the rows of table "_s + parent + u" in turn, so a row of table "_s +
+                          parent + u" is named by more than "_s + QString::number(perParent) +
+                          (perParent == 1 ? u" row."_s : u" rows."_s));
 }
 
 void frmParentChildDiagram::cmdApply_Click()
@@ -567,10 +698,13 @@ void frmParentChildDiagram::cmdApply_Click()
     SaveFKSettings(true);
     if (mSaveOK) {
         offerWholeKeys();
+        offerRangeForTheRows();
         offerWiderKeyRanges();
         tellKeyCycles();
     }
     fMdrawRedraw();
+    // A save that failed leaves the user's values in the panel: the boxes show what they make.
+    showPanelCounts();
     if (ui->cboFK->count() > 0) {
         HighlightFKLink(ui->cboFK->currentText());
     }

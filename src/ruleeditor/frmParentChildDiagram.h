@@ -76,6 +76,9 @@ private:
     //! Tells of each key of the child rule that would repeat and widens its range when the user
     //! agrees.
     void offerWiderKeyRanges();
+    //! Offers a range that makes the rows the child rule's keys ask for, where whole cycles of its
+    //! range make more; then tells when the loaded key asks for fewer rows than the rule makes.
+    void offerRangeForTheRows();
     //! Names the tables round each cycle of set keys that holds the child rule.
     void tellKeyCycles();
     //! Names each key of the child rule set in part and offers to set it whole.
@@ -84,12 +87,20 @@ private:
     void setParentPartEnabled(bool on);
     //! A field's whole number (0 when empty); false with a message when it holds none.
     bool readNumber(QLineEdit *box, long &value);
+    //! Shows the rows the panel's values make, in its quantity fields and in the boxes of the child
+    //! rule and of the loaded key, as a save would store them.
+    void showPanelCounts();
+    //! Reads the scenario's rules and dependencies that showPanelCounts counts over.
+    void readQuantityModel();
 
     std::unique_ptr<Ui::frmParentChildDiagram> ui;
     QGraphicsScene *m_scene;
     modParentChildDiagram::RuleArray mTTRArray;
+    modParentChildDiagram::QuantityModel mQuantityModel;
     QString mFKColName;
     bool mLoading = false;
+    //! The panel's fields take a rule's or a key's stored values: the counts wait for all of them.
+    bool mFilling = false;
     bool mSaveOK = false;
     bool mHasDependency = false;
     int mShownTTRRow = -1;

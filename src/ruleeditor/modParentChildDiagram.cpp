@@ -1,6 +1,7 @@
 #include "ruleeditor/modParentChildDiagram.h"
 
 #include "definitions/TableFilters.h"
+#include "generation/RunState.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/RuleOrder.h"
@@ -231,6 +232,7 @@ ChildRuleDetails fReadChildRule()
     details.start = long(rule.number(u"Start Range"_s));
     details.end = long(rule.number(u"End Range"_s));
     details.quantity = long(rule.number(u"Quantity"_s));
+    details.rows = fRuleRows(details.start, details.end, details.quantity);
     for (db::Recordset column = foreignKeyColumns(db, details.tableId); !column.eof(); column.moveNext()) {
         details.foreignKeys.append({long(column.number(u"Id"_s)), column.text(u"Name"_s)});
     }
@@ -259,6 +261,7 @@ ForeignKeyDetails fReadForeignKey(long childColumnId)
     fk.childStart = long(rule.number(u"Start Range"_s));
     fk.childEnd = long(rule.number(u"End Range"_s));
     fk.childQuantity = long(rule.number(u"Quantity"_s));
+    fk.childRows = fRuleRows(fk.childStart, fk.childEnd, fk.childQuantity);
     fk.childTableName = tableName(db, fk.childTableId);
     fk.parentTableName = tableName(db, fk.parentTableId);
     fk.parentColumnName = columnName(db, fk.parentTableId, fk.parentColumnId);
@@ -378,12 +381,116 @@ SaveResult SaveDependency(const PanelValues &values)
     ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
 
     result.childQuantity = asLong(tableRule(db, gTTRId).value(u"Quantity"_s));
+    result.childRows = fRuleRows(values.childStart, values.childEnd, result.childQuantity);
     result.childLabel = maintenance::fTableRuleLabel(childTable, values.childStart, values.childEnd);
     if (values.foreignKeyLoaded) {
         result.parentQuantity = asLong(tableRule(db, gFKParentTTRId).value(u"Quantity"_s));
     }
     transaction.commit();
     return result;
+}
+
+QuantityModel fReadQuantityModel()
+{
+    RepositoryScope repository;
+    db::Database &db = repository.db();
+    QuantityModel model;
+    const QVariantList scenario = {key(gDBSId), key(gTSOId)};
+    for (db::Recordset rule =
+             db.openRecordset(u"SELECT [Id], [Start Range], [End Range] FROM [TSO Insert Table Rule] "
+                              "WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? ORDER BY [Sort Order], [Id]"_s,
+                              scenario);
+         !rule.eof(); rule.moveNext()) {
+        model.rules.push_back(
+            {long(rule.number(u"Id"_s)), long(rule.number(u"Start Range"_s)), long(rule.number(u"End Range"_s))});
+    }
+    for (db::Recordset dep =
+             db.openRecordset(u"SELECT [FK Child TTR Id], [FK Parent TTR Id], [Quantity children per parent] "
+                              "FROM [resolver TTR dependency] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ?"_s,
+                              scenario);
+         !dep.eof(); dep.moveNext()) {
+        model.edges.push_back({long(dep.number(u"FK Child TTR Id"_s)), long(dep.number(u"FK Parent TTR Id"_s)),
+                               long(dep.number(u"Quantity children per parent"_s))});
+    }
+    return model;
+}
+
+PanelCounts fPanelCounts(const QuantityModel &model, long parentRule, const PanelValues &values)
+{
+    // A rule the save would make: an Id no stored rule has.
+    constexpr long NewRule = -1;
+    std::vector<RuleRange> rules = model.rules;
+    std::vector<DependencyEdge> edges = model.edges;
+    const long parent = values.foreignKeyLoaded ? (parentRule > 0 ? parentRule : NewRule) : 0;
+    for (RuleRange &rule : rules) {
+        if (rule.id == gTTRId) {
+            rule.start = values.childStart;
+            rule.end = values.childEnd;
+        } else if (rule.id == parent) {
+            rule.start = values.parentStart;
+            rule.end = values.parentEnd;
+        }
+    }
+    if (parent == NewRule) {
+        rules.push_back({NewRule, values.parentStart, values.parentEnd});
+        edges.push_back({gTTRId, NewRule, values.perParent});
+    }
+    for (DependencyEdge &edge : edges) {
+        if (edge.childRule == gTTRId && edge.parentRule == parent) {
+            edge.perParent = values.perParent;
+        }
+    }
+    std::vector<long> ids;
+    QHash<long, RuleRange> byId;
+    for (const RuleRange &rule : rules) {
+        ids.push_back(rule.id);
+        byId.insert(rule.id, rule);
+    }
+    const std::vector<long> order = ruleOrder::fDependencyOrder(ids, edges);
+    std::vector<RuleRange> ordered;
+    ordered.reserve(order.size());
+    for (long id : order) {
+        ordered.push_back(byId.value(id));
+    }
+    const std::vector<long> quantities = ruleOrder::fQuantities(ordered, edges);
+    PanelCounts counts;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == gTTRId) {
+            counts.childQuantity = quantities[i];
+            counts.childRows = fRuleRows(values.childStart, values.childEnd, quantities[i]);
+        }
+        if (parent != 0 && order[i] == parent) {
+            counts.parentQuantity = quantities[i];
+        }
+    }
+    return counts;
+}
+
+long fRuleRows(long start, long end, long quantity)
+{
+    return modGenerateData::fRowsOfTableRule(start, end, quantity);
+}
+
+ChildRows fChildRows()
+{
+    RepositoryScope repository;
+    const db::Recordset rule = tableRule(repository.db(), gTTRId);
+    if (rule.eof()) {
+        throw noCurrentRecord(u"TSO Insert Table Rule "_s + QString::number(gTTRId));
+    }
+    ChildRows child{long(rule.number(u"Start Range"_s)), long(rule.number(u"End Range"_s)),
+                    long(rule.number(u"Quantity"_s)), 0};
+    child.rows = fRuleRows(child.start, child.end, child.quantity);
+    return child;
+}
+
+QString FitChildRange(long end)
+{
+    keyRanges::NarrowKey range;
+    range.rule = gTTRId;
+    range.column = 0;
+    range.widenedEnd = end;
+    return WidenChildKeyRange(range);
 }
 
 void RecomputeQuantities()
@@ -653,7 +760,9 @@ DiagramModel fDiagramModel()
     const long childTable = long(child.number(u"FK TAB Id"_s));
     const QString childRange =
         maintenance::fRangeLabel(long(child.number(u"Start Range"_s)), long(child.number(u"End Range"_s)));
-    const QString childQuantity = QString::number(child.number(u"Quantity"_s));
+    // The rows the run makes, as Set Foreign Keys' quantity field and the key messages count them.
+    const QString childQuantity = QString::number(fRuleRows(
+        long(child.number(u"Start Range"_s)), long(child.number(u"End Range"_s)), long(child.number(u"Quantity"_s))));
 
     DiagramBox childBox;
     childBox.left = 50;
@@ -698,6 +807,7 @@ DiagramModel fDiagramModel()
             box.text3 = childRange;
             box.quantity = childQuantity;
             box.ttrId = gTTRId + parentColumn + parentTable;
+            box.placeholder = true;
         }
         model.boxes.append(box);
         model.links.append({0, int(model.boxes.size()) - 1,

@@ -64,6 +64,7 @@ struct ChildRuleDetails {
     long start = 0;
     long end = 0;
     long quantity = 0;
+    long rows = 0;                         //!< what the run makes: whole cycles of its range up to its quantity
     QVector<ForeignKeyColumn> foreignKeys; //!< in the table's column order
 };
 
@@ -82,6 +83,7 @@ struct ForeignKeyDetails {
     long childStart = 0;
     long childEnd = 0;
     long childQuantity = 0;
+    long childRows = 0;
     bool hasDependency = false;
     long parentRuleId = 0; //!< of the dependency; 0 without one
     long increment = 1;
@@ -116,6 +118,7 @@ enum class ListChange { None, Add, Modify, Delete };
 //! The outcome of a save: the quantities and labels the panel and the list show next.
 struct SaveResult {
     long childQuantity = 0;
+    long childRows = 0;
     QString childLabel;
     long parentRuleId = 0;
     long parentQuantity = 0;
@@ -135,6 +138,46 @@ using ruleOrder::fDependencyOrder;
 
 using ruleOrder::fQuantities;
 using ruleOrder::RuleRange;
+
+//! The scenario's rules and dependencies as the row counts take them, read once for the panel so
+//! that its counts follow the user's typing without a save.
+struct QuantityModel {
+    std::vector<RuleRange> rules;
+    std::vector<DependencyEdge> edges;
+};
+
+//! The quantities the panel shows: what the child rule and the parent rule of the loaded key make.
+struct PanelCounts {
+    long childQuantity = 0;
+    long childRows = 0;
+    long parentQuantity = 0;
+};
+
+//! The rows a rule of that range and quantity makes in a run: whole cycles of its range until
+//! there are at least `quantity`.
+long fRuleRows(long start, long end, long quantity);
+
+//! The child rule gTTRId as stored: its range, its quantity and the rows it makes.
+struct ChildRows {
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+    long rows = 0;
+};
+ChildRows fChildRows();
+
+//! Gives the child rule gTTRId the range from its start that makes exactly its quantity of rows,
+//! and stores the quantities; gives the rule's new label.
+QString FitChildRange(long end);
+
+//! Every table rule and dependency of the current scenario.
+QuantityModel fReadQuantityModel();
+
+//! The quantities a save of the panel's values would store, counted as the save counts them: the
+//! child rule gTTRId with the values' range and, with a key loaded, its parent rule `parentRule`
+//! (0: the key has none yet, and the save makes one) with the values' parent range and rows for
+//! each parent row. Throws Overflow where the save would.
+PanelCounts fPanelCounts(const QuantityModel &model, long parentRule, const PanelValues &values);
 
 //! Recomputes and stores the quantity of every table rule of the scenario, so that a change of
 //! one rule reaches the rules generated from it.
@@ -213,6 +256,8 @@ struct DiagramBox {
     QString quantity;
     long ttrId = 0;
     QString fkColumnName; //!< empty for the child box
+    //! A foreign key without a dependency: the box carries the child rule's figures.
+    bool placeholder = false;
 };
 
 //! A link from the child box (box 0) to the box drawn for one foreign key.

@@ -123,6 +123,8 @@ private slots:
     void theDataViewerShowsATableOfTheDatabase();
     void onlyKeysToDifferentParentColumnsAreTold_data();
     void onlyKeysToDifferentParentColumnsAreTold();
+    void aKeyTheDriverDoesNotListIsNamed_data();
+    void aKeyTheDriverDoesNotListIsNamed();
 
 private:
     //! "Read New Schema from Database Connection" on the first database, as a user does it.
@@ -370,6 +372,53 @@ void tst_SchemaReadersMariaDb::onlyKeysToDifferentParentColumnsAreTold()
     const QStringList keys = columnsRead(repo()).filter(QRegularExpression(u"^1\\|"_s));
     QCOMPARE(keys.mid(0, 2),
              (QStringList{u"1|1|id|Long Integer|0|Y|Data|"_s, u"1|2|x|Long Integer|0|N|Foreign Key|2.1"_s}));
+}
+
+void tst_SchemaReadersMariaDb::aKeyTheDriverDoesNotListIsNamed_data()
+{
+    QTest::addColumn<Reader>("reader");
+    QTest::newRow("ADO") << Reader::Ado;
+    QTest::newRow("DAO") << Reader::Dao;
+}
+
+void tst_SchemaReadersMariaDb::aKeyTheDriverDoesNotListIsNamed()
+{
+    QFETCH(Reader, reader);
+    // The server takes a key to a plain index or a unique one; its driver lists only the key to
+    // the primary key.
+    const QString database = u"kv_fourth"_s;
+    auto admin = db::Database::openOdbc(*test::mariaDbConnectionString());
+    admin->execute(u"DROP DATABASE IF EXISTS "_s + database);
+    admin->execute(u"CREATE DATABASE "_s + database);
+    const auto dropDatabase = qScopeGuard([&database] {
+        db::Database::openOdbc(*test::mariaDbConnectionString())->execute(u"DROP DATABASE "_s + database);
+    });
+    admin->execute(u"CREATE TABLE kv_fourth.hosts (id INT PRIMARY KEY, grp INT, name VARCHAR(20) UNIQUE, "
+                   "INDEX ix_grp (grp))"_s);
+    admin->execute(u"CREATE TABLE kv_fourth.items (id INT PRIMARY KEY, host_id INT, grp INT, host_name VARCHAR(20), "
+                   "CONSTRAINT fk_items_host FOREIGN KEY (host_id) REFERENCES kv_fourth.hosts (id), "
+                   "CONSTRAINT fk_items_grp FOREIGN KEY (grp) REFERENCES kv_fourth.hosts (grp), "
+                   "CONSTRAINT fk_items_name FOREIGN KEY (host_name) REFERENCES kv_fourth.hosts (name))"_s);
+    auto source = db::Database::openOdbc(connectionTo(database));
+    DroppedKeyColumns dropped;
+    SchemaReadOptions options;
+    if (reader == Reader::Ado) {
+        readSchemaADO(*source, repo(), DbsId, options, &dropped);
+    } else {
+        readSchemaDAO(*source, repo(), DbsId, options, &dropped);
+    }
+    QCOMPARE(fDroppedKeyColumnsText(dropped),
+             u"These foreign keys were not read, because the database's driver does not list them. Their columns are "
+             "read as data columns: they take values of their own, not those of the parent's rows, and the database "
+             "may refuse the rows a run writes:\r\r"
+             "Table items, foreign key fk_items_grp (grp) to hosts (grp), which is not the primary key of hosts: the "
+             "driver lists only keys to a primary key\r"
+             "Table items, foreign key fk_items_name (host_name) to hosts (name), which is not the primary key of "
+             "hosts: the driver lists only keys to a primary key"_s);
+    // What the read stores stays as it was: the key to the primary key alone.
+    const QStringList items = columnsRead(repo()).filter(QRegularExpression(u"^2\\|"_s));
+    QCOMPARE(items, (QStringList{u"2|1|id|Long Integer|0|Y|Data|"_s, u"2|2|host_id|Long Integer|0|N|Foreign Key|1.1"_s,
+                                 u"2|3|grp|Long Integer|0|N|Data|"_s, u"2|4|host_name|Character|20|N|Data|"_s}));
 }
 
 QTEST_MAIN(tst_SchemaReadersMariaDb)

@@ -314,11 +314,16 @@ void tst_ParentChildDiagram::savingDependenciesWritesTheRowsAndDrawsThem()
         QCOMPARE(rules->count(), 2);
 
         // LINE.ORDER_ID from ORDERS 1-6, three lines per order: LINE grows to 18 and SHIPMENT,
-        // two per line, follows to 36.
+        // two per line, follows to 36. A run makes LINE's range 1-10 whole, 20 rows: the panel
+        // counts those, as the run and the key messages do (the offer of a range of 18 declined).
         QCOMPARE(fks->currentText(), u"ORDER_ID"_s);
         fillPanel(form, u"1"_s, u"6"_s, true, u"3"_s, u"3"_s);
         apply->click();
-        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"18"_s);
+        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"20"_s);
+        QCOMPARE(ui.lastMessage().text,
+                 u"The rule for table LINE makes 20 rows: a run makes its range 1-10 whole, while its keys ask for "
+                 "18.\r\rDo you want it to make 18 rows, with the range 1-18?"_s);
+        ui.clearRecord();
         QCOMPARE(value(u"SELECT [Quantity] FROM [TSO Insert Table Rule] WHERE [Id] = 1"_s).toLongLong(), 36);
 
         // ORDERS.CUST_ID from CUSTOMER 1-3, two orders each.
@@ -547,6 +552,9 @@ void tst_ParentChildDiagram::aGeneratedParentIsNotDeletedWithoutAsking()
     control<QPushButton>(form, u"cmdApply"_s)->click();
     // One dependency per column of the composite key.
     QCOMPARE(dependencies().size(), 2);
+    // Apply offered SHIPMENT a range of the 10 rows its key asks for (its 1-20 makes 20): declined.
+    QCOMPARE(ui.messages.size(), 1);
+    ui.clearRecord();
     // Yes to the reset, Cancel to the question about the generated LINE rule: nothing changes.
     ui.answer(MsgAnswer::Yes);
     ui.answer(MsgAnswer::Cancel);
@@ -1409,24 +1417,36 @@ void tst_ParentChildDiagram::aKeySetInPartIsToldAtApply()
     frmParentChildDiagram form;
     form.show();
     control<QPushButton>(form, u"cmdApply"_s)->click();
-    QCOMPARE(ui.messages.size(), 1);
-    QCOMPARE(ui.lastMessage().text,
+    // Set whole, the key asks for 30 rows, of which SHIPMENT's range 1-20 makes 40: the offer of a
+    // range of 30 follows, declined.
+    const QString fitted = u"The rule for table SHIPMENT makes 40 rows: a run makes its range 1-20 whole, while its "
+                           "keys ask for 30.\r\rDo you want it to make 30 rows, with the range 1-30?"_s;
+    QCOMPARE(ui.messages.size(), setWhole ? 2 : 1);
+    if (setWhole) {
+        QCOMPARE(ui.lastMessage().text, fitted);
+    }
+    QCOMPARE(ui.messages.constFirst().text,
              u"The key ORDER_ID, LINE_NO of table SHIPMENT takes ORDER_ID from the rows of table LINE, but LINE_NO "
              "from its own rule: its rows can name rows of table LINE that are not there.\r\rSet every column of the "
              "key from the parent's rows, or none of them. Do you want LINE_NO to take its values from the rows of "
              "table LINE too?"_s);
-    QCOMPARE(ui.lastMessage().buttons, MsgButtons::YesNo);
+    QCOMPARE(ui.messages.constFirst().buttons, MsgButtons::YesNo);
     QCOMPARE(dependencies(), rows);
     QVERIFY2(danglingRows().isEmpty(), qPrintable(danglingRows().join(u", "_s)));
-    // The panel shows the rows the rule now makes: 3 for each of LINE's 10 rows.
+    // The panel shows the rows the rule now makes: 3 for each of LINE's 10 rows, made up to whole
+    // cycles of its range 1-20.
     if (setWhole) {
-        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"30"_s);
+        QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"40"_s);
     }
 
-    // A key set whole has nothing more to tell; one left in part is told at every Apply.
+    // A key set whole has nothing more to tell; one left in part is told at every Apply, as the
+    // range that makes more rows than the keys ask for is.
     ui.clearRecord();
     control<QPushButton>(form, u"cmdApply"_s)->click();
-    QCOMPARE(ui.messages.size(), setWhole ? 0 : 1);
+    QCOMPARE(ui.messages.size(), 1);
+    if (setWhole) {
+        QCOMPARE(ui.lastMessage().text, fitted);
+    }
 }
 
 QTEST_MAIN(tst_ParentChildDiagram)
