@@ -40,7 +40,9 @@ public:
 };
 
 //! The sequence behind a column: serial's and an identity's own (the server knows them as the
-//! column's), else the one its default takes its next value from.
+//! column's), else the one its default takes its next value from: the one the default depends on,
+//! or, for a default that names it as text (nextval('name'::text), which records no dependency),
+//! the one that name reaches.
 const QString PostgresSequenceOfColumn =
     u"select q.s, p.seqincrement, p.seqmin, p.seqmax from (select coalesce(pg_get_serial_sequence(?, ?), "
     "(select d.refobjid::regclass::text from pg_attrdef ad "
@@ -48,8 +50,18 @@ const QString PostgresSequenceOfColumn =
     "join pg_depend d on d.classid = 'pg_attrdef'::regclass and d.objid = ad.oid "
     "and d.refclassid = 'pg_class'::regclass "
     "join pg_class c on c.oid = d.refobjid and c.relkind = 'S' "
-    "where ad.adrelid = ?::regclass and a.attname = ? order by d.refobjid limit 1)) as s) q "
+    "where ad.adrelid = ?::regclass and a.attname = ? order by d.refobjid limit 1), "
+    "(select to_regclass(replace(substring(pg_get_expr(ad.adbin, ad.adrelid) from "
+    "'^nextval\\(\\(?''((?:[^'']|'''')+)''::'), '''''', ''''))::text from pg_attrdef ad "
+    "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
+    "where ad.adrelid = ?::regclass and a.attname = ?)) as s) q "
     "join pg_sequence p on p.seqrelid = q.s::regclass"_s;
+
+//! The sequence of the column, with its increment and bounds; none where the column has none.
+db::Recordset postgresSequenceOf(db::Database &target, const QString &table, const QString &column)
+{
+    return target.openRecordset(PostgresSequenceOfColumn, {table, column, table, column, table, column});
+}
 
 //! A whole number the server gave back, a fraction taken up (highest) or down (lowest) to the
 //! next whole number.
@@ -89,9 +101,7 @@ std::optional<std::pair<qint64, qint64>> heldRange(db::Database &target, const W
 
 void movePostgres(db::Database &target, const WrittenColumn &written, modGenerateData::RunWindow &window)
 {
-    const db::Recordset found =
-        target.openRecordset(PostgresSequenceOfColumn, {written.statementTable, written.catalogueColumn,
-                                                        written.statementTable, written.catalogueColumn});
+    const db::Recordset found = postgresSequenceOf(target, written.statementTable, written.catalogueColumn);
     if (found.eof() || found.value(0).isNull()) {
         return;
     }
