@@ -817,12 +817,15 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
             // The server's numbers meet those another rule writes into the column.
             const auto numbers = s.serverNumbers.find({rule.id, id});
             ColumnValues values;
-            values.kind = ColumnValues::Kind::Numbers;
             values.holds = Holds::Numbers;
             values.serverNumbered = true;
             if (numbers != s.serverNumbers.end()) {
-                std::tie(values.first, values.last) = numbers->second;
-                written.server.push_back({id, part.name, values.first});
+                values.kind = ColumnValues::Kind::Numbers;
+                std::tie(values.first, values.last, values.step) = takenRange(numbers->second, rule.rows);
+                written.server.push_back(numbers->second);
+            } else {
+                // Where the numbering stands is not known: no number of it is claimed.
+                written.server.push_back({id, part.name, 0, 1, false});
             }
             written.values.columns << part.name;
             written.values.values.push_back(values);
@@ -903,9 +906,13 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
 }
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, WatchedKeys *watched,
-                                   const db::Database *target, const KeyCountProgress &progress)
+                                   const db::Database *target, const KeyCountProgress &progress,
+                                   const TargetKeyFacts *facts)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
+    if (facts != nullptr) {
+        s.target = *facts;
+    }
     s.judgesParents = watched != nullptr;
     s.generated = generatedRules(s);
     showProgress(s, progress);
@@ -930,19 +937,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         }
         read.emplace_back(&rule, std::move(keys));
     }
-    // The server numbers the rows that leave a column out, one count for the table in the order
-    // its rules are written.
-    std::map<std::pair<long, long>, long> numbered;
-    for (const auto &[rule, keys] : read) {
-        for (const auto &[id, column] : keys.columns) {
-            if (column.part.serverNumbered) {
-                long &last = numbered[{rule->tableId, id}];
-                const long first = last + 1;
-                last = long(std::min<qint64>(qint64(last) + rule->rows, std::numeric_limits<long>::max()));
-                s.serverNumbers[{rule->id, id}] = {first, last};
-            }
-        }
-    }
+    numberLeftOutColumns(s, read);
     std::vector<WrittenKey> written;
     for (const auto &[rule, keys] : read) {
         const bool judged = onlyRule == 0 || rule->id == onlyRule;
@@ -966,9 +961,11 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         }
     }
     fJudgeTableKeys(s.run, s.budget, written, onlyRule, narrow, watched);
+    addDefaultsThatMayMeet(s, read, written, onlyRule, narrow);
     if (watched != nullptr) {
         watchOwnCollations(read, written, *watched);
         describeWatchedKeys(s, read, *watched);
+        describeDefaults(s, read, *watched);
     }
     return narrow;
 }

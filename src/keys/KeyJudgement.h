@@ -2,6 +2,7 @@
 
 #include "keys/KeyParts.h"
 #include "keys/NarrowKey.h"
+#include "keys/TargetKeyFacts.h"
 #include "keys/WatchedKeys.h"
 #include "platform/Database.h"
 
@@ -36,9 +37,11 @@ using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
 //! given, the keys that the run itself must watch, rule by rule: those neither counted exactly
 //! nor kept apart (a source read at run time, a parent's rows, a bound of columns counted apart,
 //! rules of one table that may meet). Text is compared as the run's `target` compares it, or as
-//! its format's target does without one.
+//! its format's target does without one; the numbers the server gives a column left out, and
+//! the defaults of the columns left out, as `facts` says the target holds them, and not known
+//! without it.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
                                    WatchedKeys *watched = nullptr, const db::Database *target = nullptr,
-                                   const KeyCountProgress &progress = {});
+                                   const KeyCountProgress &progress = {}, const TargetKeyFacts *facts = nullptr);
 
 } // namespace kestrova::keyRanges
