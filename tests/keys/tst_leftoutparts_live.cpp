@@ -242,7 +242,8 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands_data()
     //! "%1" the schema: the table t (id, v) and what it holds before the run.
     QTest::addColumn<QStringList>("ddl");
     QTest::addColumn<int>("held");
-    //! What the second rule writes into id: a range "first-last", or the values of a file.
+    //! What the second rule writes into id: a range "first-last", or the values of a file; what
+    //! the first writes, "first first-last", where the second leaves id to the server.
     QTest::addColumn<QString>("written");
     //! How the message begins; empty: every row stored.
     QTest::addColumn<QString>("told");
@@ -276,6 +277,15 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands_data()
     // By tens from 110: 101-105 fall between the server's numbers, 106-110 meet its first.
     const QStringList byTens{u"create sequence %1.s increment by 10"_s, u"select setval('%1.s', 100)"_s,
                              u"create table %1.t (id integer default nextval('%1.s'::text) primary key, v integer)"_s};
+    // The first rule writes 1-5 and the second leaves id to the server: a sequence gives 1-5
+    // again, an auto-increment goes on past the values written.
+    rows(LiveServerKind::PostgreSQL, "1-5 written before the sequence's numbers",
+         {u"create table %1.t (id serial primary key, v integer)"_s}, 0, u"first 1-5"_s,
+         u"Two rules for table t make its key id, one from the range 1-5 and one from the numbers 1-5 that the "
+         "server gives"_s);
+    rows(LiveServerKind::MariaDB, "1-5 written before the auto-increment's numbers",
+         {u"create table %1.t (id integer auto_increment primary key, v integer) engine=InnoDB"_s}, 0, u"first 1-5"_s,
+         {});
     rows(LiveServerKind::PostgreSQL, "a sequence by tens, 101-105 written", byTens, 0, u"101-105"_s, {});
     rows(LiveServerKind::PostgreSQL, "a sequence by tens, 106-110 written", byTens, 0, u"106-110"_s,
          u"Two rules for table t make its key id, one from the numbers 110-150 by 10 that the server gives and one "
@@ -295,15 +305,21 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands()
     const auto schema = readLiveSchema(server, Schema, ddl, {u"t"_s});
     createRunScenario();
     setRunQuantity(5);
-    // The first rule leaves id to the server; the second writes it.
-    setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
+    // The first rule leaves id to the server; the second writes it; or the other way round.
+    const bool writtenFirst = written.startsWith(u"first "_s);
+    written.remove(u"first "_s);
+    setColumnRule(u"id"_s, u"Flag Exclude"_s, writtenFirst ? 0 : 1);
+    if (writtenFirst) {
+        setColumnRule(u"id"_s, u"Start Range"_s, written.section(u'-', 0, 0).toLongLong());
+        setColumnRule(u"id"_s, u"End Range"_s, written.section(u'-', 1, 1).toLongLong());
+    }
     const long second = secondRule();
-    setColumnRule(u"id"_s, u"Flag Exclude"_s, 0, second);
+    setColumnRule(u"id"_s, u"Flag Exclude"_s, writtenFirst ? 1 : 0, second);
     if (written.contains(u',')) {
         const db::Recordset id = columnRuleOf(u"id"_s, u"t"_s);
         readKeyFromFile(second, long(id.value(3).toLongLong()), long(id.value(2).toLongLong()),
                         fileOf(f.folder(), u"ids.txt"_s, written.split(u',').join(u'\n').toUtf8() + '\n'));
-    } else {
+    } else if (!writtenFirst) {
         setColumnRule(u"id"_s, u"Start Range"_s, written.section(u'-', 0, 0).toLongLong(), second);
         setColumnRule(u"id"_s, u"End Range"_s, written.section(u'-', 1, 1).toLongLong(), second);
     }
