@@ -192,12 +192,14 @@ QHash<QString, ServerCatalogColumn> SourceColumnReader::catalogColumns(const QSt
     // What a column keeps and who fills it: a generated column is ALWAYS in PostgreSQL's catalogue
     // and GENERATED in the extra facts of MariaDB's (MySQL's DEFAULT_GENERATED is a default). The
     // server numbers an identity, an auto-increment and a default that is the next value of a
-    // sequence (serial's, or one of the user's); a default that only uses that value in a longer
-    // expression may repeat it (a remainder, say), so it is a default like any other.
+    // sequence (serial's, or one of the user's, named as a regclass or as text); a default that
+    // only uses that value in a longer expression may repeat it (a remainder, say), so it is a
+    // default like any other.
     QString sql = postgres ? u"select column_name, udt_name, numeric_precision, numeric_scale, '', "
                              "character_maximum_length, is_generated = 'ALWAYS', "
                              "coalesce(identity_generation = 'ALWAYS', false), datetime_precision, "
-                             "is_identity = 'YES' or coalesce(column_default ~ '^nextval[(][^()]*[)](::[a-z ]+)?$', "
+                             "is_identity = 'YES' or coalesce(column_default ~ "
+                             "'^nextval[(]([^()]*|[(][^()]*[)]::regclass)[)](::[a-z ]+)?$', "
                              "false) "_s
                            : u"select column_name, data_type, numeric_precision, numeric_scale, column_type, "
                              "character_maximum_length, extra in ('VIRTUAL GENERATED', "

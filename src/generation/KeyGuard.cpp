@@ -121,21 +121,28 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             const auto server = std::find_if(watching.server.cbegin(), watching.server.cend(),
                                              [colId](const keyRanges::ServerNumbers &s) { return s.column == colId; });
             if (server != watching.server.cend()) {
-                key.places.push_back({Slot::Kind::Server, 0, server->first});
+                key.places.push_back({Slot::Kind::Server, 0, server->first, server->increment, server->known});
                 key.columns << server->name;
                 continue;
             }
             const auto found =
                 std::find_if(rules.cbegin(), rules.cend(), [colId](const ColumnRule &r) { return r.colId == colId; });
             if (found == rules.cend() || !watching.columns.contains(colId)) {
-                key.places.push_back({Slot::Kind::Default, 0, 0});
+                Slot slot{Slot::Kind::Default};
+                if (const auto value = watching.defaults.find(colId); value != watching.defaults.cend()) {
+                    slot.known = true;
+                    slot.kept = value->second.kept;
+                    slot.shown = value->second.shown;
+                    key.columns << value->second.column;
+                }
+                key.places.push_back(std::move(slot));
                 continue;
             }
             const size_t part = size_t(found - rules.cbegin());
             key.parts.push_back(part);
             const auto own = watching.collations.find(colId);
             key.places.push_back(
-                {Slot::Kind::Written, part, 0, own == watching.collations.cend() ? QString() : own->second});
+                {Slot::Kind::Written, part, 0, 1, true, own == watching.collations.cend() ? QString() : own->second});
             key.columns << found->name;
             if (readAtRunTime(*found)) {
                 key.sourceColumns << found->name;
@@ -177,6 +184,8 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         QString kept;
         QStringList shown;
         size_t nulls = 0;
+        // A number of the server's that is not known is one no other row's is known to be.
+        bool unknown = false;
         for (const Slot &slot : key.places) {
             QString part;
             switch (slot.kind) {
@@ -191,10 +200,20 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                 part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot));
                 break;
             case Slot::Kind::Server:
-                part = QString::number(qint64(slot.first) + run.stagingRowId - 1);
+                if (!slot.known) {
+                    unknown = true;
+                    shown << u"?"_s;
+                    continue;
+                }
+                part = QString::number(slot.first + (qint64(run.stagingRowId) - 1) * slot.increment);
                 shown << part;
                 break;
             case Slot::Kind::Default:
+                if (slot.known) {
+                    part = slot.kept;
+                    shown << slot.shown;
+                    break;
+                }
                 // One value in every row of the rule, which no written value is known to be.
                 kept += u"-"_s;
                 continue;
@@ -204,7 +223,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         }
         // A key the target keeps apart by its nulls is not compared with other rows; a part left
         // to its default may be null, so the parts written or numbered are all there is of it.
-        if (keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept)) {
+        if (unknown || keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept)) {
             continue;
         }
         // Each collation is found afresh: a reference into the target's collations lasts only

@@ -47,14 +47,21 @@ public:
 
 private:
     //! A column of a key as the row holds it: written (the output column `part`), numbered by
-    //! the server from `first`, or left to its default.
+    //! the server from `first` by `increment`, or left to its default.
     struct Slot {
         enum class Kind { Written, Server, Default };
         Kind kind = Kind::Written;
         size_t part = 0;
-        long first = 0;
+        qint64 first = 0;
+        qint64 increment = 1;
+        //! The server's numbers, or the default, are known: else the part is one no written
+        //! value is known to be.
+        bool known = false;
         //! The collation the key compares a written column by where it is not the column's own.
         QString collation = {};
+        //! A default's value as the key compares it, and as the message shows it.
+        QString kept = {};
+        QString shown = {};
     };
     struct Key {
         int id = 0;

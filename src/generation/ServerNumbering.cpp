@@ -1,13 +1,16 @@
 #include "generation/ServerNumbering.h"
 
 #include "definitions/SourceColumns.h"
+#include "generation/modSQLWriters.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
 #include "platform/ServerNames.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -40,7 +43,9 @@ public:
 };
 
 //! The sequence behind a column: serial's and an identity's own (the server knows them as the
-//! column's), else the one its default takes its next value from.
+//! column's), else the one its default takes its next value from: the one the default depends on,
+//! or, for a default that names it as text (nextval('name'::text), which records no dependency),
+//! the one that name reaches.
 const QString PostgresSequenceOfColumn =
     u"select q.s, p.seqincrement, p.seqmin, p.seqmax from (select coalesce(pg_get_serial_sequence(?, ?), "
     "(select d.refobjid::regclass::text from pg_attrdef ad "
@@ -48,8 +53,18 @@ const QString PostgresSequenceOfColumn =
     "join pg_depend d on d.classid = 'pg_attrdef'::regclass and d.objid = ad.oid "
     "and d.refclassid = 'pg_class'::regclass "
     "join pg_class c on c.oid = d.refobjid and c.relkind = 'S' "
-    "where ad.adrelid = ?::regclass and a.attname = ? order by d.refobjid limit 1)) as s) q "
+    "where ad.adrelid = ?::regclass and a.attname = ? order by d.refobjid limit 1), "
+    "(select to_regclass(replace(substring(pg_get_expr(ad.adbin, ad.adrelid) from "
+    "'^nextval\\(\\(?''((?:[^'']|'''')+)''::'), '''''', ''''))::text from pg_attrdef ad "
+    "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
+    "where ad.adrelid = ?::regclass and a.attname = ?)) as s) q "
     "join pg_sequence p on p.seqrelid = q.s::regclass"_s;
+
+//! The sequence of the column, with its increment and bounds; none where the column has none.
+db::Recordset postgresSequenceOf(db::Database &target, const QString &table, const QString &column)
+{
+    return target.openRecordset(PostgresSequenceOfColumn, {table, column, table, column, table, column});
+}
 
 //! A whole number the server gave back, a fraction taken up (highest) or down (lowest) to the
 //! next whole number.
@@ -89,9 +104,7 @@ std::optional<std::pair<qint64, qint64>> heldRange(db::Database &target, const W
 
 void movePostgres(db::Database &target, const WrittenColumn &written, modGenerateData::RunWindow &window)
 {
-    const db::Recordset found =
-        target.openRecordset(PostgresSequenceOfColumn, {written.statementTable, written.catalogueColumn,
-                                                        written.statementTable, written.catalogueColumn});
+    const db::Recordset found = postgresSequenceOf(target, written.statementTable, written.catalogueColumn);
     if (found.eof() || found.value(0).isNull()) {
         return;
     }
@@ -154,6 +167,200 @@ void moveMariaDb(db::Database &target, const WrittenColumn &written, modGenerate
 }
 
 } // namespace
+
+namespace
+{
+
+//! A column of the repository whose default or numbering the run's start asks the target for.
+struct AskedColumn {
+    long id = 0;
+    QString name;
+    bool numbered = false;
+};
+
+//! A table the scenario's rules write, with the columns that a rule may leave out.
+struct AskedTable {
+    long id = 0;
+    QString owner;
+    QString name;
+    std::vector<AskedColumn> columns;
+};
+
+//! The tables that more than one generated rule writes, for only there do the numbers or the
+//! default one rule leaves to the server meet what another writes.
+std::vector<AskedTable> sharedTables(db::Database &repository, long dbsId, long tsoId)
+{
+    std::vector<AskedTable> tables;
+    const QVariantList ids{qlonglong(dbsId), qlonglong(tsoId)};
+    const db::Recordset rs = repository.openRecordset(
+        u"SELECT t.[Id] AS [Table], t.[Owner], t.[Name] AS [TableName], c.[Id], c.[Name], c.[Flag Server Numbered] "
+        "FROM [Table] t JOIN [Column] c ON c.[FK DBS Id] = t.[FK DBS Id] AND c.[FK TAB Id] = t.[Id] "
+        "WHERE t.[FK DBS Id] = ? AND (c.[Flag Server Numbered] <> 0 OR c.[Flag Has Default] <> 0) AND t.[Id] IN "
+        "(SELECT [FK TAB Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND "
+        "[Flag Use Generated Data] <> 0 GROUP BY [FK TAB Id] HAVING COUNT(*) > 1) ORDER BY t.[Id], c.[Id]"_s,
+        QVariantList{ids.front()} + ids);
+    for (db::Recordset row = rs; !row.eof(); row.moveNext()) {
+        const long table = long(row.number(u"Table"_s));
+        if (tables.empty() || tables.back().id != table) {
+            tables.push_back({table, row.text(u"Owner"_s), row.text(u"TableName"_s), {}});
+        }
+        tables.back().columns.push_back(
+            {long(row.number(u"Id"_s)), row.text(u"Name"_s), row.flag(u"Flag Server Numbered"_s)});
+    }
+    return tables;
+}
+
+//! A default as PostgreSQL's catalogue writes it: a literal number, Boolean or quoted literal
+//! cast to a type is a constant; a null is none; anything else (a function, a sum) an expression.
+std::optional<keyRanges::ColumnDefault> postgresDefault(const QString &expression)
+{
+    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
+    static const QRegularExpression quoted(u"^'((?:[^']|'')*)'::[a-z0-9_ .\"]+(\\([0-9, ]+\\))?(\\[\\])?$"_s);
+    if (expression.startsWith(u"NULL"_s)) {
+        return std::nullopt;
+    }
+    keyRanges::ColumnDefault value{true, expression, expression};
+    if (number.match(expression).hasMatch() || expression == u"true"_s || expression == u"false"_s) {
+        return value;
+    }
+    if (const QRegularExpressionMatch literal = quoted.match(expression); literal.hasMatch()) {
+        value.value = literal.captured(1).replace(u"''"_s, u"'"_s);
+        return value;
+    }
+    value.constant = false;
+    return value;
+}
+
+//! The same as MariaDB's catalogue writes it: a number, or a text in quotes; NULL for none.
+std::optional<keyRanges::ColumnDefault> mariaDbDefault(const QVariant &expression)
+{
+    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"_s);
+    static const QRegularExpression quoted(u"^'((?:[^'\\\\]|''|\\\\.)*)'$"_s);
+    const QString written = expression.toString();
+    if (expression.isNull() || written == u"NULL"_s) {
+        return std::nullopt;
+    }
+    keyRanges::ColumnDefault value{true, written, written};
+    if (number.match(written).hasMatch()) {
+        return value;
+    }
+    if (const QRegularExpressionMatch literal = quoted.match(written); literal.hasMatch()) {
+        static const QRegularExpression escaped(u"\\\\(.)"_s);
+        value.value = literal.captured(1).replace(u"''"_s, u"'"_s).replace(escaped, u"\\1"_s);
+        return value;
+    }
+    value.constant = false;
+    return value;
+}
+
+void askPostgres(db::Database &target, const db::ServerNames &names, const AskedTable &table,
+                 keyRanges::TargetKeyFacts &facts)
+{
+    const QString owner = modSQLWriters::fStatementOwner(table.owner);
+    const QString qualified = names.qualifiedTable(owner, table.name);
+    QHash<QString, QString> defaults;
+    for (db::Recordset rs = target.openRecordset(
+             u"select a.attname, pg_get_expr(ad.adbin, ad.adrelid) from pg_attrdef ad join pg_attribute a on "
+             "a.attrelid = ad.adrelid and a.attnum = ad.adnum where ad.adrelid = ?::regclass and "
+             "a.attgenerated = ''"_s,
+             {qualified});
+         !rs.eof(); rs.moveNext()) {
+        defaults.insert(rs.value(0).toString(), rs.value(1).toString());
+    }
+    for (const AskedColumn &column : table.columns) {
+        const QString name = names.catalogueColumn(owner, table.name, column.name);
+        if (column.numbered) {
+            const db::Recordset sequence = postgresSequenceOf(target, qualified, name);
+            if (!sequence.eof() && !sequence.value(0).isNull()) {
+                const qint64 increment = sequence.value(1).toLongLong();
+                const db::Recordset last = target.openRecordset(
+                    u"select last_value, case when is_called then 1 else 0 end from "_s + sequence.value(0).toString());
+                qint64 next = last.value(0).toLongLong();
+                // A sequence past its end gives no number: what it stands at is then not the next.
+                if (last.value(1).toInt() == 0 || !__builtin_add_overflow(next, increment, &next)) {
+                    facts.numbering[{table.id, column.id}] = {next, increment, false};
+                }
+            }
+            continue;
+        }
+        if (const auto found = defaults.constFind(name); found != defaults.cend()) {
+            if (const std::optional<keyRanges::ColumnDefault> value = postgresDefault(*found)) {
+                facts.defaults[{table.id, column.id}] = *value;
+            }
+        }
+    }
+}
+
+void askMariaDb(db::Database &target, const AskedTable &table, keyRanges::TargetKeyFacts &facts)
+{
+    QVariantList params{table.name};
+    const QString schema = modDatabaseMaintenance::ownerSchema(modDatabaseMaintenance::ServerKind::MariaDB,
+                                                               modSQLWriters::fStatementOwner(table.owner), params);
+    std::optional<keyRanges::ServerCount> count;
+    const QVariant counter = target.scalar(
+        u"select auto_increment from information_schema.tables where table_name = ? and table_schema = "_s + schema,
+        params);
+    if (!counter.isNull()) {
+        // A row the server numbers takes the first number from the counter on that its step and
+        // offset give.
+        const qint64 step = std::max<qint64>(1, target.scalar(u"select @@auto_increment_increment"_s).toLongLong());
+        const qint64 offset = target.scalar(u"select @@auto_increment_offset"_s).toLongLong();
+        qint64 next = counter.toLongLong();
+        if (step > 1 && offset >= 1 && offset <= step) {
+            next += ((offset - next) % step + step) % step;
+        }
+        count = keyRanges::ServerCount{next, step, true};
+    }
+    for (db::Recordset rs = target.openRecordset(u"select column_name, column_default, lower(extra) like "
+                                                 "'%auto_increment%' from information_schema.columns where "
+                                                 "table_name = ? and table_schema = "_s +
+                                                     schema,
+                                                 params);
+         !rs.eof(); rs.moveNext()) {
+        const QString name = rs.value(0).toString();
+        const auto column = std::find_if(table.columns.cbegin(), table.columns.cend(), [&name](const AskedColumn &c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (column == table.columns.cend()) {
+            continue;
+        }
+        if (rs.value(2).toInt() != 0) {
+            if (count) {
+                facts.numbering[{table.id, column->id}] = *count;
+            }
+        } else if (!column->numbered) {
+            if (const std::optional<keyRanges::ColumnDefault> value = mariaDbDefault(rs.value(1))) {
+                facts.defaults[{table.id, column->id}] = *value;
+            }
+        }
+    }
+}
+
+} // namespace
+
+keyRanges::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target)
+{
+    keyRanges::TargetKeyFacts facts;
+    const ServerKind kind = modDatabaseMaintenance::serverKind(target);
+    if (kind == ServerKind::Other || !target.isOpen()) {
+        return facts;
+    }
+    facts.asked = true;
+    const db::ServerNames names(target);
+    for (const AskedTable &table : sharedTables(repository, dbsId, tsoId)) {
+        try {
+            if (kind == ServerKind::PostgreSQL) {
+                askPostgres(target, names, table, facts);
+            } else {
+                askMariaDb(target, table, facts);
+            }
+        } catch (const DbError &) {
+            // A catalogue the user may not read: its numbering and defaults are not known, and the
+            // run watches what depends on them.
+        }
+    }
+    return facts;
+}
 
 std::optional<SequenceMove> fSequenceMove(const SequenceState &state, qint64 lowest, qint64 highest)
 {

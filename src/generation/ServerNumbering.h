@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/TargetKeyFacts.h"
 
 #include <QString>
 
@@ -38,6 +39,13 @@ std::optional<SequenceMove> fSequenceMove(const SequenceState &state, qint64 low
 //! Notes that the statements of the current table rule write the column of this rule (called on
 //! a rule's first row, after its statement head).
 void NoteWrittenColumn(RunState &run, const ColumnRule &rule);
+
+//! What the connected target says, at the run's start, of the columns that the scenario's rules
+//! of one table may leave out while another writes them: where the numbering of each column it
+//! numbers stands (a PostgreSQL sequence, serial's, an identity's or a default's; a MariaDB
+//! AUTO_INCREMENT), and each column's default. Nothing is known of a server that does not say,
+//! or of a column whose numbering cannot be read.
+keyRanges::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target);
 
 //! Moves the numbering of every column noted past the values the target now holds in it, and
 //! tells the run window of each sequence it moved. A numbering that cannot be read or moved is

@@ -136,11 +136,17 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     // An identifier that repeats would be refused by the target, or written twice into a file; so
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
-    const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
+    db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
     run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
+    // Where the server's numbers start and what its defaults are, read once: without a target
+    // they are not known, and are never guessed.
+    const keyRanges::TargetKeyFacts facts =
+        target != nullptr && target->backend() == db::Backend::Odbc
+            ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
+            : keyRanges::TargetKeyFacts{};
     for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, keyRanges::JudgedTarget{true, target},
-                                keyCountShown(window))) {
+         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched,
+                                keyRanges::JudgedTarget{true, target, &facts}, keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +

@@ -605,6 +605,11 @@ void CheckScriptName(const QString &written)
                                                     gTargetDBMS + u" script cannot write in a name."_s);
 }
 
+QString fStatementOwner(const QString &owner)
+{
+    return currentDialect().owners ? chosenOwner(owner) : QString();
+}
+
 QString fOutputTableName(const QString &owner, const QString &tableName, const db::ServerNames *names)
 {
     // Without owners (the embedded engine) the name alone, so that it names one table.

@@ -51,6 +51,9 @@ QString fQualifiedTableName(const QString &owner, const QString &tableName);
 //! format's (scriptNameRules; every name bracketed for the embedded engine): plain names as they
 //! are, any other quoted so that it names itself and cannot change the statement.
 QString fOutputName(const QString &name, const db::NameRules *names = nullptr);
+//! The owner a statement names a table of `owner` by: the options' choice, where the format has
+//! owners; "" for none.
+QString fStatementOwner(const QString &owner);
 //! The table's name as a statement writes it: quoted where needed, with its chosen owner; to a
 //! server (names given) as its catalogue spells them.
 QString fOutputTableName(const QString &owner, const QString &tableName, const db::ServerNames *names = nullptr);

@@ -5,8 +5,10 @@
 #include "keys/KeptTimeValues.h"
 #include "keys/KeyNulls.h"
 #include "keys/KeyParts.h"
+#include "keys/NarrowKey.h"
 #include "keys/RuleIdentifiers.h"
 #include "keys/TableKeys.h"
+#include "keys/TargetKeyFacts.h"
 #include "keys/WatchedKeys.h"
 #include "platform/Database.h"
 
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -116,9 +119,12 @@ struct Scenario {
     std::unordered_map<long, std::vector<ParentKey>> parentKeys;
     //! The rules whose keys are being judged for a child: a rule met again closes a cycle.
     QSet<long> judging;
+    //! What the run's target says of its numbering and its defaults; nothing known without one.
+    TargetKeyFacts target;
     //! The numbers the server gives a column that rules of a table leave out, by rule and column:
-    //! one count for the table, taken up rule by rule in the order they are written.
-    std::map<std::pair<long, long>, std::pair<long, long>> serverNumbers;
+    //! one count for the table from where it stands at the run's start, taken up rule by rule in
+    //! the order they are written. A column not named here takes numbers not known.
+    std::map<std::pair<long, long>, ServerNumbers> serverNumbers;
     //! How the target's unique keys hold a null part, where a key of its own does not say; none
     //! where no target is known.
     std::optional<keyNulls::UniqueNulls> uniqueNulls;
@@ -131,6 +137,26 @@ std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const Ta
 //! guard's advice should one repeat. Read once, before the run.
 void describeWatchedKeys(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
                          WatchedKeys &watched);
+
+//! The lowest and highest of the numbers the server gives the `rows` rows of a rule from
+//! `numbers`, and the step between two of them.
+std::tuple<long, long, long> takenRange(const ServerNumbers &numbers, qint64 rows);
+
+//! Where the numbers the server gives each column that rules of a table leave out start, rule by
+//! rule in the order they are written, from where the target's numbering stands at the run's
+//! start: into `s.serverNumbers`. Where it is not known, nothing.
+void numberLeftOutColumns(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read);
+
+//! Tells before the run of a key whose column one rule leaves to a default that the target
+//! computes (a function, an expression) and another rule writes: the server's value may be one
+//! the other rule writes, and nothing before the run can say which.
+void addDefaultsThatMayMeet(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
+                            const std::vector<WrittenKey> &written, long onlyRule, std::vector<NarrowKey> &narrow);
+
+//! Tells each watched key the constant default that a part the rule leaves out takes, so that
+//! the run compares it with the values other rules write into the column.
+void describeDefaults(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
+                      WatchedKeys &watched);
 
 //! Watches, in every rule that writes it, each key whose index compares a written column by a
 //! collation of its own, by that collation.

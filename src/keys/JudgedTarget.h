@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keys/TargetKeyFacts.h"
 #include "platform/Database.h"
 
 namespace kestrova::keyRanges
@@ -12,9 +13,11 @@ namespace kestrova::keyRanges
 struct JudgedTarget {
     bool known = true;
     const db::Database *database = nullptr;
+    //! What the connected server says of its numbering and defaults; none without a connection.
+    const TargetKeyFacts *facts = nullptr;
 };
 
 //! No run has chosen the target yet.
-inline constexpr JudgedTarget NoTargetKnown{false, nullptr};
+inline constexpr JudgedTarget NoTargetKnown{false, nullptr, nullptr};
 
 } // namespace kestrova::keyRanges

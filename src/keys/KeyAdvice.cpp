@@ -19,6 +19,12 @@ QString fNarrowKeyText(const NarrowKey &key)
                (key.columns.size() == 1 ? u"its key's column "_s : u"every column of its key "_s) +
                inWords(key.columns) + u" out, so the database gives every row the same key: the key would repeat."_s;
     }
+    if (!key.defaultColumn.isEmpty()) {
+        return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
+               u": one leaves "_s + key.defaultColumn + u" to its default "_s + key.defaultExpression +
+               u", whose value only the database knows, and one writes it"_s +
+               (key.otherSources.isEmpty() ? QString() : u" from "_s + key.otherSources) + u": the key may repeat."_s;
+    }
     if (key.otherRule != 0) {
         // Ranges apart that meet: the column writes only the first characters of their values.
         const QString narrow = key.cutBy.isEmpty()
@@ -234,6 +240,10 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
                u" values of its own, or make one row (an End Range equal to the Start Range)."_s;
     }
     const QString constants = constantsText(key.constants);
+    if (!key.defaultColumn.isEmpty()) {
+        return u"Edit the scenario and give "_s + key.defaultColumn +
+               u" values of its own in every rule of the table, or leave it out of every rule."_s;
+    }
     if (key.otherRule != 0) {
         return key.constants.isEmpty()
                    ? u"Edit the scenario and give each rule of the table values of its own."_s

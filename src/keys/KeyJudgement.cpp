@@ -835,12 +835,15 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
             // The server's numbers meet those another rule writes into the column.
             const auto numbers = s.serverNumbers.find({rule.id, id});
             ColumnValues values;
-            values.kind = ColumnValues::Kind::Numbers;
             values.holds = Holds::Numbers;
             values.serverNumbered = true;
             if (numbers != s.serverNumbers.end()) {
-                std::tie(values.first, values.last) = numbers->second;
-                written.server.push_back({id, part.name, values.first});
+                values.kind = ColumnValues::Kind::Numbers;
+                std::tie(values.first, values.last, values.step) = takenRange(numbers->second, rule.rows);
+                written.server.push_back(numbers->second);
+            } else {
+                // Where the numbering stands is not known: no number of it is claimed.
+                written.server.push_back({id, part.name, 0, 1, false});
             }
             written.values.columns << part.name;
             written.values.values.push_back(values);
@@ -926,6 +929,9 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                                    const JudgedTarget &target, const KeyCountProgress &progress)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
+    if (target.facts != nullptr) {
+        s.target = *target.facts;
+    }
     s.judgesParents = watched != nullptr;
     s.generated = generatedRules(s);
     showProgress(s, progress);
@@ -950,19 +956,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         }
         read.emplace_back(&rule, std::move(keys));
     }
-    // The server numbers the rows that leave a column out, one count for the table in the order
-    // its rules are written.
-    std::map<std::pair<long, long>, long> numbered;
-    for (const auto &[rule, keys] : read) {
-        for (const auto &[id, column] : keys.columns) {
-            if (column.part.serverNumbered) {
-                long &last = numbered[{rule->tableId, id}];
-                const long first = last + 1;
-                last = long(std::min<qint64>(qint64(last) + rule->rows, std::numeric_limits<long>::max()));
-                s.serverNumbers[{rule->id, id}] = {first, last};
-            }
-        }
-    }
+    numberLeftOutColumns(s, read);
     std::vector<WrittenKey> written;
     for (const auto &[rule, keys] : read) {
         const bool judged = onlyRule == 0 || rule->id == onlyRule;
@@ -986,9 +980,11 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
         }
     }
     fJudgeTableKeys(s.run, s.budget, written, onlyRule, narrow, watched);
+    addDefaultsThatMayMeet(s, read, written, onlyRule, narrow);
     if (watched != nullptr) {
         watchOwnCollations(read, written, *watched);
         describeWatchedKeys(s, read, *watched);
+        describeDefaults(s, read, *watched);
     }
     return narrow;
 }

@@ -3,6 +3,7 @@
 #include "keys/JudgedTarget.h"
 #include "keys/KeyParts.h"
 #include "keys/NarrowKey.h"
+#include "keys/TargetKeyFacts.h"
 #include "keys/WatchedKeys.h"
 #include "platform/Database.h"
 
@@ -38,7 +39,8 @@ using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
 //! nor kept apart (a source read at run time, a parent's rows, a bound of columns counted apart,
 //! rules of one table that may meet). Text is compared as the run's `target` compares it, or as
 //! its format's target does without one; a null part is held as that target holds it, and apart
-//! where no target is known.
+//! where no target is known; the numbers the server gives a column left out, and the defaults of
+//! the columns left out, as the target's facts say it holds them, and not known without them.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
                                    WatchedKeys *watched = nullptr, const JudgedTarget &target = {},
                                    const KeyCountProgress &progress = {});

@@ -36,6 +36,10 @@ struct NarrowKey {
     QString otherSources;
     //! The rule writes none of its columns: the server gives each the same default in every row.
     bool leftOut = false;
+    //! The column `otherRule` leaves to a default the server computes, `defaultExpression`, which
+    //! this rule writes from `otherSources`.
+    QString defaultColumn;
+    QString defaultExpression;
     //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
     //! or bounds what they cannot hold.
     bool cut = false;

@@ -165,6 +165,20 @@ std::optional<bool> shareMadeValues(const modGenerateData::RunState &run, qint64
     return *together < *keptA + *keptB;
 }
 
+//! Whether the server's numbers, every `step`-th from `first` to `last`, take one of the numbers
+//! of `range`.
+bool numbersMeetRange(const ColumnValues &server, const ColumnValues &range)
+{
+    const qint64 from = std::max<qint64>(server.first, range.first);
+    if (from > std::min<qint64>(server.last, range.last)) {
+        return false;
+    }
+    // The first of the server's numbers at or past the start of the overlap.
+    const qint64 step = server.step;
+    const qint64 taken = server.first + (from - server.first + step - 1) / step * step;
+    return taken <= std::min<qint64>(server.last, range.last);
+}
+
 //! Whether two columns' values can meet. A parent's rows are told by the values the parent's
 //! column takes in the rows the child names; where those cannot be told, rows of one parent table
 //! that no two generated rules share are different rows. What cannot be told is not known.
@@ -195,6 +209,9 @@ Meeting meet(const modGenerateData::RunState &run, qint64 budget, const ColumnVa
                     *a.rule, a.first, a.last, *b.rule, b.first, b.last, std::min(budget, MadeTimes), collation)) {
                 return told(*shared);
             }
+        }
+        if (a.serverNumbered != b.serverNumbered && (a.serverNumbered ? a.step : b.step) > 1) {
+            return told(numbersMeetRange(a.serverNumbered ? a : b, a.serverNumbered ? b : a));
         }
         return told(a.first <= b.last && b.first <= a.last);
     }
@@ -317,7 +334,7 @@ QString ColumnValues::text() const
     case Kind::Numbers:
         if (serverNumbered) {
             return u"the numbers "_s + QString::number(first) + u"-"_s + QString::number(last) +
-                   u" that the server gives"_s;
+                   (step > 1 ? u" by "_s + QString::number(step) : QString()) + u" that the server gives"_s;
         }
         return (constant.isEmpty() ? QString() : u"the constant "_s + constant + u" with "_s) + u"the range "_s +
                QString::number(first) + u"-"_s + QString::number(last);

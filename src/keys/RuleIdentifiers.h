@@ -54,6 +54,9 @@ struct ColumnValues {
     //! Numbers the server gives a column left out of the statement, from one count for the table:
     //! they never meet each other, only the numbers a rule writes into the column.
     bool serverNumbered = false;
+    //! Of the server's numbers: the step between two of them, `first` the lowest and `last` the
+    //! highest.
+    long step = 1;
     //! The column rule as a run reads it, for a column whose values follow from the number: its
     //! values are then made as the run makes them.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;

@@ -13,12 +13,23 @@ namespace kestrova::keyRanges
 {
 
 //! A column of a key that the rule leaves to the server's numbers: its rows take `first`,
-//! `first` + 1, … of one count for the table.
+//! `first` + `increment`, … of one count for the table. Where the target's numbering could not
+//! be read, the numbers are not `known`, and a row's key is compared with no other.
 struct ServerNumbers {
     long column = 0;
     QString name;
-    long first = 1;
+    qint64 first = 1;
+    qint64 increment = 1;
+    bool known = true;
     bool operator==(const ServerNumbers &) const = default;
+};
+
+//! A column of a key that the rule leaves to a constant default of the target's: every row holds
+//! it, `kept` as the key compares it, `shown` as the message names it.
+struct KeyDefault {
+    QString kept;
+    QString shown;
+    QString column; //!< its name
 };
 
 //! What a column of a watched key takes its values from, as the guard's advice names it when the
@@ -53,6 +64,9 @@ struct WatchedKey {
     //! The collation the key compares a column by where it is not the column's own (an index's
     //! COLLATE), by column id, as [Column].[Collation] holds it.
     std::map<long, QString> collations = {};
+    //! The columns of `whole` the rule leaves to a constant default of the target's, by column id;
+    //! a column left to its default and not named here takes a value no written one is known to be.
+    std::map<long, KeyDefault> defaults = {};
 };
 
 //! The keys the run must watch as it writes, rule by rule, as the check before the run judged
@@ -89,6 +103,22 @@ public:
         return std::any_of(keys.cbegin(), keys.cend(), [&](const WatchedKey &key) { return key.columns == columns; });
     }
     bool empty() const { return m_keys.empty(); }
+    //! Tells every watched key of the rule that holds the column as a part the rule leaves to its
+    //! default what that default is.
+    void leftToDefault(long rule, long column, const KeyDefault &value)
+    {
+        const auto found = m_keys.find(rule);
+        if (found == m_keys.end()) {
+            return;
+        }
+        for (WatchedKey &key : found->second) {
+            const bool server = std::any_of(key.server.cbegin(), key.server.cend(),
+                                            [column](const ServerNumbers &s) { return s.column == column; });
+            if (key.whole.contains(column) && !key.columns.contains(column) && !server) {
+                key.defaults[column] = value;
+            }
+        }
+    }
     //! Tells every watched key of the rule that holds the column what the column takes its
     //! values from.
     void describe(long rule, long column, const KeySource &source)

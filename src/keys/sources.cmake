@@ -1,6 +1,7 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/keys/KeyJudgement.cpp
     ${KESTROVA_SRC}/keys/WatchedKeySources.cpp
+    ${KESTROVA_SRC}/keys/LeftOutParts.cpp
     ${KESTROVA_SRC}/keys/KeyAdvice.cpp
     ${KESTROVA_SRC}/keys/KeyRepeats.cpp
     ${KESTROVA_SRC}/keys/KeptValues.cpp

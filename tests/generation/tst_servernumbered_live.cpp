@@ -258,6 +258,14 @@ void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten_data()
     postgres("identity always", u"integer generated always as identity"_s, {}, 11, moved);
     postgres("a nextval default", u"integer default nextval('%1.counter')"_s, {u"create sequence %1.counter"_s}, 11,
              moved);
+    // A default may name its sequence as text, which records no dependency on it, or as a
+    // regclass; schema-qualified or not, quoted or not.
+    postgres("a nextval default naming its sequence as text", u"integer default nextval('%1.counter'::text)"_s,
+             {u"create sequence %1.counter"_s}, 11, moved);
+    postgres("a nextval default naming its sequence as a regclass",
+             u"integer default nextval('%1.counter'::regclass)"_s, {u"create sequence %1.counter"_s}, 11, moved);
+    postgres("a nextval default naming a quoted sequence as text", u"integer default nextval('%1.\"Counter\"'::text)"_s,
+             {u"create sequence %1.\"Counter\""_s}, 11, moved);
     postgres("a sequence by fives", u"integer default nextval('%1.counter')"_s,
              {u"create sequence %1.counter increment by 5"_s}, 15, moved);
     // A sequence the server already took past the rows written stays where it is.
@@ -272,6 +280,12 @@ void tst_ServerNumberedLive::theNextInsertIsNumberedPastTheRowsWritten_data()
         << LiveServerKind::PostgreSQL
         << QStringList{u"create sequence %1.\"Row's Counter\""_s,
                        u"create table %1.%2 (%3 integer default nextval('%1.\"Row''s Counter\"') primary key, "
+                       "v integer)"_s}
+        << u"Counted Rows"_s << u"Row Id"_s << 11LL << u"The sequence of Counted Rows.Row Id now continues after 10."_s;
+    QTest::newRow("PostgreSQL: names that need quotes, the sequence named as text")
+        << LiveServerKind::PostgreSQL
+        << QStringList{u"create sequence %1.\"Row's Counter\""_s,
+                       u"create table %1.%2 (%3 integer default nextval('%1.\"Row''s Counter\"'::text) primary key, "
                        "v integer)"_s}
         << u"Counted Rows"_s << u"Row Id"_s << 11LL << u"The sequence of Counted Rows.Row Id now continues after 10."_s;
 

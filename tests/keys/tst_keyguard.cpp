@@ -574,19 +574,21 @@ void tst_KeyGuard::aFolderWhereTheKeysAreKeptFailsTheRunNamingIt()
 void tst_KeyGuard::aKeyIsHeldOverEveryRuleOfItsTable_data()
 {
     // Table ITEM: ID (Long Integer, numbered by the server) and CODE (Character 10) beside NOTE.
-    // Two rules of 3 rows: the first leaves ID out, so the server gives its rows 1, 2 and 3; the
-    // second writes ID from the file, or leaves it out too. CODE is read from the file `codes`
-    // in both rules.
+    // Two rules of 3 rows: the first leaves ID out; the second writes ID from the file, or leaves
+    // it out too. CODE is read from the file `codes` in both rules. Into a file no server says
+    // where its numbers start: the first rule's are not known, and are never taken for 1, 2, 3.
     QTest::addColumn<bool>("withCode");   // the key is ID and CODE; otherwise ID alone
     QTest::addColumn<QByteArray>("ids");  // the second rule's IDs; empty: left to the server
     QTest::addColumn<QString>("message"); // how the message begins; empty: the run writes every row
 
     QTest::newRow("a server-numbered key left out in one rule and read from a file in the other")
-        << false << QByteArray("5\n2\n6\n")
-        << u"Row 2 of the rule for table ITEM would repeat its key ID: an earlier row holds the same value."
-           "\r\rTable: ITEM\rKey: ID\rColumn: ID\rRow: 2\r\rValue: 2"_s;
+        << false << QByteArray("5\n2\n6\n") << QString();
     QTest::newRow("a server-numbered key read from a file past the server's numbers")
         << false << QByteArray("5\n7\n6\n") << QString();
+    QTest::newRow("a server-numbered key left out in one rule and repeated by a file in the other")
+        << false << QByteArray("5\n2\n5\n")
+        << u"Row 3 of the rule for table ITEM would repeat its key ID: an earlier row holds the same value."
+           "\r\rTable: ITEM\rKey: ID\rColumn: ID\rRow: 3\r\rValue: 5"_s;
     QTest::newRow("a server-numbered part left out in both rules beside a part read from a file")
         << true << QByteArray() << QString();
 }

@@ -1,6 +1,7 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
+#include "ValueFileSupport.h"
 
 #include "platform/Errors.h"
 #include "ruleeditor/modParentChildDiagram.h"
@@ -95,6 +96,10 @@ private slots:
     void applyTellsANullPartOnlyWhereEveryTargetRepeatsIt();
     void aKeyColumnLeftOutThatTakesNoNullRepeatsNothing_data();
     void aKeyColumnLeftOutThatTakesNoNullRepeatsNothing();
+    void theServersNumbersStartWhereItsNumberingStands_data();
+    void theServersNumbersStartWhereItsNumberingStands();
+    void aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data();
+    void aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt();
 };
 
 void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
@@ -373,6 +378,173 @@ void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing()
         QVERIFY(!ran);
         QCOMPARE(schema->db().scalar(u"select count(*) from "_s + schema->table(u"t"_s)).toInt(), 0);
     }
+}
+
+void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    //! "%1" the schema: the table t (id, v) and what it holds before the run.
+    QTest::addColumn<QStringList>("ddl");
+    QTest::addColumn<int>("held");
+    //! What the second rule writes into id: a range "first-last", or the values of a file; what
+    //! the first writes, "first first-last", where the second leaves id to the server.
+    QTest::addColumn<QString>("written");
+    //! How the message begins; empty: every row stored.
+    QTest::addColumn<QString>("told");
+    const auto rows = [](LiveServerKind kind, const char *name, const QStringList &ddl, int held,
+                         const QString &written, const QString &told) {
+        QTest::addRow("%s: %s", qPrintable(liveServer(kind).name), name) << kind << ddl << held << written << told;
+    };
+    // Ids 1-100 already in the table, as an earlier run leaves it: the server gives 101-105.
+    const QStringList pgHeld{u"create table %1.t (id serial primary key, v integer)"_s,
+                             u"insert into %1.t (v) select g from generate_series(1, 100) g"_s};
+    const QStringList mariaHeld{u"create table %1.t (id integer auto_increment primary key, v integer) engine=InnoDB"_s,
+                                u"insert into %1.t (id, v) select seq, seq from seq_1_to_100"_s};
+    const QString meets = u"Two rules for table t make its key id, one from the numbers 101-105 that the server gives "
+                          "and one from the range 101-105"_s;
+    for (const auto &[kind, held] :
+         {std::pair{LiveServerKind::PostgreSQL, pgHeld}, {LiveServerKind::MariaDB, mariaHeld}}) {
+        rows(kind, "ids 1-100 held, 101-105 written", held, 100, u"101-105"_s, meets);
+        rows(kind, "ids 1-100 held, 201-205 written", held, 100, u"201-205"_s, {});
+        // A value read from a file the check cannot count: the run stops before the row.
+        rows(kind, "ids 1-100 held, 150 and 103 read from a file", held, 100, u"150,103"_s,
+             u"Row 2 of the rule for table t would repeat its key id: an earlier row holds the same value."_s);
+    }
+    // The numbering moved past 100 on an empty table: 1-5 are not the server's.
+    rows(LiveServerKind::PostgreSQL, "a sequence at 100, 1-5 written",
+         {u"create table %1.t (id serial primary key, v integer)"_s,
+          u"select setval(pg_get_serial_sequence('%1.t', 'id'), 100)"_s},
+         0, u"1-5"_s, {});
+    rows(LiveServerKind::MariaDB, "an auto-increment at 101, 1-5 written",
+         {u"create table %1.t (id integer auto_increment primary key, v integer) engine=InnoDB auto_increment=101"_s},
+         0, u"1-5"_s, {});
+    // By tens from 110: 101-105 fall between the server's numbers, 106-110 meet its first.
+    const QStringList byTens{u"create sequence %1.s increment by 10"_s, u"select setval('%1.s', 100)"_s,
+                             u"create table %1.t (id integer default nextval('%1.s'::text) primary key, v integer)"_s};
+    // The first rule writes 1-5 and the second leaves id to the server: a sequence gives 1-5
+    // again, an auto-increment goes on past the values written.
+    rows(LiveServerKind::PostgreSQL, "1-5 written before the sequence's numbers",
+         {u"create table %1.t (id serial primary key, v integer)"_s}, 0, u"first 1-5"_s,
+         u"Two rules for table t make its key id, one from the range 1-5 and one from the numbers 1-5 that the "
+         "server gives"_s);
+    rows(LiveServerKind::MariaDB, "1-5 written before the auto-increment's numbers",
+         {u"create table %1.t (id integer auto_increment primary key, v integer) engine=InnoDB"_s}, 0, u"first 1-5"_s,
+         {});
+    rows(LiveServerKind::PostgreSQL, "a sequence by tens, 101-105 written", byTens, 0, u"101-105"_s, {});
+    rows(LiveServerKind::PostgreSQL, "a sequence by tens, 106-110 written", byTens, 0, u"106-110"_s,
+         u"Two rules for table t make its key id, one from the numbers 110-150 by 10 that the server gives and one "
+         "from the range 106-110"_s);
+}
+
+void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QStringList, ddl);
+    QFETCH(int, held);
+    QFETCH(QString, written);
+    QFETCH(QString, told);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema = readLiveSchema(server, Schema, ddl, {u"t"_s});
+    createRunScenario();
+    setRunQuantity(5);
+    // The first rule leaves id to the server; the second writes it; or the other way round.
+    const bool writtenFirst = written.startsWith(u"first "_s);
+    written.remove(u"first "_s);
+    setColumnRule(u"id"_s, u"Flag Exclude"_s, writtenFirst ? 0 : 1);
+    if (writtenFirst) {
+        setColumnRule(u"id"_s, u"Start Range"_s, written.section(u'-', 0, 0).toLongLong());
+        setColumnRule(u"id"_s, u"End Range"_s, written.section(u'-', 1, 1).toLongLong());
+    }
+    const long second = secondRule();
+    setColumnRule(u"id"_s, u"Flag Exclude"_s, writtenFirst ? 1 : 0, second);
+    if (written.contains(u',')) {
+        const db::Recordset id = columnRuleOf(u"id"_s, u"t"_s);
+        readKeyFromFile(second, long(id.value(3).toLongLong()), long(id.value(2).toLongLong()),
+                        fileOf(f.folder(), u"ids.txt"_s, written.split(u',').join(u'\n').toUtf8() + '\n'));
+    } else if (!writtenFirst) {
+        setColumnRule(u"id"_s, u"Start Range"_s, written.section(u'-', 0, 0).toLongLong(), second);
+        setColumnRule(u"id"_s, u"End Range"_s, written.section(u'-', 1, 1).toLongLong(), second);
+    }
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const QString table = schema->table(u"t"_s);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (told.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), held + 10);
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString message = f.ui().messages.first().text;
+    QVERIFY2(message.startsWith(told), qPrintable(message));
+    // Told before the run, nothing was sent; stopped before the row, the first rule's rows and the
+    // second's before it stay.
+    const int sent = message.startsWith(u"Row "_s) ? 5 + message.section(u' ', 1, 1).toInt() - 1 : 0;
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), held + sent);
+}
+
+void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("fallback"); // a's default
+    QTest::addColumn<QString>("told");     // how the message begins; empty: every row stored
+    forEachLiveServer([](auto row) {
+        // The first rule leaves a to its default, the second writes 1-5; both write b 1-5.
+        row("a constant default among the values written")
+            << u"1"_s
+            << u"Row 1 of the rule for table t would repeat its key a, b: an earlier row holds the same "
+               "values."_s;
+        row("a constant default apart from the values written") << u"7"_s << QString();
+        row("a default the server computes")
+            << u"(1 + 1)"_s << u"Two rules for table t make its key a, b: one leaves a to its default "_s;
+    });
+}
+
+void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, fallback);
+    QFETCH(QString, told);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema = readLiveSchema(server, Schema,
+                                       {u"create table %1.t (a integer not null default "_s + fallback +
+                                        u", b integer not null, v integer, "
+                                        "unique (a, b))"_s},
+                                       {u"t"_s});
+    createRunScenario();
+    setRunQuantity(5);
+    setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
+    setColumnRule(u"b"_s, u"Start Range"_s, 1);
+    setColumnRule(u"b"_s, u"End Range"_s, 5);
+    const long second = secondRule();
+    setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
+    setColumnRule(u"a"_s, u"Start Range"_s, 1, second);
+    setColumnRule(u"a"_s, u"End Range"_s, 5, second);
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const QString table = schema->table(u"t"_s);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (told.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 10);
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString message = f.ui().messages.first().text;
+    QVERIFY2(message.startsWith(told), qPrintable(message));
+    // Stopped before the second rule's first row, the first rule's stay; told before the run,
+    // nothing was sent.
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), message.startsWith(u"Row "_s) ? 5 : 0);
 }
 
 QTEST_MAIN(tst_LeftOutPartsLive)

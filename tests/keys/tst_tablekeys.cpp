@@ -1,6 +1,7 @@
 #include "GenerationFixture.h"
 
 #include "generation/RunState.h"
+#include "keys/KeyAdvice.h"
 #include "keys/KeyJudgement.h"
 #include "shell/modKestrova.h"
 
@@ -72,6 +73,7 @@ class tst_TableKeys : public QObject
 private slots:
     void aKeyIsJudgedOverEveryRuleOfItsTable_data();
     void aKeyIsJudgedOverEveryRuleOfItsTable();
+    void theServersNumbersAreNotKnownWithoutItsTarget();
 };
 
 void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
@@ -326,16 +328,18 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
         .rules = {Rule{.parts = {Part{.leftOut = true}, Part{.leftOut = true}}}},
         .verdict = u"told"_s,
         .told = u"The rule for table T makes 10 rows, but it leaves every column of its key KIND and NUM out"_s};
+    // Into a file no server says where its numbers start: whether they meet the numbers another
+    // rule writes is not known, and the run watches what it can of the key.
     QTest::newRow("a server-numbered key left out in one rule and written 1-5 in another")
         << Keys{.rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}}},
                           Rule{.end = 5, .quantity = 5, .parts = {Part{}}}},
                 .serverNumbered = true,
-                .verdict = u"told"_s};
+                .verdict = u"watched"_s};
     QTest::newRow("a server-numbered key left out in one rule and written 101-105 in another")
         << Keys{.rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}}},
                           Rule{.start = 101, .end = 105, .quantity = 5, .parts = {Part{}}}},
                 .serverNumbered = true,
-                .verdict = u"apart"_s};
+                .verdict = u"watched"_s};
     QTest::newRow("a server-numbered part left out in every rule")
         << Keys{.columns = {u"ID"_s, u"NUM"_s},
                 .rules = {Rule{.end = 5, .quantity = 5, .parts = {Part{.leftOut = true}, Part{}}},
@@ -492,6 +496,26 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     }
     (void)repeatRule;
     (void)rules;
+}
+
+void tst_TableKeys::theServersNumbersAreNotKnownWithoutItsTarget()
+{
+    // At Apply no server is asked where its numbers stand: none is claimed, for either rule.
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const long id = f.addColumn(table, u"ID"_s, u"Long Integer"_s, 0, 10);
+    f.execute(u"update [Column] set [Flag Server Numbered] = 1, [Flag Has Default] = 1, [Flag Identifier] = 1 "
+              "where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(table), qlonglong(id)});
+    const long first = f.addTableRule(table, 1, 5, 5);
+    const long second = f.addTableRule(table, 1, 5, 5);
+    GenerationFixture::setColumnRule(first, id, u"Flag Exclude"_s, 1);
+    modKestrova::OpenRepository();
+    for (const long rule : {first, second}) {
+        const std::vector<keyRanges::NarrowKey> narrow = keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, rule);
+        QVERIFY2(narrow.empty(), qPrintable(narrow.empty() ? QString() : keyRanges::fNarrowKeyText(narrow.front())));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TableKeys)

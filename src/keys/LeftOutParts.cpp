@@ -1,0 +1,223 @@
+#include "keys/JudgedRules.h"
+#include "keys/KeySameness.h"
+#include "keys/NarrowKey.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+
+namespace kestrova::keyRanges
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+using ReadRules = std::vector<std::pair<const TableRule *, RuleKeys>>;
+
+//! The part of a rule's key that the rule leaves to the column's default: neither written, nor
+//! numbered by the server, nor null.
+bool leftToDefault(const RuleKeys &keys, long column)
+{
+    const auto found = keys.columns.find(column);
+    if (found == keys.columns.end()) {
+        return false;
+    }
+    const KeyPart &part = found->second.part;
+    return !part.written && !part.serverNumbered && !part.null;
+}
+
+//! The columns of `whole` whose values a written key lists, in its order: those written and
+//! those the server numbers.
+QList<long> listedColumns(const RuleKeys &keys, const QList<long> &whole)
+{
+    QList<long> listed;
+    for (const long id : whole) {
+        const auto found = keys.columns.find(id);
+        if (found != keys.columns.end() && (found->second.part.written || found->second.part.serverNumbered)) {
+            listed << id;
+        }
+    }
+    return listed;
+}
+
+//! Whether the other parts of the key keep the two rules' rows apart whatever the column left to
+//! its default takes.
+bool apartBesideColumn(const Scenario &s, const WrittenKey &leaving, const RuleKeys &leavingKeys,
+                       const WrittenKey &writing, const RuleKeys &writingKeys, long column)
+{
+    QList<long> others = listedColumns(writingKeys, writing.whole);
+    const qsizetype at = others.indexOf(column);
+    if (at < 0 || size_t(others.size()) != writing.values.values.size()) {
+        return false;
+    }
+    others.removeAt(at);
+    if (others != listedColumns(leavingKeys, leaving.whole) || others.isEmpty()) {
+        return false;
+    }
+    RuleIdentifier rest = writing.values;
+    rest.columns.removeAt(at);
+    rest.values.erase(rest.values.begin() + at);
+    rest.together.reset();
+    RuleIdentifier leaves = leaving.values;
+    leaves.together.reset();
+    return fKeysMeet(s.run, leaves, rest, s.budget) == Meeting::Apart;
+}
+
+} // namespace
+
+std::tuple<long, long, long> takenRange(const ServerNumbers &numbers, qint64 rows)
+{
+    const qint64 span = (std::max<qint64>(rows, 1) - 1) * numbers.increment;
+    qint64 last = 0;
+    if (__builtin_add_overflow(numbers.first, span, &last)) {
+        last = numbers.increment > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
+    return {long(std::min(numbers.first, last)), long(std::max(numbers.first, last)),
+            long(std::max<qint64>(1, numbers.increment < 0 ? -numbers.increment : numbers.increment))};
+}
+
+void numberLeftOutColumns(Scenario &s, const ReadRules &read)
+{
+    // Where the numbering of each column stands, rule by rule: none where it is not known.
+    std::map<std::pair<long, long>, std::optional<qint64>> next;
+    for (const auto &[rule, keys] : read) {
+        for (const auto &[id, column] : keys.columns) {
+            const ServerCount *count = s.target.countOf(rule->tableId, id);
+            if (count == nullptr || count->increment == 0) {
+                continue;
+            }
+            std::optional<qint64> &at = next.try_emplace({rule->tableId, id}, count->next).first->second;
+            if (!at) {
+                continue;
+            }
+            if (column.part.serverNumbered) {
+                const ServerNumbers numbers{id, column.part.name, *at, count->increment, true};
+                s.serverNumbers[{rule->id, id}] = numbers;
+                const auto [low, high, step] = takenRange(numbers, rule->rows);
+                (void)step;
+                qint64 following = 0;
+                if (__builtin_add_overflow(count->increment > 0 ? qint64(high) : qint64(low), count->increment,
+                                           &following)) {
+                    at.reset();
+                } else {
+                    at = following;
+                }
+                continue;
+            }
+            if (!count->followsWritten || !column.part.written) {
+                continue;
+            }
+            // An auto-increment goes on past the highest value a statement wrote into it.
+            const ColumnValues &values = column.values;
+            bool whole = values.kind == ColumnValues::Kind::Numbers && values.constant.isEmpty();
+            qint64 highest = values.last;
+            if (values.kind == ColumnValues::Kind::Constant) {
+                highest = values.constant.trimmed().toLongLong(&whole);
+            }
+            if (!whole || highest == std::numeric_limits<qint64>::max()) {
+                at.reset();
+            } else {
+                at = std::max(*at, highest + 1);
+            }
+        }
+    }
+}
+
+void addDefaultsThatMayMeet(Scenario &s, const ReadRules &read, const std::vector<WrittenKey> &written, long onlyRule,
+                            std::vector<NarrowKey> &narrow)
+{
+    if (!s.target.asked) {
+        return;
+    }
+    std::map<long, const RuleKeys *> keysOf;
+    for (const auto &[rule, keys] : read) {
+        keysOf.emplace(rule->id, &keys);
+    }
+    std::map<std::pair<long, QList<long>>, std::vector<const WrittenKey *>> tables;
+    for (const WrittenKey &key : written) {
+        if (!key.apart && keysOf.count(key.values.rule) > 0) {
+            tables[{key.values.tableId, key.whole}].push_back(&key);
+        }
+    }
+    for (const auto &[table, keys] : tables) {
+        bool told = false;
+        for (const long column : table.second) {
+            const ColumnDefault *value = s.target.defaultOf(table.first, column);
+            if (told || value == nullptr || value->constant) {
+                continue;
+            }
+            for (const WrittenKey *leaving : keys) {
+                const RuleKeys &leavingKeys = *keysOf.at(leaving->values.rule);
+                if (told || !leftToDefault(leavingKeys, column)) {
+                    continue;
+                }
+                for (const WrittenKey *writing : keys) {
+                    const RuleKeys &writingKeys = *keysOf.at(writing->values.rule);
+                    if (told || !writing->written.contains(column) ||
+                        apartBesideColumn(s, *leaving, leavingKeys, *writing, writingKeys, column)) {
+                        continue;
+                    }
+                    const long a = leaving->values.rule;
+                    const long b = writing->values.rule;
+                    told = true;
+                    if (onlyRule != 0 && a != onlyRule && b != onlyRule) {
+                        continue;
+                    }
+                    NarrowKey found;
+                    found.rule = b;
+                    found.otherRule = a;
+                    found.table = writing->values.table;
+                    found.identifier = writing->identifier;
+                    found.column = -1;
+                    const RuleColumn &part = writingKeys.columns.at(column);
+                    for (const long id : table.second) {
+                        found.columns << writingKeys.columns.at(id).part.name;
+                    }
+                    found.defaultColumn = part.part.name;
+                    found.defaultExpression = value->expression;
+                    found.otherSources = part.values.text();
+                    narrow.push_back(found);
+                }
+            }
+        }
+    }
+}
+
+void describeDefaults(Scenario &s, const ReadRules &read, WatchedKeys &watched)
+{
+    if (!s.target.asked) {
+        return;
+    }
+    for (const auto &[rule, keys] : read) {
+        for (const WatchedKey &key : watched.of(rule->id)) {
+            for (const long id : key.whole) {
+                const ColumnDefault *value = s.target.defaultOf(rule->tableId, id);
+                if (value == nullptr || !value->constant || !leftToDefault(keys, id)) {
+                    continue;
+                }
+                // The default as the written values of its column are compared: a number by its
+                // value, a text by the key's collation. A date or any other value is written in a
+                // form of the run's options, which the catalogue's literal need not be.
+                const std::shared_ptr<const modGenerateData::ColumnRule> made = runRule(s, *rule, id);
+                if (!made) {
+                    continue;
+                }
+                const modGenerateData::ValueKind kind = modGenerateData::kindOf(made->dataType);
+                if (kind != modGenerateData::ValueKind::Number && kind != modGenerateData::ValueKind::Character) {
+                    continue;
+                }
+                const auto own = key.collations.find(id);
+                const textCollation::TextCollation &collation =
+                    own == key.collations.cend() ? s.run.textCollationOf(*made)
+                                                 : s.run.collations.of(own->second, made->nativeType, made->fixedWidth);
+                watched.leftToDefault(
+                    rule->id, id, {keyValues::fKeySameness(*made, value->value, collation), value->value, made->name});
+            }
+        }
+    }
+}
+
+} // namespace kestrova::keyRanges
