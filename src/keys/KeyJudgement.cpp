@@ -1,6 +1,7 @@
 #include "keys/KeyJudgement.h"
 
 #include "definitions/DefinitionKeys.h"
+#include "definitions/SourceColumns.h"
 #include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
@@ -141,7 +142,7 @@ QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
 
 //! A column of the rule as a key holds it: from the row number (generated, or a constant with the
 //! number), from a parent's rows, or a constant.
-KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &links)
+KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &links, bool leftOutGetsNoValue)
 {
     KeyPart part;
     part.column = long(column.number(u"FK COL Id"_s));
@@ -163,9 +164,9 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     part.null = (!excluded && code == u"N"_s) || (excluded && !part.serverNumbered && column.flag(u"Flag Optional"_s) &&
                                                   !column.flag(u"Flag Has Default"_s));
     // Left out, a column that takes no null and has no default, of a type no value is made for,
-    // gets none: the database refuses the row, as the run's check of such columns tells before
-    // anything is sent, and a file has no field for it.
-    part.noValue = excluded && !part.serverNumbered && !column.flag(u"Flag Optional"_s) &&
+    // gets none where the target fills nothing in: the database refuses the row, as the run's
+    // check of such columns tells before anything is sent, and a file has no field for it.
+    part.noValue = leftOutGetsNoValue && excluded && !part.serverNumbered && !column.flag(u"Flag Optional"_s) &&
                    !column.flag(u"Flag Has Default"_s) && !column.flag(u"Flag Generated"_s) &&
                    column.text(u"Kestrova Data Type"_s) == u"Blob"_s;
     part.constant = constant;
@@ -296,7 +297,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         if (!identifier && !compound && !unique && !shared) {
             continue;
         }
-        KeyPart part = keyPartOf(column, links);
+        KeyPart part = keyPartOf(column, links, s.leftOutGetsNoValue);
         if (judged && (identifier || compound || unique)) {
             countKept(s, rule, part);
         } else if (shared && (part.source.fromRowNumber || part.constantOnly) && part.source.parentRule == 0) {
@@ -918,6 +919,13 @@ Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget
     if (target.known) {
         uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target.database);
     }
+    // A delimited file has no field for a column left out, and PostgreSQL fills in no value that
+    // is not declared; MariaDB gives a column that takes no null an implicit default (an ENUM its
+    // first member), and a script's server is not known, so there it is one value in every row.
+    leftOutGetsNoValue = !target.known || (target.database == nullptr
+                                               ? modSQLWriters::currentFormat() == modSQLWriters::Format::TextDelimited
+                                               : modDatabaseMaintenance::serverKind(*target.database) ==
+                                                     modDatabaseMaintenance::ServerKind::PostgreSQL);
 }
 
 std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough)

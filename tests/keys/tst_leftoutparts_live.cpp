@@ -331,10 +331,12 @@ void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing_data()
 {
     QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<bool>("intoFile");
-    forEachLiveServer([](auto row) {
-        row("into a delimited file") << true;
-        row("into the database") << false;
-    });
+    // A delimited file has no field for k, whatever server it is loaded into; PostgreSQL refuses
+    // a row without it. (MariaDB may give it an implicit default: there it is one value in every
+    // row, as the run's start tells.)
+    QTest::newRow("PostgreSQL: into a delimited file") << LiveServerKind::PostgreSQL << true;
+    QTest::newRow("PostgreSQL: into the database") << LiveServerKind::PostgreSQL << false;
+    QTest::newRow("MariaDB: into a delimited file") << LiveServerKind::MariaDB << true;
 }
 
 void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing()
