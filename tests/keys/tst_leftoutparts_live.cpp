@@ -493,33 +493,41 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands()
 void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data()
 {
     QTest::addColumn<LiveServerKind>("server");
-    QTest::addColumn<QString>("fallback"); // a's default
+    QTest::addColumn<QString>("column");   // a as the table declares it
+    QTest::addColumn<QString>("constant"); // what the second rule writes in a; empty: the range 1-5
     QTest::addColumn<QString>("told");     // how the message begins; empty: every row stored
-    forEachLiveServer([](auto row) {
-        // The first rule leaves a to its default, the second writes 1-5; both write b 1-5.
-        row("a constant default among the values written")
-            << u"1"_s
-            << u"Row 1 of the rule for table t would repeat its key a, b: an earlier row holds the same "
-               "values."_s;
-        row("a constant default apart from the values written") << u"7"_s << QString();
+    const QString repeated =
+        u"Row 1 of the rule for table t would repeat its key a, b: an earlier row holds the same values."_s;
+    forEachLiveServer([&repeated](auto row) {
+        // The first rule leaves a to its default, the second writes it; both write b 1-5.
+        row("a constant default among the values written") << u"integer not null default 1"_s << QString() << repeated;
+        row("a constant default apart from the values written")
+            << u"integer not null default 7"_s << QString() << QString();
         row("a default the server computes")
-            << u"(1 + 1)"_s << u"Two rules for table t make its key a, b: one leaves a to its default "_s;
+            << u"integer not null default (1 + 1)"_s << QString()
+            << u"Two rules for table t make its key a, b: one leaves a to its default "_s;
+        row("a text default written again") << u"varchar(10) not null default 'K1'"_s << u"K1"_s << repeated;
     });
+    // A text that differs from the default by case only: one key to MariaDB's default collation,
+    // two to PostgreSQL's.
+    QTest::addRow("PostgreSQL: a text default written again in capitals")
+        << LiveServerKind::PostgreSQL << u"varchar(10) not null default 'k1'"_s << u"K1"_s << QString();
+    QTest::addRow("MariaDB: a text default written again in capitals")
+        << LiveServerKind::MariaDB << u"varchar(10) not null default 'k1'"_s << u"K1"_s << repeated;
 }
 
 void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
 {
     QFETCH(LiveServerKind, server);
-    QFETCH(QString, fallback);
+    QFETCH(QString, column);
+    QFETCH(QString, constant);
     QFETCH(QString, told);
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
-    const auto schema = readLiveSchema(server, Schema,
-                                       {u"create table %1.t (a integer not null default "_s + fallback +
-                                        u", b integer not null, v integer, "
-                                        "unique (a, b))"_s},
-                                       {u"t"_s});
+    const auto schema = readLiveSchema(
+        server, Schema, {u"create table %1.t (a "_s + column + u", b integer not null, v integer, unique (a, b))"_s},
+        {u"t"_s});
     createRunScenario();
     setRunQuantity(5);
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
@@ -527,8 +535,13 @@ void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
     setColumnRule(u"b"_s, u"End Range"_s, 5);
     const long second = secondRule();
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
-    setColumnRule(u"a"_s, u"Start Range"_s, 1, second);
-    setColumnRule(u"a"_s, u"End Range"_s, 5, second);
+    if (constant.isEmpty()) {
+        setColumnRule(u"a"_s, u"Start Range"_s, 1, second);
+        setColumnRule(u"a"_s, u"End Range"_s, 5, second);
+    } else {
+        setColumnRule(u"a"_s, u"Constant Value"_s, constant, second);
+        setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
+    }
 
     HeadlessRunWindow window;
     const bool ran = runIntoServer(schema->connect(), window);
