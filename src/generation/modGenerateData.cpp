@@ -19,6 +19,7 @@
 #include "generation/modValueSources.h"
 #include "keys/KeyAdvice.h"
 #include "keys/KeyJudgement.h"
+#include "keys/ServerCollations.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/KeyCycles.h"
@@ -136,10 +137,14 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     // An identifier that repeats would be refused by the target, or written twice into a file; so
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
-    const db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
+    db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
+    // What the server weighs itself is asked of it once, here, for the judgement and the guard.
     run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
-    for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target, keyCountShown(window))) {
+    if (target != nullptr) {
+        run.collations = serverCollations::fAskingServer(*target, std::move(run.collations));
+    }
+    for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched, target,
+                                                                  keyCountShown(window), &run.collations)) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +

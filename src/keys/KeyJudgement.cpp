@@ -903,9 +903,13 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
 }
 
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, WatchedKeys *watched,
-                                   const db::Database *target, const KeyCountProgress &progress)
+                                   const db::Database *target, const KeyCountProgress &progress,
+                                   const textCollation::TargetCollations *collations)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
+    if (collations != nullptr) {
+        s.run.collations = *collations;
+    }
     s.judgesParents = watched != nullptr;
     s.generated = generatedRules(s);
     showProgress(s, progress);

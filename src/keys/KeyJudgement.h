@@ -2,6 +2,7 @@
 
 #include "keys/KeyParts.h"
 #include "keys/NarrowKey.h"
+#include "keys/TextCollation.h"
 #include "keys/WatchedKeys.h"
 #include "platform/Database.h"
 
@@ -36,9 +37,10 @@ using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
 //! given, the keys that the run itself must watch, rule by rule: those neither counted exactly
 //! nor kept apart (a source read at run time, a parent's rows, a bound of columns counted apart,
 //! rules of one table that may meet). Text is compared as the run's `target` compares it, or as
-//! its format's target does without one.
+//! its format's target does without one; `collations`, where given, are the run's own.
 std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
                                    WatchedKeys *watched = nullptr, const db::Database *target = nullptr,
-                                   const KeyCountProgress &progress = {});
+                                   const KeyCountProgress &progress = {},
+                                   const textCollation::TargetCollations *collations = nullptr);
 
 } // namespace kestrova::keyRanges
