@@ -194,6 +194,8 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
             }
             explained = keyRanges::fOneKeyExplained(earlier[i], m_values[slot.part], collationOf(run, slot));
         }
+        const QString earlierValue =
+            earlierShown == shown ? QString() : u"\r"_s + u"Earlier value: "_s + earlierShown.join(u", "_s);
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);
@@ -205,7 +207,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
-                        shown.join(u", "_s) + u"\r\r"_s + taken +
+                        shown.join(u", "_s) + earlierValue + u"\r\r"_s + taken +
                         keyRanges::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained) +
                         u" Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);

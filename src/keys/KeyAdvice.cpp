@@ -124,6 +124,19 @@ QString fWhatMadeThemOne(const QString &earlier, const QString &repeated, const 
     return u""_s;
 }
 
+QString fWhyOneKey(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation)
+{
+    const QString what = fWhatMadeThemOne(earlier, repeated, collation);
+    if (what.isNull()) {
+        return {};
+    }
+    const QString name = collation.name().isEmpty() ? u"the target's collation"_s : collation.name();
+    if (what.isEmpty()) {
+        return u" (by the weights of "_s + name + collation.standIn() + u")"_s;
+    }
+    return u" (they differ only in "_s + what + u" under "_s + name + collation.standIn() + u")"_s;
+}
+
 QString fOneKeyExplained(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation)
 {
     const QString what = fWhatMadeThemOne(earlier, repeated, collation);
@@ -170,7 +183,7 @@ QString fNarrowKeyText(const NarrowKey &key)
                (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
                (key.capacity == 1 ? u" different value"_s : u" different values"_s) + u": the value list \""_s +
                key.list + u"\" gives it "_s + fQuotedValue(key.earlier) + u" and "_s + fQuotedValue(key.repeated) +
-               u", which the target holds as one key, and the key would repeat."_s;
+               u", which the target holds as one key"_s + key.explained + u", and the key would repeat."_s;
     }
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +

@@ -43,6 +43,10 @@ QString fUnseenCodePoints(const QString &value);
 QString fWhatMadeThemOne(const QString &earlier, const QString &repeated,
                          const textCollation::TextCollation &collation);
 
+//! " (they differ only in case under utf8mb4_unicode_ci)": why two texts are one key; empty for
+//! texts that are the same.
+QString fWhyOneKey(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation);
+
 //! " (the target holds texts that differ only in case as one key under utf8mb4_unicode_ci)": the
 //! explanation of two texts that a key's collation holds as one; empty for texts that are the same.
 QString fOneKeyExplained(const QString &earlier, const QString &repeated,

@@ -742,6 +742,7 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
             found.list = sources.front().repeat.list;
             found.repeated = sources.front().repeat.value;
             found.earlier = sources.front().repeat.earlier;
+            found.explained = sources.front().repeat.explained;
         }
         return found;
     }

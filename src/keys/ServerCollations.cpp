@@ -290,9 +290,11 @@ std::optional<TextCollation> fMariaDbCollation(db::Database &target, const QStri
     return TextCollation(readWeights(target, name, charset), !name.contains(u"nopad"_s), name);
 }
 
-std::optional<TextCollation> fPostgresCollation(db::Database &target, const QString &collation,
-                                                const QString &nativeType, bool fixedWidth)
+std::optional<TextCollation> fPostgresCollation(db::Database &target, const QString &stored, const QString &nativeType,
+                                                bool fixedWidth)
 {
+    // An index's collation is kept with its marks after the name (";nondeterministic").
+    const QString collation = stored.section(u';', 0, 0);
     const QString type = nativeType.trimmed().toLower().section(u'(', 0, 0).trimmed();
     if (type == u"citext"_s) {
         return std::nullopt;

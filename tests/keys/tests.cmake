@@ -7,3 +7,4 @@ foreach(name tst_keycapacity tst_keptvalues tst_keycounts tst_keptkeyvalues tst_
 endforeach()
 kestrova_add_test(keys tst_textcollation)
 kestrova_add_test(keys tst_servercollations)
+kestrova_add_test(keys tst_onekeyreasons)
