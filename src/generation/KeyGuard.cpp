@@ -33,53 +33,13 @@ bool readAtRunTime(const ColumnRule &rule)
     return !modColumnValues::fHasConstantValue(rule) && isCode(rule.codeGenerateDataType, u'V');
 }
 
-//! What the target takes for no difference where the key's values could differ so from an
-//! earlier row's (letters by case or accents, a text by its trailing blanks), by each column's
-//! collation, as the message's explanation; empty for none. A collation that the program does not
-//! know is named with the one it was compared by.
-QString ignoredDifferences(const std::vector<ColumnRule> &rules, const std::vector<size_t> &parts,
-                           const std::vector<const textCollation::TextCollation *> &collations,
-                           const std::vector<QString> &values)
+//! Parts of a key's values as the guard keeps them beside the key, apart from anything a value holds.
+constexpr QChar PartsApart = QChar(0x1f);
+
+//! A value as the message shows it, with the code points of what cannot be seen.
+QString shownValue(const QString &value)
 {
-    const auto anyText = [&](auto test) {
-        return std::any_of(parts.cbegin(), parts.cend(), [&](size_t i) {
-            const textCollation::TextCollation &collation = *collations[i];
-            return keyValues::fSamenessOf(rules[i], values[i], collation).kind == keyValues::Sameness::Kind::Text &&
-                   test(i, collation);
-        });
-    };
-    const auto holds = [&values](size_t i, auto test) {
-        return std::any_of(values[i].cbegin(), values[i].cend(), test);
-    };
-    QStringList ignored;
-    if (anyText([&](size_t i, const textCollation::TextCollation &collation) {
-            return collation.ignoresCase() && holds(i, [](QChar c) { return c.isUpper() || c.isLower(); });
-        })) {
-        ignored << u"case"_s;
-    }
-    if (anyText(
-            [](size_t, const textCollation::TextCollation &collation) { return collation.ignoresTrailingBlanks(); })) {
-        ignored << u"trailing blanks"_s;
-    }
-    if (anyText([&](size_t i, const textCollation::TextCollation &collation) {
-            return collation.ignoresAccents() && holds(i, [](QChar c) { return c.isLetter(); });
-        })) {
-        ignored << u"accents"_s;
-    }
-    QString standIn;
-    anyText([&standIn](size_t, const textCollation::TextCollation &collation) {
-        standIn = collation.standIn();
-        return !standIn.isEmpty();
-    });
-    if (ignored.isEmpty() && standIn.isEmpty()) {
-        return {};
-    }
-    if (ignored.isEmpty()) {
-        return u" (the key's texts were"_s + standIn.mid(1) + u")"_s;
-    }
-    const QString last = ignored.takeLast();
-    return u" (the target holds texts that differ only in "_s +
-           (ignored.isEmpty() ? last : ignored.join(u", "_s) + u" or "_s + last) + u" as one key"_s + standIn + u")"_s;
+    return modValueChecks::fShownValue(value) + keyRanges::fUnseenCodePoints(value);
 }
 
 } // namespace
@@ -183,6 +143,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
     for (const Key &key : m_keys) {
         QString kept;
         QStringList shown;
+        QStringList values;
         size_t nulls = 0;
         // A number of the server's that is not known is one no other row's is known to be.
         bool unknown = false;
@@ -190,7 +151,8 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
             QString part;
             switch (slot.kind) {
             case Slot::Kind::Written:
-                shown << modValueChecks::fShownValue(m_values[slot.part]);
+                shown << shownValue(m_values[slot.part]);
+                values << m_values[slot.part];
                 if (m_null[slot.part] != 0) {
                     // Where the target holds nulls as one value, a null is one no text is.
                     ++nulls;
@@ -207,11 +169,13 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                 }
                 part = QString::number(slot.first + (qint64(run.stagingRowId) - 1) * slot.increment);
                 shown << part;
+                values << part;
                 break;
             case Slot::Kind::Default:
                 if (slot.known) {
                     part = slot.kept;
                     shown << slot.shown;
+                    values << slot.shown;
                     break;
                 }
                 // One value in every row of the rule, which no written value is known to be.
@@ -223,21 +187,36 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         }
         // A key the target keeps apart by its nulls is not compared with other rows; a part left
         // to its default may be null, so the parts written or numbered are all there is of it.
-        if (unknown || keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept)) {
+        const QString joined = values.join(PartsApart);
+        if (unknown || keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept, joined)) {
             continue;
         }
-        // Each collation is found afresh: a reference into the target's collations lasts only
-        // until the next is looked up.
-        std::vector<textCollation::TextCollation> compared;
-        compared.reserve(key.places.size());
-        std::vector<const textCollation::TextCollation *> collations(m_rules->size(), nullptr);
-        for (const Slot &slot : key.places) {
-            if (slot.kind == Slot::Kind::Written) {
-                compared.push_back(collationOf(run, slot));
-                collations[slot.part] = &compared.back();
-            }
+        // The earlier row's values, and what made the first text that differs from its own one.
+        const QStringList earlier = m_db->scalar(u"select [Shown] from [Keys] where [Key] = ? and [Value] = ?"_s,
+                                                 {QVariant(key.id), QVariant(kept)})
+                                        .toString()
+                                        .split(PartsApart);
+        QString explained;
+        QStringList earlierShown;
+        for (qsizetype i = 0; i < values.size() && i < earlier.size(); ++i) {
+            earlierShown << shownValue(earlier[i]);
         }
-        const QString explained = ignoredDifferences(*m_rules, key.parts, collations, m_values);
+        qsizetype at = 0;
+        for (const Slot &slot : key.places) {
+            // The parts kept in order: a default not known has none.
+            if (slot.kind == Slot::Kind::Default && !slot.known) {
+                continue;
+            }
+            const qsizetype i = at++;
+            if (slot.kind != Slot::Kind::Written || !explained.isEmpty() || i >= earlier.size() ||
+                keyValues::fSamenessOf((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot)).kind !=
+                    keyValues::Sameness::Kind::Text) {
+                continue;
+            }
+            explained = keyRanges::fOneKeyExplained(earlier[i], m_values[slot.part], collationOf(run, slot));
+        }
+        const QString earlierValue =
+            earlierShown == shown ? QString() : u"\r"_s + u"Earlier value: "_s + earlierShown.join(u", "_s);
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);
@@ -249,7 +228,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
-                        shown.join(u", "_s) + u"\r\r"_s + taken +
+                        shown.join(u", "_s) + earlierValue + u"\r\r"_s + taken +
                         keyRanges::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained) +
                         u" Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
@@ -281,14 +260,15 @@ void KeyGuard::open()
     m_db = db::Database::createFile(m_path);
     m_db->execute(u"PRAGMA synchronous = OFF"_s);
     m_db->execute(u"PRAGMA journal_mode = OFF"_s);
-    m_db->execute(u"create table [Keys] ([Key] integer, [Value] text, primary key ([Key], [Value])) without rowid"_s);
-    m_insert = m_db->prepare(u"insert or ignore into [Keys] values (?, ?)"_s);
+    m_db->execute(u"create table [Keys] ([Key] integer, [Value] text, [Shown] text, primary key ([Key], [Value])) "
+                  "without rowid"_s);
+    m_insert = m_db->prepare(u"insert or ignore into [Keys] values (?, ?, ?)"_s);
     m_db->beginTransaction();
 }
 
-bool KeyGuard::keep(const Key &key, const QString &value)
+bool KeyGuard::keep(const Key &key, const QString &value, const QString &shown)
 {
-    const bool added = m_insert->execute({QVariant(key.id), QVariant(value)}) > 0;
+    const bool added = m_insert->execute({QVariant(key.id), QVariant(value), QVariant(shown)}) > 0;
     if (++m_uncommitted >= KeysPerCommit) {
         m_db->commit();
         m_db->beginTransaction();

@@ -80,7 +80,8 @@ private:
     const textCollation::TextCollation &collationOf(const modGenerateData::RunState &run, const Slot &slot) const;
 
     void open();
-    bool keep(const Key &key, const QString &value);
+    //! Keeps the key `value`, with the row's values it was made of; false where it was kept before.
+    bool keep(const Key &key, const QString &value, const QString &shown);
 
     const std::vector<modGenerateData::ColumnRule> *m_rules = nullptr;
     std::vector<Key> m_keys;

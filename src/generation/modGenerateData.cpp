@@ -19,6 +19,7 @@
 #include "generation/modValueSources.h"
 #include "keys/KeyAdvice.h"
 #include "keys/KeyJudgement.h"
+#include "keys/ServerCollations.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
 #include "scenarios/KeyCycles.h"
@@ -137,16 +138,21 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
     db::Database *target = window.optTextFile() ? nullptr : targetDatabase();
+    // What the target itself decides of its keys is asked of it once, here, for the judgement and
+    // the guard: how its collations weigh text, where its numbers start and what its defaults are.
+    // Without a target they are not known, and are never guessed.
     run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
-    // Where the server's numbers start and what its defaults are, read once: without a target
-    // they are not known, and are never guessed.
+    if (target != nullptr) {
+        run.collations = serverCollations::fAskingServer(*target, std::move(run.collations));
+    }
     const keyRanges::TargetKeyFacts facts =
         target != nullptr && target->backend() == db::Backend::Odbc
             ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
             : keyRanges::TargetKeyFacts{};
     for (const keyRanges::NarrowKey &key :
          keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched,
-                                keyRanges::JudgedTarget{true, target, &facts}, keyCountShown(window))) {
+                                keyRanges::JudgedTarget{true, target, &facts, &run.collations},
+                                keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/TargetKeyFacts.h"
+#include "keys/TextCollation.h"
 #include "platform/Database.h"
 
 namespace kestrova::keyRanges
@@ -15,9 +16,12 @@ struct JudgedTarget {
     const db::Database *database = nullptr;
     //! What the connected server says of its numbering and defaults; none without a connection.
     const TargetKeyFacts *facts = nullptr;
+    //! How the run's target compares text, the connected server asked where there is one; without
+    //! them, the format's target as the program knows it.
+    const textCollation::TargetCollations *collations = nullptr;
 };
 
 //! No run has chosen the target yet.
-inline constexpr JudgedTarget NoTargetKnown{false, nullptr, nullptr};
+inline constexpr JudgedTarget NoTargetKnown{false, nullptr, nullptr, nullptr};
 
 } // namespace kestrova::keyRanges

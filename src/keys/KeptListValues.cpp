@@ -6,6 +6,7 @@
 #include "generation/modColumnValues.h"
 #include "generation/modInputConversion.h"
 #include "generation/modValueSources.h"
+#include "keys/KeyAdvice.h"
 #include "keys/KeySameness.h"
 #include "platform/UiService.h"
 #include "shell/modKestrova.h"
@@ -227,6 +228,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         });
         if (earlier != repeat->value) {
             repeat->earlier = earlier;
+            repeat->explained = keyRanges::fWhyOneKey(earlier, repeat->value, collation);
         }
     };
     if (random) {

@@ -11,6 +11,146 @@ namespace kestrova::keyRanges
 using namespace Qt::StringLiterals;
 using ruleRows::key;
 
+namespace
+{
+
+bool unseen(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+        return c != U' ';
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString codePointText(char32_t c)
+{
+    return u"U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+}
+
+QString withoutMarks(const QString &text)
+{
+    QString plain;
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing) {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+QString beyondAlike(const QString &text)
+{
+    QString alike;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            alike += QChar(QChar::ReplacementCharacter);
+            ++i;
+        } else {
+            alike += text[i];
+        }
+    }
+    return alike;
+}
+
+} // namespace
+
+QString fUnseenCodePoints(const QString &value)
+{
+    QStringList points;
+    for (const char32_t c : value.toUcs4()) {
+        if (unseen(c) && !points.contains(codePointText(c))) {
+            points << codePointText(c);
+        }
+    }
+    return points.isEmpty() ? QString() : u" (with "_s + points.join(u", "_s) + u")"_s;
+}
+
+QString fQuotedValue(const QString &value)
+{
+    return u"\""_s + value + u"\""_s + fUnseenCodePoints(value);
+}
+
+QString fWhatMadeThemOne(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation)
+{
+    if (earlier == repeated) {
+        return {};
+    }
+    // Trailing characters that weigh as the blank the collation pads with.
+    const auto trimmed = [&collation](const QString &text, QStringList &spaces) {
+        if (!collation.ignoresTrailingBlanks()) {
+            return text;
+        }
+        QList<uint> points = text.toUcs4();
+        while (!points.isEmpty() && collation.weighsAsBlank(points.last())) {
+            if (points.last() != U' ' && !spaces.contains(codePointText(points.last()))) {
+                spaces << codePointText(points.last());
+            }
+            points.removeLast();
+        }
+        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+    };
+    QStringList spaces;
+    const QString a = trimmed(earlier, spaces);
+    const QString b = trimmed(repeated, spaces);
+    if (a == b) {
+        return spaces.isEmpty() ? u"a trailing blank"_s
+                                : u"a trailing space character ("_s + spaces.join(u", "_s) + u")"_s;
+    }
+    if (a.toCaseFolded() == b.toCaseFolded()) {
+        return u"case"_s;
+    }
+    if (withoutMarks(a) == withoutMarks(b)) {
+        return u"an accent"_s;
+    }
+    if (withoutMarks(a).toCaseFolded() == withoutMarks(b).toCaseFolded()) {
+        return u"case and an accent"_s;
+    }
+    if (a.normalized(QString::NormalizationForm_KC) == b.normalized(QString::NormalizationForm_KC)) {
+        return u"a width"_s;
+    }
+    if (beyondAlike(a) == beyondAlike(b)) {
+        return u"a character past U+FFFF"_s;
+    }
+    return u""_s;
+}
+
+QString fWhyOneKey(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation)
+{
+    const QString what = fWhatMadeThemOne(earlier, repeated, collation);
+    if (what.isNull()) {
+        return {};
+    }
+    const QString name = collation.name().isEmpty() ? u"the target's collation"_s : collation.name();
+    if (what.isEmpty()) {
+        return u" (by the weights of "_s + name + collation.standIn() + u")"_s;
+    }
+    return u" (they differ only in "_s + what + u" under "_s + name + collation.standIn() + u")"_s;
+}
+
+QString fOneKeyExplained(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation)
+{
+    const QString what = fWhatMadeThemOne(earlier, repeated, collation);
+    if (what.isNull()) {
+        return {};
+    }
+    const QString name = collation.name().isEmpty() ? u"the target's collation"_s : collation.name();
+    if (what.isEmpty()) {
+        return u" (the target holds these texts as one key by the weights of "_s + name + collation.standIn() + u")"_s;
+    }
+    return u" (the target holds texts that differ only in "_s + what + u" as one key under "_s + name +
+           collation.standIn() + u")"_s;
+}
+
 QString fNarrowKeyText(const NarrowKey &key)
 {
     if (key.leftOut) {
@@ -48,8 +188,8 @@ QString fNarrowKeyText(const NarrowKey &key)
                u" rows, but its key "_s + key.columns.join(u", "_s) +
                (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
                (key.capacity == 1 ? u" different value"_s : u" different values"_s) + u": the value list \""_s +
-               key.list + u"\" gives it \""_s + key.earlier + u"\" and \""_s + key.repeated +
-               u"\", which the target holds as one key, and the key would repeat."_s;
+               key.list + u"\" gives it "_s + fQuotedValue(key.earlier) + u" and "_s + fQuotedValue(key.repeated) +
+               u", which the target holds as one key"_s + key.explained + u", and the key would repeat."_s;
     }
     if (key.cut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +

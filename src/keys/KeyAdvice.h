@@ -2,6 +2,7 @@
 
 #include "keys/KeyParts.h"
 #include "keys/NarrowKey.h"
+#include "keys/TextCollation.h"
 #include "keys/WatchedKeys.h"
 #include "platform/Database.h"
 
@@ -29,6 +30,27 @@ QString fKeySourcesText(const std::vector<KeySource> &sources);
 //! constant, else fewer rows. `explained` says what the target takes for no difference.
 QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSource, size_t parts,
                       const QString &explained);
+
+//! A value between quotes, followed by the code points of what cannot be seen in it (no-break and
+//! other spaces, combining marks, format characters): "a b" (with U+00A0).
+QString fQuotedValue(const QString &value);
+//! " (with U+00A0)": the code points of what cannot be seen in a value; empty where all can be.
+QString fUnseenCodePoints(const QString &value);
+
+//! What made the two texts one key under `collation`: "case", "an accent", "a width", "a trailing
+//! blank", "a trailing space character (U+00A0)", "a character past U+FFFF", or empty where only
+//! the collation's own weights make them one; a null string for texts that are the same.
+QString fWhatMadeThemOne(const QString &earlier, const QString &repeated,
+                         const textCollation::TextCollation &collation);
+
+//! " (they differ only in case under utf8mb4_unicode_ci)": why two texts are one key; empty for
+//! texts that are the same.
+QString fWhyOneKey(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation);
+
+//! " (the target holds texts that differ only in case as one key under utf8mb4_unicode_ci)": the
+//! explanation of two texts that a key's collation holds as one; empty for texts that are the same.
+QString fOneKeyExplained(const QString &earlier, const QString &repeated,
+                         const textCollation::TextCollation &collation);
 
 //! "the 100 rows of table orders": the rows of the parent rule a column takes its values from;
 //! a parent rule that the rule tree does not show is named by its range in Set Foreign Keys.

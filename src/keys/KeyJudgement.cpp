@@ -761,6 +761,7 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
             found.list = sources.front().repeat.list;
             found.repeated = sources.front().repeat.value;
             found.earlier = sources.front().repeat.earlier;
+            found.explained = sources.front().repeat.explained;
         }
         return found;
     }
@@ -915,7 +916,10 @@ Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget
     : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
 {
     keptValues::ReadValueOptions(db, run.options);
-    run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target.database);
+    // Where no target is known, two texts are one key only where they are the same text: that
+    // repeats on every target, and the run's start judges the rest by its own.
+    run.collations = target.known ? modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target.database)
+                                  : textCollation::TargetCollations();
     if (target.known) {
         uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target.database);
     }
@@ -939,6 +943,9 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
     if (target.facts != nullptr) {
         s.target = *target.facts;
+    }
+    if (target.collations != nullptr) {
+        s.run.collations = *target.collations;
     }
     s.judgesParents = watched != nullptr;
     s.generated = generatedRules(s);

@@ -21,6 +21,8 @@ struct ListRepeat {
     //! The earlier value that the target holds as one key with `value`, where the two differ as
     //! written (by case, accents or trailing blanks); empty where the list gives `value` twice.
     QString earlier;
+    //! What made the two one key, naming the collation: " (the target holds texts that ...)".
+    QString explained;
     //! The list is read in turn, so its count is what the run writes: one of every value apart
     //! gives each row its own, as the row number does. Drawn at random, it is only a bound.
     bool readInTurn = false;

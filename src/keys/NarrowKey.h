@@ -56,6 +56,8 @@ struct NarrowKey {
     //! The earlier value that the target's collation holds as one key with `repeated`, where the
     //! two differ as written.
     QString earlier;
+    //! What made `earlier` and `repeated` one key, naming the collation (and the one it stands in for).
+    QString explained;
     //! The constants its columns take, with the row's number or without: the advice names them.
     QStringList constants;
     //! The row at which its column in cutBy would take a date past the years that dates hold, and

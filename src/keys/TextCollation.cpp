@@ -1,12 +1,15 @@
 #include "keys/TextCollation.h"
 
+#include "keys/CharacterWeights.h"
 #include "keys/GeneralCiWeights.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 
 namespace kestrova::textCollation
@@ -52,6 +55,38 @@ std::shared_ptr<const void> rootCollator(Strength strength)
                                          : strength == Strength::Secondary ? UCOL_SECONDARY
                                                                            : UCOL_TERTIARY;
         ucol_setStrength(opened, level);
+        collator.reset(opened, ucol_close);
+    }
+    return collator;
+}
+
+//! One collator per locale for the whole program, as for the root's.
+std::shared_ptr<const void> localeCollator(const QString &locale)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::shared_ptr<UCollator>> collators;
+    const std::lock_guard lock(mutex);
+    std::shared_ptr<UCollator> &collator = collators[locale];
+    if (!collator) {
+        QByteArray id = locale.toUtf8();
+        UErrorCode status = U_ZERO_ERROR;
+        if (!locale.contains(u'@')) {
+            // A BCP 47 tag, turned into ICU's own form as the server turns it.
+            std::array<char, ULOC_FULLNAME_CAPACITY> name{};
+            int32_t parsed = 0;
+            const int32_t length =
+                uloc_forLanguageTag(id.constData(), name.data(), int32_t(name.size()), &parsed, &status);
+            if (U_FAILURE(status) || length < 0 || length >= int32_t(name.size())) {
+                return {};
+            }
+            // The root's tag ("und") is the empty name.
+            id = QByteArray(name.data(), length);
+        }
+        status = U_ZERO_ERROR;
+        UCollator *opened = ucol_open(id.constData(), &status);
+        if (U_FAILURE(status) || opened == nullptr) {
+            return {};
+        }
         collator.reset(opened, ucol_close);
     }
     return collator;
@@ -119,6 +154,93 @@ QString unicodeKey(const void *collator, const QString &given, qsizetype end, bo
     return QString::fromLatin1(reinterpret_cast<const char *>(large.data()), qsizetype(length) - 1);
 }
 
+char32_t codePointAt(const QString &text, qsizetype &i, qsizetype end)
+{
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < end && text[i + 1].isLowSurrogate()) {
+        ++i;
+        return QChar::surrogateToUcs4(c, text[i].unicode());
+    }
+    return c;
+}
+
+bool blankWeighed(const CharacterWeights &weights, char32_t c)
+{
+    if (c >= weights.read) {
+        return false;
+    }
+    bool ignorable = true;
+    bool blank = true;
+    for (int level = 0; level < weights.levels; ++level) {
+        const QStringView at = weights.at(c, level);
+        ignorable = ignorable && at.isEmpty();
+        blank = blank && at == weights.blank[size_t(level)];
+    }
+    // A character that weighs nothing among trailing blanks adds nothing to the text.
+    return blank || ignorable;
+}
+
+//! The text's characters' weights one after another, level by level; a padded text without the
+//! trailing characters that weigh as the blank.
+QString weightsKey(const CharacterWeights &weights, const QString &text, bool padded)
+{
+    qsizetype end = text.size();
+    if (padded) {
+        while (end > 0) {
+            qsizetype last = end - 1;
+            char32_t c = text[last].unicode();
+            if (text[last].isLowSurrogate() && last > 0 && text[last - 1].isHighSurrogate()) {
+                --last;
+                c = QChar::surrogateToUcs4(text[last], text[last + 1]);
+            }
+            if (!blankWeighed(weights, c)) {
+                break;
+            }
+            end = last;
+        }
+    }
+    QString key;
+    key.reserve(end * 2 * weights.levels);
+    for (int level = 0; level < weights.levels; ++level) {
+        if (level > 0) {
+            // Apart from every byte of a weight.
+            key += QChar(char16_t(0x100));
+        }
+        for (qsizetype i = 0; i < end; ++i) {
+            if (!weights.contractionStarts.isEmpty() && weights.contractionStarts.contains(text[i])) {
+                bool contracted = false;
+                for (const qsizetype length : {3, 2}) {
+                    if (i + length > end) {
+                        continue;
+                    }
+                    const auto found = weights.contractions.constFind(text.mid(i, length));
+                    if (found != weights.contractions.cend()) {
+                        key += found->at(size_t(level));
+                        i += length - 1;
+                        contracted = true;
+                        break;
+                    }
+                }
+                if (contracted) {
+                    continue;
+                }
+            }
+            const char32_t c = codePointAt(text, i, end);
+            if (c < weights.read) {
+                key += weights.at(c, level);
+            } else if (weights.beyondAlike || level > 0) {
+                key += weights.beyond[size_t(level)];
+            } else {
+                // Weighed by its own code point, apart from every other character.
+                key += QChar(char16_t(0x101));
+                key += QChar(QChar::highSurrogate(c));
+                key += QChar(QChar::lowSurrogate(c));
+            }
+        }
+    }
+    return key;
+}
+
 QString lowerKey(const QString &text, qsizetype end)
 {
     // Character by character, as the server's lower() maps each one: İ is i, not i and a mark.
@@ -165,8 +287,27 @@ TextCollation::TextCollation(Rule rule, QString name, QString nearestTo)
     }
 }
 
+TextCollation::TextCollation(std::shared_ptr<const CharacterWeights> weights, bool padded, QString name)
+    : m_rule{.weighing = Weighing::Weights, .padded = padded}, m_name(std::move(name)), m_weights(std::move(weights))
+{
+}
+
+std::optional<TextCollation> TextCollation::icu(const QString &locale, bool padded, QString name)
+{
+    std::shared_ptr<const void> collator = localeCollator(locale);
+    if (!collator) {
+        return std::nullopt;
+    }
+    TextCollation made({.weighing = Weighing::Locale, .padded = padded}, std::move(name));
+    made.m_collator = std::move(collator);
+    return made;
+}
+
 QString TextCollation::keyOf(const QString &text) const
 {
+    if (m_rule.weighing == Weighing::Weights) {
+        return weightsKey(*m_weights, text, m_rule.padded);
+    }
     const qsizetype end = m_rule.padded ? endWithoutBlanks(text) : text.size();
     switch (m_rule.weighing) {
     case Weighing::Exact:
@@ -181,8 +322,17 @@ QString TextCollation::keyOf(const QString &text) const
         return text.left(end).toCaseFolded();
     case Weighing::Unicode:
         return unicodeKey(m_collator.get(), text, end, m_rule.beyondBmpAlike);
+    case Weighing::Locale:
+        return unicodeKey(m_collator.get(), text, end, false);
+    case Weighing::Weights:
+        break;
     }
     return text;
+}
+
+bool TextCollation::weighsAsBlank(char32_t c) const
+{
+    return m_rule.weighing == Weighing::Weights ? blankWeighed(*m_weights, c) : c == U' ';
 }
 
 bool TextCollation::ignoresCase() const
@@ -192,6 +342,9 @@ bool TextCollation::ignoresCase() const
         return false;
     case Weighing::Unicode:
         return m_rule.strength != Strength::Tertiary;
+    case Weighing::Weights:
+    case Weighing::Locale:
+        return keyOf(u"a"_s) == keyOf(u"A"_s);
     default:
         return true;
     }
@@ -199,6 +352,9 @@ bool TextCollation::ignoresCase() const
 
 bool TextCollation::ignoresAccents() const
 {
+    if (m_rule.weighing == Weighing::Weights || m_rule.weighing == Weighing::Locale) {
+        return keyOf(u"\u00e9"_s) == keyOf(u"e"_s);
+    }
     return m_rule.weighing == Weighing::GeneralCi ||
            (m_rule.weighing == Weighing::Unicode && m_rule.strength == Strength::Primary);
 }
@@ -354,6 +510,12 @@ TargetCollations::TargetCollations(TextCollation usual, TextCollation fixedWidth
 {
 }
 
+void TargetCollations::askServer(Asked asked)
+{
+    m_named = std::make_shared<Named>();
+    m_named->asked = std::move(asked);
+}
+
 const TextCollation &TargetCollations::of(const QString &collation, const QString &nativeType, bool fixedWidth) const
 {
     // Most columns name nothing of their own: no look-up at all.
@@ -361,9 +523,15 @@ const TextCollation &TargetCollations::of(const QString &collation, const QStrin
         return fixedWidth ? m_fixedWidth : m_usual;
     }
     const QString named = collation + u'\n' + nativeType + (fixedWidth ? u"\n1"_s : u"\n0"_s);
-    auto found = m_named.constFind(named);
-    if (found == m_named.cend()) {
-        found = m_named.insert(named, collationOf(m_server, collation, nativeType, fixedWidth, m_usual));
+    QHash<QString, TextCollation> &collations = m_named->collations;
+    auto found = collations.constFind(named);
+    if (found == collations.cend()) {
+        std::optional<TextCollation> asked;
+        if (m_named->asked && !collation.isEmpty()) {
+            asked = m_named->asked(collation, nativeType, fixedWidth);
+        }
+        found = collations.insert(named, asked ? *std::move(asked)
+                                               : collationOf(m_server, collation, nativeType, fixedWidth, m_usual));
     }
     return *found;
 }

@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 //! When two texts are one key: the text as a column's collation weighs it. Every place that holds
 //! key texts apart (the counts before a run, the staging pass, the run's guard, the comparison of
@@ -20,7 +22,12 @@ enum class Weighing {
     Lower,      //!< PostgreSQL's citext: each character by its lower case
     CaseFolded, //!< without regard to case (a script's target whose collation is not known)
     Unicode,    //!< the Unicode collation algorithm at a strength, through ICU
+    Weights,    //!< each character by the weights its server gives it, as read from the server
+    Locale,     //!< ICU opened with a locale and its keywords, as the server opens it
 };
+
+//! The weights a server gives each character under one collation, as read from the server.
+struct CharacterWeights;
 
 //! The strengths of the Unicode collation algorithm that a collation compares at.
 enum class Strength {
@@ -54,6 +61,11 @@ public:
     //! the collation that the column has, where the program does not know it and compares by the
     //! nearest one it knows.
     explicit TextCollation(Rule rule, QString name = {}, QString nearestTo = {});
+    //! A collation weighed character by character as its server weighs it.
+    TextCollation(std::shared_ptr<const CharacterWeights> weights, bool padded, QString name);
+    //! A collation that ICU opens with `locale` (a BCP 47 tag, or ICU's own form with keywords
+    //! after '@'); empty where ICU does not know it.
+    static std::optional<TextCollation> icu(const QString &locale, bool padded, QString name);
 
     //! The text as the collation compares it: two texts are one key where their keys are equal.
     QString keyOf(const QString &text) const;
@@ -66,13 +78,16 @@ public:
     //! Texts that differ only in the accents of their letters are one key.
     bool ignoresAccents() const;
     bool ignoresTrailingBlanks() const { return m_rule.padded; }
+    //! The character weighs as the blank that the collation pads texts with.
+    bool weighsAsBlank(char32_t c) const;
     //! Where the program stood in for a collation it does not know: ", compared as N, the nearest
     //! collation known to the program to X"; empty for a collation it knows.
     QString standIn() const;
 
     bool operator==(const TextCollation &other) const
     {
-        return m_rule == other.m_rule && m_nearestTo == other.m_nearestTo;
+        return m_rule == other.m_rule && m_nearestTo == other.m_nearestTo && m_weights == other.m_weights &&
+               m_collator == other.m_collator;
     }
 
 private:
@@ -81,6 +96,7 @@ private:
     QString m_nearestTo;
     //! The ICU collator of a Unicode rule, shared by every collation of its strength.
     std::shared_ptr<const void> m_collator;
+    std::shared_ptr<const CharacterWeights> m_weights;
 };
 
 //! The collation that a text column of a server compares by, from what the definition holds of it:
@@ -109,6 +125,12 @@ public:
     TargetCollations(TextCollation usual, TextCollation fixedWidth);
 
     Server server() const { return m_server; }
+    //! What the server itself says of a collation (its name, the column's native type and whether
+    //! it is of fixed width), where it can be asked; empty where the program's own rule stands.
+    using Asked = std::function<std::optional<TextCollation>(const QString &, const QString &, bool)>;
+    //! Each collation a column names is asked of `asked` once, the first time a column names it;
+    //! copies of these collations share what was asked.
+    void askServer(Asked asked);
     //! The collation of a column: collation and nativeType as the definition stores them (empty
     //! where it stores none), fixedWidth when its type is char(n).
     const TextCollation &of(const QString &collation, const QString &nativeType, bool fixedWidth) const;
@@ -117,8 +139,13 @@ private:
     Server m_server = Server::None;
     TextCollation m_usual;
     TextCollation m_fixedWidth;
-    //! The collations of the columns that name their own, by what names them.
-    mutable QHash<QString, TextCollation> m_named;
+    //! The collations of the columns that name their own, by what names them, shared by the
+    //! copies a run hands to its judgement and its guard.
+    struct Named {
+        QHash<QString, TextCollation> collations;
+        Asked asked;
+    };
+    std::shared_ptr<Named> m_named = std::make_shared<Named>();
 };
 
 } // namespace kestrova::textCollation

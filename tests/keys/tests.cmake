@@ -6,3 +6,5 @@ foreach(name tst_keycapacity tst_keptvalues tst_keycounts tst_keptkeyvalues tst_
     target_include_directories(keys_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/generation)
 endforeach()
 kestrova_add_test(keys tst_textcollation)
+kestrova_add_test(keys tst_servercollations)
+kestrova_add_test(keys tst_onekeyreasons)

@@ -85,20 +85,18 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
     QTest::newRow("values apart only by case, for a target that ignores case")
         << QByteArray("A1\nA2\nA3\na2\nA5\n") << false << false
         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
-           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\r\rThe key takes CODE from the "
-           "file \"FILE\". Edit that file so that it gives each value once (the target holds texts that differ "
-           "only in case or trailing blanks as "
-           "one key), or take the key's values from the row number. Nothing of this row was written."_s
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\rEarlier value: A2\r\rThe key takes "
+           "CODE from the file \"FILE\". Edit that file so that it gives each value once (the target holds texts "
+           "that differ only in case as one key under the target's collation), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     // SQL Server pads the shorter text with blanks: K1 and "K1 " are one key there, and apart in
     // a delimited file. The value's blank is shown.
     QTest::newRow("values apart only by trailing blanks, for a target that pads")
         << QByteArray("K1\nK1 \nK1  \n") << false << false
         << u"Row 2 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
-           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\r\rThe key takes CODE from the "
-           "file \"FILE\". Edit that file so that it gives each value once (the target holds texts that differ "
-           "only in case or trailing blanks as "
-           "one key), or take the key's values from the row number. Nothing of this row was written."_s
+           "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\rEarlier value: K1\r\rThe key "
+           "takes CODE from the file \"FILE\". Edit that file so that it gives each value once (the target holds "
+           "texts that differ only in a trailing blank as one key under the target's collation), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     QTest::newRow("values apart only by trailing blanks, in a delimited file")
         << QByteArray("K1\nK1 \nK1  \n") << false << false << QString() << u"K1|1\nK1 |2\nK1  |3\n"_s << QString()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "keys/TextCollation.h"
+#include "platform/Database.h"
+
+#include <optional>
+
+//! How the connected server itself weighs the texts of a key column, read from the server where the
+//! program's own rule for a collation is not exact: a MariaDB collation's weights for each
+//! character, a PostgreSQL collation's provider, determinism and ICU locale as its catalogue holds
+//! them.
+namespace kestrova::serverCollations
+{
+
+//! The run's collations: `modelled`, the program's own for the target's server, which asks the
+//! target for each collation a key column names, once in the run.
+textCollation::TargetCollations fAskingServer(db::Database &target, textCollation::TargetCollations modelled);
+
+//! A MariaDB collation as the server weighs it; empty where the program's rule is already the
+//! server's (a Unicode character set's *_bin and *_general_ci, binary types).
+std::optional<textCollation::TextCollation> fMariaDbCollation(db::Database &target, const QString &collation,
+                                                              const QString &nativeType);
+
+//! A PostgreSQL collation as its catalogue holds it: `collation` as the definition stores it (the
+//! collation's name, or the ICU locale of a nondeterministic one); empty where the program's rule
+//! stands (citext).
+std::optional<textCollation::TextCollation> fPostgresCollation(db::Database &target, const QString &collation,
+                                                               const QString &nativeType, bool fixedWidth);
+
+} // namespace kestrova::serverCollations
