@@ -149,10 +149,9 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
         target != nullptr && target->backend() == db::Backend::Odbc
             ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
             : keyRanges::TargetKeyFacts{};
-    for (const keyRanges::NarrowKey &key :
-         keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched,
-                                keyRanges::JudgedTarget{true, target, &facts, &run.collations},
-                                keyCountShown(window))) {
+    for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(
+             repository.db(), gDBSId, gTSOId, 0, &watched,
+             keyRanges::JudgedTarget{true, target, &facts, &run.collations}, keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keyRanges::fNarrowKeyAdvice(key);
             showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
