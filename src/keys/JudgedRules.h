@@ -133,6 +133,20 @@ struct Scenario {
     bool leftOutGetsNoValue = false;
 };
 
+//! The scenario's table rules flagged for generation, in the order the run writes them.
+std::vector<TableRule> generatedRules(Scenario &s);
+
+//! The rule shares its table with another generated rule that makes rows.
+bool sharesItsTable(const Scenario &s, const TableRule &rule);
+
+//! The keys of a rule as its columns make them; `judged`: each key column's kept values counted.
+RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged);
+
+//! The different values the column keeps of the numbers first..last, where its value check makes
+//! some of them one; 0 where it keeps them all.
+qint64 keptOf(Scenario &s, const KeyPart &part, long first, long last, bool *uncounted = nullptr,
+              ListRepeat *repeat = nullptr);
+
 //! The column rule as a run reads it, for a column whose values follow from the number alone.
 std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const TableRule &rule, long column);
 

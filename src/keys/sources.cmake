@@ -1,5 +1,6 @@
 kestrova_work_sources(
     ${KESTROVA_SRC}/keys/KeyJudgement.cpp
+    ${KESTROVA_SRC}/keys/RuleKeysRead.cpp
     ${KESTROVA_SRC}/keys/WatchedKeySources.cpp
     ${KESTROVA_SRC}/keys/LeftOutParts.cpp
     ${KESTROVA_SRC}/keys/KeyAdvice.cpp
