@@ -39,7 +39,7 @@ constexpr QChar PartsApart = QChar(0x1f);
 //! A value as the message shows it, with the code points of what cannot be seen.
 QString shownValue(const QString &value)
 {
-    return modValueChecks::fShownValue(value) + keyRanges::fUnseenCodePoints(value);
+    return modValueChecks::fShownValue(value) + keys::fUnseenCodePoints(value);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ KeyGuard::~KeyGuard()
 }
 
 void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
-                         const std::vector<keyRanges::WatchedKey> &watched)
+                         const std::vector<keys::WatchedKey> &watched)
 {
     m_rules = &rules;
     m_keys.clear();
@@ -72,14 +72,14 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
     if (watched.empty()) {
         return;
     }
-    for (const keyRanges::WatchedKey &watching : watched) {
+    for (const keys::WatchedKey &watching : watched) {
         Key key;
         QStringList ids;
         // Every rule of the table holds the key as a whole, column by column in one order.
         for (const long colId : watching.whole.isEmpty() ? watching.columns : watching.whole) {
             ids << QString::number(colId);
             const auto server = std::find_if(watching.server.cbegin(), watching.server.cend(),
-                                             [colId](const keyRanges::ServerNumbers &s) { return s.column == colId; });
+                                             [colId](const keys::ServerNumbers &s) { return s.column == colId; });
             if (server != watching.server.cend()) {
                 key.places.push_back({Slot::Kind::Server, 0, server->first, server->increment, server->known});
                 key.columns << server->name;
@@ -213,14 +213,14 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                     keyValues::Sameness::Kind::Text) {
                 continue;
             }
-            explained = keyRanges::fOneKeyExplained(earlier[i], m_values[slot.part], collationOf(run, slot));
+            explained = keys::fOneKeyExplained(earlier[i], m_values[slot.part], collationOf(run, slot));
         }
         const QString earlierValue =
             earlierShown == shown ? QString() : u"\r"_s + u"Earlier value: "_s + earlierShown.join(u", "_s);
         const QString table = modKestrova::gRS2.text(u"Name"_s);
         const QString row = QString::number(run.stagingRowId);
         const QString columns = key.columns.join(u", "_s);
-        QString taken = keyRanges::fKeySourcesText(key.sources);
+        QString taken = keys::fKeySourcesText(key.sources);
         if (!taken.isEmpty()) {
             taken += u' ';
         }
@@ -229,7 +229,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
                         shown.join(u", "_s) + earlierValue + u"\r\r"_s + taken +
-                        keyRanges::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained) +
+                        keys::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained) +
                         u" Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;

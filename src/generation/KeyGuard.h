@@ -34,7 +34,7 @@ public:
     //! each as the ids of its columns among the rule's output columns. Rules of one table hold
     //! each key of the table in one set, a column left out by the value the server gives it.
     void startRule(long tableId, const std::vector<modGenerateData::ColumnRule> &rules,
-                   const std::vector<keyRanges::WatchedKey> &watched);
+                   const std::vector<keys::WatchedKey> &watched);
     //! The rule has a key to watch.
     bool active() const { return !m_keys.empty(); }
     //! The output column is part of a watched key.
@@ -72,7 +72,7 @@ private:
         //! A column of it reads a value source while the run runs.
         bool readsValueSource = false;
         //! What its written columns take their values from, as the judgement before the run found.
-        std::vector<keyRanges::KeySource> sources;
+        std::vector<keys::KeySource> sources;
         keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
     };
 

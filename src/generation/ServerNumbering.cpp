@@ -212,14 +212,14 @@ std::vector<AskedTable> sharedTables(db::Database &repository, long dbsId, long 
 
 //! A default as PostgreSQL's catalogue writes it: a literal number, Boolean or quoted literal
 //! cast to a type is a constant; a null is none; anything else (a function, a sum) an expression.
-std::optional<keyRanges::ColumnDefault> postgresDefault(const QString &expression)
+std::optional<keys::ColumnDefault> postgresDefault(const QString &expression)
 {
     static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
     static const QRegularExpression quoted(u"^'((?:[^']|'')*)'::[a-z0-9_ .\"]+(\\([0-9, ]+\\))?(\\[\\])?$"_s);
     if (expression.startsWith(u"NULL"_s)) {
         return std::nullopt;
     }
-    keyRanges::ColumnDefault value{true, expression, expression};
+    keys::ColumnDefault value{true, expression, expression};
     if (number.match(expression).hasMatch() || expression == u"true"_s || expression == u"false"_s) {
         return value;
     }
@@ -232,7 +232,7 @@ std::optional<keyRanges::ColumnDefault> postgresDefault(const QString &expressio
 }
 
 //! The same as MariaDB's catalogue writes it: a number, or a text in quotes; NULL for none.
-std::optional<keyRanges::ColumnDefault> mariaDbDefault(const QVariant &expression)
+std::optional<keys::ColumnDefault> mariaDbDefault(const QVariant &expression)
 {
     static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"_s);
     static const QRegularExpression quoted(u"^'((?:[^'\\\\]|''|\\\\.)*)'$"_s);
@@ -240,7 +240,7 @@ std::optional<keyRanges::ColumnDefault> mariaDbDefault(const QVariant &expressio
     if (expression.isNull() || written == u"NULL"_s) {
         return std::nullopt;
     }
-    keyRanges::ColumnDefault value{true, written, written};
+    keys::ColumnDefault value{true, written, written};
     if (number.match(written).hasMatch()) {
         return value;
     }
@@ -254,7 +254,7 @@ std::optional<keyRanges::ColumnDefault> mariaDbDefault(const QVariant &expressio
 }
 
 void askPostgres(db::Database &target, const db::ServerNames &names, const AskedTable &table,
-                 keyRanges::TargetKeyFacts &facts)
+                 keys::TargetKeyFacts &facts)
 {
     const QString owner = modSQLWriters::fStatementOwner(table.owner);
     const QString qualified = names.qualifiedTable(owner, table.name);
@@ -284,19 +284,19 @@ void askPostgres(db::Database &target, const db::ServerNames &names, const Asked
             continue;
         }
         if (const auto found = defaults.constFind(name); found != defaults.cend()) {
-            if (const std::optional<keyRanges::ColumnDefault> value = postgresDefault(*found)) {
+            if (const std::optional<keys::ColumnDefault> value = postgresDefault(*found)) {
                 facts.defaults[{table.id, column.id}] = *value;
             }
         }
     }
 }
 
-void askMariaDb(db::Database &target, const AskedTable &table, keyRanges::TargetKeyFacts &facts)
+void askMariaDb(db::Database &target, const AskedTable &table, keys::TargetKeyFacts &facts)
 {
     QVariantList params{table.name};
     const QString schema = modDatabaseMaintenance::ownerSchema(modDatabaseMaintenance::ServerKind::MariaDB,
                                                                modSQLWriters::fStatementOwner(table.owner), params);
-    std::optional<keyRanges::ServerCount> count;
+    std::optional<keys::ServerCount> count;
     const QVariant counter = target.scalar(
         u"select auto_increment from information_schema.tables where table_name = ? and table_schema = "_s + schema,
         params);
@@ -309,7 +309,7 @@ void askMariaDb(db::Database &target, const AskedTable &table, keyRanges::Target
         if (step > 1 && offset >= 1 && offset <= step) {
             next += ((offset - next) % step + step) % step;
         }
-        count = keyRanges::ServerCount{next, step, true};
+        count = keys::ServerCount{next, step, true};
     }
     for (db::Recordset rs = target.openRecordset(u"select column_name, column_default, lower(extra) like "
                                                  "'%auto_increment%' from information_schema.columns where "
@@ -329,7 +329,7 @@ void askMariaDb(db::Database &target, const AskedTable &table, keyRanges::Target
                 facts.numbering[{table.id, column->id}] = *count;
             }
         } else if (!column->numbered) {
-            if (const std::optional<keyRanges::ColumnDefault> value = mariaDbDefault(rs.value(1))) {
+            if (const std::optional<keys::ColumnDefault> value = mariaDbDefault(rs.value(1))) {
                 facts.defaults[{table.id, column->id}] = *value;
             }
         }
@@ -338,9 +338,9 @@ void askMariaDb(db::Database &target, const AskedTable &table, keyRanges::Target
 
 } // namespace
 
-keyRanges::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target)
+keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target)
 {
-    keyRanges::TargetKeyFacts facts;
+    keys::TargetKeyFacts facts;
     const ServerKind kind = modDatabaseMaintenance::serverKind(target);
     if (kind == ServerKind::Other || !target.isOpen()) {
         return facts;

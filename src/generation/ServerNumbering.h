@@ -45,7 +45,7 @@ void NoteWrittenColumn(RunState &run, const ColumnRule &rule);
 //! numbers stands (a PostgreSQL sequence, serial's, an identity's or a default's; a MariaDB
 //! AUTO_INCREMENT), and each column's default. Nothing is known of a server that does not say,
 //! or of a column whose numbering cannot be read.
-keyRanges::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target);
+keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target);
 
 //! Moves the numbering of every column noted past the values the target now holds in it, and
 //! tells the run window of each sequence it moved. A numbering that cannot be read or moved is

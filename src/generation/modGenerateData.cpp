@@ -79,7 +79,7 @@ bool serverOverridesIdentity(const db::Database *target)
 }
 
 //! A long count of keys before the run says on the window what it counts and how far it is.
-keyRanges::KeyCountProgress keyCountShown(RunWindow &window)
+keys::KeyCountProgress keyCountShown(RunWindow &window)
 {
     return [&window](const QString &table, qint64 made) {
         window.setStatusText(u"Counting the keys of table "_s + table + u": "_s + QLocale().toString(made) +
@@ -89,7 +89,7 @@ keyRanges::KeyCountProgress keyCountShown(RunWindow &window)
 }
 
 //! What makes a run fail whatever its rules hold is refused before anything is written.
-bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watched)
+bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::Unknown) {
@@ -145,16 +145,15 @@ bool runCanStart(RunWindow &window, RunState &run, keyRanges::WatchedKeys &watch
     if (target != nullptr) {
         run.collations = serverCollations::fAskingServer(*target, std::move(run.collations));
     }
-    const keyRanges::TargetKeyFacts facts =
-        target != nullptr && target->backend() == db::Backend::Odbc
-            ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
-            : keyRanges::TargetKeyFacts{};
-    for (const keyRanges::NarrowKey &key : keyRanges::fNarrowKeys(
-             repository.db(), gDBSId, gTSOId, 0, &watched,
-             keyRanges::JudgedTarget{true, target, &facts, &run.collations}, keyCountShown(window))) {
+    const keys::TargetKeyFacts facts = target != nullptr && target->backend() == db::Backend::Odbc
+                                           ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
+                                           : keys::TargetKeyFacts{};
+    for (const keys::NarrowKey &key :
+         keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched,
+                           keys::JudgedTarget{true, target, &facts, &run.collations}, keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
-            const QString advice = keyRanges::fNarrowKeyAdvice(key);
-            showMessage(keyRanges::fNarrowKeyText(key) + u"\r\r"_s +
+            const QString advice = keys::fNarrowKeyAdvice(key);
+            showMessage(keys::fNarrowKeyText(key) + u"\r\r"_s +
                             (advice.isEmpty() ? u"Edit the scenario and widen the range."_s : advice),
                         MsgIcon::Exclamation);
             window.runDeclined(u"the key "_s + key.columns.join(u", "_s) + u" of table "_s + key.table +
@@ -251,10 +250,10 @@ private:
 
 //! The options and choices that hold for the whole output pass.
 struct OutputPass {
-    OutputPass(RunState &r, const keyRanges::WatchedKeys &w) : run(r), watched(w) {}
+    OutputPass(RunState &r, const keys::WatchedKeys &w) : run(r), watched(w) {}
     RunState &run;
     //! The keys the check before the run left to the run, rule by rule.
-    const keyRanges::WatchedKeys &watched;
+    const keys::WatchedKeys &watched;
     Format format = Format::Unknown;
     bool toFile = false;
     QString delimiter;
@@ -595,7 +594,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     return RuleEnd::Done;
 }
 
-bool outputPass(RunState &run, const keyRanges::WatchedKeys &watched, bool &openedFile)
+bool outputPass(RunState &run, const keys::WatchedKeys &watched, bool &openedFile)
 {
     RunWindow &window = *run.window;
     window.setStatusText(u"Generating data"_s);
@@ -799,7 +798,7 @@ bool TestDataGenerateAll(RunWindow &window)
     const modCategoryValueSource::ListCopiesScope listCopies;
     RunState run;
     run.window = &window;
-    keyRanges::WatchedKeys watched;
+    keys::WatchedKeys watched;
     bool result = false;
     bool openedFile = false;
     try {

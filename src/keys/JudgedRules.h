@@ -28,7 +28,7 @@
 
 //! What the judgement of a scenario's keys reads of its rules, shared by the files that judge
 //! them and those that tell the run what its watched keys take their values from.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! A table rule flagged for generation, and the rows it makes.
@@ -180,4 +180,4 @@ void describeDefaults(Scenario &s, const std::vector<std::pair<const TableRule *
 void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
                         const std::vector<WrittenKey> &written, WatchedKeys &watched);
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

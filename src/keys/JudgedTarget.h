@@ -4,7 +4,7 @@
 #include "keys/TextCollation.h"
 #include "platform/Database.h"
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! The target the keys are judged for. A run knows it: the database it sends its rows to, or none
@@ -24,4 +24,4 @@ struct JudgedTarget {
 //! No run has chosen the target yet.
 inline constexpr JudgedTarget NoTargetKnown{false, nullptr, nullptr, nullptr};
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

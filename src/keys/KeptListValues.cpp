@@ -148,7 +148,7 @@ bool valuesRead(const RunState &run, const ColumnRule &rule, const ValueSourceSe
 } // namespace
 
 std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rule, long first, long last,
-                                      keyRanges::ListRepeat *repeat)
+                                      keys::ListRepeat *repeat)
 {
     if (!takesAList(rule) || last < first || first < 1) {
         return std::nullopt;
@@ -228,7 +228,7 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
         });
         if (earlier != repeat->value) {
             repeat->earlier = earlier;
-            repeat->explained = keyRanges::fWhyOneKey(earlier, repeat->value, collation);
+            repeat->explained = keys::fWhyOneKey(earlier, repeat->value, collation);
         }
     };
     if (random) {
@@ -268,13 +268,13 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
     return qint64(kept.size()) < written ? qint64(kept.size()) : numbers;
 }
 
-keyRanges::KeyColumnSource fCountedKeyColumn(const keyRanges::KeyColumnSource &source, qint64 rows)
+keys::KeyColumnSource fCountedKeyColumn(const keys::KeyColumnSource &source, qint64 rows)
 {
     const bool everyRowApart = source.kept == 0 && !source.uncounted && source.repeat.readInTurn;
     if (source.fromRowNumber || source.parentRule != 0 || (source.kept <= 0 && !everyRowApart)) {
         return source;
     }
-    keyRanges::KeyColumnSource counted = source;
+    keys::KeyColumnSource counted = source;
     counted.fromRowNumber = true;
     counted.random = false;
     counted.start = 1;

@@ -18,11 +18,11 @@ namespace kestrova::keptListValues
 //! from. None for a rule that takes no value list, or that takes the row's number as well. Into
 //! `repeat`, when given, the list's name and the first value read that an earlier row took.
 std::optional<qint64> fKeptListValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
-                                      long first, long last, keyRanges::ListRepeat *repeat = nullptr);
+                                      long first, long last, keys::ListRepeat *repeat = nullptr);
 
 //! A key column as the key check counts it: one that takes its values from a value list and keeps
 //! fewer than the rule's rows comes round with the rows of its rule, not with a range; one read in
 //! turn that gives every row its own value is as exact as the row number.
-keyRanges::KeyColumnSource fCountedKeyColumn(const keyRanges::KeyColumnSource &source, qint64 rows);
+keys::KeyColumnSource fCountedKeyColumn(const keys::KeyColumnSource &source, qint64 rows);
 
 } // namespace kestrova::keptListValues

@@ -270,11 +270,11 @@ std::optional<long> fFirstOverflow(const ColumnRule &rule, long first, long last
     return overflows;
 }
 
-std::optional<KeyOverflow> fKeyOverflow(const std::vector<keyRanges::KeyPart> &parts, long start, long end, qint64 rows)
+std::optional<KeyOverflow> fKeyOverflow(const std::vector<keys::KeyPart> &parts, long start, long end, qint64 rows)
 {
     // Dates move with the table rule's range counter, whatever range the column has of its own.
-    const auto [first, last] = keyRanges::numbersTaken({}, start, end, rows);
-    for (const keyRanges::KeyPart &part : parts) {
+    const auto [first, last] = keys::numbersTaken({}, start, end, rows);
+    for (const keys::KeyPart &part : parts) {
         if (!part.rule || !part.source.fromRowNumber) {
             continue;
         }

@@ -62,7 +62,6 @@ struct KeyOverflow {
 
 //! The first column of the key, in the rule whose range is start..end and which makes `rows`
 //! rows, whose dates would overflow.
-std::optional<KeyOverflow> fKeyOverflow(const std::vector<keyRanges::KeyPart> &parts, long start, long end,
-                                        qint64 rows);
+std::optional<KeyOverflow> fKeyOverflow(const std::vector<keys::KeyPart> &parts, long start, long end, qint64 rows);
 
 } // namespace kestrova::keptTimeValues

@@ -551,7 +551,7 @@ std::optional<qint64> fKeptKeys(const RunState &run, const std::vector<NumberedC
 }
 
 std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, long first, long last,
-                                  keyRanges::ListRepeat *repeat)
+                                  keys::ListRepeat *repeat)
 {
     if (const std::optional<qint64> constant = keptTimeValues::fKeptTimeConstant(rule); constant && last >= first) {
         return constant;
@@ -566,14 +566,14 @@ std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, l
     return fKeptKeys(run, {{{&rule}, first, last}});
 }
 
-std::optional<qint64> fRowsBeforeCutKeyRepeats(const RunState &run, const std::vector<keyRanges::KeyPart> &parts,
-                                               long start, long end, qint64 rows, qint64 budget)
+std::optional<qint64> fRowsBeforeCutKeyRepeats(const RunState &run, const std::vector<keys::KeyPart> &parts, long start,
+                                               long end, qint64 rows, qint64 budget)
 {
     // Rows past this many are not made here: the count at Apply stays quick.
     constexpr qint64 MostRows = qint64(1) << 20;
     bool parent = false;
     bool cut = false;
-    for (const keyRanges::KeyPart &part : parts) {
+    for (const keys::KeyPart &part : parts) {
         if (part.source.parentRule != 0) {
             parent = true;
             continue;
@@ -594,7 +594,7 @@ std::optional<qint64> fRowsBeforeCutKeyRepeats(const RunState &run, const std::v
     QString part;
     for (qint64 row = 0; row < rows; ++row) {
         key.truncate(0);
-        for (const keyRanges::KeyPart &p : parts) {
+        for (const keys::KeyPart &p : parts) {
             if (p.source.parentRule != 0) {
                 // Row r takes parent row ((r - 1) / increment) mod parentRows + 1.
                 const qint64 named =

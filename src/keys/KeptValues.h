@@ -36,7 +36,7 @@ std::optional<qint64> fKeptKeys(const modGenerateData::RunState &run, const std:
 //! as a run makes it, numbers compared by their value; none for a rule whose values do not follow
 //! from the number alone.
 std::optional<qint64> fKeptValues(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
-                                  long first, long last, keyRanges::ListRepeat *repeat = nullptr);
+                                  long first, long last, keys::ListRepeat *repeat = nullptr);
 
 //! The rows the rule whose range is start..end makes, one after the other, before its key of
 //! `parts` repeats, where a part from a parent's rows stands beside a part whose value check makes
@@ -45,7 +45,7 @@ std::optional<qint64> fKeptValues(const modGenerateData::RunState &run, const mo
 //! a part is neither, draws at random, or more than `budget` values would be made; `rows` when the
 //! key does not repeat.
 std::optional<qint64> fRowsBeforeCutKeyRepeats(const modGenerateData::RunState &run,
-                                               const std::vector<keyRanges::KeyPart> &parts, long start, long end,
+                                               const std::vector<keys::KeyPart> &parts, long start, long end,
                                                qint64 rows, qint64 budget = std::numeric_limits<qint64>::max());
 
 //! "CODE (Character 1)", "AMOUNT (Long Integer, 2 digits)": a column as its width is declared.

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -430,4 +430,4 @@ void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &na
     }
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -9,7 +9,7 @@
 #include <QString>
 
 //! What the user is told of a key that repeats, and the one mending the program makes itself.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! "The rule for table ... makes N rows, but its key ... ": what is wrong, in one sentence.
@@ -59,4 +59,4 @@ QString fParentRowsText(const KeyPart &part);
 //! Widens the range the key's values come from so that it gives a value for every row.
 void WidenKeyRange(db::Database &db, long dbsId, long tsoId, const NarrowKey &key);
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

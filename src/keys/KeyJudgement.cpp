@@ -24,7 +24,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -691,4 +691,4 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
     return narrow;
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

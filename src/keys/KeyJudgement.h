@@ -18,7 +18,7 @@
 //! Whether a table rule can make as many different keys as it makes rows. A run writes a rule's
 //! range in whole cycles until its quantity is reached, and a value generated from the row number
 //! repeats with each cycle: a key made only of such values repeats once the rows outnumber it.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! The rows a rule whose range is `start`..`end` (an end of 0: the start alone) makes before
@@ -45,4 +45,4 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, lon
                                    WatchedKeys *watched = nullptr, const JudgedTarget &target = {},
                                    const KeyCountProgress &progress = {});
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -11,7 +11,7 @@
 #include <vector>
 
 //! The columns of a table rule's keys as the key checks read them.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! A value that a column reading a value list takes more than once, as the key check found it.
@@ -152,4 +152,4 @@ inline QString inWords(const QStringList &parts)
                              : parts.mid(0, parts.size() - 1).join(u", "_s) + u" and "_s + parts.back();
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 namespace
@@ -186,4 +186,4 @@ std::optional<qint64> keyCapacity(const std::vector<KeyColumnSource> &columns, l
     return rows && kept ? std::optional<qint64>(std::min(*rows, *kept)) : rows;
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -7,7 +7,7 @@
 
 //! When a key repeats as a rule makes its rows: the numbers its columns take in turn, the parents'
 //! rows its columns take, and what each column's value check keeps of them.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! The different keys that the columns keep together where the value check makes some of a
@@ -19,4 +19,4 @@ std::optional<qint64> keptTogether(const std::vector<KeyColumnSource> &columns, 
 std::optional<qint64> keyCapacity(const std::vector<KeyColumnSource> &columns, long start, long end, qint64 enough,
                                   bool *told);
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

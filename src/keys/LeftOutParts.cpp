@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -220,4 +220,4 @@ void describeDefaults(Scenario &s, const ReadRules &read, WatchedKeys &watched)
     }
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

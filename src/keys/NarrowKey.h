@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! A key of a table rule that repeats before the rule's rows are all made.
@@ -65,4 +65,4 @@ struct NarrowKey {
     qint64 overflowRow = 0;
 };
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

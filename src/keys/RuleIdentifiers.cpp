@@ -11,7 +11,7 @@
 #include <cmath>
 #include <tuple>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -260,7 +260,7 @@ ColumnValues columnValues(const KeyPart &part, const QString &constant, bool con
         values.parentRule = part.source.parentRule;
         values.parentTable = part.parentTableId;
         values.parentName = part.parentTable;
-        values.parentRows = part.parentGenerated ? QString() : keyRanges::fParentRowsText(part);
+        values.parentRows = part.parentGenerated ? QString() : keys::fParentRowsText(part);
         values.first = part.parentStart;
         values.last = std::max(part.parentStart, part.parentEnd);
     } else if (!constant.isEmpty() && !concatenated && part.constantOnly) {
@@ -407,4 +407,4 @@ Meeting fKeysMeet(const modGenerateData::RunState &run, const RuleIdentifier &a,
     return allMeet ? Meeting::Meet : Meeting::Unknown;
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -16,7 +16,7 @@
 //! The keys that two generated rules of one table make, compared column by column, or counted
 //! together where each rule makes them from one number: a table's rows take their keys from all
 //! its rules together.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! How a column's values compare: numbers by their value, text by its characters; a date, time,
@@ -97,4 +97,4 @@ enum class Meeting { Apart, Meet, Unknown };
 Meeting fKeysMeet(const modGenerateData::RunState &run, const RuleIdentifier &a, const RuleIdentifier &b,
                   qint64 budget = std::numeric_limits<qint64>::max());
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

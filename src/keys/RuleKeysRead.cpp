@@ -23,7 +23,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -348,4 +348,4 @@ Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget
                                                      modDatabaseMaintenance::ServerKind::PostgreSQL);
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -90,4 +90,4 @@ void fJudgeTableKeys(const modGenerateData::RunState &run, qint64 budget, const 
     }
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

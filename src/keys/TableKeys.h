@@ -11,7 +11,7 @@
 
 //! The keys of a table judged once over every rule that writes it: each is either counted
 //! exactly, over all those rules together, or watched by the run in every one of them.
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! A key of a table as one generated rule of it writes the key.
@@ -40,4 +40,4 @@ struct WrittenKey {
 void fJudgeTableKeys(const modGenerateData::RunState &run, qint64 budget, const std::vector<WrittenKey> &keys,
                      long onlyRule, std::vector<NarrowKey> &narrow, WatchedKeys *watched);
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! Where the target's numbering of a column stands when the run starts: the next number it gives
@@ -52,4 +52,4 @@ struct TargetKeyFacts {
     }
 };
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 using namespace Qt::StringLiterals;
@@ -138,4 +138,4 @@ void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>
     }
 }
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

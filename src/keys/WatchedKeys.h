@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace kestrova::keyRanges
+namespace kestrova::keys
 {
 
 //! A column of a key that the rule leaves to the server's numbers: its rows take `first`,
@@ -138,4 +138,4 @@ private:
     std::map<long, std::vector<WatchedKey>> m_keys;
 };
 
-} // namespace kestrova::keyRanges
+} // namespace kestrova::keys

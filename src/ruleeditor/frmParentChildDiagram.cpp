@@ -575,7 +575,7 @@ void frmParentChildDiagram::showPanelCounts()
 
 void frmParentChildDiagram::offerWiderKeyRanges()
 {
-    OfferWiderKeyRanges([this](const keyRanges::NarrowKey &key, const QString &label) {
+    OfferWiderKeyRanges([this](const keys::NarrowKey &key, const QString &label) {
         if (key.column == 0) {
             // The panel shows the child rule's range as now stored.
             readQuantityModel();

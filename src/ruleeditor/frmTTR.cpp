@@ -220,7 +220,7 @@ void frmTTR::tellKeysThatRepeat()
 {
     bool widened = false;
     modParentChildDiagram::OfferWiderKeyRanges(
-        [&widened](const keyRanges::NarrowKey &, const QString &) { widened = true; });
+        [&widened](const keys::NarrowKey &, const QString &) { widened = true; });
     if (widened) {
         // The panels and the tree show the ranges as now stored.
         runShowingErrors(u"The rules of the scenario could not be read."_s, [this] { loadRuleTree(); });

@@ -486,7 +486,7 @@ ChildRows fChildRows()
 
 QString FitChildRange(long end)
 {
-    keyRanges::NarrowKey range;
+    keys::NarrowKey range;
     range.rule = gTTRId;
     range.column = 0;
     range.widenedEnd = end;
@@ -499,10 +499,10 @@ void RecomputeQuantities()
     ruleOrder::StoreQuantities(repository.db(), gDBSId, gTSOId);
 }
 
-std::vector<keyRanges::NarrowKey> fNarrowChildKeys()
+std::vector<keys::NarrowKey> fNarrowChildKeys()
 {
     RepositoryScope repository;
-    return keyRanges::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId, nullptr, keyRanges::NoTargetKnown);
+    return keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId, nullptr, keys::NoTargetKnown);
 }
 
 std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys()
@@ -548,11 +548,11 @@ std::vector<keyCycles::SetKeyCycle> fChildKeyCycles()
     return keyCycles::fSetKeyCycles(repository.db(), gDBSId, gTSOId, gTTRId);
 }
 
-QString WidenChildKeyRange(const keyRanges::NarrowKey &key)
+QString WidenChildKeyRange(const keys::NarrowKey &key)
 {
     RepositoryScope repository;
     db::Database &db = repository.db();
-    keyRanges::WidenKeyRange(db, gDBSId, gTSOId, key);
+    keys::WidenKeyRange(db, gDBSId, gTSOId, key);
     // A rule without a dependency counts its rows from its range, and its children from it.
     ruleOrder::StoreOrderAndQuantities(db, gDBSId, gTSOId);
     if (key.column != 0) {
@@ -563,28 +563,28 @@ QString WidenChildKeyRange(const keyRanges::NarrowKey &key)
                                         long(child.number(u"Start Range"_s)), long(child.number(u"End Range"_s)));
 }
 
-void OfferWiderKeyRanges(const std::function<void(const keyRanges::NarrowKey &key, const QString &label)> &widened)
+void OfferWiderKeyRanges(const std::function<void(const keys::NarrowKey &key, const QString &label)> &widened)
 {
     // A key is told once: by its columns, and for a key that another rule makes too, by that rule.
-    const auto told = [](const keyRanges::NarrowKey &key) -> QString {
+    const auto told = [](const keys::NarrowKey &key) -> QString {
         return key.columns.join(u'\n') + u'\n' + QString::number(key.otherRule);
     };
     QStringList answered;
     for (;;) {
-        std::vector<keyRanges::NarrowKey> keys;
+        std::vector<keys::NarrowKey> keys;
         if (!runShowingErrors(u"The keys of the rule could not be read."_s, [&keys] { keys = fNarrowChildKeys(); })) {
             return;
         }
         const auto next = std::find_if(keys.cbegin(), keys.cend(),
-                                       [&](const keyRanges::NarrowKey &key) { return !answered.contains(told(key)); });
+                                       [&](const keys::NarrowKey &key) { return !answered.contains(told(key)); });
         if (next == keys.cend()) {
             return;
         }
-        const keyRanges::NarrowKey &key = *next;
+        const keys::NarrowKey &key = *next;
         answered << told(key);
-        const QString text = keyRanges::fNarrowKeyText(key);
+        const QString text = keys::fNarrowKeyText(key);
         if (key.column < 0) {
-            const QString advice = keyRanges::fNarrowKeyAdvice(key);
+            const QString advice = keys::fNarrowKeyAdvice(key);
             ui().exclaim(text + u"\r\r"_s +
                          (advice.isEmpty() ? u"Widen the ranges of its column rules in the rule editor."_s : advice));
             continue;

@@ -185,14 +185,14 @@ void RecomputeQuantities();
 
 //! The keys of the child rule gTTRId that repeat before its rows are all made, on every target:
 //! the next run's is not known yet.
-std::vector<keyRanges::NarrowKey> fNarrowChildKeys();
+std::vector<keys::NarrowKey> fNarrowChildKeys();
 //! Widens the range that the child's key takes its values from; gives the child rule's new label
 //! when that was the rule's own range, else an empty text.
-QString WidenChildKeyRange(const keyRanges::NarrowKey &key);
+QString WidenChildKeyRange(const keys::NarrowKey &key);
 //! Tells each key of the rule gTTRId that repeats, once, and offers to widen its range where that
 //! mends it; `widened` hears of each range widened, with the label WidenChildKeyRange gives. The
 //! rule editor's Apply and Set Foreign Keys' Apply both tell keys here.
-void OfferWiderKeyRanges(const std::function<void(const keyRanges::NarrowKey &key, const QString &label)> &widened);
+void OfferWiderKeyRanges(const std::function<void(const keys::NarrowKey &key, const QString &label)> &widened);
 
 //! The keys of the child rule gTTRId that take some of their columns from a parent's rows and
 //! the others from their own rules.

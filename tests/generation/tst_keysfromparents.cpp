@@ -258,13 +258,12 @@ void tst_KeysFromParents::aKeyFromAParentIsCountedAsTheRunWritesIt()
     flagChildKey(true);
 
     // The check, as a run asks it.
-    keyRanges::WatchedKeys watched;
+    keys::WatchedKeys watched;
     modKestrova::OpenRepository();
-    const std::vector<keyRanges::NarrowKey> narrow =
-        keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched);
+    const std::vector<keys::NarrowKey> narrow = keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched);
     QCOMPARE(!watched.watches(childRule, key), shape.exact);
     const auto told = std::find_if(narrow.cbegin(), narrow.cend(),
-                                   [childRule](const keyRanges::NarrowKey &k) { return k.rule == childRule; });
+                                   [childRule](const keys::NarrowKey &k) { return k.rule == childRule; });
 
     // What the run writes, C's key unflagged: neither the check nor the guard stops at C's rows.
     flagChildKey(false);
@@ -383,9 +382,9 @@ void tst_KeysFromParents::aParentsKeyFromItsOwnParentIsJudgedThroughIt()
     GenerationFixture::addDependency(parentRule, parent, pgid, grandparentRule, grandparent, gid, 1);
     GenerationFixture::addDependency(childRule, child, cpid, parentRule, parent, pgid, 1);
 
-    keyRanges::WatchedKeys watched;
+    keys::WatchedKeys watched;
     modKestrova::OpenRepository();
-    QVERIFY(keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched).empty());
+    QVERIFY(keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched).empty());
     QCOMPARE(!watched.watches(childRule, {cpid}), exact);
 
     QString text;

@@ -411,9 +411,9 @@ void tst_KeptKeyValues::aListKeyIsWatchedOnlyWhereItsCountIsABound()
     QVERIFY(f.isValid());
     const auto [rule, key] = listKey(f, list, atTheEnd, order, 3);
 
-    keyRanges::WatchedKeys watching;
+    keys::WatchedKeys watching;
     modKestrova::OpenRepository();
-    QVERIFY(keyRanges::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watching).empty());
+    QVERIFY(keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watching).empty());
     QCOMPARE(watching.watches(rule, {key}), watched);
 }
 
@@ -466,7 +466,7 @@ void tst_KeptKeyValues::aListWithRepeatsIsCountedAsTheFileWritten()
     const ColumnRule made = runRule(rule, key);
     f.startRule(rule, key, u"CODE"_s, u"Character"_s);
     f.run().collations = {}; // a text file keeps "c" and "C" apart
-    keyRanges::ListRepeat repeat;
+    keys::ListRepeat repeat;
     const std::optional<qint64> kept = keptValues::fKeptValues(f.run(), made, 1, rows, &repeat);
     QVERIFY(kept.has_value());
     QCOMPARE(*kept, qint64(seen.size()));

@@ -4,7 +4,7 @@
 #include <QtTest>
 
 using namespace kestrova;
-using namespace kestrova::keyRanges;
+using namespace kestrova::keys;
 using namespace Qt::StringLiterals;
 
 using Columns = std::vector<KeyColumnSource>;

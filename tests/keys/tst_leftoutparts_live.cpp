@@ -315,7 +315,7 @@ void tst_LeftOutPartsLive::applyTellsANullPartOnlyWhereEveryTargetRepeatsIt()
     // need not be the next run's, and the servers the definition was read from hold the nulls apart.
     f.ui().clearRecord();
     modKestrova::gTTRId = long(columnRuleOf(u"v"_s, u"t"_s).value(1).toLongLong());
-    modParentChildDiagram::OfferWiderKeyRanges([](const keyRanges::NarrowKey &, const QString &) {});
+    modParentChildDiagram::OfferWiderKeyRanges([](const keys::NarrowKey &, const QString &) {});
     QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
 
     HeadlessRunWindow window;

@@ -55,7 +55,7 @@ void TestOneKeyReasons::theReasonIsWhatMadeThePairOne()
     QFETCH(QString, explained);
     const textCollation::TextCollation compared = textCollation::collationOf(
         Server::MariaDB, collation, u"varchar"_s, false, textCollation::serverDefault(Server::MariaDB));
-    QCOMPARE(keyRanges::fWhyOneKey(earlier, repeated, compared), explained);
+    QCOMPARE(keys::fWhyOneKey(earlier, repeated, compared), explained);
 }
 
 void TestOneKeyReasons::whatCannotBeSeenIsShownByItsCodePoints_data()
@@ -74,7 +74,7 @@ void TestOneKeyReasons::whatCannotBeSeenIsShownByItsCodePoints()
 {
     QFETCH(QString, value);
     QFETCH(QString, shown);
-    QCOMPARE(keyRanges::fQuotedValue(value), shown);
+    QCOMPARE(keys::fQuotedValue(value), shown);
 }
 
 QTEST_GUILESS_MAIN(TestOneKeyReasons)
