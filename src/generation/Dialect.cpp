@@ -416,6 +416,21 @@ UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *datab
     return format ? dialectOf(*format).uniqueNulls : UniqueNulls::Apart;
 }
 
+keys::JudgedTarget fJudgedTarget(const Dialect &dialect, const db::Database *database)
+{
+    keys::JudgedTarget target;
+    target.known = true;
+    target.collations = fTargetCollations(dialect, database);
+    target.uniqueNulls = fTargetUniqueNulls(dialect, database);
+    // A delimited file has no field for a column left out, and PostgreSQL fills in no value that
+    // is not declared; MariaDB gives a column that takes no null an implicit default (an ENUM its
+    // first member), and a script's server is not known, so there it is one value in every row.
+    target.leftOutGetsNoValue = database == nullptr ? dialect.format == Format::TextDelimited
+                                                    : modDatabaseMaintenance::serverKind(*database) ==
+                                                          modDatabaseMaintenance::ServerKind::PostgreSQL;
+    return target;
+}
+
 bool targetHoldsNul(const Dialect &dialect, const db::Database *database)
 {
     if (database == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/JudgedTarget.h"
 #include "keys/KeyNulls.h"
 #include "keys/TextCollation.h"
 
@@ -116,5 +117,8 @@ textCollation::TargetCollations fTargetCollations(const Dialect &dialect, const 
 //! row, a database (given) by the row of the format written for its server; PostgreSQL, MariaDB
 //! and SQLite hold nulls apart, unless a key of their own says otherwise (NULLS NOT DISTINCT).
 keyNulls::UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *database);
+//! The target a run's keys are judged for, as the program knows it without asking the server: a
+//! script or file by its format's row, a database (given) by its server.
+keys::JudgedTarget fJudgedTarget(const Dialect &dialect, const db::Database *database);
 
 } // namespace kestrova::modSQLWriters

@@ -141,16 +141,17 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     // What the target itself decides of its keys is asked of it once, here, for the judgement and
     // the guard: how its collations weigh text, where its numbers start and what its defaults are.
     // Without a target they are not known, and are never guessed.
-    run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
+    keys::JudgedTarget judged = modSQLWriters::fJudgedTarget(modSQLWriters::currentDialect(), target);
     if (target != nullptr) {
-        run.collations = serverCollations::fAskingServer(*target, std::move(run.collations));
+        judged.collations = serverCollations::fAskingServer(*target, std::move(judged.collations));
     }
+    run.collations = judged.collations;
     const keys::TargetKeyFacts facts = target != nullptr && target->backend() == db::Backend::Odbc
                                            ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
                                            : keys::TargetKeyFacts{};
+    judged.facts = &facts;
     for (const keys::NarrowKey &key :
-         keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, 0, &watched,
-                           keys::JudgedTarget{true, target, &facts, &run.collations}, keyCountShown(window))) {
+         keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, judged, 0, &watched, keyCountShown(window))) {
         if (key.identifier || key.cut || key.otherRule != 0) {
             const QString advice = keys::fNarrowKeyAdvice(key);
             showMessage(keys::fNarrowKeyText(key) + u"\r\r"_s +

@@ -2,7 +2,6 @@
 
 #include "definitions/DefinitionKeys.h"
 #include "definitions/SourceColumns.h"
-#include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "keys/JudgedRules.h"
@@ -624,16 +623,10 @@ std::optional<qint64> fKeyCapacity(const std::vector<KeyColumnSource> &columns, 
     return keyCapacity(columns, start, end, enough, nullptr);
 }
 
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule, WatchedKeys *watched,
-                                   const JudgedTarget &target, const KeyCountProgress &progress)
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, const JudgedTarget &target, long onlyRule,
+                                   WatchedKeys *watched, const KeyCountProgress &progress)
 {
     Scenario s(db, dbsId, tsoId, onlyRule != 0 ? CountedAtApply : std::numeric_limits<qint64>::max(), target);
-    if (target.facts != nullptr) {
-        s.target = *target.facts;
-    }
-    if (target.collations != nullptr) {
-        s.run.collations = *target.collations;
-    }
     s.judgesParents = watched != nullptr;
     s.generated = generatedRules(s);
     showProgress(s, progress);

@@ -37,12 +37,10 @@ using KeyCountProgress = std::function<void(const QString &table, qint64 made)>;
 //! together, each within its rule and over all the rules of its table. Into `watched`, when
 //! given, the keys that the run itself must watch, rule by rule: those neither counted exactly
 //! nor kept apart (a source read at run time, a parent's rows, a bound of columns counted apart,
-//! rules of one table that may meet). Text is compared as the run's `target` compares it, or as
-//! its format's target does without one; a null part is held as that target holds it, and apart
-//! where no target is known; the numbers the server gives a column left out, and the defaults of
-//! the columns left out, as the target's facts say it holds them, and not known without them.
-std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, long onlyRule = 0,
-                                   WatchedKeys *watched = nullptr, const JudgedTarget &target = {},
+//! rules of one table that may meet). Text is compared, a null part held, the numbers the server
+//! gives a column left out and the defaults of the columns left out taken as `target` says.
+std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, const JudgedTarget &target,
+                                   long onlyRule = 0, WatchedKeys *watched = nullptr,
                                    const KeyCountProgress &progress = {});
 
 } // namespace kestrova::keys

@@ -2,7 +2,6 @@
 
 #include "definitions/DefinitionKeys.h"
 #include "definitions/SourceColumns.h"
-#include "generation/Dialect.h"
 #include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "keys/KeptListValues.h"
@@ -329,23 +328,14 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 }
 
 Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const JudgedTarget &target)
-    : db(database), ids{key(dbsId), key(tsoId)}, budget(budget)
+    : db(database), ids{key(dbsId), key(tsoId)}, budget(budget), uniqueNulls(target.uniqueNulls),
+      leftOutGetsNoValue(target.leftOutGetsNoValue)
 {
     keptValues::ReadValueOptions(db, run.options);
-    // Where no target is known, two texts are one key only where they are the same text: that
-    // repeats on every target, and the run's start judges the rest by its own.
-    run.collations = target.known ? modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target.database)
-                                  : textCollation::TargetCollations();
-    if (target.known) {
-        uniqueNulls = modSQLWriters::fTargetUniqueNulls(modSQLWriters::currentDialect(), target.database);
+    run.collations = target.collations;
+    if (target.facts != nullptr) {
+        this->target = *target.facts;
     }
-    // A delimited file has no field for a column left out, and PostgreSQL fills in no value that
-    // is not declared; MariaDB gives a column that takes no null an implicit default (an ENUM its
-    // first member), and a script's server is not known, so there it is one value in every row.
-    leftOutGetsNoValue = !target.known || (target.database == nullptr
-                                               ? modSQLWriters::currentFormat() == modSQLWriters::Format::TextDelimited
-                                               : modDatabaseMaintenance::serverKind(*target.database) ==
-                                                     modDatabaseMaintenance::ServerKind::PostgreSQL);
 }
 
 } // namespace kestrova::keys

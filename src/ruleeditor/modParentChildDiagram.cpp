@@ -502,7 +502,7 @@ void RecomputeQuantities()
 std::vector<keys::NarrowKey> fNarrowChildKeys()
 {
     RepositoryScope repository;
-    return keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, gTTRId, nullptr, keys::NoTargetKnown);
+    return keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, keys::NoTargetKnown, gTTRId);
 }
 
 std::vector<partlySetKeys::PartlySetKey> fPartlySetChildKeys()

@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 
+#include "generation/Dialect.h"
 #include "generation/modGenerateData.h"
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
@@ -17,6 +18,12 @@
 
 namespace kestrova::test
 {
+
+//! The target of a run into a script or file of the format chosen last, as its start judges keys.
+inline keys::JudgedTarget formatTarget()
+{
+    return modSQLWriters::fJudgedTarget(modSQLWriters::currentDialect(), nullptr);
+}
 
 //! A run window without a window: records what a run reports.
 class HeadlessRunWindow : public modGenerateData::RunWindow

@@ -260,7 +260,8 @@ void tst_KeysFromParents::aKeyFromAParentIsCountedAsTheRunWritesIt()
     // The check, as a run asks it.
     keys::WatchedKeys watched;
     modKestrova::OpenRepository();
-    const std::vector<keys::NarrowKey> narrow = keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched);
+    const std::vector<keys::NarrowKey> narrow =
+        keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, formatTarget(), 0, &watched);
     QCOMPARE(!watched.watches(childRule, key), shape.exact);
     const auto told = std::find_if(narrow.cbegin(), narrow.cend(),
                                    [childRule](const keys::NarrowKey &k) { return k.rule == childRule; });
@@ -384,7 +385,7 @@ void tst_KeysFromParents::aParentsKeyFromItsOwnParentIsJudgedThroughIt()
 
     keys::WatchedKeys watched;
     modKestrova::OpenRepository();
-    QVERIFY(keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched).empty());
+    QVERIFY(keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, formatTarget(), 0, &watched).empty());
     QCOMPARE(!watched.watches(childRule, {cpid}), exact);
 
     QString text;

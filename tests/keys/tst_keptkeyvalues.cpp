@@ -413,7 +413,7 @@ void tst_KeptKeyValues::aListKeyIsWatchedOnlyWhereItsCountIsABound()
 
     keys::WatchedKeys watching;
     modKestrova::OpenRepository();
-    QVERIFY(keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watching).empty());
+    QVERIFY(keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, formatTarget(), 0, &watching).empty());
     QCOMPARE(watching.watches(rule, {key}), watched);
 }
 

@@ -471,7 +471,8 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable()
     // The same run with the key declared, and what the judgement before it finds.
     declare(true);
     keys::WatchedKeys watched;
-    const std::vector<keys::NarrowKey> narrow = keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, 0, &watched);
+    const std::vector<keys::NarrowKey> narrow =
+        keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, formatTarget(), 0, &watched);
     const QString judged = !narrow.empty() ? u"told"_s : !watched.empty() ? u"watched"_s : u"apart"_s;
     QCOMPARE(judged, keys.verdict);
     f.ui().messages.clear();
@@ -512,7 +513,8 @@ void tst_TableKeys::theServersNumbersAreNotKnownWithoutItsTarget()
     GenerationFixture::setColumnRule(first, id, u"Flag Exclude"_s, 1);
     modKestrova::OpenRepository();
     for (const long rule : {first, second}) {
-        const std::vector<keys::NarrowKey> narrow = keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, rule);
+        const std::vector<keys::NarrowKey> narrow =
+            keys::fNarrowKeys(*modKestrova::gRepository, 1, 1, formatTarget(), rule);
         QVERIFY2(narrow.empty(), qPrintable(narrow.empty() ? QString() : keys::fNarrowKeyText(narrow.front())));
     }
 }
