@@ -425,9 +425,15 @@ keys::JudgedTarget fJudgedTarget(const Dialect &dialect, const db::Database *dat
     // A delimited file has no field for a column left out, and PostgreSQL fills in no value that
     // is not declared; MariaDB gives a column that takes no null an implicit default (an ENUM its
     // first member), and a script's server is not known, so there it is one value in every row.
-    target.leftOutGetsNoValue = database == nullptr ? dialect.format == Format::TextDelimited
-                                                    : modDatabaseMaintenance::serverKind(*database) ==
-                                                          modDatabaseMaintenance::ServerKind::PostgreSQL;
+    if (database == nullptr) {
+        target.leftOutRequired =
+            dialect.format == Format::TextDelimited ? keys::LeftOutRequired::NoValue : keys::LeftOutRequired::OneValue;
+    } else {
+        target.leftOutRequired =
+            modDatabaseMaintenance::serverKind(*database) == modDatabaseMaintenance::ServerKind::PostgreSQL
+                ? keys::LeftOutRequired::NoValueIfBlob
+                : keys::LeftOutRequired::OneValue;
+    }
     return target;
 }
 

@@ -128,9 +128,8 @@ struct Scenario {
     //! How the target's unique keys hold a null part, where a key of its own does not say; none
     //! where no target is known.
     std::optional<keyNulls::UniqueNulls> uniqueNulls;
-    //! A column left out that takes no null and has no default gets no value from the target, so
-    //! it keeps its key apart; elsewhere the target gives it one value in every row.
-    bool leftOutGetsNoValue = false;
+    //! What a column left out that takes no null and has no default gets from the target.
+    LeftOutRequired leftOutRequired = LeftOutRequired::NoValue;
 };
 
 //! The scenario's table rules flagged for generation, in the order the run writes them.

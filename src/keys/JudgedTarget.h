@@ -9,6 +9,19 @@
 namespace kestrova::keys
 {
 
+//! What the target gives a column that the rules leave out, that takes no null and has no default:
+//! no value keeps its key apart, one value is the same in every row.
+enum class LeftOutRequired {
+    //! One value in every row (MariaDB's implicit default, a script's server not known).
+    OneValue,
+    //! None where no value is made for its type (PostgreSQL fills in nothing undeclared; the run's
+    //! check of such columns stops the run before the server refuses the row); one value, as far
+    //! as the judgement can tell, where the run would write it.
+    NoValueIfBlob,
+    //! None: a delimited file has no field for it, and without a target nothing repeats.
+    NoValue,
+};
+
 //! What the keys are judged for: the target as the run's start found it, built once per run from
 //! the connected server or, for a script or file, from its format's target, and handed to the
 //! judgement and the guard alike. Apply in the rule editor or in Set Foreign Keys knows no target,
@@ -25,10 +38,8 @@ struct JudgedTarget {
     //! How the target's unique keys hold a null part, where a key of its own does not say; none
     //! where no target is known, where a null part is held apart.
     std::optional<keyNulls::UniqueNulls> uniqueNulls;
-    //! A column left out that takes no null and has no default gets no value from the target (a
-    //! file has no field for it, PostgreSQL fills in nothing undeclared), so it keeps its key
-    //! apart; elsewhere the target gives it one value in every row.
-    bool leftOutGetsNoValue = true;
+    //! What a column left out that takes no null and has no default gets from the target.
+    LeftOutRequired leftOutRequired = LeftOutRequired::NoValue;
 };
 
 //! No run has chosen the target yet.

@@ -57,7 +57,7 @@ QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
 
 //! A column of the rule as a key holds it: from the row number (generated, or a constant with the
 //! number), from a parent's rows, or a constant.
-KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &links, bool leftOutGetsNoValue)
+KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &links, LeftOutRequired leftOut)
 {
     KeyPart part;
     part.column = long(column.number(u"FK COL Id"_s));
@@ -78,12 +78,14 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     // Left out, a column that may hold a null and has no default is null, as a written null is.
     part.null = (!excluded && code == u"N"_s) || (excluded && !part.serverNumbered && column.flag(u"Flag Optional"_s) &&
                                                   !column.flag(u"Flag Has Default"_s));
-    // Left out, a column that takes no null and has no default, of a type no value is made for,
-    // gets none where the target fills nothing in: the database refuses the row, as the run's
-    // check of such columns tells before anything is sent, and a file has no field for it.
-    part.noValue = leftOutGetsNoValue && excluded && !part.serverNumbered && !column.flag(u"Flag Optional"_s) &&
-                   !column.flag(u"Flag Has Default"_s) && !column.flag(u"Flag Generated"_s) &&
-                   column.text(u"Kestrova Data Type"_s) == u"Blob"_s;
+    // Left out, a column that takes no null and has no default gets no value where the target
+    // fills nothing in: the database refuses the row (the run's check of such columns tells before
+    // anything is sent, where no value is made for the type), and a file has no field for it.
+    const bool required = excluded && !part.serverNumbered && !column.flag(u"Flag Optional"_s) &&
+                          !column.flag(u"Flag Has Default"_s) && !column.flag(u"Flag Generated"_s);
+    part.noValue =
+        required && (leftOut == LeftOutRequired::NoValue ||
+                     (leftOut == LeftOutRequired::NoValueIfBlob && column.text(u"Kestrova Data Type"_s) == u"Blob"_s));
     part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
@@ -239,7 +241,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         if (!identifier && !compound && !unique && !shared) {
             continue;
         }
-        KeyPart part = keyPartOf(column, links, s.leftOutGetsNoValue);
+        KeyPart part = keyPartOf(column, links, s.leftOutRequired);
         if (judged && (identifier || compound || unique)) {
             countKept(s, rule, part);
         } else if (shared && (part.source.fromRowNumber || part.constantOnly) && part.source.parentRule == 0) {
@@ -329,7 +331,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
 
 Scenario::Scenario(db::Database &database, long dbsId, long tsoId, qint64 budget, const JudgedTarget &target)
     : db(database), ids{key(dbsId), key(tsoId)}, budget(budget), uniqueNulls(target.uniqueNulls),
-      leftOutGetsNoValue(target.leftOutGetsNoValue)
+      leftOutRequired(target.leftOutRequired)
 {
     keptValues::ReadValueOptions(db, run.options);
     run.collations = target.collations;

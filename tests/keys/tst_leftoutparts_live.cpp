@@ -334,24 +334,36 @@ void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing_data()
     // A delimited file has no field for k, whatever server it is loaded into; PostgreSQL refuses
     // a row without it. (MariaDB may give it an implicit default: there it is one value in every
     // row, as the run's start tells.)
-    QTest::newRow("PostgreSQL: into a delimited file") << LiveServerKind::PostgreSQL << true;
-    QTest::newRow("PostgreSQL: into the database") << LiveServerKind::PostgreSQL << false;
-    QTest::newRow("MariaDB: into a delimited file") << LiveServerKind::MariaDB << true;
+    QTest::addColumn<bool>("leftOutByTheUser");
+    QTest::newRow("PostgreSQL: into a delimited file") << LiveServerKind::PostgreSQL << true << false;
+    QTest::newRow("PostgreSQL: into the database") << LiveServerKind::PostgreSQL << false << false;
+    QTest::newRow("MariaDB: into a delimited file") << LiveServerKind::MariaDB << true << false;
+    // A column of a type values are made for, that the user leaves out: the file has no field for
+    // it either.
+    QTest::newRow("PostgreSQL: an integer left out, into a delimited file")
+        << LiveServerKind::PostgreSQL << true << true;
+    QTest::newRow("MariaDB: an integer left out, into a delimited file") << LiveServerKind::MariaDB << true << true;
 }
 
 void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing()
 {
     QFETCH(LiveServerKind, server);
     QFETCH(bool, intoFile);
+    QFETCH(bool, leftOutByTheUser);
     KESTROVA_REQUIRE_SERVER(server);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
     // k, of a type no value is made for, is left out by the default rules, and has no default: the
     // server refuses a null, and a delimited file has no field for it.
-    const auto schema = readLiveSchema(
-        server, Schema,
-        {u"create table %1.t (k "_s + binaryColumn(server, true) + u" primary key, v integer not null)"_s}, {u"t"_s});
+    const auto schema =
+        readLiveSchema(server, Schema,
+                       {u"create table %1.t (k "_s + (leftOutByTheUser ? u"integer"_s : binaryColumn(server, true)) +
+                        u" primary key, v integer not null)"_s},
+                       {u"t"_s});
     createRunScenario();
+    if (leftOutByTheUser) {
+        setColumnRule(u"k"_s, u"Flag Exclude"_s, 1);
+    }
     const int rows = 10;
     setRunQuantity(rows);
     const QString takesNoNull = u"These columns take no null, and no value is made for their data type:\r\r"
@@ -368,8 +380,12 @@ void tst_LeftOutPartsLive::aKeyColumnLeftOutThatTakesNoNullRepeatsNothing()
         ran = runIntoServer(schema->connect(), window);
     }
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    QCOMPARE(f.ui().messages.size(), 1);
-    QVERIFY2(f.ui().messages.first().text.startsWith(takesNoNull), qPrintable(f.ui().messages.first().text));
+    if (leftOutByTheUser) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+    } else {
+        QCOMPARE(f.ui().messages.size(), 1);
+        QVERIFY2(f.ui().messages.first().text.startsWith(takesNoNull), qPrintable(f.ui().messages.first().text));
+    }
     if (intoFile) {
         QVERIFY(ran);
         QCOMPARE(rowLines(text).size(), rows);
