@@ -35,6 +35,9 @@ NarrowKey sharedKey(const WrittenKey &earlier, const WrittenKey &later)
         if (a.kind == Kind::Numbers && b.kind == Kind::Numbers && (a.last < b.first || b.last < a.first) && b.rule &&
             !modColumnValues::fMadeFromRuleCounter(*b.rule)) {
             found.cutBy << keptValues::fColumnWidthText(*b.rule);
+        } else if (a.kind == Kind::Numbers && b.kind == Kind::Numbers && (a.last < b.first || b.last < a.first) &&
+                   b.type == modGenerateData::DataType::Time) {
+            found.comesRound = true;
         }
         for (const ColumnValues *v : {&a, &b}) {
             if (!v->constant.isEmpty() && !found.constants.contains(v->constant)) {
