@@ -254,13 +254,15 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .increment = u"H"_s,
                 .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00.0"_s}}}},
-                .verdict = u"told"_s};
-    QTest::newRow("a Time constant that a rule's times by the hour reach a day later")
-        << Keys{.type = u"Time"_s,
-                .increment = u"H"_s,
-                .rules = {Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}},
-                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00"_s}}}},
-                .verdict = u"told"_s};
+                .verdict = u"told"_s,
+                .says = u"the constant 03:00:00.0: the key would repeat."_s};
+    QTest::newRow("a Time constant that a rule's times by the hour reach a day later") << Keys{
+        .type = u"Time"_s,
+        .increment = u"H"_s,
+        .rules = {Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}},
+                  Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00"_s}}}},
+        .verdict = u"told"_s,
+        .says = u"the constant 03:00:00, and a time of day comes round every 24 hours: the key would repeat."_s};
     QTest::newRow("a Time constant that a rule's times by the hour pass by")
         << Keys{.type = u"Time"_s,
                 .increment = u"H"_s,
