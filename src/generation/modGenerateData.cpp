@@ -88,6 +88,8 @@ keys::KeyCountProgress keyCountShown(RunWindow &window)
     };
 }
 
+bool setKeysCanBeInserted();
+
 //! What makes a run fail whatever its rules hold is refused before anything is written.
 bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
 {
@@ -177,6 +179,16 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     }
     if (!modValueChecks::requiredColumnsCanBeFilled()) {
         window.runDeclined(u"columns take no null, and no value is made for their data type"_s);
+        return false;
+    }
+    // Dependencies are resolvable before their set keys are weighed, so that a cycle of key
+    // values is told first; both before any question about the file.
+    if (!modStagingDatabase::fDependenciesValid()) {
+        window.runDeclined(u"a dependency of the scenario cannot be resolved"_s);
+        return false;
+    }
+    if (!setKeysCanBeInserted()) {
+        window.runDeclined(u"tables refer to each other through keys that are all set"_s);
         return false;
     }
     return true;
@@ -831,11 +843,6 @@ bool TestDataGenerateAll(RunWindow &window)
                 abandonRun(run, false);
                 return false;
             }
-        }
-        if (!setKeysCanBeInserted()) {
-            window.runDeclined(u"tables refer to each other through keys that are all set"_s);
-            abandonRun(run, false);
-            return false;
         }
         OpenRepository();
         ReadRunOptions(run.options);

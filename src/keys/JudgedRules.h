@@ -68,6 +68,8 @@ struct RuleKeys {
     //! Of each of the server's keys whose index compares a column by a collation of its own: the
     //! key's columns and, by column id, that collation.
     std::vector<std::pair<QList<long>, std::map<long, QString>>> ownCollations = {};
+    //! Of each key, the columns the rule editor gives nothing but a constant.
+    std::vector<QStringList> onlyConstant = {};
 };
 
 //! What the count before the run tells of a key of a rule.

@@ -158,6 +158,12 @@ std::optional<qint64> fKeptTimeConstant(const ColumnRule &rule)
     return 1;
 }
 
+bool fComesRound(const ColumnRule &rule, long last)
+{
+    const std::optional<qint64> period = periodOf(rule);
+    return rule.dataType == DataType::Time && period && *period > 1 && last >= *period;
+}
+
 std::optional<bool> fMakesTimeConstant(const ColumnRule &rule, long first, long last, const QString &constant,
                                        qint64 budget)
 {

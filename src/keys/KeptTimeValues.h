@@ -48,6 +48,10 @@ std::optional<qint64> fKeptTimeConstant(const modGenerateData::ColumnRule &rule)
 std::optional<bool> fMakesTimeConstant(const modGenerateData::ColumnRule &rule, long first, long last,
                                        const QString &constant, qint64 budget);
 
+//! Whether the time of day the rule's counter `last` makes has come round past midnight: a time
+//! whose counters reach a whole day. False for any other rule.
+bool fComesRound(const modGenerateData::ColumnRule &rule, long last);
+
 //! The first of the range counters first..last whose date lies beyond the years that dates hold:
 //! the run stops there with an overflow. None when every date fits, or for a rule whose values
 //! are no generated date or timestamp.

@@ -172,8 +172,10 @@ QString fNarrowKeyText(const NarrowKey &key)
                                    : u", and "_s + (key.cutBy.size() == 1 ? u"its column "_s : u"its columns "_s) +
                                          inWords(key.cutBy) + (key.cutBy.size() == 1 ? u" holds"_s : u" hold"_s) +
                                          u" too few characters to keep their values apart"_s;
+        // Times apart by their counters meet where a day apart.
+        const QString round = key.comesRound ? u", and a time of day comes round every 24 hours"_s : QString();
         return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
-               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + narrow +
+               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + narrow + round +
                u": the key would repeat."_s;
     }
     if (key.overflowRow > 0) {
@@ -238,6 +240,11 @@ QString fParentRowsText(const KeyPart &part)
     const QString range = part.parentEnd > part.parentStart
                               ? QString::number(part.parentStart) + u"-"_s + QString::number(part.parentEnd)
                               : QString::number(part.parentStart);
+    if (part.parentTableInTree) {
+        // The user put the parent's table into the rule tree: the rows named are the ones it writes.
+        return u"the "_s + QString::number(rows) + (rows == 1 ? u" row "_s : u" rows "_s) + range + u" of table "_s +
+               part.parentTable;
+    }
     return u"the "_s + QString::number(rows) + (rows == 1 ? u" parent row "_s : u" parent rows "_s) + range +
            u" of table "_s + part.parentTable + u" given in Set Foreign Keys"_s;
 }
@@ -298,6 +305,25 @@ QString constantsText(const QStringList &constants)
     return (constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(constants);
 }
 
+//! What to do about a key whose columns `fixed` the rule editor gives nothing but a constant: a
+//! rule holds one row of it.
+QString oneRowPerRule(const QStringList &fixed)
+{
+    const bool one = fixed.size() == 1;
+    return u"The rule editor gives "_s + (one ? u"the column "_s : u"the columns "_s) + inWords(fixed) +
+           (one ? u" only a constant"_s : u" only constants"_s) +
+           u", so the key holds one row for each rule of the table: edit the scenario and make one row (an End Range "
+           "equal to the Start Range), and each further row with a rule of its own that gives "_s +
+           (one ? fixed.front() + u" another constant."_s : u"them other constants."_s);
+}
+
+//! "the rule editor gives TAG only a constant": said beside advice that names the key's other columns.
+QString onlyConstantText(const QStringList &fixed)
+{
+    return u"the rule editor gives "_s + inWords(fixed) +
+           (fixed.size() == 1 ? u" only a constant"_s : u" only constants"_s);
+}
+
 //! What to do about a key whose constants give every row the same values.
 QString inPlaceOfConstants(const QStringList &constants, const QString &explained)
 {
@@ -336,9 +362,26 @@ QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSour
     // A key the judgement told nothing of is known by its columns alone.
     if (const auto source = first(readsAValueSource);
         source != sources.cend() || (sources.empty() && readsValueSource)) {
-        // The sentence before names it: its kind is enough here.
-        const bool named = source != sources.cend() && source->kind != KeySource::Kind::OtherDatabase;
-        return u"Edit "_s + (named ? u"that "_s + kindText(source->kind) : u"the value source"_s) +
+        // The sentence before names them: their kinds are enough here.
+        QStringList named;
+        bool unnamed = source == sources.cend();
+        for (const KeySource &s : sources) {
+            if (s.kind == KeySource::Kind::OtherDatabase) {
+                unnamed = true;
+            } else if (readsAValueSource(s) && !named.contains(u"that "_s + kindText(s.kind))) {
+                named << u"that "_s + kindText(s.kind);
+            }
+        }
+        const qsizetype read = std::count_if(sources.cbegin(), sources.cend(), readsAValueSource);
+        if (read > 1) {
+            const bool oneKind = named.size() == 1 && !unnamed;
+            return u"Edit "_s +
+                   (oneKind ? u"those "_s + kindText(source->kind) + u"s"_s
+                            : (unnamed ? u"those value sources"_s : inWords(named))) +
+                   u" so that together they give each key once"_s + explained +
+                   u", or take the key's values from the row number."_s;
+        }
+        return u"Edit "_s + (!unnamed ? named.front() : u"the value source"_s) +
                u" so that it gives each value once"_s + explained +
                u", or take the key's values from the row number."_s;
     }
@@ -360,27 +403,48 @@ QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSour
                parent->parentColumn + explained + u"."_s;
     }
     QStringList constants;
+    QStringList fixed;
     for (const KeySource &source : sources) {
-        if (source.kind == KeySource::Kind::Constant && !constants.contains(source.name)) {
+        if (source.kind == KeySource::Kind::Constant && source.onlyConstant) {
+            fixed << source.column;
+        } else if (source.kind == KeySource::Kind::Constant && !constants.contains(source.name)) {
             constants << source.name;
         }
     }
     if (!constants.isEmpty()) {
         return inPlaceOfConstants(constants, explained);
     }
-    return fFewerRowsAdvice(parts == 1).chopped(1) + explained + u'.';
+    if (!fixed.isEmpty() && fixed.size() == qsizetype(sources.size())) {
+        return oneRowPerRule(fixed);
+    }
+    // A range fits the key's columns that take more than a constant.
+    return fFewerRowsAdvice(parts - size_t(fixed.size()) == 1).chopped(1) + explained + u'.';
 }
 
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
+    // The rule editor offers a column it gives only a constant nothing else: the key's other
+    // columns, or other rules, are what can part its rows.
+    QStringList others = key.columns;
+    for (const QString &fixed : key.onlyConstant) {
+        others.removeAll(fixed);
+    }
+    if (!key.onlyConstant.isEmpty() && others.isEmpty() && key.otherRule == 0 && key.defaultColumn.isEmpty()) {
+        return oneRowPerRule(key.onlyConstant);
+    }
     if (key.leftOut) {
-        return u"In the rule editor, make "_s + (key.columns.size() == 1 ? u"the column "_s : u"the columns "_s) +
-               inWords(key.columns) + u" Included on its Properties tab and give "_s +
-               (key.columns.size() == 1 ? u"it"_s : u"them"_s) +
-               u" values of its own, or make one row (an End Range equal to the Start Range)."_s;
+        return u"In the rule editor, make "_s + (others.size() == 1 ? u"the column "_s : u"the columns "_s) +
+               inWords(others) + u" Included on its Properties tab and give "_s +
+               (others.size() == 1 ? u"it"_s : u"them"_s) + u" values of its own"_s +
+               (key.onlyConstant.isEmpty() ? QString() : u" ("_s + onlyConstantText(key.onlyConstant) + u")"_s) +
+               u", or make one row (an End Range equal to the Start Range)."_s;
     }
     const QString constants = constantsText(key.constants);
     if (!key.defaultColumn.isEmpty()) {
+        if (key.onlyConstant.contains(key.defaultColumn)) {
+            return u"Edit the scenario and give "_s + key.defaultColumn +
+                   u" a constant of its own in every rule of the table, or leave it out of every rule."_s;
+        }
         return u"Edit the scenario and give "_s + key.defaultColumn +
                u" values of its own in every rule of the table, or leave it out of every rule."_s;
     }
@@ -407,11 +471,13 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
     }
     if (key.columns.size() == 1 || (key.onlyParents && key.parentRules <= 1)) {
         return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) to 1, or "
-               "give the parent rule more rows: the key takes nothing but the parent's row."_s;
+               "give the parent rule more rows: the key takes nothing but the parent's row"_s +
+               (key.onlyConstant.isEmpty() ? QString() : u", and "_s + onlyConstantText(key.onlyConstant)) + u"."_s;
     }
     if (key.onlyParents) {
         return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) to 1, or "
-               "give the parent rules more rows: the key takes nothing but its parents' rows."_s;
+               "give the parent rules more rows: the key takes nothing but its parents' rows"_s +
+               (key.onlyConstant.isEmpty() ? QString() : u", and "_s + onlyConstantText(key.onlyConstant)) + u"."_s;
     }
     return u"In Set Foreign Keys, lower the quantity generated for each parent row (and its increment), or widen "
            "the range of the key's other columns."_s;

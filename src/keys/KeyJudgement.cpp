@@ -135,7 +135,8 @@ void describeRange(Scenario &s, const TableRule &rule, const std::vector<KeyPart
     QList<long> parentRules;
     found.onlyParents = true;
     for (const KeyPart &part : parts) {
-        found.onlyParents = found.onlyParents && part.source.parentRule != 0;
+        // A column that takes nothing but a constant parts no rows: the parent's rows are all there is.
+        found.onlyParents = found.onlyParents && (part.source.parentRule != 0 || part.onlyConstant);
         if (part.source.parentRule != 0 && !parentRules.contains(part.source.parentRule)) {
             parentRules << part.source.parentRule;
         }
@@ -424,7 +425,9 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
     NarrowKey found;
     for (const KeyPart &part : parts) {
         found.columns << part.name;
-        if (!part.constant.isEmpty() && !part.concatenated && !found.constants.contains(part.constant)) {
+        if (part.onlyConstant) {
+            found.onlyConstant << part.name;
+        } else if (!part.constant.isEmpty() && !part.concatenated && !found.constants.contains(part.constant)) {
             found.constants << part.constant;
         }
     }
@@ -496,6 +499,7 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
                 found.rows = rule.rows;
                 found.column = -1;
                 found.leftOut = true;
+                found.onlyConstant = keys.onlyConstant[k];
                 told << found.columns;
                 narrow.push_back(found);
             }

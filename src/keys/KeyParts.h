@@ -66,6 +66,12 @@ struct KeyPart {
     //! The parent rule is flagged for generation, so the rule tree shows it; one that Set Foreign
     //! Keys keeps for the dependency alone is seen only there.
     bool parentGenerated = true;
+    //! Of a parent rule kept for the dependency alone: the user put a rule of the parent's table
+    //! into the rule tree, which writes the rows the key names.
+    bool parentTableInTree = false;
+    //! The rule editor gives its column nothing but a constant (a Blob: an enum, a binary or an
+    //! address): every row of a rule holds the same value in it.
+    bool onlyConstant = false;
     //! Its constant is its value: generated as data, neither left out nor null.
     bool constantOnly = false;
     //! Its constant takes the row's number before or after it.
@@ -94,8 +100,9 @@ struct ParentLink {
     long tableId = 0;
     long start = 0;
     long end = 0;
-    long column = 0;       //!< the parent's column
-    bool generated = true; //!< flagged for generation: shown in the rule tree
+    long column = 0;          //!< the parent's column
+    bool generated = true;    //!< flagged for generation: shown in the rule tree
+    bool tableInTree = false; //!< another rule of its table is shown in the rule tree
 };
 
 //! The first and last number that a column made from the row number takes in the `rows` rows of

@@ -59,7 +59,12 @@ struct NarrowKey {
     //! What made `earlier` and `repeated` one key, naming the collation (and the one it stands in for).
     QString explained;
     //! The constants its columns take, with the row's number or without: the advice names them.
+    //! Those of `onlyConstant` are not among them: the rule editor offers nothing in their place.
     QStringList constants;
+    //! Its columns the rule editor gives nothing but a constant, the same in every row of a rule.
+    QStringList onlyConstant;
+    //! Of two rules whose times of day lie apart: the times meet a day later.
+    bool comesRound = false;
     //! The row at which its column in cutBy would take a date past the years that dates hold, and
     //! the run would stop with an overflow (0: none).
     qint64 overflowRow = 0;

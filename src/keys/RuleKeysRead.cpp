@@ -38,8 +38,10 @@ QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
     QHash<long, ParentLink> links;
     const db::Recordset deps = s.db.openRecordset(
         u"SELECT d.[FK Child COL Id], d.[FK Parent TTR Id], d.[FK Parent TAB Id], d.[Increment parent count], "
-        "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], p.[Flag Use Generated Data], t.[Name] "
-        "FROM [resolver TTR dependency] d "
+        "d.[FK Parent COL Id], p.[Quantity], p.[Start Range], p.[End Range], p.[Flag Use Generated Data], t.[Name], "
+        "(SELECT COUNT(*) FROM [TSO Insert Table Rule] g WHERE g.[FK DBS Id] = d.[FK DBS Id] AND "
+        "g.[FK TSO Id] = d.[FK TSO Id] AND g.[FK TAB Id] = d.[FK Parent TAB Id] AND g.[Flag Use Generated Data] <> 0) "
+        "AS [In Tree] FROM [resolver TTR dependency] d "
         "LEFT JOIN [TSO Insert Table Rule] p ON p.[FK DBS Id] = d.[FK DBS Id] AND p.[FK TSO Id] = d.[FK TSO Id] "
         "AND p.[Id] = d.[FK Parent TTR Id] LEFT JOIN [Table] t ON t.[FK DBS Id] = d.[FK DBS Id] AND "
         "t.[Id] = d.[FK Parent TAB Id] WHERE d.[FK DBS Id] = ? AND d.[FK TSO Id] = ? AND d.[FK Child TTR Id] = ?"_s,
@@ -50,7 +52,8 @@ QHash<long, ParentLink> parentLinks(Scenario &s, long ruleId)
                       long(dep.number(u"Increment parent count"_s)), dep.text(u"Name"_s),
                       long(dep.number(u"FK Parent TAB Id"_s)), long(dep.number(u"Start Range"_s)),
                       long(dep.number(u"End Range"_s)), long(dep.number(u"FK Parent COL Id"_s)),
-                      dep.value(u"Flag Use Generated Data"_s).isNull() || dep.flag(u"Flag Use Generated Data"_s)});
+                      dep.value(u"Flag Use Generated Data"_s).isNull() || dep.flag(u"Flag Use Generated Data"_s),
+                      dep.number(u"In Tree"_s) > 0});
     }
     return links;
 }
@@ -86,6 +89,7 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     part.noValue =
         required && (leftOut == LeftOutRequired::NoValue ||
                      (leftOut == LeftOutRequired::NoValueIfBlob && column.text(u"Kestrova Data Type"_s) == u"Blob"_s));
+    part.onlyConstant = column.text(u"Kestrova Data Type"_s) == u"Blob"_s;
     part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
     part.source.end = long(column.number(u"End Range"_s));
@@ -102,6 +106,7 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
         part.parentStart = link->start;
         part.parentEnd = link->end;
         part.parentGenerated = link->generated;
+        part.parentTableInTree = link->tableInTree;
     }
     return part;
 }
@@ -324,6 +329,13 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         std::sort(whole.begin(), whole.end());
         read.whole.push_back(whole);
         read.fixed.push_back(fixedKey(key));
+        QStringList onlyConstant;
+        for (const KeyPart &part : key) {
+            if (part.onlyConstant) {
+                onlyConstant << part.name;
+            }
+        }
+        read.onlyConstant.push_back(onlyConstant);
         key = writtenParts(key);
     }
     return read;

@@ -1,6 +1,7 @@
 #include "keys/TableKeys.h"
 
 #include "generation/modColumnValues.h"
+#include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
 
 #include <map>
@@ -35,6 +36,14 @@ NarrowKey sharedKey(const WrittenKey &earlier, const WrittenKey &later)
         if (a.kind == Kind::Numbers && b.kind == Kind::Numbers && (a.last < b.first || b.last < a.first) && b.rule &&
             !modColumnValues::fMadeFromRuleCounter(*b.rule)) {
             found.cutBy << keptValues::fColumnWidthText(*b.rule);
+        } else if (a.kind == Kind::Numbers && b.kind == Kind::Numbers && (a.last < b.first || b.last < a.first) &&
+                   b.type == modGenerateData::DataType::Time) {
+            found.comesRound = true;
+        } else if (a.kind != b.kind && (a.kind == Kind::Constant || b.kind == Kind::Constant)) {
+            // A time constant that a rule's times reach only once they have come round.
+            const ColumnValues &range = a.kind == Kind::Numbers ? a : b;
+            found.comesRound = found.comesRound || (range.kind == Kind::Numbers && range.rule &&
+                                                    keptTimeValues::fComesRound(*range.rule, range.last));
         }
         for (const ColumnValues *v : {&a, &b}) {
             if (!v->constant.isEmpty() && !found.constants.contains(v->constant)) {

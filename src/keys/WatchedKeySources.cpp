@@ -60,6 +60,7 @@ KeySource keySourceOf(Scenario &s, const TableRule &rule, const KeyPart &part)
     if (!part.constant.isEmpty() && !part.concatenated) {
         source.kind = KeySource::Kind::Constant;
         source.name = part.constant;
+        source.onlyConstant = part.onlyConstant;
         return source;
     }
     const bool own = part.source.start > 0;

@@ -47,6 +47,8 @@ struct KeySource {
     QString cutBy;
     //! Of a parent's rows: the parent's column the key takes.
     QString parentColumn;
+    //! Of a constant: the rule editor gives the column nothing else.
+    bool onlyConstant = false;
 };
 
 //! A key that the run watches in a rule: the columns the rule writes of it, and the whole key as

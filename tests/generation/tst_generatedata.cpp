@@ -804,6 +804,12 @@ void tst_GenerateData::aRunThatCannotStartSaysSoBeforeAskingAboutTheFile_data()
     QTest::newRow("a range that ends before it starts")
         << u"range"_s << u"The End Range of the rule for table T is below its Start Range."_s
         << u"Not run: the End Range of the rule for table T is below its Start Range"_s;
+    QTest::newRow("a dependency that cannot be resolved")
+        << u"increment"_s << u"The Increment parent count of the dependency of T.ID is below 1."_s
+        << u"Not run: a dependency of the scenario cannot be resolved"_s;
+    QTest::newRow("tables whose set keys name each other")
+        << u"cycle"_s << u"The tables T and P refer to each other through keys that are all set"_s
+        << u"Not run: tables refer to each other through keys that are all set"_s;
 }
 
 void tst_GenerateData::aRunThatCannotStartSaysSoBeforeAskingAboutTheFile()
@@ -814,8 +820,20 @@ void tst_GenerateData::aRunThatCannotStartSaysSoBeforeAskingAboutTheFile()
     GenerationFixture f;
     QVERIFY(f.isValid());
     const long table = f.addTable(u"T"_s);
-    f.addColumn(table, u"ID"_s, u"Integer"_s);
-    f.addTableRule(table, refusal == u"range"_s ? 5 : 1, 4, 4);
+    const long id = f.addColumn(table, u"ID"_s, u"Integer"_s);
+    const long rule = f.addTableRule(table, refusal == u"range"_s ? 5 : 1, 4, 4);
+    if (refusal == u"increment"_s || refusal == u"cycle"_s) {
+        // T's ID from P's rows, and for a cycle P's REF from T's.
+        const long parent = f.addTable(u"P"_s);
+        const long parentId = f.addColumn(parent, u"ID"_s, u"Integer"_s);
+        const long ref = f.addColumn(parent, u"REF"_s, u"Integer"_s);
+        const long parentRule = f.addTableRule(parent, 1, 4, 4);
+        GenerationFixture::addDependency(rule, table, id, parentRule, parent, parentId,
+                                         refusal == u"increment"_s ? 0 : 1);
+        if (refusal == u"cycle"_s) {
+            GenerationFixture::addDependency(parentRule, parent, ref, rule, table, id, 1);
+        }
+    }
     // Held as a run of another window holds it.
     std::unique_ptr<HeldLock> otherRun;
     if (refusal == u"held"_s) {

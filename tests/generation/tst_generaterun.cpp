@@ -73,6 +73,8 @@ private slots:
     void aRangeEndingBeforeItsStartIsRefused();
     void aKeyThatWouldRepeatIsRefusedBeforeTheRun_data();
     void aKeyThatWouldRepeatIsRefusedBeforeTheRun();
+    void aKeyColumnThatTakesOnlyAConstantIsAdvisedWhatTheRuleEditorAllows_data();
+    void aKeyColumnThatTakesOnlyAConstantIsAdvisedWhatTheRuleEditorAllows();
     void theRulesOfOneTableMakeOneSetOfKeys_data();
     void theRulesOfOneTableMakeOneSetOfKeys();
     void aKeyItsColumnCannotHoldIsRefusedBeforeTheRun_data();
@@ -787,6 +789,106 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
     } else {
         QVERIFY(!generated);
         QCOMPARE(f.ui().lastMessage().text, message);
+        QVERIFY(!QFile::exists(window.path));
+    }
+}
+
+void tst_GenerateRun::aKeyColumnThatTakesOnlyAConstantIsAdvisedWhatTheRuleEditorAllows_data()
+{
+    // Table T (ID Integer, TAG Blob with a default, as an enum is read), one rule of 1-10 with
+    // quantity 10; the rule editor gives TAG a constant or leaves it out, nothing else.
+    QTest::addColumn<QStringList>("key");      // the columns of T's identifier
+    QTest::addColumn<QStringList>("settings"); // column:field=value of the column rules; "ID:parent" takes ID from P
+    QTest::addColumn<QString>("message");      // empty: the run writes its 10 rows
+
+    const QString oneRowPerRule =
+        u"\r\rThe rule editor gives the column TAG only a constant, so the key holds one row for each rule of the "
+        "table: edit the scenario and make one row (an End Range equal to the Start Range), and each further row with "
+        "a rule of its own that gives TAG another constant."_s;
+    QTest::newRow("left out")
+        << QStringList{u"TAG"_s} << QStringList{u"TAG:Flag Exclude=1"_s}
+        << u"The rule for table T makes 10 rows, but it leaves its key's column TAG out, so the database gives every "
+           "row the same key: the key would repeat."_s +
+               oneRowPerRule;
+    // A constant is not counted before the run: the run stops before the row that repeats it.
+    const QString repeats =
+        u"Row 2 of the rule for table T would repeat its key TAG: an earlier row holds the same "
+        "value.\r\rTable: T\rKey: TAG\rColumn: TAG\rRow: 2\r\rValue: a\r\rThe key takes TAG from the "
+        "constant a. "_s;
+    QTest::newRow("given a constant") << QStringList{u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s}
+                                      << repeats + oneRowPerRule.mid(2) + u" Nothing of this row was written."_s;
+    QTest::newRow("one row") << QStringList{u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s, u"range:1-1"_s}
+                             << QString();
+    // Beside a column of its own, only that column's range can part the rows.
+    QTest::newRow("given a constant beside a range")
+        << QStringList{u"ID"_s, u"TAG"_s}
+        << QStringList{u"TAG:Constant Value=a"_s, u"ID:End Range=5"_s, u"ID:Start Range=1"_s}
+        << u"Row 6 of the rule for table T would repeat its key ID, TAG: an earlier row holds the same "
+           u"values.\r\rTable: "
+           "T\rKey: ID, TAG\rColumn: ID, TAG\rRow: 6\r\rValue: 1, a\r\rThe key takes ID from the range 1-5 and TAG "
+           "from "
+           "the constant a. Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys "
+           "are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "
+           "column, or take its values from a value list. Nothing of this row was written."_s;
+    QTest::newRow("given a constant beside the rule's range")
+        << QStringList{u"ID"_s, u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s} << QString();
+    // Beside a parent's rows, only the parent can part them.
+    QTest::newRow("given a constant beside a parent's rows")
+        << QStringList{u"ID"_s, u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s, u"ID:parent"_s}
+        << u"Row 3 of the rule for table T would repeat its key ID, TAG: an earlier row holds the same "
+           u"values.\r\rTable: "
+           "T\rKey: ID, TAG\rColumn: ID, TAG\rRow: 3\r\rValue: 1, a\r\rThe key takes ID from the 2 rows of table P and "
+           "TAG from the constant a. In Set Foreign Keys, lower the quantity generated for each parent row (and its "
+           "increment) or give the parent rule more rows, and see that the parent's rows differ in K. Nothing of this "
+           "row was written."_s;
+}
+
+void tst_GenerateRun::aKeyColumnThatTakesOnlyAConstantIsAdvisedWhatTheRuleEditorAllows()
+{
+    QFETCH(QStringList, key);
+    QFETCH(QStringList, settings);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const QHash<QString, long> columns{{u"ID"_s, f.addColumn(table, u"ID"_s, u"Integer"_s)},
+                                       {u"TAG"_s, f.addColumn(table, u"TAG"_s, u"Blob"_s, 10)}};
+    f.execute(u"update [Column] set [Flag Has Default] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+              {qlonglong(table), qlonglong(columns.value(u"TAG"_s))});
+    for (const QString &name : key) {
+        f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                  {qlonglong(table), qlonglong(columns.value(name))});
+    }
+    const bool oneRow = settings.contains(u"range:1-1"_s);
+    long rule = 0;
+    if (settings.contains(u"ID:parent"_s)) {
+        const long parent = f.addTable(u"P"_s);
+        const long k = f.addColumn(parent, u"K"_s, u"Integer"_s);
+        const long parentRule = f.addTableRule(parent, 1, 2, 2);
+        rule = f.addTableRule(table, 1, 10, 10);
+        GenerationFixture::addDependency(rule, table, columns.value(u"ID"_s), parentRule, parent, k, 1);
+    } else {
+        rule = f.addTableRule(table, 1, oneRow ? 1 : 10, oneRow ? 1 : 10);
+    }
+    for (const QString &setting : settings) {
+        if (!setting.contains(u'=')) {
+            continue;
+        }
+        const QString change = setting.section(u':', 1);
+        f.setColumnRule(rule, columns.value(setting.section(u':', 0, 0)), change.section(u'=', 0, 0),
+                        change.section(u'=', 1));
+    }
+
+    QString text;
+    HeadlessRunWindow window;
+    const bool generated = f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &text, &window);
+    if (message.isEmpty()) {
+        QVERIFY2(generated, qPrintable(f.ui().messages.value(0).text));
+    } else {
+        QVERIFY(!generated);
+        QVERIFY(!f.ui().messages.isEmpty());
+        const QString shown = f.ui().messages.first().text;
+        QVERIFY2(shown == message, qPrintable(shown));
         QVERIFY(!QFile::exists(window.path));
     }
 }

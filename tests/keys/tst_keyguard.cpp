@@ -685,6 +685,29 @@ void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom_data()
                "Keys. In Set Foreign Keys, lower the quantity generated for each parent row (and its increment) or "
                "give the parent rule more rows, and see that the parent's rows differ in K. Nothing of this row was "
                "written."_s;
+    // The same parent rule kept apart, while the user has dragged table P into the rule tree as well:
+    // the rows the key names are the ones that rule writes.
+    QTest::newRow("a parent's rows, the parent table dragged into the rule tree")
+        << u"parent kept apart, in the tree"_s
+        << u"Row 10"_s + alone +
+               u"10\r\rValue: 1\r\rThe key takes CODE from the 10 rows 1-10 of table P. In Set Foreign Keys, lower "
+               "the quantity generated for each parent row (and its increment) or give the parent rule more rows, and "
+               "see that the parent's rows differ in K. Nothing of this row was written."_s;
+    // LINE reads 1, 1, 2, 2, 3 from a second file: the second row repeats the first.
+    const QString second = u"Row 2 of the rule for table ITEM would repeat its key CODE, LINE: an earlier row holds "
+                           "the same values.\r\rTable: ITEM\rKey: CODE, LINE\rColumn: CODE, LINE\rRow: 2\r\rValue: A, 1"
+                           "\r\rThe key takes CODE from "_s;
+    QTest::newRow("two files") << u"two files"_s
+                               << second +
+                                      u"the file \"FILE\" and LINE from the file \"LINES\". Edit those files so that "
+                                      "together they give each key once"_s +
+                                      fromTheRow;
+    QTest::newRow("a value list and a file")
+        << u"list and file"_s
+        << second +
+               u"the value list \"Category 1\" and LINE from the file \"LINES\". Edit that value list and that file "
+               "so that together they give each key once"_s +
+               fromTheRow;
     // A second rule writes 1-3 after a first read 1, 2, 3 from a file.
     QTest::newRow("a range beside another rule's file")
         << u"second rule"_s
@@ -706,16 +729,21 @@ void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom()
     const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 1);
     const long line = f.addColumn(table, u"LINE"_s, u"Long Integer"_s, 0, 10);
     const bool alone = source.startsWith(u"parent"_s) || source == u"second rule"_s;
+    const bool linesFromFile = source == u"two files"_s || source == u"list and file"_s;
     GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] in (?, ?)"_s,
                                {qlonglong(table), qlonglong(code), qlonglong(alone ? code : line)});
     const QString file = fileOf(f.folder(), u"codes.txt"_s, "A\nA\nB\nA\nC\n");
+    const QString lines = fileOf(f.folder(), u"lines.txt"_s, "1\n1\n2\n2\n3\n");
     long rule = 0;
     if (source.startsWith(u"parent"_s)) {
         const long parent = f.addTable(u"P"_s);
         const long k = f.addColumn(parent, u"K"_s, u"Character"_s, 1);
         const long parentRule = f.addTableRule(parent, 1, 10, 10);
-        if (source == u"parent kept apart"_s) {
+        if (source.startsWith(u"parent kept apart"_s)) {
             GenerationFixture::setTableRule(parentRule, u"Flag Use Generated Data"_s, 0);
+        }
+        if (source == u"parent kept apart, in the tree"_s) {
+            f.addTableRule(parent, 1, 10, 10);
         }
         rule = f.addTableRule(table, 1, 10, 10);
         GenerationFixture::addDependency(rule, table, code, parentRule, parent, k, 1);
@@ -726,16 +754,21 @@ void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom()
     } else {
         const bool range = source == u"range"_s;
         rule = f.addTableRule(table, 1, range ? 11 : 5, range ? 11 : 5);
-        GenerationFixture::setColumnRule(rule, line, u"Start Range"_s, 1);
-        GenerationFixture::setColumnRule(rule, line, u"End Range"_s, range ? 9 : 2);
+        if (!linesFromFile) {
+            GenerationFixture::setColumnRule(rule, line, u"Start Range"_s, 1);
+            GenerationFixture::setColumnRule(rule, line, u"End Range"_s, range ? 9 : 2);
+        }
         if (range) {
             GenerationFixture::setColumnRule(rule, code, u"Start Range"_s, 1);
             GenerationFixture::setColumnRule(rule, code, u"End Range"_s, 10);
-        } else if (source == u"list"_s) {
+        } else if (source == u"list"_s || source == u"list and file"_s) {
             ValueSourceFixture::addCategory(1, {u"A"_s, u"A"_s, u"B"_s, u"A"_s, u"C"_s});
             ValueSourceFixture::addValueSource(rule, table, code, u"V"_s, {{u"FK CAT Id"_s, 1}});
         } else {
             readKeyFromFile(rule, code, table, file);
+        }
+        if (linesFromFile) {
+            readKeyFromFile(rule, line, table, lines);
         }
     }
 
@@ -746,7 +779,7 @@ void tst_KeyGuard::theAdviceNamesWhatTheKeyTakesItsValuesFrom()
     QVERIFY2(!f.runToFile(u"Text File - Delimited"_s, u"ITEM.txt"_s, &text, &window), qPrintable(text));
     QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
     QVERIFY(!f.ui().messages.isEmpty());
-    QCOMPARE(f.ui().messages.first().text, QString(message).replace(u"FILE"_s, file));
+    QCOMPARE(f.ui().messages.first().text, QString(message).replace(u"FILE"_s, file).replace(u"LINES"_s, lines));
     QCOMPARE(bytesOf(output), earlier);
 }
 

@@ -152,13 +152,23 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
                           Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}}},
                 .verdict = u"told"_s,
-                .says = u"one from the range 1-12 and one from the range 25-30: the key would repeat."_s};
+                .says = u"one from the range 1-12 and one from the range 25-30, and a time of day comes round every "
+                        "24 hours: the key would repeat."_s};
     QTest::newRow("a Time by the minute in rules 1-1000 and 1441-1500")
         << Keys{.type = u"Time"_s,
                 .increment = u"N"_s,
                 .rules = {Rule{.end = 1000, .quantity = 1000, .parts = {Part{}}},
                           Rule{.start = 1441, .end = 1500, .quantity = 60, .parts = {Part{}}}},
-                .verdict = u"told"_s};
+                .verdict = u"told"_s,
+                .says = u"and a time of day comes round every 24 hours: the key would repeat."_s};
+    // Ranges that overlap meet without coming round.
+    QTest::newRow("a Time by the hour in rules 1-12 and 10-15")
+        << Keys{.type = u"Time"_s,
+                .increment = u"H"_s,
+                .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
+                          Rule{.start = 10, .end = 15, .quantity = 6, .parts = {Part{}}}},
+                .verdict = u"told"_s,
+                .says = u"one from the range 1-12 and one from the range 10-15: the key would repeat."_s};
     QTest::newRow("a Time by the hour in rules 1-12 and 13-24")
         << Keys{.type = u"Time"_s,
                 .increment = u"H"_s,
@@ -244,13 +254,15 @@ void tst_TableKeys::aKeyIsJudgedOverEveryRuleOfItsTable_data()
                 .increment = u"H"_s,
                 .rules = {Rule{.end = 12, .quantity = 12, .parts = {Part{}}},
                           Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00.0"_s}}}},
-                .verdict = u"told"_s};
-    QTest::newRow("a Time constant that a rule's times by the hour reach a day later")
-        << Keys{.type = u"Time"_s,
-                .increment = u"H"_s,
-                .rules = {Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}},
-                          Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00"_s}}}},
-                .verdict = u"told"_s};
+                .verdict = u"told"_s,
+                .says = u"the constant 03:00:00.0: the key would repeat."_s};
+    QTest::newRow("a Time constant that a rule's times by the hour reach a day later") << Keys{
+        .type = u"Time"_s,
+        .increment = u"H"_s,
+        .rules = {Rule{.start = 25, .end = 30, .quantity = 6, .parts = {Part{}}},
+                  Rule{.end = 1, .quantity = 1, .parts = {Part{.constant = u"03:00:00"_s}}}},
+        .verdict = u"told"_s,
+        .says = u"the constant 03:00:00, and a time of day comes round every 24 hours: the key would repeat."_s};
     QTest::newRow("a Time constant that a rule's times by the hour pass by")
         << Keys{.type = u"Time"_s,
                 .increment = u"H"_s,
