@@ -1,0 +1,313 @@
+#include "CollationPairs.h"
+#include "GenerationFixture.h"
+#include "LiveRunSupport.h"
+#include "LiveServers.h"
+#include "ValueFileSupport.h"
+#include "ValueSourceFixture.h"
+
+#include "shell/modKestrova.h"
+#include "valuesources/modValueSourceEditor.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+//! The share of the collations this process tries: "KESTROVA_COLLATION_SHARD" = "i/n" runs every
+//! n-th row from the i-th, so that processes side by side share the runs; all of them without it.
+std::pair<int, int> shard()
+{
+    const QStringList parts = qEnvironmentVariable("KESTROVA_COLLATION_SHARD").split(u'/');
+    const int of = parts.value(1).toInt();
+    return of > 0 ? std::pair{parts.value(0).toInt() - 1, of} : std::pair{0, 1};
+}
+
+//! Each share a schema of its own.
+QString schemaName()
+{
+    return u"kestrova_collationruns"_s + QString::number(shard().first + 1);
+}
+const QString Table = u"w"_s;
+
+//! The key column of pair `pair` (from 0).
+QString keyColumn(qsizetype pair)
+{
+    return u"k"_s + QString::number(pair + 1);
+}
+
+//! The run scenario's column rule of a key column: its Id, rule, table and column.
+struct RuleOfColumn {
+    long id = 0;
+    long rule = 0;
+    long table = 0;
+    long column = 0;
+};
+
+RuleOfColumn ruleOf(const QString &column)
+{
+    const db::Recordset found = columnRuleOf(column, Table);
+    return {long(found.value(0).toLongLong()), long(found.value(1).toLongLong()), long(found.value(2).toLongLong()),
+            long(found.value(3).toLongLong())};
+}
+
+void setRuleField(long rule, const QString &field, const QVariant &value, const QString &where = {},
+                  const QVariantList &params = {})
+{
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [%1] = ? where [FK TTR Id] = ?"_s.arg(field) +
+                                   where,
+                               QVariantList{value, qlonglong(rule)} + params);
+}
+
+//! A copy of table rule `rule`, with its column rules, `offset` after it: its Id.
+long copyOfRule(long rule, long offset)
+{
+    const qlonglong copy = rule + offset;
+    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
+        const bool tableRule = table == u"TSO Insert Table Rule"_s;
+        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
+        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
+                                   {qlonglong(rule)});
+        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
+        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + ?"_s
+                                             : u"update [copied] set [Id] = [Id] + ?"_s,
+                                   {qlonglong(offset)});
+        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
+        GenerationFixture::execute(u"drop table [copied]"_s);
+    }
+    return long(copy);
+}
+
+//! The run's scenario holds only the rules given; the others are kept in a scenario of their own.
+void useOnly(const QList<long> &rules)
+{
+    QStringList ids;
+    for (const long rule : rules) {
+        ids << QString::number(rule);
+    }
+    const QString in = u" in ("_s + ids.join(u", "_s) + u")"_s;
+    GenerationFixture::execute(u"update [TSO Insert Table Rule] set [FK TSO Id] = case when [Id]"_s + in +
+                               u" then 1 else 99 end"_s);
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [FK TSO Id] = case when [FK TTR Id]"_s + in +
+                               u" then 1 else 99 end"_s);
+}
+
+//! Of all the rules' key columns only those named are written; the rest are left out (null,
+//! which both servers hold apart).
+void writeOnly(const QList<long> &rules, const QStringList &columns)
+{
+    QStringList marks;
+    QVariantList names;
+    for (const QString &column : columns) {
+        marks << u"?"_s;
+        names << column;
+    }
+    for (const long rule : rules) {
+        setRuleField(rule, u"Flag Exclude"_s, 1);
+        if (!columns.isEmpty()) {
+            setRuleField(
+                rule, u"Flag Exclude"_s, 0,
+                u" and [FK COL Id] in (select [Id] from [Column] where [Name] in (%1))"_s.arg(marks.join(u", "_s)),
+                names);
+        }
+    }
+}
+
+} // namespace
+
+//! A run that writes two texts into a unique column of each collation stores both where the
+//! server keeps them apart, and where the server holds them as one is told before it starts or
+//! stopped before the second row: the server's duplicate-key refusal never reaches the user.
+class tst_CollationRunsLive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void twoTextsAreStoredOrStoppedAsTheServerHoldsThem_data();
+    void twoTextsAreStoredOrStoppedAsTheServerHoldsThem();
+
+private:
+    std::map<LiveServerKind, std::unique_ptr<LiveSchema>> m_schemas;
+    int m_row = 0;
+};
+
+void tst_CollationRunsLive::initTestCase()
+{
+    for (const LiveServerKind kind : liveServerKinds()) {
+        if (!liveServer(kind).connectionString()) {
+            continue;
+        }
+        auto schema = std::make_unique<LiveSchema>(kind, schemaName());
+        if (kind == LiveServerKind::PostgreSQL) {
+            collationPairs::createPostgresCollations(*schema);
+        }
+        m_schemas[kind] = std::move(schema);
+    }
+}
+
+void tst_CollationRunsLive::cleanupTestCase()
+{
+    m_schemas.clear();
+}
+
+void tst_CollationRunsLive::twoTextsAreStoredOrStoppedAsTheServerHoldsThem_data()
+{
+    collationPairs::addCollationRows();
+}
+
+//! Each pair written as a value list of its two texts in one rule, and as a constant in each of
+//! two rules: the pairs the server keeps apart in one run, each pair it holds as one in a run
+//! of its own.
+void tst_CollationRunsLive::twoTextsAreStoredOrStoppedAsTheServerHoldsThem()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, column);
+    if (const auto [mine, of] = shard(); m_row++ % of != mine) {
+        QSKIP("another process tries this collation");
+    }
+    KESTROVA_REQUIRE_SERVER(server);
+    QElapsedTimer took;
+    took.start();
+    LiveSchema &schema = *m_schemas.at(server);
+    const QString table = schema.table(Table);
+    const QList<std::pair<QString, QString>> pairs = collationPairs::pairs();
+    // A unique column of the collation for each pair.
+    QStringList columns;
+    for (qsizetype pair = 0; pair < pairs.size(); ++pair) {
+        columns << keyColumn(pair) + u' ' + column + u" unique"_s;
+    }
+    schema.execute(
+        {u"drop table if exists "_s + table, u"create table "_s + table + u" ("_s + columns.join(u", "_s) + u")"_s});
+
+    // What the server answers a second insert of each pair.
+    QStringList apart;
+    QList<qsizetype> one;
+    for (qsizetype pair = 0; pair < pairs.size(); ++pair) {
+        const std::optional<bool> holdsOne = collationPairs::serverHoldsOne(schema.db(), table, pairs.at(pair).first,
+                                                                            pairs.at(pair).second, keyColumn(pair));
+        if (holdsOne == std::optional(false)) {
+            apart << keyColumn(pair);
+        } else if (holdsOne) {
+            one << pair;
+        }
+    }
+
+    // Each shape of rules in a scenario of its own, the run's scenario given the shape tried.
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    modKestrova::OpenValuesDatabase();
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = schemaName();
+    readThrough(u"A"_s, *schema.connect(), options);
+    keepOnlyTables({Table});
+    createRunScenario();
+    const long listed = ruleOf(keyColumn(0)).rule;
+    const long fromFile = copyOfRule(listed, 1000);
+    const QList<long> constants{copyOfRule(listed, 2000), copyOfRule(listed, 3000)};
+    {
+        db::Transaction values(*modKestrova::gValuesDB);
+        db::Transaction repository(*modKestrova::gRepository);
+        for (const long rule : {listed, fromFile}) {
+            GenerationFixture::execute(u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = 2, "
+                                       "[Quantity] = 2 where [Id] = ?"_s,
+                                       {qlonglong(rule)});
+        }
+        for (qsizetype pair = 0; pair < pairs.size(); ++pair) {
+            const auto &[first, second] = pairs.at(pair);
+            // A value list of the two texts, in order.
+            const RuleOfColumn rule = ruleOf(keyColumn(pair));
+            ValueSourceFixture::addCategory(long(pair + 1), {first, second});
+            modValueSourceEditor::Settings s;
+            s.type = u"V"_s;
+            s.categoryId = long(pair + 1);
+            s.startRow = u"1"_s;
+            s.endRow = u"999999999"_s;
+            s.readInterval = u"1"_s;
+            s.readOrder = u"S"_s;
+            s.holdFrequency = u"1"_s;
+            s.inputInQuotes = u"D"_s;
+            s.endOfValues = u"S"_s;
+            QVERIFY(!modValueSourceEditor::fValidate(s));
+            modValueSourceEditor::SaveValueSource(*modKestrova::gRepository,
+                                                  {rule.id, listed, rule.column, rule.table, 1, 1}, s);
+            // A file of the two texts, read while the run runs.
+            readKeyFromFile(fromFile, rule.column, rule.table,
+                            fileOf(f.folder(), keyColumn(pair) + u".txt"_s, (first + u'\n' + second + u'\n').toUtf8()));
+            // A constant in each of two rules of a row.
+            const QVariantList ofColumn{qlonglong(rule.column)};
+            for (const long constant : constants) {
+                const QString value = constant == constants.first() ? first : second;
+                setRuleField(constant, u"Constant Value"_s, value, u" and [FK COL Id] = ?"_s, ofColumn);
+                setRuleField(constant, u"Concat Value with Id"_s, u"N"_s, u" and [FK COL Id] = ?"_s, ofColumn);
+            }
+        }
+        for (const long constant : constants) {
+            GenerationFixture::execute(u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = 1, "
+                                       "[Quantity] = 1 where [Id] = ?"_s,
+                                       {qlonglong(constant)});
+        }
+        repository.commit();
+        values.commit();
+    }
+
+    QStringList wrong;
+    int toldBefore = 0;
+    int stoppedAtRow = 0;
+    const QList<std::pair<QString, QList<long>>> shapes{
+        {u"a value list"_s, {listed}}, {u"a file"_s, {fromFile}}, {u"two constants"_s, constants}};
+    for (const auto &[shape, rules] : shapes) {
+        useOnly(rules);
+
+        // The pairs the server keeps apart: every row stored, nothing told.
+        writeOnly(rules, apart);
+        {
+            f.ui().clearRecord();
+            HeadlessRunWindow window;
+            const bool ran = runIntoServer(schema.connect(), window);
+            const int stored = schema.db().scalar(u"select count(*) from "_s + table).toInt();
+            if (!ran || stored != 2 || !window.runErrors.isEmpty() || !f.ui().messages.isEmpty()) {
+                wrong << shape + u", the pairs kept apart: stored %1 rows; "_s.arg(stored) +
+                             window.runErrors.join(u' ') + f.ui().messages.value(0).text;
+            }
+        }
+
+        // Each pair the server holds as one: told before the run, nothing sent, or stopped
+        // before the second row, the first stored.
+        for (const qsizetype pair : one) {
+            schema.db().execute(u"delete from "_s + table);
+            writeOnly(rules, {keyColumn(pair)});
+            f.ui().clearRecord();
+            HeadlessRunWindow window;
+            const bool ran = runIntoServer(schema.connect(), window);
+            const QString what = shape + u" "_s + pairs.at(pair).first + u" / "_s + pairs.at(pair).second + u": "_s;
+            const int stored = schema.db().scalar(u"select count(*) from "_s + table).toInt();
+            if (!window.runErrors.isEmpty()) {
+                wrong << what + window.runErrors.join(u' ');
+                continue;
+            }
+            if (ran || f.ui().messages.isEmpty()) {
+                wrong << what + u"stored %1 rows, nothing told"_s.arg(stored);
+                continue;
+            }
+            const QString told = f.ui().messages.constFirst().text;
+            const bool stopped = told.startsWith(u"Row "_s);
+            ++(stopped ? stoppedAtRow : toldBefore);
+            if (!told.contains(u" key "_s + keyColumn(pair)) || stored != (stopped ? 1 : 0)) {
+                wrong << what + u"stored %1 rows, told: "_s.arg(stored) + told;
+            }
+        }
+        schema.db().execute(u"delete from "_s + table);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"\n"_s)));
+    qInfo("%lld pairs apart, %lld one (%d told before the run, %d stopped at the row) in %lld ms", qint64(apart.size()),
+          qint64(one.size()), toldBefore, stoppedAtRow, qint64(took.elapsed()));
+}
+
+QTEST_MAIN(tst_CollationRunsLive)
+#include "tst_collationruns_live.moc"
