@@ -144,6 +144,7 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     run.collations = modSQLWriters::fTargetCollations(modSQLWriters::currentDialect(), target);
     if (target != nullptr) {
         run.collations = serverCollations::fAskingServer(*target, std::move(run.collations));
+        serverCollations::fAskColumnCollations(repository.db(), gDBSId, gTSOId, *target, run.collations);
     }
     const keys::TargetKeyFacts facts = target != nullptr && target->backend() == db::Backend::Odbc
                                            ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
