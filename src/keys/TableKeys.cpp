@@ -39,7 +39,7 @@ NarrowKey sharedKey(const modGenerateData::RunState &run, const WrittenKey &earl
         }
         // Two texts one only by a collation that the program stands in for: the message names it.
         if (found.explained.isEmpty() && a.kind == Kind::Constant && b.kind == Kind::Constant && b.rule &&
-            !run.textCollationOf(*b.rule).standIn().isEmpty()) {
+            a.holds == Holds::Text && b.holds == Holds::Text && !run.textCollationOf(*b.rule).standIn().isEmpty()) {
             found.explained = fWhyOneKey(a.constant, b.constant, run.textCollationOf(*b.rule));
         }
         for (const ColumnValues *v : {&a, &b}) {
