@@ -375,8 +375,15 @@ std::optional<Format> scriptFormatOf(const db::Database &database)
 
 TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *database)
 {
-    const auto usualOf = [](const Dialect &row) {
-        return TargetCollations(TextCollation(row.textKeyRule), TextCollation(row.fixedWidthKeyRule));
+    // The program knows no collation of such a target: a verdict that rests on the format's usual
+    // one says so.
+    const auto usualOf = [database](const Dialect &row) {
+        const QString why = QStringLiteral(", as ") + QString::fromUtf16(row.name) +
+                            QStringLiteral(" usually compares texts: ") +
+                            (database == nullptr ? QStringLiteral("a script's target is not asked")
+                                                 : QStringLiteral("the program does not ask this server"));
+        return TargetCollations(TextCollation(row.textKeyRule).standingIn(why),
+                                TextCollation(row.fixedWidthKeyRule).standingIn(why));
     };
     if (database == nullptr) {
         return usualOf(dialect);

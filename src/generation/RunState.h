@@ -379,7 +379,7 @@ struct RunState {
     //! The collation of a column rule's texts.
     const textCollation::TextCollation &textCollationOf(const ColumnRule &rule) const
     {
-        return collations.of(rule.collation, rule.nativeType, rule.fixedWidth);
+        return collations.ofColumn(rule.colId, rule.collation, rule.nativeType, rule.fixedWidth);
     }
     //! Rows the target database took.
     long rowsSent = 0;

@@ -146,6 +146,7 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     keys::JudgedTarget judged = modSQLWriters::fJudgedTarget(modSQLWriters::currentDialect(), target);
     if (target != nullptr) {
         judged.collations = serverCollations::fAskingServer(*target, std::move(judged.collations));
+        serverCollations::fAskColumnCollations(repository.db(), gDBSId, gTSOId, *target, judged.collations);
     }
     run.collations = judged.collations;
     const keys::TargetKeyFacts facts = target != nullptr && target->backend() == db::Backend::Odbc

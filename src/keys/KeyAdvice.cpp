@@ -62,6 +62,16 @@ QString beyondAlike(const QString &text)
     return alike;
 }
 
+//! The column's collation as the message names it: the one stood in for, where the program
+//! compares by another, which standIn() then names.
+QString collationName(const textCollation::TextCollation &collation)
+{
+    if (!collation.nearestTo().isEmpty()) {
+        return collation.nearestTo();
+    }
+    return collation.name().isEmpty() ? u"the target's collation"_s : collation.name();
+}
+
 } // namespace
 
 QString fUnseenCodePoints(const QString &value)
@@ -130,7 +140,7 @@ QString fWhyOneKey(const QString &earlier, const QString &repeated, const textCo
     if (what.isNull()) {
         return {};
     }
-    const QString name = collation.name().isEmpty() ? u"the target's collation"_s : collation.name();
+    const QString name = collationName(collation);
     if (what.isEmpty()) {
         return u" (by the weights of "_s + name + collation.standIn() + u")"_s;
     }
@@ -143,7 +153,7 @@ QString fOneKeyExplained(const QString &earlier, const QString &repeated, const 
     if (what.isNull()) {
         return {};
     }
-    const QString name = collation.name().isEmpty() ? u"the target's collation"_s : collation.name();
+    const QString name = collationName(collation);
     if (what.isEmpty()) {
         return u" (the target holds these texts as one key by the weights of "_s + name + collation.standIn() + u")"_s;
     }
@@ -175,7 +185,7 @@ QString fNarrowKeyText(const NarrowKey &key)
         // Times apart by their counters meet where a day apart.
         const QString round = key.comesRound ? u", and a time of day comes round every 24 hours"_s : QString();
         return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
-               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + narrow + round +
+               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + key.explained + narrow + round +
                u": the key would repeat."_s;
     }
     if (key.overflowRow > 0) {

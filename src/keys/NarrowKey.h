@@ -56,7 +56,8 @@ struct NarrowKey {
     //! The earlier value that the target's collation holds as one key with `repeated`, where the
     //! two differ as written.
     QString earlier;
-    //! What made `earlier` and `repeated` one key, naming the collation (and the one it stands in for).
+    //! What made `earlier` and `repeated` one key, naming the collation (and the one it stands in for);
+    //! of two rules' constants, what made them one where the collation is a stand-in.
     QString explained;
     //! The constants its columns take, with the row's number or without: the advice names them.
     //! Those of `onlyConstant` are not among them: the rule editor offers nothing in their place.

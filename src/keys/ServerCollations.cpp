@@ -1,6 +1,7 @@
 #include "keys/ServerCollations.h"
 
 #include "keys/CharacterWeights.h"
+#include "platform/Errors.h"
 
 #include <QRegularExpression>
 
@@ -270,6 +271,74 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
 
 } // namespace
 
+void fAskColumnCollations(db::Database &repository, long dbsId, long tsoId, db::Database &target,
+                          textCollation::TargetCollations &collations)
+{
+    const bool postgres = collations.server() == Server::PostgreSQL;
+    if (!postgres && collations.server() != Server::MariaDB) {
+        return;
+    }
+    // The text columns of the tables the scenario writes whose definition holds no collation, by
+    // table: one question of the server per table, whatever its rows.
+    struct Table {
+        QString owner;
+        QString name;
+        QHash<QString, long> columns;
+    };
+    std::map<long, Table> tables;
+    for (db::Recordset rs = repository.openRecordset(
+             u"select c.[FK TAB Id], t.[Owner], t.[Name], c.[Name], c.[Id] from [Column] c join [Table] t on "
+             "t.[FK DBS Id] = c.[FK DBS Id] and t.[Id] = c.[FK TAB Id] where c.[FK DBS Id] = ? and "
+             "(c.[Collation] is null or c.[Collation] = '') and c.[ADO Data Type] in ('adChar', 'adVarChar', "
+             "'adLongVarChar', 'adWChar', 'adVarWChar', 'adLongVarWChar', 'adBSTR') and c.[FK TAB Id] in (select "
+             "[FK TAB Id] from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?)"_s,
+             {QVariant::fromValue(qint64(dbsId)), QVariant::fromValue(qint64(dbsId)),
+              QVariant::fromValue(qint64(tsoId))});
+         !rs.eof(); rs.moveNext()) {
+        Table &table = tables[long(rs.value(0).toLongLong())];
+        table.owner = rs.value(1).toString();
+        table.name = rs.value(2).toString();
+        table.columns.insert(rs.value(3).toString(), long(rs.value(4).toLongLong()));
+    }
+    if (tables.empty()) {
+        return;
+    }
+    // As a definition read now keeps them: PostgreSQL's "default" by the database's own, a
+    // nondeterministic collation by its locale, citext by its type.
+    const QString sql =
+        postgres ? u"select a.attname, case when c.collname = 'default' then (select datcollate from pg_database "
+                   "where datname = current_database()) when not c.collisdeterministic then "
+                   "coalesce(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collname) "
+                   "else c.collname end, y.typname from pg_attribute a join pg_class t on t.oid = a.attrelid "
+                   "join pg_namespace n on n.oid = t.relnamespace join pg_collation c on c.oid = a.attcollation "
+                   "join pg_type y on y.oid = a.atttypid where a.attnum > 0 and not a.attisdropped and t.relname = ? "
+                   "and n.nspname = "_s
+                 : u"select column_name, collation_name, data_type from information_schema.columns where "
+                   "table_name = ? and table_schema = "_s;
+    QHash<long, textCollation::TargetCollations::ServerColumn> asked;
+    for (const auto &[id, table] : tables) {
+        QVariantList params{table.name};
+        QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
+        if (!table.owner.isEmpty()) {
+            params << table.owner;
+            schema = u"?"_s;
+        }
+        try {
+            for (db::Recordset rs = target.openRecordset(sql + schema, params); !rs.eof(); rs.moveNext()) {
+                const auto column = table.columns.constFind(rs.value(0).toString());
+                if (column == table.columns.cend() || rs.value(1).toString().isEmpty()) {
+                    continue;
+                }
+                const QString type = rs.value(2).toString();
+                asked.insert(*column, {rs.value(1).toString(), type == u"citext"_s ? type : QString()});
+            }
+        } catch (const DbError &) {
+            // A table the server does not show: its columns compare by the server's default, so named.
+        }
+    }
+    collations.takeServerColumns(std::move(asked));
+}
+
 std::optional<TextCollation> fMariaDbCollation(db::Database &target, const QString &collation,
                                                const QString &nativeType)
 {
@@ -321,15 +390,27 @@ std::optional<TextCollation> fPostgresCollation(db::Database &target, const QStr
 textCollation::TargetCollations fAskingServer(db::Database &target, textCollation::TargetCollations modelled)
 {
     db::Database *server = &target;
+    // A server that cannot answer (a catalogue or function it lacks) leaves the program's own rule,
+    // which names the collation it stands in for where it is not the server's.
     switch (modelled.server()) {
     case Server::MariaDB:
-        modelled.askServer([server](const QString &collation, const QString &nativeType, bool) {
-            return fMariaDbCollation(*server, collation, nativeType);
-        });
+        modelled.askServer(
+            [server](const QString &collation, const QString &nativeType, bool) -> std::optional<TextCollation> {
+                try {
+                    return fMariaDbCollation(*server, collation, nativeType);
+                } catch (const DbError &) {
+                    return std::nullopt;
+                }
+            });
         break;
     case Server::PostgreSQL:
-        modelled.askServer([server](const QString &collation, const QString &nativeType, bool fixedWidth) {
-            return fPostgresCollation(*server, collation, nativeType, fixedWidth);
+        modelled.askServer([server](const QString &collation, const QString &nativeType,
+                                    bool fixedWidth) -> std::optional<TextCollation> {
+            try {
+                return fPostgresCollation(*server, collation, nativeType, fixedWidth);
+            } catch (const DbError &) {
+                return std::nullopt;
+            }
         });
         break;
     case Server::SQLite:

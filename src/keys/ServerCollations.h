@@ -16,6 +16,13 @@ namespace kestrova::serverCollations
 //! target for each collation a key column names, once in the run.
 textCollation::TargetCollations fAskingServer(db::Database &target, textCollation::TargetCollations modelled);
 
+//! The collations the target gives the text columns of the scenario's tables whose definition holds
+//! none (a definition read before collations were kept), asked once per table, into `collations`;
+//! the run then compares them as the server does, and any the server does not name by its default,
+//! named as a stand-in.
+void fAskColumnCollations(db::Database &repository, long dbsId, long tsoId, db::Database &target,
+                          textCollation::TargetCollations &collations);
+
 //! A MariaDB collation as the server weighs it; empty where the program's rule is already the
 //! server's (a Unicode character set's *_bin and *_general_ci, binary types).
 std::optional<textCollation::TextCollation> fMariaDbCollation(db::Database &target, const QString &collation,

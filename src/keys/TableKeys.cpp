@@ -3,6 +3,7 @@
 #include "generation/modColumnValues.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
+#include "keys/KeyAdvice.h"
 
 #include <map>
 #include <utility>
@@ -16,7 +17,7 @@ namespace
 {
 
 //! Two rules of one table that both make a key: told before the run.
-NarrowKey sharedKey(const WrittenKey &earlier, const WrittenKey &later)
+NarrowKey sharedKey(const modGenerateData::RunState &run, const WrittenKey &earlier, const WrittenKey &later)
 {
     NarrowKey found;
     found.rule = later.values.rule;
@@ -44,6 +45,11 @@ NarrowKey sharedKey(const WrittenKey &earlier, const WrittenKey &later)
             const ColumnValues &range = a.kind == Kind::Numbers ? a : b;
             found.comesRound = found.comesRound || (range.kind == Kind::Numbers && range.rule &&
                                                     keptTimeValues::fComesRound(*range.rule, range.last));
+        }
+        // Two texts one only by a collation that the program stands in for: the message names it.
+        if (found.explained.isEmpty() && a.kind == Kind::Constant && b.kind == Kind::Constant && b.rule &&
+            a.holds == Holds::Text && b.holds == Holds::Text && !run.textCollationOf(*b.rule).standIn().isEmpty()) {
+            found.explained = fWhyOneKey(a.constant, b.constant, run.textCollationOf(*b.rule));
         }
         for (const ColumnValues *v : {&a, &b}) {
             if (!v->constant.isEmpty() && !found.constants.contains(v->constant)) {
@@ -80,7 +86,7 @@ void fJudgeTableKeys(const modGenerateData::RunState &run, qint64 budget, const 
                     const long a = written[earlier]->values.rule;
                     const long b = written[later]->values.rule;
                     if (onlyRule == 0 || a == onlyRule || b == onlyRule) {
-                        narrow.push_back(sharedKey(*written[earlier], *written[later]));
+                        narrow.push_back(sharedKey(run, *written[earlier], *written[later]));
                     }
                     break;
                 }

@@ -7,6 +7,8 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -362,9 +364,16 @@ bool TextCollation::ignoresAccents() const
 QString TextCollation::standIn() const
 {
     if (m_nearestTo.isEmpty()) {
-        return {};
+        return m_standIn;
     }
     return u", compared as "_s + m_name + u", the nearest collation known to the program to "_s + m_nearestTo;
+}
+
+TextCollation TextCollation::standingIn(QString why) const
+{
+    TextCollation made = *this;
+    made.m_standIn = std::move(why);
+    return made;
 }
 
 namespace
@@ -407,11 +416,8 @@ TextCollation mariaDbCollation(const QString &collation, const QString &type)
     // Only the collations of version 5.2.0 and later weigh each character past U+FFFF.
     const bool later = words.contains(u"520"_s) || words.contains(u"0900"_s) || words.contains(u"uca1400"_s);
     const Rule unicode{.weighing = Weighing::Unicode, .padded = padded, .strength = strength, .beyondBmpAlike = !later};
-    static const QStringList Root{u"unicode"_s, u"0900"_s, u"uca1400"_s};
-    const QString language = words.value(1);
-    if (Root.contains(language)) {
-        return TextCollation(unicode, collation);
-    }
+    // ICU's root is of a later version than the server's, and tailors no language: the nearest,
+    // never the same (the server's own weights are read where it can be asked).
     return TextCollation(unicode, u"the Unicode collation algorithm's root collation"_s, collation);
 }
 
@@ -430,7 +436,10 @@ TextCollation postgresCollation(const QString &collation, const QString &type, b
     if (strength != Strength::Tertiary) {
         // The root locale's is the program's own; a language's tailoring has the root as its nearest.
         const Rule unicode{.weighing = Weighing::Unicode, .padded = padded, .strength = strength};
-        if (locale.startsWith(u"und-"_s) || locale.startsWith(u"root-"_s)) {
+        // Only the root at a strength and nothing else is the program's own; other keywords (what
+        // punctuation weighs, case kept apart) and a language's tailoring have it as their nearest.
+        static const QRegularExpression Root(u"^(und|root)-u-ks-level[12]$"_s);
+        if (Root.match(locale).hasMatch()) {
             return TextCollation(unicode, collation);
         }
         return TextCollation(unicode, u"the Unicode collation algorithm's root collation"_s, collation);
@@ -514,6 +523,30 @@ void TargetCollations::askServer(Asked asked)
 {
     m_named = std::make_shared<Named>();
     m_named->asked = std::move(asked);
+}
+
+void TargetCollations::takeServerColumns(QHash<long, ServerColumn> columns)
+{
+    const QString unread = u", the server's default, which stands in for the column's own collation: the definition "
+                           "holds none, and reading the definition again gives it"_s;
+    m_columns = std::make_shared<const Columns>(
+        Columns{std::move(columns), m_usual.standingIn(unread), m_fixedWidth.standingIn(unread)});
+}
+
+const TextCollation &TargetCollations::ofColumn(long columnId, const QString &collation, const QString &nativeType,
+                                                bool fixedWidth) const
+{
+    if (!collation.isEmpty() || !m_columns) {
+        return of(collation, nativeType, fixedWidth);
+    }
+    const auto asked = m_columns->asked.constFind(columnId);
+    if (asked == m_columns->asked.cend()) {
+        if (nativeType.isEmpty()) {
+            return fixedWidth ? m_columns->unreadFixedWidth : m_columns->unread;
+        }
+        return of(collation, nativeType, fixedWidth);
+    }
+    return of(asked->collation, asked->nativeType.isEmpty() ? nativeType : asked->nativeType, fixedWidth);
 }
 
 const TextCollation &TargetCollations::of(const QString &collation, const QString &nativeType, bool fixedWidth) const

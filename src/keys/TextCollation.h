@@ -81,8 +81,12 @@ public:
     //! The character weighs as the blank that the collation pads texts with.
     bool weighsAsBlank(char32_t c) const;
     //! Where the program stood in for a collation it does not know: ", compared as N, the nearest
-    //! collation known to the program to X"; empty for a collation it knows.
+    //! collation known to the program to X", or why it compares as it does where it does not know
+    //! which collation the column has; empty for a collation it knows.
     QString standIn() const;
+    //! The same collation, standing in for one the program does not know: `why` is what standIn()
+    //! then says.
+    TextCollation standingIn(QString why) const;
 
     bool operator==(const TextCollation &other) const
     {
@@ -94,6 +98,7 @@ private:
     Rule m_rule;
     QString m_name;
     QString m_nearestTo;
+    QString m_standIn;
     //! The ICU collator of a Unicode rule, shared by every collation of its strength.
     std::shared_ptr<const void> m_collator;
     std::shared_ptr<const CharacterWeights> m_weights;
@@ -131,6 +136,20 @@ public:
     //! Each collation a column names is asked of `asked` once, the first time a column names it;
     //! copies of these collations share what was asked.
     void askServer(Asked asked);
+    //! What the connected server holds of a column whose definition holds no collation (a
+    //! definition read before collations were kept): its collation as a definition stores it, and
+    //! its native type where that decides (citext).
+    struct ServerColumn {
+        QString collation;
+        QString nativeType;
+    };
+    //! The columns asked of the server, by column id; a column of the definition that holds no
+    //! collation and is not among them compares by the server's default, named as a stand-in.
+    void takeServerColumns(QHash<long, ServerColumn> columns);
+    //! The collation of a column by its id: as of(), and where the definition holds no collation,
+    //! what the server was asked of it.
+    const TextCollation &ofColumn(long columnId, const QString &collation, const QString &nativeType,
+                                  bool fixedWidth) const;
     //! The collation of a column: collation and nativeType as the definition stores them (empty
     //! where it stores none), fixedWidth when its type is char(n).
     const TextCollation &of(const QString &collation, const QString &nativeType, bool fixedWidth) const;
@@ -146,6 +165,13 @@ private:
         Asked asked;
     };
     std::shared_ptr<Named> m_named = std::make_shared<Named>();
+    struct Columns {
+        QHash<long, ServerColumn> asked;
+        //! The server's default, for a column the definition and the server say nothing of.
+        TextCollation unread;
+        TextCollation unreadFixedWidth;
+    };
+    std::shared_ptr<const Columns> m_columns;
 };
 
 } // namespace kestrova::textCollation

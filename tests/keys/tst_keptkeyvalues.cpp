@@ -346,7 +346,8 @@ void tst_KeptKeyValues::aListKeyThatRepeatsIsRefusedBeforeTheRun_data()
         << QStringList{u"a"_s, u"b"_s, u"A"_s} << u"S"_s << u"S"_s << 3L
         << u"The rule for table ITEM makes 3 rows, but its key CODE keeps only 2 different values: the value list "
            "\"Category 1\" gives it \"a\" and \"A\", which the target holds as one key (they differ only in case under "
-           "the target's collation), and the key would repeat."_s +
+           "the target's collation, as MS/SQL Server usually compares texts: a script's target is not asked), and the "
+           "key would repeat."_s +
                advice
         << u"MS/SQL Server"_s;
     QTest::newRow("values apart by case, into a file that keeps them apart")

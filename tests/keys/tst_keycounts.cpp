@@ -36,6 +36,8 @@ private slots:
     void twoRulesOfOneTableShareOneNumberPastTheFewCountedOneByOne_data();
     void twoRulesOfOneTableShareOneNumberPastTheFewCountedOneByOne();
     void aKeyTooLongToCountAtApplyIsCountedBeforeTheRun();
+    void twoRulesConstantsOneOnlyByAStandInNameIt_data();
+    void twoRulesConstantsOneOnlyByAStandInNameIt();
 };
 
 void tst_KeyCounts::datesAreCountedAsTheRunMakesThem_data()
@@ -168,6 +170,55 @@ void tst_KeyCounts::aKeyTooLongToCountAtApplyIsCountedBeforeTheRun()
     const QStringList counting = window.statusTexts.filter(u"Counting the keys of table T: "_s);
     QVERIFY2(counting.size() > 1, qPrintable(window.statusTexts.join(u'\n')));
     QVERIFY(counting.back().endsWith(u" values made"_s));
+}
+
+void tst_KeyCounts::twoRulesConstantsOneOnlyByAStandInNameIt_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("earlier"); // the constant of CODE in the first rule
+    QTest::addColumn<QString>("later");   // and in the second
+    QTest::addColumn<QString>("message"); // how it begins; empty: the run writes both rows
+
+    const QString told = u"Two rules for table T make its key CODE, one from the constant abc and one from the "
+                         "constant "_s;
+    QTest::newRow("apart by case, a script's target taken to ignore it")
+        << u"MS/SQL Server"_s << u"abc"_s << u"ABC"_s
+        << told + u"ABC (they differ only in case under the target's collation, as MS/SQL Server usually compares "
+                  "texts: a script's target is not asked): the key would repeat."_s;
+    // The same text repeats on every target: nothing is taken of a collation.
+    QTest::newRow("the same text") << u"MS/SQL Server"_s << u"abc"_s << u"abc"_s
+                                   << told + u"abc: the key would repeat."_s;
+    QTest::newRow("apart by case, in a delimited file")
+        << u"Text File - Delimited"_s << u"abc"_s << u"ABC"_s << QString();
+}
+
+//! Two rules whose constants are one key only by a collation the program takes for a script's
+//! target name that collation before the run.
+void tst_KeyCounts::twoRulesConstantsOneOnlyByAStandInNameIt()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, earlier);
+    QFETCH(QString, later);
+    QFETCH(QString, message);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"T"_s);
+    const long code = f.addColumn(table, u"CODE"_s, u"Character"_s, 5);
+    GenerationFixture::execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ?"_s,
+                               {qlonglong(table)});
+    const long first = f.addTableRule(table, 1, 1, 1);
+    const long second = f.addTableRule(table, 2, 2, 1);
+    GenerationFixture::setColumnRule(first, code, u"Constant Value"_s, earlier);
+    GenerationFixture::setColumnRule(second, code, u"Constant Value"_s, later);
+
+    HeadlessRunWindow window;
+    const bool ran = f.runToFile(format, u"T.txt"_s, nullptr, &window);
+    if (message.isEmpty()) {
+        QVERIFY2(ran, qPrintable(f.ui().lastMessage().text));
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY2(f.ui().lastMessage().text.startsWith(message), qPrintable(f.ui().lastMessage().text));
 }
 
 QTEST_GUILESS_MAIN(tst_KeyCounts)

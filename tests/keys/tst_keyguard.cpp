@@ -6,6 +6,7 @@
 
 #include "generation/modGenerateData.h"
 #include "shell/modKestrova.h"
+#include "shell/modOptionsMaintenance.h"
 
 #include <QtTest>
 
@@ -28,6 +29,8 @@ private slots:
     void textKeysAreHeldAsTheServerComparesThem();
     void aKeyComparesTextByItsIndexsCollation_data();
     void aKeyComparesTextByItsIndexsCollation();
+    void aColumnReadBeforeCollationsWereKeptIsHeldAsTheServerComparesIt_data();
+    void aColumnReadBeforeCollationsWereKeptIsHeldAsTheServerComparesIt();
     void aKeyNotCountedExactlyIsWatched_data();
     void aKeyNotCountedExactlyIsWatched();
     void aKeyTakenFromAParentIsWatched();
@@ -87,7 +90,8 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
         << u"Row 4 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
            "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 4\r\rValue: a2\rEarlier value: A2\r\rThe key takes "
            "CODE from the file \"FILE\". Edit that file so that it gives each value once (the target holds texts "
-           "that differ only in case as one key under the target's collation), or take the key's values from the row number. Nothing of this row was written."_s
+           "that differ only in case as one key under the target's collation, as MS/SQL Server usually "
+           "compares texts: a script's target is not asked), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     // SQL Server pads the shorter text with blanks: K1 and "K1 " are one key there, and apart in
     // a delimited file. The value's blank is shown.
@@ -96,7 +100,9 @@ void tst_KeyGuard::aKeyReadFromAFileStopsBeforeTheRowThatRepeatsIt_data()
         << u"Row 2 of the rule for table ITEM would repeat its key CODE: an earlier row holds the same "
            "value.\r\rTable: ITEM\rKey: CODE\rColumn: CODE\rRow: 2\r\rValue: 'K1 '\rEarlier value: K1\r\rThe key "
            "takes CODE from the file \"FILE\". Edit that file so that it gives each value once (the target holds "
-           "texts that differ only in a trailing blank as one key under the target's collation), or take the key's values from the row number. Nothing of this row was written."_s
+           "texts that differ only in a trailing blank as one key under the target's collation, as MS/SQL Server "
+           "usually "
+           "compares texts: a script's target is not asked), or take the key's values from the row number. Nothing of this row was written."_s
         << QString() << u"MS/SQL Server"_s << false;
     QTest::newRow("values apart only by trailing blanks, in a delimited file")
         << QByteArray("K1\nK1 \nK1  \n") << false << false << QString() << u"K1|1\nK1 |2\nK1  |3\n"_s << QString()
@@ -441,6 +447,116 @@ void tst_KeyGuard::aKeyComparesTextByItsIndexsCollation()
              rs.moveNext()) {
             held << rs.value(0).toString();
         }
+    }
+    held.sort();
+    QCOMPARE(held, stored);
+}
+
+void tst_KeyGuard::aColumnReadBeforeCollationsWereKeptIsHeldAsTheServerComparesIt_data()
+{
+    QTest::addColumn<LiveServerKind>("kind");
+    QTest::addColumn<QString>("declared");   // the key column's type, "%1" for the schema
+    QTest::addColumn<QByteArray>("lines");   // the file the key is read from
+    QTest::addColumn<QStringList>("stored"); // the keys the server holds after the run
+    QTest::addColumn<int>("repeat");         // the row the run stops before; 0: it writes every row
+    QTest::addColumn<QString>("explained");  // what the message says made the two one
+
+    // latin1's default weighs \u00fc as y and keeps \u00c5 apart from A, unlike MariaDB's default.
+    const QString swedish = u"varchar(10) character set latin1 collate latin1_swedish_ci"_s;
+    QTest::newRow("MariaDB latin1_swedish_ci, M\u00fcller and Myller")
+        << LiveServerKind::MariaDB << swedish << QByteArray("M\xc3\xbcller\nMyller\nx1\nx2\nx3\n")
+        << QStringList{u"M\u00fcller"_s} << 2
+        << u" (the target holds these texts as one key by the weights of latin1_swedish_ci)"_s;
+    QTest::newRow("MariaDB latin1_swedish_ci, \u00c5sa and Asa")
+        << LiveServerKind::MariaDB << swedish << QByteArray("\xc3\x85sa\nAsa\nx1\nx2\nx3\n")
+        << QStringList{u"Asa"_s, u"x1"_s, u"x2"_s, u"x3"_s, u"\u00c5sa"_s} << 0 << QString();
+    // A nondeterministic collation that ignores case but not accents, where PostgreSQL's default
+    // keeps every differing text apart.
+    const QString level2 = u"text collate %1.ci"_s;
+    QTest::newRow("PostgreSQL nondeterministic, case")
+        << LiveServerKind::PostgreSQL << level2 << QByteArray("a\nA\nx1\nx2\nx3\n") << QStringList{u"a"_s} << 2
+        << u" (the target holds texts that differ only in case as one key under und-u-ks-level2)"_s;
+    QTest::newRow("PostgreSQL nondeterministic, accents")
+        << LiveServerKind::PostgreSQL << level2 << QByteArray("e\n\xc3\xa9\nx1\nx2\nx3\n")
+        << QStringList{u"e"_s, u"x1"_s, u"x2"_s, u"x3"_s, u"\u00e9"_s} << 0 << QString();
+}
+
+//! A repository made before a column's collation was kept, upgraded at start-up, holds none for
+//! the column: a run into the server asks it, and holds the key as the server does.
+void tst_KeyGuard::aColumnReadBeforeCollationsWereKeptIsHeldAsTheServerComparesIt()
+{
+    QFETCH(LiveServerKind, kind);
+    QFETCH(QString, declared);
+    QFETCH(QByteArray, lines);
+    QFETCH(QStringList, stored);
+    QFETCH(int, repeat);
+    QFETCH(QString, explained);
+    if (kind == LiveServerKind::PostgreSQL) {
+        KESTROVA_REQUIRE_PG();
+    } else {
+        KESTROVA_REQUIRE_MARIADB();
+    }
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LiveSchema schema(kind, u"kestrova_keyupgraded"_s);
+    const QString table = u"keycase"_s;
+    if (kind == LiveServerKind::PostgreSQL) {
+        schema.execute(
+            {u"create collation %1.ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false)"_s});
+    }
+    schema.execute({u"create table "_s + schema.table(table) + u" (code "_s +
+                    QString(declared).replace(u"%1"_s, schema.name()) + u" primary key)"_s});
+    if (kind == LiveServerKind::PostgreSQL) {
+        readIntoRunScenario(schema.db(), schema.name());
+    } else {
+        readThrough(u"A"_s, schema.db());
+        keepOnlyTables({table});
+        createRunScenario();
+    }
+    // As the version before left the repository: no collation of a column, no keys of the
+    // server's own; then started, which adds what is missing.
+    db::Database &repository = *modKestrova::gRepository;
+    QString ddl = repository.scalar(u"select sql from sqlite_master where name = 'Column'"_s).toString();
+    ddl.remove(QRegularExpression(u"\\s*\\[Collation\\] TEXT\\(255\\),?"_s));
+    QVERIFY(!ddl.contains(u"[Collation]"_s));
+    repository.execute(u"alter table [Column] rename to [Column Read]"_s);
+    repository.execute(ddl);
+    QStringList kept;
+    for (db::Recordset rs = repository.openRecordset(u"pragma table_info([Column])"_s); !rs.eof(); rs.moveNext()) {
+        kept << u"["_s + rs.value(1).toString() + u"]"_s;
+    }
+    repository.execute(u"insert into [Column] ("_s + kept.join(u", "_s) + u") select "_s + kept.join(u", "_s) +
+                       u" from [Column Read]"_s);
+    repository.execute(u"drop table [Column Read]"_s);
+    repository.execute(u"drop table [Table Key Column]"_s);
+    modOptionsMaintenance::CheckRepositoryVersion();
+    QVERIFY(
+        modKestrova::gRepository->scalar(u"select count(*) from [Column] where [Collation] is not null"_s).toInt() ==
+        0);
+    setRunQuantity(5);
+    const db::Recordset rule = columnRuleOf(u"code"_s, table);
+    QVERIFY(!rule.eof());
+    readKeyFromFile(long(rule.number(u"Id"_s)), long(rule.number(u"FK TTR Id"_s)), long(rule.number(u"FK COL Id"_s)),
+                    long(rule.number(u"FK TAB Id"_s)), fileOf(f.folder(), u"codes.txt"_s, lines));
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema.connect(), window, u"Sybase"_s);
+    QVERIFY2(ran == (repeat == 0), qPrintable(f.ui().messages.value(0).text + window.runErrors.join(u'\n')));
+    // The server was never asked to take the repeating row: it refused nothing.
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (repeat != 0) {
+        QVERIFY(!f.ui().messages.isEmpty());
+        const QString message = f.ui().messages.first().text;
+        QVERIFY2(message.startsWith(u"Row "_s + QString::number(repeat) +
+                                    u" of the rule for table keycase would repeat its key code: an earlier row holds "
+                                    "the same value."_s),
+                 qPrintable(message));
+        QVERIFY2(message.contains(explained), qPrintable(message));
+    }
+    QStringList held;
+    for (db::Recordset rs = schema.db().openRecordset(u"select code from "_s + schema.table(table)); !rs.eof();
+         rs.moveNext()) {
+        held << rs.value(0).toString();
     }
     held.sort();
     QCOMPARE(held, stored);

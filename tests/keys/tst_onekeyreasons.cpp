@@ -1,3 +1,4 @@
+#include "generation/Dialect.h"
 #include "keys/KeyAdvice.h"
 
 #include <QtTest/QTest>
@@ -17,6 +18,8 @@ private slots:
     void theReasonIsWhatMadeThePairOne();
     void whatCannotBeSeenIsShownByItsCodePoints_data();
     void whatCannotBeSeenIsShownByItsCodePoints();
+    void aCollationStoodInForIsNamed_data();
+    void aCollationStoodInForIsNamed();
 };
 
 void TestOneKeyReasons::theReasonIsWhatMadeThePairOne_data()
@@ -43,7 +46,7 @@ void TestOneKeyReasons::theReasonIsWhatMadeThePairOne_data()
     QTest::newRow("the same text") << general << u"a"_s << u"a"_s << QString();
     QTest::newRow("a stand-in is named")
         << u"latin7_estonian_ci"_s << u"a"_s << u"A"_s
-        << u" (they differ only in case under utf8mb4_general_ci, compared as utf8mb4_general_ci, the nearest "
+        << u" (they differ only in case under latin7_estonian_ci, compared as utf8mb4_general_ci, the nearest "
            "collation known to the program to latin7_estonian_ci)"_s;
 }
 
@@ -75,6 +78,79 @@ void TestOneKeyReasons::whatCannotBeSeenIsShownByItsCodePoints()
     QFETCH(QString, value);
     QFETCH(QString, shown);
     QCOMPARE(keys::fQuotedValue(value), shown);
+}
+
+void TestOneKeyReasons::aCollationStoodInForIsNamed_data()
+{
+    // How the collation is had: "script" (a script's target, which is not asked), "model" (the
+    // program's own rule for a MariaDB or PostgreSQL collation, the server not asked), "unread" (a
+    // column of a connected MariaDB whose definition holds no collation and that the server did
+    // not name).
+    QTest::addColumn<QString>("had");
+    QTest::addColumn<int>("server");
+    QTest::addColumn<QString>("collation");
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("repeated");
+    // The message's words after what made the two one: the check before the run says "under ...",
+    // the guard "as one key under ...".
+    QTest::addColumn<QString>("named");
+
+    const int maria = int(Server::MariaDB);
+    const int pg = int(Server::PostgreSQL);
+    const QString root = u"the Unicode collation algorithm's root collation"_s;
+    const auto nearest = [](const QString &comparedAs, const QString &collation) -> QString {
+        return collation + u", compared as "_s + comparedAs + u", the nearest collation known to the program to "_s +
+               collation;
+    };
+    QTest::newRow("a script's target") << u"script"_s << 0 << QString() << u"abc"_s << u"ABC"_s
+                                       << u"the target's collation, as MS/SQL Server usually compares texts: a "
+                                          "script's target is not asked"_s;
+    QTest::newRow("a language's collation") << u"model"_s << maria << u"utf8mb4_turkish_ci"_s << u"abc"_s << u"ABC"_s
+                                            << nearest(root, u"utf8mb4_turkish_ci"_s);
+    QTest::newRow("a collation of the algorithm's 4.0.0") << u"model"_s << maria << u"utf8mb4_unicode_ci"_s << u"abc"_s
+                                                          << u"ABC"_s << nearest(root, u"utf8mb4_unicode_ci"_s);
+    QTest::newRow("a collation of the algorithm's 14.0.0")
+        << u"model"_s << maria << u"utf8mb4_uca1400_ai_ci"_s << u"abc"_s << u"ABC"_s
+        << nearest(root, u"utf8mb4_uca1400_ai_ci"_s);
+    QTest::newRow("a character set the program does not know")
+        << u"model"_s << maria << u"koi8r_general_ci"_s << u"abc"_s << u"ABC"_s
+        << nearest(u"utf8mb4_general_ci"_s, u"koi8r_general_ci"_s);
+    QTest::newRow("a nondeterministic collation with keywords of its own")
+        << u"model"_s << pg << u"und-u-ka-shifted-ks-level2"_s << u"abc"_s << u"ABC"_s
+        << nearest(root, u"und-u-ka-shifted-ks-level2"_s);
+    QTest::newRow("a column read before collations were kept")
+        << u"unread"_s << maria << QString() << u"abc"_s << u"ABC"_s
+        << u"utf8mb4_general_ci, the server's default, which stands in for the column's own collation: the "
+           "definition holds none, and reading the definition again gives it"_s;
+    // Where the program compares as the server does, the message is as short as before.
+    QTest::newRow("MariaDB's general_ci")
+        << u"model"_s << maria << u"utf8mb4_general_ci"_s << u"abc"_s << u"ABC"_s << u"utf8mb4_general_ci"_s;
+    QTest::newRow("a nondeterministic collation at a strength")
+        << u"model"_s << pg << u"und-u-ks-level2"_s << u"abc"_s << u"ABC"_s << u"und-u-ks-level2"_s;
+}
+
+//! A verdict that rests on a collation the program cannot weigh exactly names it as a stand-in,
+//! before the run and in the guard alike.
+void TestOneKeyReasons::aCollationStoodInForIsNamed()
+{
+    QFETCH(QString, had);
+    QFETCH(int, server);
+    QFETCH(QString, collation);
+    QFETCH(QString, earlier);
+    QFETCH(QString, repeated);
+    QFETCH(QString, named);
+    const auto kind = Server(server);
+    textCollation::TargetCollations target =
+        had == u"script"_s
+            ? modSQLWriters::fTargetCollations(modSQLWriters::dialectOf(modSQLWriters::Format::MSSQLServer), nullptr)
+            : textCollation::TargetCollations(kind);
+    if (had == u"unread"_s) {
+        target.takeServerColumns({});
+    }
+    const textCollation::TextCollation &compared = target.ofColumn(7, collation, {}, false);
+    QCOMPARE(keys::fWhyOneKey(earlier, repeated, compared), u" (they differ only in case under "_s + named + u")"_s);
+    QCOMPARE(keys::fOneKeyExplained(earlier, repeated, compared),
+             u" (the target holds texts that differ only in case as one key under "_s + named + u")"_s);
 }
 
 QTEST_GUILESS_MAIN(TestOneKeyReasons)

@@ -187,7 +187,9 @@ void TestTextCollation::oneKeyAsTheServerHoldsIt()
     const textCollation::TextCollation rule = textCollation::collationOf(
         serverOf(server), stored, nativeType, nativeType == u"char"_s, textCollation::serverDefault(serverOf(server)));
     QCOMPARE(rule.keyOf(first) == rule.keyOf(second), oneKey);
-    QVERIFY(rule.nearestTo().isEmpty());
+    // ICU's root is of a later version than MariaDB's collations of the algorithm: it stands in
+    // for them, and says so.
+    QCOMPARE(rule.nearestTo(), collation.contains(u"unicode"_s) ? collation : QString());
 }
 
 void TestTextCollation::collationNotKnownIsComparedByTheNearest_data()
@@ -198,6 +200,10 @@ void TestTextCollation::collationNotKnownIsComparedByTheNearest_data()
     QTest::newRow("a case-sensitive one") << u"latin7_estonian_cs"_s << u"utf8mb4_bin"_s;
     QTest::newRow("a language's tailoring")
         << u"utf8mb4_german2_ci"_s << u"the Unicode collation algorithm's root collation"_s;
+    QTest::newRow("the algorithm's 4.0.0")
+        << u"utf8mb4_unicode_ci"_s << u"the Unicode collation algorithm's root collation"_s;
+    QTest::newRow("the algorithm's 14.0.0")
+        << u"utf8mb4_uca1400_ai_ci"_s << u"the Unicode collation algorithm's root collation"_s;
 }
 
 //! A collation the program does not know is compared by the nearest it knows, and the message
