@@ -185,8 +185,8 @@ QString fNarrowKeyText(const NarrowKey &key)
         // Times apart by their counters meet where a day apart.
         const QString round = key.comesRound ? u", and a time of day comes round every 24 hours"_s : QString();
         return u"Two rules for table "_s + key.table + u" make its key "_s + key.columns.join(u", "_s) +
-               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + key.explained + narrow + round +
-               u": the key would repeat."_s;
+               u", one from "_s + key.sources + u" and one from "_s + key.otherSources + key.explained + narrow +
+               round + u": the key would repeat."_s;
     }
     if (key.overflowRow > 0) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
