@@ -707,7 +707,7 @@ void tst_GenerateRun::aRangeEndingBeforeItsStartIsRefused()
 void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
 {
     // Table T (ID, CODE), range 1-10 and quantity 15: two cycles, 20 rows.
-    QTest::addColumn<QStringList>("settings"); // column:field=value of the column rules, or ID:key
+    QTest::addColumn<QStringList>("settings"); // column:field=value of the column rules, ID:key or ID:default
     QTest::addColumn<QString>("message");      // empty: the run writes its 20 rows
 
     const QString tableRange = u" takes its values from the range 1-10, which gives only 10 different values: the "
@@ -749,12 +749,14 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun_data()
         << QStringList{u"ID:key"_s, u"ID:Constant Value=7"_s, u"ID:Concat Value with Id=B"_s, u"ID:Start Range=1"_s,
                        u"ID:End Range=20"_s}
         << u""_s;
-    // Left out, the key takes the database's one default in every row.
-    QTest::newRow("a key left out")
-        << QStringList{u"ID:key"_s, u"ID:Flag Exclude=1"_s}
+    // Left out, the key takes the database's one default in every row; without a default, the file
+    // has no field for it, and nothing repeats.
+    QTest::newRow("a key left out to its default")
+        << QStringList{u"ID:key"_s, u"ID:default"_s, u"ID:Flag Exclude=1"_s}
         << u"The rule for table T makes 20 rows, but it leaves its key's column ID out, so the database gives every "
            "row the same key: the key would repeat.\r\rIn the rule editor, make the column ID Included on its "
            "Properties tab and give it values of its own, or make one row (an End Range equal to the Start Range)."_s;
+    QTest::newRow("a key left out without a default") << QStringList{u"ID:key"_s, u"ID:Flag Exclude=1"_s} << u""_s;
     // A null is not compared with other keys.
     QTest::newRow("a key that is null") << QStringList{u"ID:key"_s, u"ID:Code Generate Data Type=N"_s} << u""_s;
 }
@@ -774,6 +776,9 @@ void tst_GenerateRun::aKeyThatWouldRepeatIsRefusedBeforeTheRun()
         const QString change = setting.section(u':', 1);
         if (change == u"key"_s) {
             f.execute(u"update [Column] set [Flag Identifier] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
+                      {qlonglong(table), qlonglong(column)});
+        } else if (change == u"default"_s) {
+            f.execute(u"update [Column] set [Flag Has Default] = 1 where [FK TAB Id] = ? and [Id] = ?"_s,
                       {qlonglong(table), qlonglong(column)});
         } else {
             f.setColumnRule(rule, column, change.section(u'=', 0, 0), change.section(u'=', 1));

@@ -222,15 +222,13 @@ void tst_ColumnPanel::showingAndApplyingKeepsTheRule()
     // A constant in the table's identifier repeats it over the rule's three rows: Apply tells so,
     // and keeps the rule as it was applied.
     const bool repeats = column == long(ColumnPanelFixture::Column::Int) && field == u"Constant Value"_s;
-    // Left out, the identifier takes the database's one default in every row.
-    const bool leftOut =
-        column == long(ColumnPanelFixture::Column::Int) && field == u"Flag Exclude"_s && value.toBool();
+    // Left out, the identifier, which takes no null and has no default, gets no value at all: the
+    // database refuses the row or a file has no field for it, and Apply, which knows no target,
+    // tells no repeat.
     QCOMPARE(keysTold(), repeats
                              ? QStringList{u"The rule for table ALLTYPES makes 3 rows, but its key C_INT keeps only 1 "
                                            "different value in its column C_INT (Integer, 5 digits)"_s}
-                         : leftOut ? QStringList{u"The rule for table ALLTYPES makes 3 rows, but it leaves its key's "
-                                                 "column C_INT out, so the database gives every row the same key"_s}
-                                   : QStringList{});
+                             : QStringList{});
 }
 
 void tst_ColumnPanel::aConstantLongerThanATypedOneIsShownWholeAndKept()
