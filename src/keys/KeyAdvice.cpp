@@ -427,8 +427,21 @@ QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSour
     if (!fixed.isEmpty() && fixed.size() == qsizetype(sources.size())) {
         return oneRowPerRule(fixed);
     }
-    // A range fits the key's columns that take more than a constant.
-    return fFewerRowsAdvice(parts - size_t(fixed.size()) == 1).chopped(1) + explained + u'.';
+    if (fixed.isEmpty()) {
+        return fFewerRowsAdvice(parts == 1).chopped(1) + explained + u'.';
+    }
+    // Only the key's columns that take more than a constant can be given a range or a list.
+    QStringList others;
+    for (const KeySource &source : sources) {
+        if (!fixed.contains(source.column) && !others.contains(source.column)) {
+            others << source.column;
+        }
+    }
+    return u"Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys are set, fewer "
+           "generated for each parent row in Set Foreign Keys), or give "_s +
+           inWords(others) +
+           (others.size() == 1 ? u" a range that fits its column"_s : u" ranges that fit their columns"_s) +
+           u" or values from a value list"_s + explained + u": "_s + onlyConstantText(fixed) + u"."_s;
 }
 
 QString fNarrowKeyAdvice(const NarrowKey &key)

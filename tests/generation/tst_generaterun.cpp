@@ -833,8 +833,8 @@ void tst_GenerateRun::aKeyColumnThatTakesOnlyAConstantIsAdvisedWhatTheRuleEditor
            "T\rKey: ID, TAG\rColumn: ID, TAG\rRow: 6\r\rValue: 1, a\r\rThe key takes ID from the range 1-5 and TAG "
            "from "
            "the constant a. Edit the scenario and make fewer rows (a lower End Range for the rule, or, where its keys "
-           "are set, fewer generated for each parent row in Set Foreign Keys), give the key a range that fits its "
-           "column, or take its values from a value list. Nothing of this row was written."_s;
+           "are set, fewer generated for each parent row in Set Foreign Keys), or give ID a range that fits its column "
+           "or values from a value list: the rule editor gives TAG only a constant. Nothing of this row was written."_s;
     QTest::newRow("given a constant beside the rule's range")
         << QStringList{u"ID"_s, u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s} << QString();
     // Beside a parent's rows, only the parent can part them.
