@@ -1,11 +1,16 @@
 #include "generation/RowBinding.h"
 
 #include "platform/DatabaseSupport.h"
+#include "platform/Errors.h"
+#include "platform/ServerNames.h"
 #include "shell/modKestrova.h"
 
 #include <QDate>
+#include <QHash>
 #include <QStringList>
 #include <QTime>
+
+#include <algorithm>
 
 namespace kestrova::modGenerateData
 {
@@ -111,6 +116,40 @@ KnownServer knownServer(const db::Database &target)
     return KnownServer::None;
 }
 
+//! The columns of the table (by the catalogue's names) that a number bound as a decimal does not
+//! reach as its literal does, each with the marker that hands the number's text to the column's
+//! own type. PostgreSQL assigns a numeric to none of the identifiers of its own objects (oid, the
+//! reg* types) nor to its transaction and command counters (xid, cid, xid8): its catalogue lists
+//! the casts, and every text type takes any value. MariaDB reads a text bound into a bit column
+//! as its bytes, where a number literal is a number.
+QHash<QString, QString> ownNumberMarkers(db::Database &target, KnownServer server, const QString &table)
+{
+    QHash<QString, QString> markers;
+    try {
+        if (server == KnownServer::PostgreSQL) {
+            for (db::Recordset rs = target.openRecordset(
+                     u"select a.attname, pg_catalog.format_type(a.atttypid, null) from pg_catalog.pg_attribute a "
+                     "join pg_catalog.pg_type t on t.oid = a.atttypid where a.attrelid = pg_catalog.to_regclass(?) "
+                     "and a.attnum > 0 and not a.attisdropped and t.typcategory <> 'S' and not exists (select 1 "
+                     "from pg_catalog.pg_cast c where c.castsource = 'pg_catalog.numeric'::pg_catalog.regtype "
+                     "and c.casttarget in (t.oid, t.typbasetype) and c.castcontext in ('a', 'i'))"_s,
+                     {table});
+                 !rs.eof(); rs.moveNext()) {
+                markers.insert(rs.value(0).toString(), u"CAST(? AS "_s + rs.value(1).toString() + u')');
+            }
+        } else if (server == KnownServer::MariaDB) {
+            for (db::Recordset rs = target.openRecordset(u"show columns from "_s + table); !rs.eof(); rs.moveNext()) {
+                if (rs.value(1).toString().startsWith(u"bit"_s, Qt::CaseInsensitive)) {
+                    markers.insert(rs.value(0).toString(), u"CAST(? AS DECIMAL(65,30))"_s);
+                }
+            }
+        }
+    } catch (const Error &) {
+        // A catalogue that cannot tell leaves every number to the decimal's reading.
+    }
+    return markers;
+}
+
 //! A timestamp as the run makes it: the date, a blank, the time and a fraction of up to six
 //! digits (or none); invalid when the text is none.
 db::Timestamp timestampOfText(QStringView text)
@@ -144,8 +183,8 @@ bool RowBinding::bindsDateTimes(const db::Database &target)
     return knownServer(target) != KnownServer::None;
 }
 
-std::optional<RowBinding> RowBinding::of(const db::Database &target, const Dialect &dialect,
-                                         const std::vector<ColumnRule> &rules)
+std::optional<RowBinding> RowBinding::of(db::Database &target, const Dialect &dialect,
+                                         const std::vector<ColumnRule> &rules, const TargetTable &table)
 {
     RowBinding binding;
     binding.m_dialect = &dialect;
@@ -214,6 +253,28 @@ std::optional<RowBinding> RowBinding::of(const db::Database &target, const Diale
         }
         binding.m_columns.push_back(column);
     }
+    // A held value of MariaDB's bit column is a number as the user writes it.
+    const auto mayTake = [server](const Column &column) {
+        return column.slot == Slot::Number ||
+               (server == KnownServer::MariaDB && column.slot == Slot::Text && kindOf(column.type) == ValueKind::None);
+    };
+    if (std::none_of(binding.m_columns.cbegin(), binding.m_columns.cend(), mayTake)) {
+        return binding;
+    }
+    const QString qualified =
+        table.names != nullptr ? table.names->qualifiedTable(table.owner, table.table) : table.table;
+    const QHash<QString, QString> markers = ownNumberMarkers(target, server, qualified);
+    for (size_t i = 0; i < binding.m_columns.size() && !markers.isEmpty(); ++i) {
+        Column &column = binding.m_columns[i];
+        const QString name = table.names != nullptr
+                                 ? table.names->catalogueColumn(table.owner, table.table, rules[i].name)
+                                 : rules[i].name;
+        const auto marker = markers.constFind(name);
+        if (mayTake(column) && marker != markers.cend()) {
+            column.slot = Slot::OwnNumber;
+            column.marker = *marker;
+        }
+    }
     return binding;
 }
 
@@ -242,9 +303,10 @@ bool RowBinding::bind(size_t index, const QString &value, std::optional<long lon
     case Slot::Text:
         params << value;
         return true;
-    case Slot::Number: {
+    case Slot::Number:
+    case Slot::OwnNumber: {
         if (number) {
-            params << qlonglong(*number);
+            params << (column.slot == Slot::Number ? QVariant(qlonglong(*number)) : QVariant(QString::number(*number)));
             return true;
         }
         const QString text = withDecimalPoint(value);

@@ -9,15 +9,28 @@
 #include <optional>
 #include <vector>
 
+namespace kestrova::db
+{
+class ServerNames;
+}
+
 namespace kestrova::modGenerateData
 {
+
+//! The table a rule's rows go into, as statements to the connected server name it.
+struct TargetTable {
+    const db::ServerNames *names = nullptr;
+    QString owner;
+    QString table;
+};
 
 //! The rows of a table rule sent through one prepared statement, each value bound where its
 //! statement text would hold its literal, so that the target stores what the text would have
 //! stored. A target is bound only where its reading of every literal form is known: an embedded
 //! file, a PostgreSQL server, which reads an untyped value as it reads a quoted literal and is
-//! told the type that an unquoted number literal has, and a MariaDB or MySQL server, which reads
-//! a number from a bound text as from its literal. Into a server, dates, times, timestamps and
+//! told the type that an unquoted number literal has (the column's own, where that type takes no
+//! decimal number), and a MariaDB or MySQL server, which reads a number from a bound text as from
+//! its literal but in a bit column. Into a server, dates, times, timestamps and
 //! Booleans are bound as such, so that every format stores the same values: their text forms
 //! lose seconds or are read otherwise.
 class RowBinding
@@ -28,9 +41,10 @@ public:
     static bool bindsDateTimes(const db::Database &target);
 
     //! The binding of a rule's columns into the target, or none when its rows go as statement
-    //! text: a target of another kind, or a literal form that no marker stands for.
-    static std::optional<RowBinding> of(const db::Database &target, const modSQLWriters::Dialect &dialect,
-                                        const std::vector<ColumnRule> &rules);
+    //! text: a target of another kind, or a literal form that no marker stands for. The server is
+    //! asked which of the table's columns take no number as its literal gives it.
+    static std::optional<RowBinding> of(db::Database &target, const modSQLWriters::Dialect &dialect,
+                                        const std::vector<ColumnRule> &rules, const TargetTable &table = {});
 
     //! The prepared statement: the statement head with its column list, then a marker (or the
     //! null literal) in place of each value.
@@ -47,6 +61,7 @@ private:
         Embedded,  //!< a value of the embedded engine: numbers as numbers, the rest as text
         Text,      //!< a quoted literal: the value as text
         Number,    //!< an unquoted number: its text, read as a decimal number
+        OwnNumber, //!< an unquoted number into a type that no decimal number reaches: its text, cast
         Boolean,   //!< the format's Boolean literal, as a Boolean
         Date,      //!< YYYY-MM-DD, as a date
         Time,      //!< HH:MI:SS, as a time (with a fraction of a second, as its text)

@@ -568,7 +568,9 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.binding.reset();
     pass.overridesIdentity = false;
     if (pass.target != nullptr) {
-        pass.binding = RowBinding::of(*pass.target, modSQLWriters::dialectOf(pass.format), rules);
+        const TargetTable table{run.targetNames.get(), modSQLWriters::fStatementOwner(gRS2.text(u"Owner"_s)),
+                                gRS2.text(u"Name"_s)};
+        pass.binding = RowBinding::of(*pass.target, modSQLWriters::dialectOf(pass.format), rules, table);
         // Children name the key values the run gives their parents: the server must keep them.
         pass.overridesIdentity =
             serverOverridesIdentity(pass.target) &&

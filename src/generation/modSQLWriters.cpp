@@ -623,7 +623,9 @@ QString fOutputTableName(const QString &owner, const QString &tableName, const d
 QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName,
                        const db::ServerNames *names)
 {
-    return verb + QStringView(currentDialect().tableMark) + fOutputTableName(owner, tableName, names);
+    // A define stands for a table only to NonStop's own tool: a connected server reads the name.
+    const QStringView mark = names != nullptr ? QStringView() : QStringView(currentDialect().tableMark);
+    return verb + mark + fOutputTableName(owner, tableName, names);
 }
 
 bool InsertStart(RunState &run, const QString &owner, const QString &tableName)

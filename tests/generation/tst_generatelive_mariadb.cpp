@@ -124,6 +124,8 @@ private slots:
     void aRefusedRowNamesItsTableColumnAndValue();
     void aRefusalNamesOnlyTheColumnsTheServerNamed_data();
     void aRefusalNamesOnlyTheColumnsTheServerNamed();
+    void aNumberReachesEveryWholeNumberTypeAsWritten_data();
+    void aNumberReachesEveryWholeNumberTypeAsWritten();
 };
 
 void tst_GenerateLiveMariaDB::cleanup()
@@ -407,6 +409,71 @@ void tst_GenerateLiveMariaDB::aRefusalNamesOnlyTheColumnsTheServerNamed()
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.front().contains(refusal), qPrintable(said.front()));
     QVERIFY2(said.front().endsWith(named), qPrintable(said.front()));
+}
+
+void tst_GenerateLiveMariaDB::aNumberReachesEveryWholeNumberTypeAsWritten_data()
+{
+    QTest::addColumn<QString>("type");
+    // Empty: the type as read (a bit, a year, a list's member are held as the server's own).
+    QTest::addColumn<QString>("dataType");
+    // Empty: generated, the row's number.
+    QTest::addColumn<QString>("constant");
+    QTest::addColumn<QString>("stored");
+    // The server reads a text bound into a bit column as its bytes ("5" is too long for bit(3)),
+    // where the number written in a script is a number.
+    QTest::newRow("bit, as read") << u"bit(3)"_s << QString() << u"5"_s << u"5"_s;
+    QTest::newRow("bit, a whole number") << u"bit(3)"_s << u"Long Integer"_s << u"5"_s << u"5"_s;
+    QTest::newRow("bit, a whole number generated") << u"bit(8)"_s << u"Long Integer"_s << QString() << QString();
+    QTest::newRow("year, as read") << u"year"_s << QString() << u"2024"_s << u"2024"_s;
+    QTest::newRow("year, a whole number") << u"year"_s << u"Long Integer"_s << u"2024"_s << u"2024"_s;
+    QTest::newRow("enum, a member") << u"enum('a','b')"_s << QString() << u"b"_s << u"b"_s;
+    QTest::newRow("enum, a member's number") << u"enum('a','b')"_s << u"Long Integer"_s << u"2"_s << u"b"_s;
+    QTest::newRow("set, its members") << u"set('a','b')"_s << QString() << u"a,b"_s << u"a,b"_s;
+    QTest::newRow("set, their number") << u"set('a','b')"_s << u"Long Integer"_s << u"3"_s << u"a,b"_s;
+    QTest::newRow("bigint unsigned") << u"bigint unsigned"_s << QString() << u"18446744073709551615"_s
+                                     << u"18446744073709551615"_s;
+}
+
+void tst_GenerateLiveMariaDB::aNumberReachesEveryWholeNumberTypeAsWritten()
+{
+    KESTROVA_REQUIRE_MARIADB();
+    QFETCH(QString, type);
+    QFETCH(QString, dataType);
+    QFETCH(QString, constant);
+    QFETCH(QString, stored);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const QString table = u"h108a_numbers"_s;
+    const auto database =
+        readLiveSchema(LiveServerKind::MariaDB, u"kestrova_h108a"_s,
+                       {u"create table h108a_numbers (id int primary key, v "_s + type + u" not null)"_s}, {table});
+    if (!dataType.isEmpty()) {
+        GenerationFixture::execute(u"update [Column] set [Kestrova Data Type] = ? where [Name] = 'v'"_s, {dataType});
+    }
+    createRunScenario();
+    setRunQuantity(Quantity);
+    if (!constant.isEmpty()) {
+        setConstant(table, u"v"_s, constant);
+    }
+    modKestrova::gDataAccess = u"A"_s;
+    modKestrova::gADOConnection = database->connect();
+    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    modKestrova::gADOConnection.reset();
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    QVERIFY2(ran && said.isEmpty(), qPrintable(said.join(u'\n')));
+    const QString asText = type.startsWith(u"bit"_s) ? u"cast(%1 + 0 as char)"_s : u"cast(%1 as char)"_s;
+    QList<QStringList> expected;
+    for (int n = 1; n <= Quantity; ++n) {
+        expected << QStringList{QString::number(n), stored.isEmpty() ? QString::number(n) : stored};
+    }
+    QCOMPARE(kestrova::test::rowsAsText(database->db(), database->table(table), {u"id"_s, u"v"_s}, asText, u"id"_s),
+             expected);
 }
 
 QTEST_MAIN(tst_GenerateLiveMariaDB)

@@ -31,6 +31,55 @@ void setConstant(const QString &table, const QString &column, const QString &val
         {value, table, column});
 }
 
+//! The formats the run window offers for a run into a database.
+QStringList databaseFormats()
+{
+    QStringList formats;
+    for (const modSQLWriters::Dialect &dialect : modSQLWriters::namedDialects()) {
+        if (dialect.format != modSQLWriters::Format::TextDelimited) {
+            formats << QString::fromUtf16(dialect.name);
+        }
+    }
+    return formats;
+}
+
+//! The rows of the run scenario as its delimited file holds them, each field as written ("," between).
+QList<QStringList> delimitedRows(GenerationFixture &f)
+{
+    GenerationFixture::setOption(u"Output File Delimiter"_s, u","_s);
+    GenerationFixture::setOption(u"Code I Output Textfile In Quotes"_s, u"N"_s);
+    QString text;
+    if (!f.runToFile(u"Text File - Delimited"_s, u"rows.txt"_s, &text)) {
+        return {};
+    }
+    QList<QStringList> rows;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(u"--"_s)) {
+            rows << line.trimmed().split(u',');
+        }
+    }
+    return rows;
+}
+
+//! Runs the run scenario into the server in the format given; what the run and its boxes said.
+QStringList runLive(GenerationFixture &f, const QString &schema, const QString &format)
+{
+    auto connection = openServer();
+    // A format that writes the table's bare name reaches it too.
+    connection->execute(u"set search_path to "_s + schema + u", public"_s);
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(std::move(connection), window, format);
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    f.ui().messages.clear();
+    if (!ran && said.isEmpty()) {
+        said << u"the run did not end"_s;
+    }
+    return said;
+}
+
 } // namespace
 
 class tst_GenerateLiveTypes : public QObject
@@ -43,6 +92,10 @@ private slots:
     void everyFormatStoresTheDatesTimesAndBooleansItMade();
     void aBoundTimestampKeepsItsFraction_data();
     void aBoundTimestampKeepsItsFraction();
+    void anOidColumnTakesEveryRowInEveryFormat_data();
+    void anOidColumnTakesEveryRowInEveryFormat();
+    void everyWholeNumberTypeOfTheServerTakesTheRowsOfTheFile_data();
+    void everyWholeNumberTypeOfTheServerTakesTheRowsOfTheFile();
 };
 
 void tst_GenerateLiveTypes::cleanup()
@@ -144,6 +197,94 @@ void tst_GenerateLiveTypes::aBoundTimestampKeepsItsFraction()
     server->prepare(binding->statement(u"insert into gen74stamp.stamps (ts)"_s))->execute(params);
     QCOMPARE(server->scalar(u"select ts::text from gen74stamp.stamps"_s).toString(), stored);
     server->execute(u"drop schema gen74stamp cascade"_s);
+}
+
+void tst_GenerateLiveTypes::anOidColumnTakesEveryRowInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const QString &format : databaseFormats()) {
+        QTest::newRow(qPrintable(format)) << format;
+    }
+}
+
+void tst_GenerateLiveTypes::anOidColumnTakesEveryRowInEveryFormat()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, format);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen108oid cascade"_s);
+    server->execute(u"create schema gen108oid"_s);
+    // No assignment cast turns a numeric into an oid.
+    server->execute(u"create table gen108oid.t (id int primary key, o oid not null)"_s);
+    readIntoRunScenario(*server, u"gen108oid"_s);
+    setRunQuantity(5);
+    const QList<QStringList> file = delimitedRows(f);
+    QCOMPARE(file.size(), 5);
+
+    const QStringList said = runLive(f, u"gen108oid"_s, format);
+    const QList<QStringList> stored = rowsAsText(*server, u"gen108oid.t"_s, {u"id"_s, u"o"_s});
+    server->execute(u"drop schema gen108oid cascade"_s);
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(stored, file);
+}
+
+void tst_GenerateLiveTypes::everyWholeNumberTypeOfTheServerTakesTheRowsOfTheFile_data()
+{
+    QTest::addColumn<QString>("type");
+    // How the stored value reads as the file writes it.
+    QTest::addColumn<QString>("asText");
+    // The server's types of whole numbers to which a numeric has no assignment: its catalogue
+    // lists no such cast into them (pg_cast), and none into the identifiers of its own objects
+    // (the reg* types, which read a bare number as an object's oid) nor into its transaction and
+    // command counters. The driver gives oid and xid a type of whole numbers; a definition may say
+    // the same of the others.
+    const QString text = u"%1::text"_s;
+    const QString asOid = u"%1::oid::text"_s;
+    for (const char *type : {"oid", "xid", "cid", "xid8"}) {
+        QTest::newRow(type) << QString::fromLatin1(type) << text;
+    }
+    for (const char *type : {"regclass", "regcollation", "regconfig", "regdictionary", "regnamespace", "regoper",
+                             "regoperator", "regproc", "regprocedure", "regrole", "regtype"}) {
+        QTest::newRow(type) << QString::fromLatin1(type) << asOid;
+    }
+    // A type of the user's own over one of them.
+    QTest::newRow("a domain over oid") << u"gen108types.handle"_s << text;
+    // Beside them, types that take a numeric as they did.
+    for (const char *type : {"smallint", "integer", "bigint", "numeric(12,0)", "real", "double precision"}) {
+        QTest::newRow(type) << QString::fromLatin1(type) << text;
+    }
+}
+
+void tst_GenerateLiveTypes::everyWholeNumberTypeOfTheServerTakesTheRowsOfTheFile()
+{
+    KESTROVA_REQUIRE_PG();
+    QFETCH(QString, type);
+    QFETCH(QString, asText);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto server = openServer();
+    server->execute(u"drop schema if exists gen108types cascade"_s);
+    server->execute(u"create schema gen108types"_s);
+    server->execute(u"create domain gen108types.handle as oid"_s);
+    server->execute(u"create table gen108types.t (id int primary key, v "_s + type + u" not null)"_s);
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = u"gen108types"_s;
+    modKestrova::OpenRepository();
+    modDatabaseMaintenance::readSchemaADO(*server, *modKestrova::gRepository, 1, options);
+    // A type the read holds as the server's own is one of whole numbers to the definition.
+    GenerationFixture::execute(u"update [Column] set [Kestrova Data Type] = 'Long Integer' where [Name] = 'v'"_s);
+    createRunScenario();
+    setRunQuantity(5);
+    const QList<QStringList> file = delimitedRows(f);
+    QCOMPARE(file.size(), 5);
+
+    const QStringList said = runLive(f, u"gen108types"_s, u"DB2 Universal Database"_s);
+    const QList<QStringList> stored = rowsAsText(*server, u"gen108types.t"_s, {u"id"_s, u"v"_s}, asText);
+    server->execute(u"drop schema gen108types cascade"_s);
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(stored, file);
 }
 
 QTEST_MAIN(tst_GenerateLiveTypes)
