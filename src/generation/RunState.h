@@ -61,6 +61,10 @@ public:
     //! Once nothing can refuse the run without asking: whether the output file (txtTextFile) may
     //! be written, which a window may ask the user about; false after it told why (runDeclined).
     virtual bool confirmOutputFile() { return true; }
+    //! Once nothing can refuse a delete run on the target database without asking: whether the
+    //! target's data may be deleted, which a window asks the user; false after it told why
+    //! (runDeclined).
+    virtual bool confirmDeletion() { return true; }
     //! A database run stopped before its end after sending this many rows, which stay in the
     //! target.
     virtual void runStoppedAfter(long rowsSent) { (void)rowsSent; }

@@ -4,6 +4,7 @@
 #include "generation/modSQLWriters.h"
 #include "platform/Database.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/ServerNames.h"
 
 #include <QHash>
@@ -85,10 +86,10 @@ QString movedText(const WrittenColumn &written, const SequenceMove &move, qint64
     const QString name = written.table + u'.' + written.column;
     if (move.outOfBounds) {
         return u"The sequence of "_s + name + u" cannot continue past the values written: its numbers end at "_s +
-               QString::number(move.lastValue) + u'.';
+               fCountText(move.lastValue) + u'.';
     }
     return u"The sequence of "_s + name + (increment > 0 ? u" now continues after "_s : u" now continues below "_s) +
-           QString::number(move.lastValue) + u'.';
+           fCountText(move.lastValue) + u'.';
 }
 
 //! The highest and lowest values the column holds; none when it holds none.

@@ -7,6 +7,7 @@
 #include "generation/modDeleteData.h"
 #include "options/OptionsRecord.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/StatusPanel.h"
 #include "platform/UiService.h"
 #include "shell/FormToolkit.h"
@@ -22,7 +23,6 @@
 #include "tools/frmViewData.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStyle>
@@ -298,7 +298,7 @@ void frmGenerateData::fInitProgressInsertSQL()
             tables.insert(rules.number(u"FK TAB Id"_s));
         }
     }
-    ui->lblTABNumber->setText(QString::number(tables.size()));
+    ui->lblTABNumber->setText(fCountText(tables.size()));
     mQtyNumber = 0;
     ui->lblQtyNumber->setText(u"0"_s);
     sizeCounters(total);
@@ -308,7 +308,7 @@ void frmGenerateData::fInitProgressInsertSQL()
 void frmGenerateData::sizeCounters(long total)
 {
     for (QLabel *counter : {ui->lblTABNumber, ui->lblQtyNumber}) {
-        const int width = counter->fontMetrics().horizontalAdvance(QString::number(std::max(total, 1L)));
+        const int width = counter->fontMetrics().horizontalAdvance(fCountText(std::max(total, 1L)));
         counter->setMinimumWidth(width + counter->contentsMargins().left() + counter->contentsMargins().right() +
                                  2 * counter->margin());
     }
@@ -332,7 +332,7 @@ void frmGenerateData::fInitProgressDeleteSQL()
                                     scenario)
                      .recordCount();
     }
-    ui->lblTABNumber->setText(QString::number(tables));
+    ui->lblTABNumber->setText(fCountText(tables));
     sizeCounters(total);
     fInit_ProgressVariables(total);
 }
@@ -371,7 +371,7 @@ void frmGenerateData::keepAlive()
 
 void frmGenerateData::showQtyNumber()
 {
-    ui->lblQtyNumber->setText(QString::number(mQtyNumber));
+    ui->lblQtyNumber->setText(fCountText(mQtyNumber));
 }
 
 bool frmGenerateData::optTextFile() const
@@ -448,6 +448,16 @@ bool frmGenerateData::confirmOutputFile()
     return false;
 }
 
+bool frmGenerateData::confirmDeletion()
+{
+    if (kestrova::ui().msgBox(u"Do you really want to permanently delete data from the target database?"_s,
+                              MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) == MsgAnswer::Yes) {
+        return true;
+    }
+    runDeclined(u"the deletion was not confirmed"_s);
+    return false;
+}
+
 void frmGenerateData::numberingMoved(const QString &told)
 {
     mNumberingMoved << told;
@@ -460,9 +470,8 @@ void frmGenerateData::runStoppedAfter(long rowsSent)
 
 void frmGenerateData::ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned)
 {
-    mEndedEarly << tableName + u" ended after "_s + QLocale().toString(qlonglong(rowsWritten)) + u" of "_s +
-                       QLocale().toString(qlonglong(rowsPlanned)) + (rowsPlanned == 1 ? u" row"_s : u" rows"_s) +
-                       u" when its values ran out"_s;
+    mEndedEarly << tableName + u" ended after "_s + fCountText(rowsWritten) + u" of "_s + fCountText(rowsPlanned) +
+                       (rowsPlanned == 1 ? u" row"_s : u" rows"_s) + u" when its values ran out"_s;
 }
 
 void frmGenerateData::deletesStay(const QStringList &statements)
@@ -513,7 +522,7 @@ QString frmGenerateData::runOutcome(bool toDatabase, const QString &path) const
     const long count = insert ? mQtyNumber : mRowsDone;
     const QString what = insert ? (count == 1 ? u" row"_s : u" rows"_s)
                                 : (count == 1 ? u" delete statement"_s : u" delete statements"_s);
-    QString outcome = QLocale().toString(qlonglong(count)) + what;
+    QString outcome = fCountText(count) + what;
     if (toDatabase) {
         outcome += insert ? u" inserted into the target database"_s : u" run on the target database"_s;
     } else {
@@ -529,13 +538,9 @@ void frmGenerateData::cmdGenerateData_Click()
 {
     gTargetDBMS = ui->cboDatabase->currentText();
     const QString path = ui->txtTextFile->text();
+    // Every check that refuses the run without asking comes before any question (the runs ask
+    // theirs once their own checks have passed), so that no answer goes for nothing.
     if (ui->optDatabase->isChecked()) {
-        if (gTSOType == u"D" &&
-            kestrova::ui().msgBox(u"Do you really want to permanently delete data from the target database?"_s,
-                                  MsgButtons::YesNo, MsgIcon::Question, u"Kestrova"_s) != MsgAnswer::Yes) {
-            notRun(u"the deletion was not confirmed"_s);
-            return;
-        }
         if (gTargetState != u"C") {
             if (!gAutoConnect) {
                 kestrova::ui().exclaim(u"Please connect to the target database."_s);
@@ -559,10 +564,9 @@ void frmGenerateData::cmdGenerateData_Click()
         notRun(u"no tables were selected in this scenario for data generation"_s);
         return;
     }
-    // An insert run asks about its file itself, once the scenario is its own and its checks have
-    // passed (confirmOutputFile).
-    if (ui->optTextFile->isChecked() && (gTSOType == u"D" || path.isEmpty()) &&
-        !modSequentialFileServices::fConfirmTextFileName(path)) {
+    // A run asks about its file itself, once the scenario is its own and its checks have passed
+    // (confirmOutputFile); a file without a name is refused at once.
+    if (ui->optTextFile->isChecked() && path.isEmpty() && !modSequentialFileServices::fConfirmTextFileName(path)) {
         notRun(fileKeptText(path));
         return;
     }
@@ -580,11 +584,18 @@ void frmGenerateData::cmdGenerateData_Click()
     const QList<QWidget *> changing{ui->ProgressBar1, ui->lblQtyNumber, ui->sbr};
     mEndedEarly.clear();
     mDeletesStay.clear();
+    mDeclined.clear();
     if (gTSOType == u"D") {
         fInitProgressDeleteSQL();
         repaint();
         mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
         finished = modDeleteData::fGenerateDeleteSQL(path, *this);
+        if (!mDeclined.isEmpty()) {
+            rest.dismiss();
+            resetAfterRun({}, false);
+            notRun(mDeclined);
+            return;
+        }
         if (finished) {
             outcome = runOutcome(toDatabase, path);
         } else {
@@ -596,7 +607,7 @@ void frmGenerateData::cmdGenerateData_Click()
             if (toDatabase && !mDeletesStay.isEmpty()) {
                 // The target took each statement on its own: what ran before the failure stays done.
                 const qsizetype ran = mDeletesStay.size();
-                outcome += u": "_s + QLocale().toString(qlonglong(ran)) +
+                outcome += u": "_s + fCountText(ran) +
                            (ran == 1 ? u" delete statement ran before it, and its rows stay deleted."_s
                                      : u" delete statements ran before it, and their rows stay deleted."_s);
                 text += u"\r\r"_s +
@@ -615,7 +626,6 @@ void frmGenerateData::cmdGenerateData_Click()
     mRunEvents = std::make_unique<RunWindowEvents>(*this, changing);
     mRowsLeft = -1;
     mRunError.clear();
-    mDeclined.clear();
     mNumberingMoved.clear();
     finished = modGenerateData::TestDataGenerateAll(*this) || gEndOfValues == u"EOF";
     if (!mDeclined.isEmpty()) {
@@ -638,7 +648,7 @@ void frmGenerateData::cmdGenerateData_Click()
         mQtyNumber = mRowsLeft;
         outcome = Stopped + u": "_s +
                   (mRowsLeft == 0 ? u"no row was sent to the target database."_s
-                                  : QLocale().toString(qlonglong(mRowsLeft)) +
+                                  : fCountText(mRowsLeft) +
                                         (mRowsLeft == 1 ? u" row was sent to the target database and stays there."_s
                                                         : u" rows were sent to the target database and stay there."_s));
     }

@@ -59,6 +59,7 @@ public:
     void numberingMoved(const QString &told) override;
     void runDeclined(const QString &why) override;
     bool confirmOutputFile() override;
+    bool confirmDeletion() override;
 
     //! Form_Unload: the window forgets the current table rule.
     void done(int result) override;

@@ -1,6 +1,7 @@
 #include "generation/modDeleteData.h"
 
 #include "definitions/DatabaseConnections.h"
+#include "generation/ScenarioRunLock.h"
 #include "generation/modSQLWriters.h"
 #include "platform/Errors.h"
 #include "platform/UiService.h"
@@ -56,12 +57,6 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
     const db::Recordset rules = repository.db().openRecordset(
         u"select * from [TSO Delete Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ? order by [Sort Order] asc"_s,
         {QVariant(qlonglong(gDBSId)), QVariant(qlonglong(gTSOId))});
-    if (rules.eof()) {
-        showMessage(u"No tables were selected in this scenario for delete SQL generation!"_s + u"\r\r"_s +
-                        u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
-                        "them."_s,
-                    MsgIcon::Information);
-    }
     // Each statement the target took, with its rows: they stay deleted when a later one fails.
     QStringList ran;
     std::optional<db::ServerNames> serverNames;
@@ -126,8 +121,38 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
 
 } // namespace
 
+bool fCheckDeleteRulesToGenerate()
+{
+    RepositoryScope repository;
+    const db::Recordset rules = repository.db().openRecordset(
+        u"select [Id] from [TSO Delete Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"_s,
+        {QVariant(qlonglong(gDBSId)), QVariant(qlonglong(gTSOId))});
+    if (rules.eof()) {
+        showMessage(u"No tables were selected in this scenario for delete SQL generation!"_s + u"\r\r"_s +
+                        u"Edit the scenario and drag and drop the desired tables to the right hand tree to select "
+                        "them."_s,
+                    MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
 bool fGenerateDeleteSQL(const QString &outputPath, modGenerateData::RunWindow &window)
 {
+    // What refuses the run on its own is told before any question, as the insert run does, so
+    // that no answer goes for nothing: an empty scenario writes no script and deletes nothing.
+    if (!fCheckDeleteRulesToGenerate()) {
+        window.runDeclined(u"no tables were selected in this scenario for delete SQL generation"_s);
+        return false;
+    }
+    // Held to the end: two runs of one scenario would write one script at once.
+    std::unique_ptr<HeldLock> scenario;
+    if (!scenarioRunLock::fTakeScenario(window, scenario)) {
+        return false;
+    }
+    if (window.optTextFile() ? !window.confirmOutputFile() : !window.confirmDeletion()) {
+        return false;
+    }
     bool result = false;
     OutputFile out;
     try {

@@ -21,12 +21,11 @@
 #include "keys/KeyJudgement.h"
 #include "keys/ServerCollations.h"
 #include "platform/Errors.h"
+#include "platform/NumberText.h"
 #include "platform/UiService.h"
 #include "scenarios/KeyCycles.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <optional>
@@ -82,8 +81,7 @@ bool serverOverridesIdentity(const db::Database *target)
 keys::KeyCountProgress keyCountShown(RunWindow &window)
 {
     return [&window](const QString &table, qint64 made) {
-        window.setStatusText(u"Counting the keys of table "_s + table + u": "_s + QLocale().toString(made) +
-                             u" values made"_s);
+        window.setStatusText(u"Counting the keys of table "_s + table + u": "_s + fCountText(made) + u" values made"_s);
         window.keepAlive();
     };
 }

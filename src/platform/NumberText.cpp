@@ -147,4 +147,9 @@ bool fHasMoreDigitsThanADouble(QStringView text)
     return significant > DoubleDigits;
 }
 
+QString fCountText(qint64 number)
+{
+    return QLocale().toString(number);
+}
+
 } // namespace kestrova

@@ -28,4 +28,9 @@ std::optional<QString> fDoubleDigits(double value, QChar point);
 //! more significant digits than a double gives back unchanged (15), so that only its text keeps it.
 bool fHasMoreDigitsThanADouble(QStringView text);
 
+//! A count, or a number that a message names beside counts (a sequence's last value), as the
+//! messages the user reads write it: its digits grouped as the user's locale groups them, so that
+//! the numbers of one message are written alike ("1,000 rows ... continues after 1,000").
+QString fCountText(qint64 number);
+
 } // namespace kestrova

@@ -31,6 +31,10 @@ QWidget *TypedValueDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                                           const QModelIndex &index) const
 {
     ++m_openEditors;
+    // A cell opened anew, not again after its refusal, starts a new edit: its refusal is new too.
+    if (!m_restore) {
+        m_said = false;
+    }
     return makeEditor(parent, option, index);
 }
 
@@ -80,7 +84,14 @@ void TypedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
         m_refused = false;
         return;
     }
+    if (m_said && index.row() == m_refusedRow && index.column() == m_refusedColumn && typed == m_refusedValue) {
+        // The user was told, and leaves the cell with the text as it was refused: the text goes
+        // and the cell keeps what the model holds, so that no way out of it says the same again.
+        m_refused = false;
+        return;
+    }
     m_refused = !model->setData(index, typed);
+    m_said = m_refused;
     if (m_refused) {
         m_refusedRow = index.row();
         m_refusedColumn = index.column();

@@ -13,8 +13,10 @@ namespace kestrova
 //! write the editor's value, and a refused value (the model's setData gives false, after its own
 //! message) leaves the editor open on that cell with the typed text, the focus back in it once the
 //! message box is gone, so that the user mends the value instead of typing it again; a click
-//! elsewhere that wrote a refused value opens the cell again with it. Esc leaves the cell without
-//! writing it; a cell opened and left as it was writes nothing.
+//! elsewhere that wrote a refused value opens the cell again with it. A refusal is said once:
+//! the cell left again with the text it refused (a key, a click elsewhere, closing the window)
+//! writes nothing and keeps what the model holds. Esc leaves the cell without writing it; a cell
+//! opened and left as it was writes nothing.
 class TypedValueDelegate : public WholeValueDelegate
 {
 public:
@@ -53,6 +55,9 @@ private:
     mutable int m_refusedRow = -1;
     mutable int m_refusedColumn = -1;
     mutable QVariant m_refusedValue;
+    //! The refusal of that text in that cell has been said, while the cell stays open or is
+    //! opened again with it.
+    mutable bool m_said = false;
     //! A key's value is being written.
     bool m_committing = false;
     //! The editor the view let go of last (it is deleted later).

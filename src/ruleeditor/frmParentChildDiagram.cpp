@@ -565,7 +565,7 @@ void frmParentChildDiagram::showPanelCounts()
                                         (mHasDependency && !box->box().placeholder && box->ttrId() == gFKParentTTRId));
         if (ofLoadedKey) {
             box->setFigures(parentRange, QString::number(counts.parentQuantity));
-        } else if (box->fkColumnName().isEmpty() || box->box().placeholder) {
+        } else if (box->fkColumnName().isEmpty() || box->box().childFigures) {
             box->setFigures(childRange, QString::number(counts.childRows));
         }
     }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace kestrova::modParentChildDiagram
 {
@@ -67,6 +68,29 @@ db::Recordset foreignKeyColumns(db::Database &db, long tableId)
                             "WHERE [FK DBS Id] = ? AND [FK TAB Id] = ? AND [Role] = 'Foreign Key' "
                             "ORDER BY [Sort Order], [Id]"_s,
                             {key(gDBSId), key(tableId)});
+}
+
+//! A rule's range and the quantity it stores.
+struct RuleFigures {
+    long start = 0;
+    long end = 0;
+    long quantity = 0;
+};
+
+//! What a foreign key without a dependency shows of its parent: the parent table's own rule in
+//! the scenario, generated as the user put it into the rule tree, when it has one; none, and the
+//! key starts from the child rule's figures, when it has not.
+std::optional<RuleFigures> ownParentRule(db::Database &db, long parentTable)
+{
+    const db::Recordset own = db.openRecordset(
+        u"SELECT [Start Range], [End Range], [Quantity] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? "
+        "AND [FK TSO Id] = ? AND [FK TAB Id] = ? AND [Id] <> ? AND [Flag Use Generated Data] <> 0 "
+        "ORDER BY [Sort Order], [Id]"_s,
+        {key(gDBSId), key(gTSOId), key(parentTable), key(gTTRId)});
+    if (own.eof()) {
+        return std::nullopt;
+    }
+    return RuleFigures{asLong(own.value(0)), asLong(own.value(1)), asLong(own.value(2))};
 }
 
 //! The dependency of one foreign-key column of the child rule gTTRId; the parent rule is no part
@@ -286,9 +310,11 @@ ForeignKeyDetails fReadForeignKey(long childColumnId)
         fk.parentEnd = long(parent.number(u"End Range"_s));
         fk.parentQuantity = long(parent.number(u"Quantity"_s));
     } else {
-        fk.parentStart = fk.childStart;
-        fk.parentEnd = fk.childEnd;
-        fk.parentQuantity = fk.childQuantity;
+        const RuleFigures parent =
+            ownParentRule(db, fk.parentTableId).value_or(RuleFigures{fk.childStart, fk.childEnd, fk.childQuantity});
+        fk.parentStart = parent.start;
+        fk.parentEnd = parent.end;
+        fk.parentQuantity = parent.quantity;
     }
     return fk;
 }
@@ -801,13 +827,16 @@ DiagramModel fDiagramModel()
             box.quantity = QString::number(parent.number(u"Quantity"_s));
             box.ttrId = long(parent.number(u"Id"_s));
         } else {
-            // Not resolved yet: the placeholder carries the child's figures and an Id of its own,
-            // so that a click on it is not taken for a click on the child box.
+            // Not resolved yet: the placeholder carries the figures the key starts from, as the
+            // panel loads them (the parent's own rule, else the child's), and an Id of its own, so
+            // that a click on it is not taken for a click on the child box.
+            const std::optional<RuleFigures> own = ownParentRule(db, parentTable);
             box.generated = false;
-            box.text3 = childRange;
-            box.quantity = childQuantity;
+            box.text3 = own ? maintenance::fRangeLabel(own->start, own->end) : childRange;
+            box.quantity = own ? QString::number(own->quantity) : childQuantity;
             box.ttrId = gTTRId + parentColumn + parentTable;
             box.placeholder = true;
+            box.childFigures = !own;
         }
         model.boxes.append(box);
         model.links.append({0, int(model.boxes.size()) - 1,

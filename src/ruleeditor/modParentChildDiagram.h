@@ -95,8 +95,9 @@ struct ForeignKeyDetails {
 };
 
 //! The foreign-key column (by its Id) of the child rule gTTRId with its dependency, if any. A
-//! column without a dependency starts from the child rule's range and quantity, one child per
-//! parent and an increment of one.
+//! column without a dependency starts from the range and quantity of its parent table's own rule
+//! in the scenario (one generated as the user put it into the rule tree), or from the child
+//! rule's where the parent has none, with one child per parent and an increment of one.
 ForeignKeyDetails fReadForeignKey(long childColumnId);
 
 //! The seven values the user edits in the panel, as whole numbers (0 for an empty field).
@@ -256,8 +257,11 @@ struct DiagramBox {
     QString quantity;
     long ttrId = 0;
     QString fkColumnName; //!< empty for the child box
-    //! A foreign key without a dependency: the box carries the child rule's figures.
+    //! A foreign key without a dependency: the box carries the figures the key starts from.
     bool placeholder = false;
+    //! A placeholder whose parent table has no rule of its own: it carries the child rule's
+    //! figures, and follows them.
+    bool childFigures = false;
 };
 
 //! A link from the child box (box 0) to the box drawn for one foreign key.

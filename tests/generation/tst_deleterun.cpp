@@ -9,6 +9,7 @@
 #include "generation/modDeleteData.h"
 #include "generation/modGenerateData.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "shell/modKestrova.h"
 
 #include <QComboBox>
@@ -75,6 +76,8 @@ private slots:
     void aTableNameAScriptCannotHoldStopsTheScript();
     void databaseOutputStopsAtTheFirstFailure();
     void theWindowAsksBeforeDeletingFromTheDatabase();
+    void aRunThatCannotStartSaysSoBeforeAnyQuestion_data();
+    void aRunThatCannotStartSaysSoBeforeAnyQuestion();
     void theWindowTellsAScriptThatCannotBeCreated();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted_data();
     void aRunStoppedByAForeignKeySaysWhatStaysDeleted();
@@ -254,10 +257,12 @@ void tst_DeleteRun::aScenarioWithoutRulesSaysSo()
     modKestrova::gTargetDBMS = u"Oracle"_s;
     HeadlessRunWindow window;
     window.path = QDir(f.folder()).filePath(u"empty.sql"_s);
-    QVERIFY(modDeleteData::fGenerateDeleteSQL(window.path, window));
+    // Refused before anything is asked or written: the script would say nothing.
+    QVERIFY(!modDeleteData::fGenerateDeleteSQL(window.path, window));
+    QCOMPARE(f.ui().messages.size(), 1);
     QCOMPARE(f.ui().lastMessage().text, NoTables);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Information);
-    QCOMPARE(GenerationFixture::readText(window.path).count(u'\n'), 2);
+    QVERIFY(!QFile::exists(window.path));
 }
 
 void tst_DeleteRun::aFormatWithoutDeleteStatementsStopsTheRun()
@@ -349,6 +354,75 @@ void tst_DeleteRun::theWindowAsksBeforeDeletingFromTheDatabase()
     QTest::mouseClick(generate, Qt::LeftButton);
     QCOMPARE(f.ui().lastMessage().text, u"Cannot continue deleting data"_s);
     QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
+}
+
+void tst_DeleteRun::aRunThatCannotStartSaysSoBeforeAnyQuestion_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("toDatabase");
+    QTest::addColumn<QString>("message"); // the start of the one box shown
+    QTest::addColumn<QString>("status");
+    const QString noTables = u"Not run: no tables were selected in this scenario for delete SQL generation"_s;
+    const QString held = u"Not run: another run of the scenario is under way"_s;
+    const QString another = u"Another run of the Test Scenario 'Run' is under way."_s;
+    QTest::newRow("no tables, from the database") << u"none"_s << true << NoTables << noTables;
+    QTest::newRow("no tables, into a script that exists") << u"none"_s << false << NoTables << noTables;
+    QTest::newRow("another run holds the scenario, from the database") << u"held"_s << true << another << held;
+    QTest::newRow("another run holds the scenario, into a script that exists") << u"held"_s << false << another << held;
+}
+
+void tst_DeleteRun::aRunThatCannotStartSaysSoBeforeAnyQuestion()
+{
+    QFETCH(QString, refusal);
+    QFETCH(bool, toDatabase);
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    modKestrova::gTSOType = u"D"_s;
+    modKestrova::gCodeDatabaseOwner = u"N"_s;
+    modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetState = u"C"_s;
+    modKestrova::gDAODatabase->execute(u"create table A (ID integer)"_s);
+    modKestrova::gDAODatabase->execute(u"insert into A values (1), (2)"_s);
+    const long table = f.addTable(u"A"_s);
+    if (refusal != u"none"_s) {
+        addDeleteRule(1, 1, table, {});
+    }
+    // Held as a run of another window holds it.
+    std::unique_ptr<HeldLock> otherRun;
+    if (refusal == u"held"_s) {
+        otherRun = std::make_unique<HeldLock>(QDir(modKestrova::gTSODirectory).filePath(u"TestData.lock"_s));
+        QCOMPARE(otherRun->state(), HeldLock::State::Held);
+    }
+    const QString path = QDir(f.folder()).filePath(u"delete.sql"_s);
+    const QByteArray earlier = "an earlier run's statements\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+
+    OpenerScope opener;
+    frmGenerateData form;
+    form.show();
+    form.findChild<QRadioButton *>(toDatabase ? u"optDatabase"_s : u"optTextFile"_s)->setChecked(true);
+    form.findChild<QComboBox *>(u"cboDatabase"_s)->setCurrentText(u"Jet"_s);
+    form.findChild<QLineEdit *>(u"txtTextFile"_s)->setText(path);
+    // Yes to any question: an answer that counted would delete the rows or replace the file.
+    f.ui().answer(MsgAnswer::Yes);
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
+    QStringList shown;
+    for (const ScriptedUi::Message &box : std::as_const(f.ui().messages)) {
+        shown << box.text;
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.constFirst().startsWith(message), qPrintable(shown.join(u'\n')));
+    QCOMPARE(form.statusText(), status);
+    QCOMPARE(modKestrova::gDAODatabase->scalar(u"select count(*) from A"_s).toInt(), 2);
+    QCOMPARE(GenerationFixture::readText(path).toUtf8(), earlier);
+    QVERIFY(opener.recorder->opened.isEmpty());
 }
 
 void tst_DeleteRun::theWindowTellsAScriptThatCannotBeCreated()

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace kestrova;
@@ -388,27 +389,41 @@ void tst_ServerNumberedLive::aStoppedRunMovesTheNumberingPastTheRowsItLeft()
 void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved_data()
 {
     QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("outcome");
     QTest::newRow("a run that finished")
-        << QString()
+        << QString() << 10
         << u"10 rows inserted into the target database. The sequence of counted.id now continues after 10."_s;
-    QTest::newRow("a run that stopped") << u", check (id <> 6)"_s
+    QTest::newRow("a run that stopped") << u", check (id <> 6)"_s << 10
                                         << u"The run stopped before its end: 5 rows were sent to the target database "
                                            "and stay there. The sequence of counted.id now continues after 5."_s;
+    // The count of rows and the sequence's last value are written alike, digits grouped as the
+    // user's locale groups them.
+    QTest::newRow("a run of a thousand rows") << QString() << 1000
+                                              << u"1,000 rows inserted into the target database. The sequence of "
+                                                 "counted.id now continues after 1,000."_s;
+    QTest::newRow("a run of a thousand rows that stopped")
+        << u", check (id <> 1001)"_s << 1200
+        << u"The run stopped before its end: 1,000 rows were sent to the target database and stay there. The "
+           "sequence of counted.id now continues after 1,000."_s;
 }
 
 void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved()
 {
     QFETCH(QString, refused);
+    QFETCH(int, rows);
     QFETCH(QString, outcome);
     KESTROVA_REQUIRE_PG();
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
     GenerationFixture f(false);
     QVERIFY(f.isValid());
     const auto schema = readLiveSchema(
         LiveServerKind::PostgreSQL, Schema,
         {u"create table %1.counted (id serial primary key, v integer"_s + refused + u')'}, {u"counted"_s});
     createRunScenario();
-    setRunQuantity(10);
+    setRunQuantity(rows);
     f.execute(u"update [Database Connection] set [Connection String] = ?, [VB Data Access Objects] = 'A', "
               "[Description] = 'Test server'"_s,
               {schema->connectionString()});

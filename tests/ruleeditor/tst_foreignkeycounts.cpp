@@ -3,6 +3,7 @@
 
 #include "ruleeditor/DiagramItems.h"
 #include "ruleeditor/frmParentChildDiagram.h"
+#include "ruleeditor/modRulePanels.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
 
@@ -38,6 +39,8 @@ private slots:
     void theMessageTheBoxAndTheFieldCountTheSameRows_data();
     void theMessageTheBoxAndTheFieldCountTheSameRows();
     void theCountsFollowThePanelAsItIsTyped();
+    void theBoxesShowTheRulesAsTheyStandWhenItOpens_data();
+    void theBoxesShowTheRulesAsTheyStandWhenItOpens();
 
 private:
     void choose(QComboBox *list, const QString &text);
@@ -229,6 +232,64 @@ void tst_ForeignKeyCounts::theCountsFollowThePanelAsItIsTyped()
     QCOMPARE(control<QLineEdit>(form, u"txtChildQty"_s)->text(), u"5"_s);
     QCOMPARE(boxes(form), (QStringList{u"HOSTS (1-5) Qty: 5"_s, u"GROUPS (1-5) Qty: 5"_s, u"SITES (1) Qty: 1"_s}));
     QCOMPARE(m_fx->ui().messages.size(), 0);
+}
+
+void tst_ForeignKeyCounts::theBoxesShowTheRulesAsTheyStandWhenItOpens_data()
+{
+    // How the parents' rules came to make one row each: through Set Foreign Keys, changed in the
+    // rule editor after it, or put into the rule tree by the user, with no dependency yet.
+    QTest::addColumn<QString>("way");
+    QTest::newRow("set in Set Foreign Keys") << u"diagram"_s;
+    QTest::newRow("set in the rule editor after") << u"rule editor"_s;
+    QTest::newRow("the parents' own rules") << u"own rules"_s;
+}
+
+void tst_ForeignKeyCounts::theBoxesShowTheRulesAsTheyStandWhenItOpens()
+{
+    QFETCH(QString, way);
+    const QString parentEnd = way == u"diagram"_s ? u"1"_s : u"100"_s;
+    if (way == u"own rules"_s) {
+        modTTRandRTDmaintenance::fCreateInsertTableRule(Groups, 1, 1, true);
+        modTTRandRTDmaintenance::fCreateInsertTableRule(Sites, 1, 1, true);
+    } else {
+        frmParentChildDiagram form;
+        form.show();
+        choose(control<QComboBox>(form, u"cboTTR"_s), u"HOSTS (1-100)"_s);
+        // No to the range that makes the rows the keys ask for: the child keeps 1-100.
+        m_fx->ui().answer(MsgAnswer::No);
+        applyKey(form, u"GROUP_ID"_s, parentEnd, u"1"_s);
+        applyKey(form, u"SITE_ID"_s, parentEnd, u"1"_s);
+        control<QPushButton>(form, u"cmdClose"_s)->click();
+    }
+    if (way == u"rule editor"_s) {
+        RepositoryScope repository;
+        for (db::Recordset rule = repository.db().openRecordset(
+                 u"SELECT [Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = 1 AND [FK TSO Id] = 1 AND "
+                 "[FK TAB Id] <> ?"_s,
+                 {qlonglong(Hosts)});
+             !rule.eof(); rule.moveNext()) {
+            QString label;
+            modRulePanels::WriteTableRule(gTSOId, long(rule.number(u"Id"_s)), 1, 1, &label);
+        }
+    }
+    m_fx->ui().clearRecord();
+    gTTRId = 0;
+
+    frmParentChildDiagram form;
+    form.show();
+    choose(control<QComboBox>(form, u"cboTTR"_s), u"HOSTS (1-100)"_s);
+    const QStringList opened = boxes(form);
+    QCOMPARE(control<QLineEdit>(form, u"txtParStart"_s)->text(), u"1"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtParEnd"_s)->text(), u"1"_s);
+    QCOMPARE(control<QLineEdit>(form, u"txtParQty"_s)->text(), u"1"_s);
+    QCOMPARE(opened, (QStringList{u"HOSTS (1-100) Qty: 100"_s, u"GROUPS (1) Qty: 1"_s, u"SITES (1) Qty: 1"_s}));
+    QCOMPARE(m_fx->ui().messages.size(), 0);
+    // Apply without an edit changes none of them (a key without a dependency is stored as shown).
+    m_fx->ui().answer(MsgAnswer::No);
+    control<QPushButton>(form, u"cmdApply"_s)->click();
+    QCOMPARE(boxes(form), opened);
+    choose(control<QComboBox>(form, u"cboFK"_s), u"SITE_ID"_s);
+    QCOMPARE(boxes(form), opened);
 }
 
 QTEST_MAIN(tst_ForeignKeyCounts)

@@ -199,6 +199,8 @@ private slots:
     void escWithNoCellOpenLeavesTheWindowAsItWas();
     void aRefusedValueKeepsItsCellAndWhatWasTyped_data();
     void aRefusedValueKeepsItsCellAndWhatWasTyped();
+    void aRefusedValueIsSaidOnceAndItsCellCanBeLeft_data();
+    void aRefusedValueIsSaidOnceAndItsCellCanBeLeft();
     void aTypedStatementRunsOnceAndShowsTheServersText_data();
     void aTypedStatementRunsOnceAndShowsTheServersText();
     void aMariaDbTableShowsAndSavesEveryTypeReadAsText_data();
@@ -1388,12 +1390,11 @@ void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped()
         QVERIFY(viewer.isVisible());
         QCOMPARE(cell(viewer, refused.row(), 0), before);
     } else if (then == u"Alt+C"_s) {
-        // Closing writes the cell as leaving it would: refused again, the window stays with it.
+        // Closing after the refusal was said leaves the cell as the table holds it: nothing more
+        // is said, and the window goes.
         test::closeWindowBy(viewer, then);
-        QCOMPARE(m_fixture->ui().messages.size(), 2);
-        QVERIFY(viewer.isVisible());
-        QTRY_VERIFY(openEditor(grid) != nullptr && QApplication::focusWidget() == openEditor(grid));
-        QCOMPARE(openEditor(grid)->text(), typed);
+        QCOMPARE(m_fixture->ui().messages.size(), 1);
+        QVERIFY(!viewer.isVisible());
         QCOMPARE(cell(viewer, refused.row(), 0), before);
     } else {
         QTest::keyClick(openEditor(grid), Qt::Key_A, Qt::ControlModifier);
@@ -1401,6 +1402,101 @@ void tst_ViewData::aRefusedValueKeepsItsCellAndWhatWasTyped()
         QTest::keyClick(openEditor(grid), Qt::Key_Enter);
         QCOMPARE(m_fixture->ui().messages.size(), 1);
         QCOMPARE(cell(viewer, refused.row(), 0), then);
+    }
+}
+
+void tst_ViewData::aRefusedValueIsSaidOnceAndItsCellCanBeLeft_data()
+{
+    QTest::addColumn<QString>("first"); // how the refused value was left: "click" on another cell, or "Return"
+    QTest::addColumn<QString>("then");  // how the cell is left after the message: "click", "Tab", "Return", "Close"
+    for (const char *first : {"click", "Return"}) {
+        for (const char *then : {"click", "Tab", "Return", "Close"}) {
+            QTest::addRow("left by %s, then by %s", first, then)
+                << QString::fromLatin1(first) << QString::fromLatin1(then);
+        }
+    }
+}
+
+void tst_ViewData::aRefusedValueIsSaidOnceAndItsCellCanBeLeft()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    KESTROVA_REQUIRE_PG();
+    QString table;
+    const std::unique_ptr<db::Database> server =
+        typesTable(true, m_file, u"bytea"_s, false, {u"'\\x00ff10'"_s, u"'\\x01'"_s}, &table);
+    const auto dropSchema = qScopeGuard([&server] { server->execute(u"DROP SCHEMA "_s + Schema + u" CASCADE"_s); });
+    frmViewData viewer;
+    viewer.show();
+    viewer.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    control<QCheckBox>(viewer, u"chkUpdate"_s)->setChecked(true);
+    QTableView *grid = viewer.grid();
+    QAbstractItemModel *model = grid->model();
+    const QModelIndex refused = model->index(0, 1);
+    const QModelIndex other = model->index(1, 0);
+    QCOMPARE(cell(viewer, 0, 1), u"\\x00ff10"_s);
+    boxesTakeTheFocus(m_fixture->ui(), viewer);
+    const auto noMoreBoxes = qScopeGuard([this] { m_fixture->ui().observer = nullptr; });
+    const auto leave = [&](const QString &way) {
+        if (way == u"click"_s) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+        } else if (way == u"Close"_s) {
+            test::closeWindowBy(viewer, u"click on Close"_s);
+        } else {
+            QTest::keyClick(openEditor(grid), way == u"Tab"_s ? Qt::Key_Tab : Qt::Key_Return);
+        }
+    };
+    grid->setFocus();
+    grid->setCurrentIndex(refused);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(openEditor(grid) != nullptr);
+    QTest::keyClick(openEditor(grid), Qt::Key_A, Qt::ControlModifier);
+    test::typeKeys(openEditor(grid), u"\\xZZ"_s);
+    leave(first);
+    QTRY_COMPARE(m_fixture->ui().messages.size(), 1);
+    QVERIFY2(m_fixture->ui().lastMessage().text.contains(u"\\xZZ is no bytes for column v"_s),
+             qPrintable(m_fixture->ui().lastMessage().text));
+    // The user is back in the cell with what was typed, to mend it or to leave it, well before a
+    // hand could click again.
+    QTest::qWait(50);
+    QTRY_VERIFY(openEditor(grid) != nullptr && QApplication::focusWidget() == openEditor(grid));
+    QCOMPARE(openEditor(grid)->text(), u"\\xZZ"_s);
+
+    // Left again as it stands: nothing more is said, and the cell keeps what the table holds.
+    leave(then);
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(20);
+    }
+    QCOMPARE(messageTexts(m_fixture->ui()).size(), 1);
+    if (then == u"Tab"_s) {
+        // Tab goes on to the next cell, which opens as it is.
+        QTRY_COMPARE(grid->currentIndex(), model->index(1, 0));
+        QTRY_VERIFY(openEditor(grid) != nullptr);
+        QTest::keyClick(openEditor(grid), Qt::Key_Escape);
+    }
+    QTRY_VERIFY(openEditor(grid) == nullptr);
+    QCOMPARE(cell(viewer, 0, 1), u"\\x00ff10"_s);
+    QCOMPARE(server->scalar(u"SELECT CAST(v AS TEXT) FROM "_s + table + u" WHERE k = 1"_s).toString(), u"\\x00ff10"_s);
+    if (then == u"Close"_s) {
+        QVERIFY(!viewer.isVisible());
+    } else {
+        QVERIFY(viewer.isVisible());
+        if (then == u"click"_s) {
+            QCOMPARE(grid->currentIndex(), other);
+        }
+        // A click elsewhere after it is no leaving of the refused cell: nothing is said.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 0)).center());
+        QTest::qWait(50);
+        QCOMPARE(messageTexts(m_fixture->ui()).size(), 1);
+        // The same value typed again later is a new edit, and is told again.
+        grid->setCurrentIndex(refused);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QVERIFY(openEditor(grid) != nullptr);
+        QTest::keyClick(openEditor(grid), Qt::Key_A, Qt::ControlModifier);
+        test::typeKeys(openEditor(grid), u"\\xZZ"_s);
+        QTest::keyClick(openEditor(grid), Qt::Key_Return);
+        QTRY_COMPARE(m_fixture->ui().messages.size(), 2);
     }
 }
 
