@@ -16,23 +16,31 @@ using ruleRows::key;
 
 std::vector<UnjudgedKey> fUnjudgedKeys(db::Database &db, long dbsId, long tsoId)
 {
-    // The tables the run writes, each with the columns its rules give a value.
+    // The tables the run writes, each with the columns its rules give a value: one they write, or
+    // leave to the server's default.
     std::map<long, std::pair<QString, QList<long>>> written;
     for (db::Recordset rs = db.openRecordset(
-             u"SELECT r.[FK TAB Id], t.[Name], c.[FK COL Id], c.[Flag Exclude], c.[Code Generate Data Type] "
+             u"SELECT r.[FK TAB Id], t.[Name], c.[FK COL Id], c.[Flag Exclude], c.[Code Generate Data Type], "
+             "k.[Flag Has Default] "
              "FROM [TSO Insert Table Rule] r JOIN [Table] t ON t.[FK DBS Id] = r.[FK DBS Id] AND t.[Id] = r.[FK TAB "
              "Id] "
              "LEFT JOIN [TSO Insert Column Rule] c ON c.[FK DBS Id] = r.[FK DBS Id] AND c.[FK TSO Id] = r.[FK TSO Id] "
              "AND c.[FK TTR Id] = r.[Id] "
+             "LEFT JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND k.[FK TAB Id] = c.[FK TAB Id] "
+             "AND k.[Id] = c.[FK COL Id] "
              "WHERE r.[FK DBS Id] = ? AND r.[FK TSO Id] = ? AND r.[Flag Use Generated Data] <> 0 AND r.[Quantity] > 0 "
              "ORDER BY r.[Sort Order], r.[Id]"_s,
              {key(dbsId), key(tsoId)});
          !rs.eof(); rs.moveNext()) {
         auto &[table, columns] = written[long(rs.number(u"FK TAB Id"_s))];
         table = rs.text(u"Name"_s);
-        // A column left out, or written as a null, gives the key nothing to compare.
-        if (!rs.value(u"FK COL Id"_s).isNull() && !rs.flag(u"Flag Exclude"_s) &&
-            rs.text(u"Code Generate Data Type"_s) != u"N"_s) {
+        if (rs.value(u"FK COL Id"_s).isNull()) {
+            continue;
+        }
+        // A column left out without a default, or written as a null, gives the key nothing to compare.
+        const bool excluded = rs.flag(u"Flag Exclude"_s);
+        if ((!excluded && rs.text(u"Code Generate Data Type"_s) != u"N"_s) ||
+            (excluded && rs.flag(u"Flag Has Default"_s))) {
             columns << long(rs.number(u"FK COL Id"_s));
         }
     }

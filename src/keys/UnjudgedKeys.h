@@ -21,8 +21,8 @@ struct UnjudgedKey {
 };
 
 //! The keys the program does not judge of the tables of the scenario's generated rules, where a
-//! rule writes a column the key reads (every rule of the table, for a key that reads none of the
-//! definition's columns), each named once.
+//! rule writes a column the key reads or leaves one to the server's default (every rule of the
+//! table, for a key that reads none of the definition's columns), each named once.
 std::vector<UnjudgedKey> fUnjudgedKeys(db::Database &db, long dbsId, long tsoId);
 
 //! What the check before the run says of them; empty when there are none.
