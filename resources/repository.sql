@@ -151,6 +151,8 @@ CREATE TABLE [Table Key Column] (
     [FK COL Id] INTEGER NOT NULL,
     [Flag Nulls Not Distinct] BIT,
     [Collation] TEXT(255),
+    [Prefix Length] INTEGER,
+    [Not Judged] TEXT(255),
     PRIMARY KEY ([FK DBS Id], [FK TAB Id], [Key Id], [Sort Order])
 );
 

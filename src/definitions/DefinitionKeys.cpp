@@ -2,6 +2,8 @@
 
 #include "definitions/DataTypeMaps.h"
 
+#include <algorithm>
+
 namespace kestrova::definitionKeys
 {
 
@@ -25,8 +27,8 @@ QVector<StoredKey> storedKeys(db::Database &repository, long dbsId, long tableId
     QVector<StoredKey> keys;
     long current = -1;
     for (db::Recordset rs = repository.openRecordset(
-             u"select [Key Id], [Key Name], [Flag Primary Key], [FK COL Id], [Flag Nulls Not Distinct], [Collation] "
-             "from [Table Key Column] "
+             u"select [Key Id], [Key Name], [Flag Primary Key], [FK COL Id], [Flag Nulls Not Distinct], [Collation], "
+             "[Prefix Length], [Not Judged] from [Table Key Column] "
              "where [FK DBS Id] = ? and [FK TAB Id] = ? "
              "order by coalesce([Flag Primary Key], 0) desc, [Key Id], [Sort Order]"_s,
              {id(dbsId), id(tableId)});
@@ -34,11 +36,26 @@ QVector<StoredKey> storedKeys(db::Database &repository, long dbsId, long tableId
         const long keyId = long(rs.value(0).toLongLong());
         if (keys.isEmpty() || keyId != current) {
             current = keyId;
-            keys.append({rs.value(1).toString(), rs.value(2).toBool(), {}, rs.value(4).toBool(), {}});
+            keys.append({rs.value(1).toString(),
+                         rs.value(2).toBool(),
+                         {},
+                         rs.value(4).toBool(),
+                         {},
+                         {},
+                         rs.value(7).toString()});
         }
         keys.last().columnIds.append(long(rs.value(3).toLongLong()));
         keys.last().collations.append(rs.value(5).toString());
+        // A key read before prefixes were kept holds its columns whole.
+        keys.last().prefixes.append(qint32(std::max<qlonglong>(rs.value(6).toLongLong(), 0)));
     }
+    return keys;
+}
+
+QVector<StoredKey> judgedKeys(db::Database &repository, long dbsId, long tableId)
+{
+    QVector<StoredKey> keys = storedKeys(repository, dbsId, tableId);
+    keys.removeIf([](const StoredKey &key) { return !key.judged(); });
     return keys;
 }
 
@@ -47,7 +64,8 @@ void replaceKeys(db::Database &repository, long dbsId, long tableId, const QVect
     deleteKeysOfTable(repository, dbsId, tableId);
     const auto insert = repository.prepare(
         u"insert into [Table Key Column] ([FK DBS Id], [FK TAB Id], [Key Id], [Key Name], [Flag Primary Key], "
-        "[Sort Order], [FK COL Id], [Flag Nulls Not Distinct], [Collation]) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        "[Sort Order], [FK COL Id], [Flag Nulls Not Distinct], [Collation], [Prefix Length], [Not Judged]) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     long keyId = 0;
     for (const StoredKey &key : keys) {
         if (key.columnIds.isEmpty()) {
@@ -57,7 +75,9 @@ void replaceKeys(db::Database &repository, long dbsId, long tableId, const QVect
         for (qsizetype i = 0; i < key.columnIds.size(); ++i) {
             insert->execute({id(dbsId), id(tableId), id(keyId), key.name, key.primary, id(long(i + 1)),
                              id(key.columnIds.at(i)), key.nullsNotDistinct,
-                             key.collationAt(i).isEmpty() ? QVariant() : QVariant(key.collationAt(i))});
+                             key.collationAt(i).isEmpty() ? QVariant() : QVariant(key.collationAt(i)),
+                             key.prefixAt(i) > 0 ? QVariant(key.prefixAt(i)) : QVariant(),
+                             key.judged() ? QVariant() : QVariant(key.notJudged)});
         }
     }
 }
@@ -86,7 +106,8 @@ void copyKeys(db::Database &repository, long fromDbsId, long fromTableId, long t
     }
     QVector<StoredKey> to;
     for (const StoredKey &key : from) {
-        StoredKey copied{key.name, key.primary, {}, key.nullsNotDistinct, key.collations};
+        StoredKey copied = key;
+        copied.columnIds.clear();
         for (const long columnId : key.columnIds) {
             const auto found = toIds.constFind(fromNames.value(columnId));
             if (!fromNames.contains(columnId) || found == toIds.constEnd()) {

@@ -12,8 +12,9 @@
 namespace kestrova::definitionKeys
 {
 
-//! A key the server holds on a table: its primary key, or one unique index or unique constraint
-//! on plain columns. An index on expressions or with a condition is not kept.
+//! A key the server holds on a table: its primary key, or one unique index or unique constraint.
+//! A key the program cannot judge (on an expression, with a condition, on a generated column) is
+//! kept too, with what it holds that the program does not weigh, so that a run can name it.
 struct StoredKey {
     QString name;            //!< the server's name of the key, index or constraint
     bool primary = false;    //!< the table's primary key
@@ -26,14 +27,26 @@ struct StoredKey {
     //! holds; empty where the key compares the column by the column's own. Shorter than columnIds
     //! (or empty) where the last columns name none.
     QStringList collations = {};
+    //! Beside each column, the leading characters (bytes of a binary column) the key holds of it
+    //! (MariaDB's prefix); 0 where it holds the whole column. Shorter than columnIds (or empty)
+    //! where the last columns are held whole.
+    QList<qint32> prefixes = {};
+    //! Of a key the program does not judge, what it holds that the program does not weigh ("the
+    //! expression lower(email)"); its columns are then those it reads. Empty for a judged key.
+    QString notJudged = {};
 
     //! The collation the key compares its column at `index` by; empty: the column's.
     QString collationAt(qsizetype index) const { return collations.value(index); }
+    //! The leading characters the key holds of its column at `index`; 0: the whole column.
+    qint32 prefixAt(qsizetype index) const { return prefixes.value(index); }
+    bool judged() const { return notJudged.isEmpty(); }
 };
 
 //! The keys read with a table, the primary key first and the others in the order they were read;
-//! empty when none were read.
+//! empty when none were read. Those the program does not judge are among them.
 QVector<StoredKey> storedKeys(db::Database &repository, long dbsId, long tableId);
+//! The keys of the table that the program judges, as storedKeys() reads them.
+QVector<StoredKey> judgedKeys(db::Database &repository, long dbsId, long tableId);
 
 //! Puts the table's keys in place of those it had; a key that names no column is left out.
 void replaceKeys(db::Database &repository, long dbsId, long tableId, const QVector<StoredKey> &keys);

@@ -376,7 +376,13 @@ QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped)
 {
     QStringList lines;
     QStringList unread;
+    QStringList notJudged;
     for (const DroppedKeyColumn &column : dropped) {
+        if (column.notJudged) {
+            notJudged << QStringLiteral("Table ") + column.table + QStringLiteral(", key ") + column.key +
+                             QStringLiteral(": ") + column.why;
+            continue;
+        }
         if (!column.why.isEmpty()) {
             unread << QStringLiteral("Table ") + column.table + QStringLiteral(", foreign key ") + column.key +
                           QStringLiteral(" (") + column.column + QStringLiteral(") ") + column.why;
@@ -397,6 +403,11 @@ QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped)
                                 "Their columns are read as data columns: they take values of their own, not those of "
                                 "the parent's rows, and the database may refuse the rows a run writes:") +
                      QStringLiteral("\r\r") + unread.join(u'\r');
+    }
+    if (!notJudged.isEmpty()) {
+        parts << QStringLiteral("These keys hold what the program does not weigh, so it does not judge them: the "
+                                "database checks each of them itself, and may refuse the rows a run writes:") +
+                     QStringLiteral("\r\r") + notJudged.join(u'\r');
     }
     return parts.join(QStringLiteral("\r\r"));
 }

@@ -42,6 +42,9 @@ struct DroppedKeyColumn {
     QString column;
     QString key;   //!< the name of the key not kept, or "to" and its parent table when it has none
     QString why{}; //!< for a key not read at all: what it refers to, and why it was not read
+    //! A primary or unique key, not a foreign key, that the program does not judge: `why` is what
+    //! it holds that the program does not weigh.
+    bool notJudged = false;
 };
 using DroppedKeyColumns = QVector<DroppedKeyColumn>;
 
@@ -66,8 +69,8 @@ bool readForeignKeysADOX(db::Database &repository, long dbsId, const QString &md
 //! The catalog first, the file when that fails.
 void readForeignKeysADO(db::Database &source, db::Database &repository, long dbsId, const QString &ownerFilter,
                         const QString &mdbPath, DroppedKeyColumns *dropped = nullptr);
-//! What the end of a read tells the user about the columns that lost a key and the keys not read;
-//! empty when there are none.
+//! What the end of a read tells the user about the columns that lost a key, the keys not read and
+//! the keys the program does not judge; empty when there are none.
 QString fDroppedKeyColumnsText(const DroppedKeyColumns &dropped);
 
 } // namespace kestrova::modDatabaseMaintenance

@@ -108,12 +108,27 @@ public:
     }
 
     //! Keeps the table's keys, by the Ids of the columns just added; a key on a column the read
-    //! did not take is none of the definition's.
-    void addKeys(db::Database &repository, long tableId, const QVector<SourceKey> &keys)
+    //! did not take is none of the definition's. A key the program does not judge is kept with the
+    //! columns it reads, and named into `dropped`.
+    void addKeys(db::Database &repository, long tableId, const QString &table, const QVector<SourceKey> &keys,
+                 DroppedKeyColumns *dropped)
     {
         QVector<definitionKeys::StoredKey> stored;
         for (const SourceKey &key : keys) {
-            definitionKeys::StoredKey kept{key.name, key.primary, {}, key.nullsNotDistinct, key.collations};
+            definitionKeys::StoredKey kept{key.name,       key.primary,  {},           key.nullsNotDistinct,
+                                           key.collations, key.prefixes, key.notJudged};
+            if (!kept.judged()) {
+                for (const QString &name : key.read) {
+                    if (const std::optional<long> id = columnNamed(name); id && !kept.columnIds.contains(*id)) {
+                        kept.columnIds.append(*id);
+                    }
+                }
+                if (dropped != nullptr) {
+                    dropped->append({table, {}, key.name, key.notJudged, true});
+                }
+                stored.append(kept);
+                continue;
+            }
             for (const QString &column : key.columns) {
                 if (!m_columnIds.contains(column)) {
                     kept.columnIds.clear();
@@ -128,6 +143,21 @@ public:
     }
 
 private:
+    //! The Id of the column an expression names: by its name as written, else without regard to
+    //! case, as a server reads a name that is not quoted.
+    std::optional<long> columnNamed(const QString &name) const
+    {
+        if (const auto found = m_columnIds.constFind(name); found != m_columnIds.cend()) {
+            return *found;
+        }
+        for (auto it = m_columnIds.cbegin(); it != m_columnIds.cend(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                return it.value();
+            }
+        }
+        return std::nullopt;
+    }
+
     long m_dbsId;
     std::unique_ptr<db::Statement> m_table;
     std::unique_ptr<db::Statement> m_column;
@@ -382,7 +412,7 @@ void readSchemaDAO(db::Database &source, db::Database &repository, long dbsId, c
             row.tableId = tableId;
             out.addColumn(row);
         }
-        out.addKeys(repository, tableId, readSourceKeys(source, table.owner, table.name));
+        out.addKeys(repository, tableId, table.name, readSourceKeys(source, table.owner, table.name), dropped);
     }
     if (!options.odbc) {
         readRelationsDAO(source, repository, dbsId, dropped, options.ownerFilter);
@@ -449,7 +479,7 @@ void readSchemaADO(db::Database &source, db::Database &repository, long dbsId, c
             row.tableId = i;
             out.addColumn(row);
         }
-        out.addKeys(repository, i, readSourceKeys(source, owner, table));
+        out.addKeys(repository, i, table, readSourceKeys(source, owner, table), dropped);
     }
     readForeignKeysADO(source, repository, dbsId, options.ownerFilter, options.mdbFile, dropped);
 }

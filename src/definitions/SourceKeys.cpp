@@ -4,6 +4,9 @@
 #include "definitions/SourceColumns.h"
 #include "platform/Errors.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <map>
 
 namespace kestrova::modDatabaseMaintenance
@@ -20,33 +23,64 @@ bool truth(const QVariant &value)
     return text == u"1"_s || text == u"t"_s || text == u"true"_s;
 }
 
-//! Rows of (key name, primary, column or null, plain, nulls not distinct, the index's own
-//! collation of the column or null, that collation deterministic) in key order, one key after
-//! another; a key with a row that is not plain, or with no column, is left out.
+//! Rows of (key name, primary, column or null for an expression, the leading characters it holds
+//! or null, nulls not distinct, the index's own collation of the column or null, that collation
+//! deterministic, the part as the server writes it, the index's condition or null, the expression
+//! of a generated column or null) in key order, one key after another. A key with a part the
+//! program does not weigh is kept as one it does not judge, with the names that part reads.
 QVector<SourceKey> keysOfRows(db::Recordset rs)
 {
     QVector<SourceKey> keys;
-    bool keep = false;
+    QStringList notWeighed;
+    const auto close = [&keys, &notWeighed] {
+        if (keys.isEmpty() || notWeighed.isEmpty()) {
+            return;
+        }
+        SourceKey &key = keys.last();
+        key.notJudged = notWeighed.join(u" and "_s);
+        // Its columns are all it reads; how it compares them is not told.
+        QStringList read = key.columns;
+        for (const QString &name : std::as_const(key.read)) {
+            if (!read.contains(name)) {
+                read << name;
+            }
+        }
+        key.columns.clear();
+        key.read = read;
+        key.collations.clear();
+        key.prefixes.clear();
+        notWeighed.clear();
+    };
     for (; !rs.eof(); rs.moveNext()) {
         const QString name = rs.value(0).toString();
         if (keys.isEmpty() || keys.last().name != name) {
-            if (!keys.isEmpty() && !keep) {
-                keys.removeLast();
-            }
+            close();
             keys.append({name, truth(rs.value(1)), {}, truth(rs.value(4)), {}});
-            keep = true;
+            if (const QString condition = rs.value(8).toString(); !condition.isEmpty()) {
+                notWeighed << u"the condition "_s + condition;
+                keys.last().read << namesIn(condition);
+            }
         }
+        SourceKey &key = keys.last();
         const QString column = rs.value(2).toString();
-        keep = keep && !rs.value(2).isNull() && !column.isEmpty() && truth(rs.value(3));
-        keys.last().columns << column;
+        if (rs.value(2).isNull() || column.isEmpty()) {
+            const QString expression = rs.value(7).toString();
+            notWeighed << u"the expression "_s + expression;
+            key.read << namesIn(expression);
+            continue;
+        }
+        if (const QString generated = rs.value(9).toString(); !generated.isEmpty()) {
+            notWeighed << u"the generated column "_s + column;
+            key.read << namesIn(generated);
+        }
+        key.columns << column;
+        key.prefixes << qint32(std::max<qlonglong>(rs.value(3).toLongLong(), 0));
         definitionKeys::StoredCollation own;
         own.name = rs.value(5).toString();
         own.deterministic = rs.value(6).isNull() || truth(rs.value(6));
-        keys.last().collations << definitionKeys::collationText(own);
+        key.collations << definitionKeys::collationText(own);
     }
-    if (!keys.isEmpty() && !keep) {
-        keys.removeLast();
-    }
+    close();
     return keys;
 }
 
@@ -56,14 +90,17 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
     // expression has no column number (0), a partial index a predicate. A constraint is named as
     // the user declared it, an index by its own name. A server before NULLS NOT DISTINCT has no
     // column for it, and holds nulls apart. An index column may name a collation other than its
-    // column's, described as the column reader describes a column's.
-    QString sql = u"select coalesce(con.conname, ic.relname), i.indisprimary, a.attname, "
-                  "i.indpred is null and k.attnum <> 0, "
+    // column's, described as the column reader describes a column's. A generated column (stored)
+    // holds its expression's value.
+    QString sql = u"select coalesce(con.conname, ic.relname), i.indisprimary, a.attname, null, "
                   "coalesce((to_jsonb(i) ->> 'indnullsnotdistinct')::boolean, false), "
                   "case when c.collname = 'default' then (select datcollate from pg_database "
                   "where datname = current_database()) when not c.collisdeterministic then "
                   "coalesce(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collname) "
-                  "else c.collname end, c.collisdeterministic "
+                  "else c.collname end, c.collisdeterministic, "
+                  "pg_get_indexdef(i.indexrelid, k.ord::int, true), pg_get_expr(i.indpred, i.indrelid, true), "
+                  "case when coalesce(to_jsonb(a) ->> 'attgenerated', '') <> '' then pg_get_expr(ad.adbin, ad.adrelid) "
+                  "end "
                   "from pg_index i join pg_class t on t.oid = i.indrelid "
                   "join pg_namespace n on n.oid = t.relnamespace "
                   "join pg_class ic on ic.oid = i.indexrelid "
@@ -72,6 +109,7 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
                   "cross join lateral unnest(i.indkey::int2[], i.indcollation::oid[]) with ordinality "
                   "as k(attnum, coll, ord) "
                   "left join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+                  "left join pg_attrdef ad on ad.adrelid = a.attrelid and ad.adnum = a.attnum "
                   "left join pg_collation c on c.oid = k.coll and k.coll <> 0 and k.coll <> a.attcollation "
                   "where i.indisunique and k.ord <= i.indnkeyatts and t.relname = ? and n.nspname = "_s;
     QVariantList params{table};
@@ -83,12 +121,15 @@ QVector<SourceKey> postgresKeys(db::Database &source, const QString &owner, cons
 QVector<SourceKey> mariaDbKeys(db::Database &source, const QString &owner, const QString &table)
 {
     // A prefix (sub_part) holds the leading characters only; MySQL's functional key part has no
-    // column name.
-    QString sql = u"select index_name, index_name = 'PRIMARY', column_name, sub_part is null, 0, null, 1 "
-                  "from information_schema.statistics where non_unique = 0 and table_name = ? and table_schema = "_s;
+    // column name; a virtual or persistent column holds its expression's value.
+    QString sql = u"select s.index_name, s.index_name = 'PRIMARY', s.column_name, s.sub_part, 0, null, 1, "
+                  "s.column_name, null, case when c.is_generated = 'ALWAYS' then c.generation_expression end "
+                  "from information_schema.statistics s left join information_schema.columns c on "
+                  "c.table_schema = s.table_schema and c.table_name = s.table_name and c.column_name = s.column_name "
+                  "where s.non_unique = 0 and s.table_name = ? and s.table_schema = "_s;
     QVariantList params{table};
     sql += ownerSchema(ServerKind::MariaDB, owner, params);
-    sql += u" order by index_name = 'PRIMARY' desc, index_name, seq_in_index"_s;
+    sql += u" order by s.index_name = 'PRIMARY' desc, s.index_name, s.seq_in_index"_s;
     return keysOfRows(source.openRecordset(sql, params));
 }
 
@@ -186,6 +227,29 @@ QVector<SourceKey> driverKeys(db::Database &source, const QString &owner, const 
 }
 
 } // namespace
+
+QStringList namesIn(const QString &expression)
+{
+    // A quoted name ("a""b", `a``b`), a literal to pass over ('...'), or a plain word.
+    static const QRegularExpression Token(
+        uR"RX("((?:[^"]|"")*)"|`((?:[^`]|``)*)`|'(?:[^']|'')*'|([A-Za-z_][A-Za-z0-9_$]*))RX"_s);
+    QStringList names;
+    for (auto it = Token.globalMatch(expression); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString name;
+        if (match.capturedLength(1) > 0) {
+            name = match.captured(1).replace(u"\"\""_s, u"\""_s);
+        } else if (match.capturedLength(2) > 0) {
+            name = match.captured(2).replace(u"``"_s, u"`"_s);
+        } else {
+            name = match.captured(3);
+        }
+        if (!name.isEmpty() && !names.contains(name)) {
+            names << name;
+        }
+    }
+    return names;
+}
 
 QVector<SourceKey> readSourceKeys(db::Database &source, const QString &owner, const QString &table)
 {

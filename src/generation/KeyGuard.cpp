@@ -101,8 +101,14 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             const size_t part = size_t(found - rules.cbegin());
             key.parts.push_back(part);
             const auto own = watching.collations.find(colId);
-            key.places.push_back(
-                {Slot::Kind::Written, part, 0, 1, true, own == watching.collations.cend() ? QString() : own->second});
+            Slot slot{
+                Slot::Kind::Written, part, 0, 1, true, own == watching.collations.cend() ? QString() : own->second};
+            if (const auto prefix = watching.prefixes.find(colId); prefix != watching.prefixes.cend()) {
+                // A key of the leading characters is another than the whole column's.
+                slot.prefix = prefix->second;
+                ids.last() += u':' + QString::number(slot.prefix);
+            }
+            key.places.push_back(std::move(slot));
             key.columns << found->name;
             if (readAtRunTime(*found)) {
                 key.sourceColumns << found->name;
@@ -240,8 +246,16 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
 const textCollation::TextCollation &KeyGuard::collationOf(const modGenerateData::RunState &run, const Slot &slot) const
 {
     const ColumnRule &rule = (*m_rules)[slot.part];
-    return slot.collation.isEmpty() ? run.textCollationOf(rule)
-                                    : run.collations.of(slot.collation, rule.nativeType, rule.fixedWidth);
+    const textCollation::TextCollation &whole =
+        slot.collation.isEmpty() ? run.textCollationOf(rule)
+                                 : run.collations.of(slot.collation, rule.nativeType, rule.fixedWidth);
+    if (slot.prefix <= 0) {
+        return whole;
+    }
+    if (!slot.cut) {
+        slot.cut = std::make_shared<const textCollation::TextCollation>(whole.leading(slot.prefix));
+    }
+    return *slot.cut;
 }
 
 void KeyGuard::open()

@@ -59,6 +59,10 @@ private:
         bool known = false;
         //! The collation the key compares a written column by where it is not the column's own.
         QString collation = {};
+        //! The leading characters the key holds of a written column; 0: the whole column.
+        qint32 prefix = 0;
+        //! The collation it compares them by, made on the first row.
+        mutable std::shared_ptr<const textCollation::TextCollation> cut = {};
         //! A default's value as the key compares it, and as the message shows it.
         QString kept = {};
         QString shown = {};

@@ -263,6 +263,9 @@ struct ColumnRule {
     //! Its collation and its type as its server names them, where the definition holds them.
     QString collation;
     QString nativeType;
+    //! Of a column a key holds otherwise than whole (its leading characters only), how that key
+    //! compares its texts; none where it compares them by the column's collation.
+    std::shared_ptr<const textCollation::TextCollation> keyCollation = {};
 };
 
 //! The settings of a [Value Source] row, as read when its table rule's reading starts.
@@ -383,7 +386,8 @@ struct RunState {
     //! The collation of a column rule's texts.
     const textCollation::TextCollation &textCollationOf(const ColumnRule &rule) const
     {
-        return collations.ofColumn(rule.colId, rule.collation, rule.nativeType, rule.fixedWidth);
+        return rule.keyCollation ? *rule.keyCollation
+                                 : collations.ofColumn(rule.colId, rule.collation, rule.nativeType, rule.fixedWidth);
     }
     //! Rows the target database took.
     long rowsSent = 0;

@@ -20,6 +20,7 @@
 #include "keys/KeyAdvice.h"
 #include "keys/KeyJudgement.h"
 #include "keys/ServerCollations.h"
+#include "keys/UnjudgedKeys.h"
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
 #include "platform/UiService.h"
@@ -162,6 +163,11 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
                                u" would repeat"_s);
             return false;
         }
+    }
+    // A key the server checks itself is named before the run, so that a row it refuses is no surprise.
+    if (const QString unjudged = keys::fUnjudgedKeysText(keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId));
+        !unjudged.isEmpty()) {
+        showMessage(unjudged, MsgIcon::Information);
     }
     if (!writtenParents::fChildrenNameRowsTheRunWrites()) {
         window.runDeclined(u"keys name rows of their parent tables that this run does not write"_s);

@@ -68,6 +68,9 @@ struct RuleKeys {
     //! Of each of the server's keys whose index compares a column by a collation of its own: the
     //! key's columns and, by column id, that collation.
     std::vector<std::pair<QList<long>, std::map<long, QString>>> ownCollations = {};
+    //! Of each of the server's keys that holds only the leading characters of a column: the key's
+    //! columns and, by column id, how many it holds.
+    std::vector<std::pair<QList<long>, std::map<long, qint32>>> prefixes = {};
     //! Of each key, the columns the rule editor gives nothing but a constant.
     std::vector<QStringList> onlyConstant = {};
 };
@@ -177,7 +180,8 @@ void describeDefaults(Scenario &s, const std::vector<std::pair<const TableRule *
                       WatchedKeys &watched);
 
 //! Watches, in every rule that writes it, each key whose index compares a written column by a
-//! collation of its own, by that collation.
+//! collation of its own, by that collation, and each that holds only a written column's leading
+//! characters, by those.
 void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
                         const std::vector<WrittenKey> &written, WatchedKeys &watched);
 

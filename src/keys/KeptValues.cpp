@@ -620,6 +620,11 @@ std::optional<qint64> fRowsBeforeCutKeyRepeats(const RunState &run, const std::v
 
 QString fColumnWidthText(const ColumnRule &rule)
 {
+    if (const qint32 leading = rule.keyCollation ? rule.keyCollation->leadingLength() : 0; leading > 0) {
+        // The key holds fewer of its characters than the column does.
+        return rule.name + u" (its key holds only the first "_s + QString::number(leading) +
+               (rule.keyCollation->leadsByBytes() ? u" bytes)"_s : u" characters)"_s);
+    }
     QString width = rule.dataTypeName;
     if (rule.dataType == modGenerateData::DataType::Character) {
         width += u' ' + QString::number(rule.characterMaximumLength);

@@ -95,6 +95,21 @@ QString fWhatMadeThemOne(const QString &earlier, const QString &repeated, const 
     if (earlier == repeated) {
         return {};
     }
+    if (const qint32 leading = collation.leadingLength(); leading > 0) {
+        // A key of the leading characters: what follows them, and what the collation makes one of them.
+        const bool bytes = collation.leadsByBytes();
+        const auto longer = [&](const QString &text) {
+            return (bytes ? text.toUtf8().size() : text.toUcs4().size()) > leading;
+        };
+        const QString within =
+            fWhatMadeThemOne(collation.leadingOf(earlier), collation.leadingOf(repeated), collation.leading(0));
+        if (!longer(earlier) && !longer(repeated)) {
+            return within;
+        }
+        const QString past = u"what follows their first "_s + QString::number(leading) +
+                             (bytes ? u" bytes"_s : u" characters"_s) + u", which the key does not hold"_s;
+        return within.isEmpty() ? past : within + u" and "_s + past;
+    }
     // Trailing characters that weigh as the blank the collation pads with.
     const auto trimmed = [&collation](const QString &text, QStringList &spaces) {
         if (!collation.ignoresTrailingBlanks()) {

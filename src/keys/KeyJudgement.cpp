@@ -386,10 +386,15 @@ bool parentsKeepApart(Scenario &s, const TableRule &rule, const std::vector<KeyP
 const KeyCount &countKey(Scenario &s, const TableRule &rule, const std::vector<KeyPart> &key)
 {
     QList<long> ids;
+    QString held;
     for (const KeyPart &part : key) {
         ids << part.column;
+        if (part.prefix > 0) {
+            held += u' ' + QString::number(part.column) + u'(' + QString::number(part.prefix) + u')';
+        }
     }
-    const QString name = countName(rule.id, ids);
+    // A key of a column's leading characters counts apart from the whole column's.
+    const QString name = countName(rule.id, ids) + held;
     const auto found = s.counts.find(name);
     if (found != s.counts.end()) {
         return found->second;

@@ -87,6 +87,8 @@ struct KeyPart {
     bool noValue = false;
     //! Its constant, with the row's number or without.
     QString constant;
+    //! The leading characters the key holds of the column (MariaDB's prefix); 0: the whole column.
+    qint32 prefix = 0;
     //! The rule as a run reads it, for a column whose values follow from the number alone.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;
 };

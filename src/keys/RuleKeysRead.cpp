@@ -136,6 +136,13 @@ namespace
 void readRunRule(Scenario &s, const TableRule &rule, KeyPart &part)
 {
     part.rule = runRule(s, rule, part.column);
+    if (part.rule && part.prefix > 0) {
+        // Its values are counted as the key holds them: their leading characters.
+        auto held = std::make_shared<modGenerateData::ColumnRule>(*part.rule);
+        held->keyCollation = std::make_shared<const textCollation::TextCollation>(
+            s.run.textCollationOf(*part.rule).leading(part.prefix));
+        part.rule = std::move(held);
+    }
     if (part.rule && modColumnValues::fMadeFromRuleCounter(*part.rule)) {
         part.source.start = 0;
         part.source.end = 0;
@@ -219,8 +226,9 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
     const bool shared = sharesItsTable(s, rule);
     RuleKeys read{{{}, {}}, 1, {}, {}, {}, {}, {}};
     // The keys the server holds, each with its own columns; none for a definition typed by hand.
+    // Those it does not judge the run names before it starts; the server checks them itself.
     const QVector<definitionKeys::StoredKey> stored =
-        definitionKeys::storedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
+        definitionKeys::judgedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
     QSet<long> storedColumns;
     for (const definitionKeys::StoredKey &k : stored) {
         for (const long id : k.columnIds) {
@@ -280,9 +288,16 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         std::vector<keyNulls::UniqueNulls> nulls;
         for (const definitionKeys::StoredKey &k : stored) {
             std::vector<KeyPart> parts;
-            for (const long id : k.columnIds) {
-                if (const auto part = ownParts.find(id); part != ownParts.end()) {
+            for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
+                if (const auto part = ownParts.find(k.columnIds.at(i)); part != ownParts.end()) {
                     parts.push_back(part->second);
+                    if (k.prefixAt(i) > 0) {
+                        // The key holds fewer of its values than the whole column keeps apart.
+                        parts.back().prefix = k.prefixAt(i);
+                        if (judged) {
+                            countKept(s, rule, parts.back());
+                        }
+                    }
                 }
             }
             if (parts.size() == size_t(k.columnIds.size())) {
@@ -292,10 +307,19 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
                         collations.emplace(k.columnIds.at(i), k.collationAt(i));
                     }
                 }
+                std::map<long, qint32> prefixes;
+                for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
+                    if (k.prefixAt(i) > 0) {
+                        prefixes.emplace(k.columnIds.at(i), k.prefixAt(i));
+                    }
+                }
+                QList<long> whole(k.columnIds.cbegin(), k.columnIds.cend());
+                std::sort(whole.begin(), whole.end());
                 if (!collations.empty()) {
-                    QList<long> whole(k.columnIds.cbegin(), k.columnIds.cend());
-                    std::sort(whole.begin(), whole.end());
-                    read.ownCollations.emplace_back(std::move(whole), std::move(collations));
+                    read.ownCollations.emplace_back(whole, std::move(collations));
+                }
+                if (!prefixes.empty()) {
+                    read.prefixes.emplace_back(whole, std::move(prefixes));
                 }
                 own.push_back(std::move(parts));
                 nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : targetNulls);

@@ -307,6 +307,44 @@ std::optional<TextCollation> TextCollation::icu(const QString &locale, bool padd
 
 QString TextCollation::keyOf(const QString &text) const
 {
+    return wholeKeyOf(m_leading > 0 ? leadingOf(text) : text);
+}
+
+TextCollation TextCollation::leading(qint32 length) const
+{
+    TextCollation made = *this;
+    made.m_leading = std::max<qint32>(length, 0);
+    return made;
+}
+
+bool TextCollation::leadsByBytes() const
+{
+    // MariaDB's binary types and its binary collation: the only ones whose prefix counts bytes.
+    return m_rule.weighing == Weighing::Exact && m_name == u"binary"_s;
+}
+
+QString TextCollation::leadingOf(const QString &text) const
+{
+    if (m_leading <= 0) {
+        return text;
+    }
+    if (leadsByBytes()) {
+        // The bytes as the text is written, each as one character, so that two texts are one
+        // exactly where their leading bytes are, a character cut through the middle too.
+        return QString::fromLatin1(text.toUtf8().left(m_leading));
+    }
+    if (text.size() <= m_leading) {
+        return text;
+    }
+    qsizetype end = 0;
+    for (qint32 taken = 0; taken < m_leading && end < text.size(); ++taken) {
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+QString TextCollation::wholeKeyOf(const QString &text) const
+{
     if (m_rule.weighing == Weighing::Weights) {
         return weightsKey(*m_weights, text, m_rule.padded);
     }

@@ -69,6 +69,16 @@ public:
 
     //! The text as the collation compares it: two texts are one key where their keys are equal.
     QString keyOf(const QString &text) const;
+    //! The same collation for a key that holds only the leading `length` characters of a text
+    //! (MariaDB's prefix; bytes of a binary column's text as it is written): texts whose leading
+    //! parts are one are one key.
+    TextCollation leading(qint32 length) const;
+    //! The leading characters (bytes of a binary column) a key holds of a text; 0: the whole text.
+    qint32 leadingLength() const { return m_leading; }
+    //! Its leading characters are counted in bytes: a binary column's.
+    bool leadsByBytes() const;
+    //! The part of the text the key holds: the whole text where it holds the whole.
+    QString leadingOf(const QString &text) const;
 
     const Rule &rule() const { return m_rule; }
     const QString &name() const { return m_name; }
@@ -91,11 +101,15 @@ public:
     bool operator==(const TextCollation &other) const
     {
         return m_rule == other.m_rule && m_nearestTo == other.m_nearestTo && m_weights == other.m_weights &&
-               m_collator == other.m_collator;
+               m_collator == other.m_collator && m_leading == other.m_leading;
     }
 
 private:
+    //! The text's key under the collation, the whole text weighed.
+    QString wholeKeyOf(const QString &text) const;
+
     Rule m_rule;
+    qint32 m_leading = 0;
     QString m_name;
     QString m_nearestTo;
     QString m_standIn;

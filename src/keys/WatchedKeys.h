@@ -66,6 +66,9 @@ struct WatchedKey {
     //! The collation the key compares a column by where it is not the column's own (an index's
     //! COLLATE), by column id, as [Column].[Collation] holds it.
     std::map<long, QString> collations = {};
+    //! The leading characters the key holds of a column where it does not hold the whole column
+    //! (MariaDB's prefix), by column id.
+    std::map<long, qint32> prefixes = {};
     //! The columns of `whole` the rule leaves to a constant default of the target's, by column id;
     //! a column left to its default and not named here takes a value no written one is known to be.
     std::map<long, KeyDefault> defaults = {};
@@ -79,7 +82,7 @@ class WatchedKeys
 public:
     void watch(long rule, QList<long> columns, QList<long> whole = {}, std::vector<ServerNumbers> server = {},
                keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart,
-               const std::map<long, QString> &collations = {})
+               const std::map<long, QString> &collations = {}, const std::map<long, qint32> &prefixes = {})
     {
         std::sort(columns.begin(), columns.end());
         std::sort(whole.begin(), whole.end());
@@ -87,9 +90,11 @@ public:
         const auto same = [&](const WatchedKey &key) { return key.columns == columns && key.whole == whole; };
         const auto found = std::find_if(keys.begin(), keys.end(), same);
         if (found == keys.end()) {
-            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls, collations});
+            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls, collations, prefixes});
         } else {
             found->collations.insert(collations.cbegin(), collations.cend());
+            // A key that holds a column's leading characters repeats wherever the whole column's does.
+            found->prefixes.insert(prefixes.cbegin(), prefixes.cend());
         }
     }
     const std::vector<WatchedKey> &of(long rule) const

@@ -10,6 +10,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/keys/KeptListValues.cpp
     ${KESTROVA_SRC}/keys/RuleIdentifiers.cpp
     ${KESTROVA_SRC}/keys/TableKeys.cpp
+    ${KESTROVA_SRC}/keys/UnjudgedKeys.cpp
     ${KESTROVA_SRC}/keys/TextCollation.cpp
     ${KESTROVA_SRC}/keys/ServerCollations.cpp
     ${KESTROVA_SRC}/keys/GeneralCiWeights.cpp

@@ -121,6 +121,13 @@ void CheckRepositoryVersion()
         // the column's collation until it is read again.
         addColumnIfMissing(rdb, QStringLiteral("Table Key Column"), QStringLiteral("Collation"), QStringLiteral("10"),
                            255);
+        // So did a key that holds only a column's leading characters, and a key the program does
+        // not judge (an expression, a condition, a generated column): a key read before holds its
+        // columns whole and is judged, as it was, until it is read again.
+        addColumnIfMissing(rdb, QStringLiteral("Table Key Column"), QStringLiteral("Prefix Length"),
+                           QStringLiteral("4"));
+        addColumnIfMissing(rdb, QStringLiteral("Table Key Column"), QStringLiteral("Not Judged"), QStringLiteral("10"),
+                           255);
         transaction.commit();
     }
     if (upgrade) {

@@ -96,7 +96,9 @@ inline QStringList columnRows(db::Database &repository, long dbsId)
 }
 
 //! The keys a definition keeps, one line each, its tables by name: table|P or U|key name|its columns
-//! by name, in order, and "|nulls not distinct" for a key whose nulls are one value.
+//! by name, in order, each with "(n)" where the key holds its leading n characters, "|nulls not
+//! distinct" for a key whose nulls are one value, and "|not judged: " with what the program does
+//! not weigh for a key it does not judge.
 inline QStringList keyRows(db::Database &repository, long dbsId)
 {
     QStringList out;
@@ -113,6 +115,10 @@ inline QStringList keyRows(db::Database &repository, long dbsId)
                                                           "[FK TAB Id] = ? and [Id] = ?"),
                                            {qlonglong(dbsId), qlonglong(tableId), qlonglong(columnId)})
                                    .toString() +
+                               (key.prefixAt(columns.size()) > 0
+                                    ? QLatin1Char('(') + QString::number(key.prefixAt(columns.size())) +
+                                          QLatin1Char(')')
+                                    : QString()) +
                                (key.collationAt(columns.size()).isEmpty()
                                     ? QString()
                                     : QStringLiteral(" collate ") + key.collationAt(columns.size()));
@@ -120,7 +126,8 @@ inline QStringList keyRows(db::Database &repository, long dbsId)
             out << QStringList{tables.value(1).toString(), key.primary ? QStringLiteral("P") : QStringLiteral("U"),
                                key.name, columns.join(QLatin1Char(','))}
                            .join(QLatin1Char('|')) +
-                       (key.nullsNotDistinct ? QStringLiteral("|nulls not distinct") : QString());
+                       (key.nullsNotDistinct ? QStringLiteral("|nulls not distinct") : QString()) +
+                       (key.judged() ? QString() : QStringLiteral("|not judged: ") + key.notJudged);
         }
     }
     return out;

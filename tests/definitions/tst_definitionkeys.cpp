@@ -200,15 +200,25 @@ void tst_DefinitionKeys::aKeyGoesWithItsTableAndColumns()
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (3, 'A', 1, 9)"_s);
     definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
     QCOMPARE(test::keyRows(repo(), 9), QStringList{u"SHAPED|U|shaped_pair|B,A"_s});
-    // Whether its nulls are one value, and the collation it compares a column by, go with the key.
-    definitionKeys::replaceKeys(repo(), 9, 1, {{u"pair"_s, false, {3, 1}, true, {QString(), u"NOCASE"_s}}});
+    // Whether its nulls are one value, the collation it compares a column by and the leading
+    // characters it holds of one go with the key; so does a key the program does not judge.
+    definitionKeys::replaceKeys(repo(), 9, 1,
+                                {{u"pair"_s, false, {3, 1}, true, {QString(), u"NOCASE"_s}, {0, 10}},
+                                 {u"lowered"_s, false, {1}, false, {}, {}, u"the expression lower(b)"_s}});
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (1, 'A', 2, 9), "
                    "(2, 'B', 2, 9)"_s);
     definitionKeys::copyKeys(repo(), 9, 1, 9, 2, false);
-    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).size(), 1);
-    QVERIFY(definitionKeys::storedKeys(repo(), 9, 2).first().nullsNotDistinct);
-    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).first().columnIds, (QVector<long>{1, 2}));
-    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 2).first().collations, (QStringList{QString(), u"NOCASE"_s}));
+    const QVector<definitionKeys::StoredKey> copied = definitionKeys::storedKeys(repo(), 9, 2);
+    QCOMPARE(copied.size(), 2);
+    QVERIFY(copied.first().nullsNotDistinct);
+    QCOMPARE(copied.first().columnIds, (QVector<long>{1, 2}));
+    QCOMPARE(copied.first().collations, (QStringList{QString(), u"NOCASE"_s}));
+    QCOMPARE(copied.first().prefixes, (QList<qint32>{0, 10}));
+    QVERIFY(copied.first().judged());
+    QCOMPARE(copied.last().columnIds, QVector<long>{2});
+    QCOMPARE(copied.last().notJudged, u"the expression lower(b)"_s);
+    // The judgement takes only the keys it judges.
+    QCOMPARE(definitionKeys::judgedKeys(repo(), 9, 2).size(), 1);
 }
 
 void tst_DefinitionKeys::aKeyKeptBeforeItsNullsHoldsThemApart()
@@ -227,11 +237,18 @@ void tst_DefinitionKeys::aKeyKeptBeforeItsNullsHoldsThemApart()
     QVERIFY(!keys.first().nullsNotDistinct);
     // Nor did it keep an index's own collation: each column compares by its own until read again.
     QCOMPARE(keys.first().collations, (QStringList{QString(), QString()}));
+    // Nor the leading characters of a prefix, nor keys the program does not judge: each column is
+    // held whole, and the key is judged, as before.
+    QCOMPARE(keys.first().prefixes, (QList<qint32>{0, 0}));
+    QVERIFY(keys.first().judged());
+    QCOMPARE(definitionKeys::judgedKeys(repo(), 9, 1).size(), 1);
     keys.first().nullsNotDistinct = true;
     keys.first().collations = {u"NOCASE"_s};
+    keys.first().prefixes = {5};
     definitionKeys::replaceKeys(repo(), 9, 1, keys);
     QVERIFY(definitionKeys::storedKeys(repo(), 9, 1).first().nullsNotDistinct);
     QCOMPARE(definitionKeys::storedKeys(repo(), 9, 1).first().collations, (QStringList{u"NOCASE"_s, QString()}));
+    QCOMPARE(definitionKeys::storedKeys(repo(), 9, 1).first().prefixes, (QList<qint32>{5, 0}));
 }
 
 QTEST_MAIN(tst_DefinitionKeys)

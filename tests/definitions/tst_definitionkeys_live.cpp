@@ -45,6 +45,10 @@ const QStringList PgDdl{
     u"CREATE TABLE %1.names (id int PRIMARY KEY, name text NOT NULL, code text COLLATE %1.kv_nd)"_s,
     u"CREATE UNIQUE INDEX names_name ON %1.names (name COLLATE %1.kv_nd)"_s,
     u"CREATE UNIQUE INDEX names_code ON %1.names (code)"_s,
+    // A key of a generated column, and the common way to keep e-mail addresses unique.
+    u"CREATE TABLE %1.generated (a int, b int GENERATED ALWAYS AS (a * 2) STORED UNIQUE)"_s,
+    u"CREATE TABLE %1.people (id int PRIMARY KEY, email varchar(80))"_s,
+    u"CREATE UNIQUE INDEX people_email ON %1.people (lower(email))"_s,
 };
 
 const QStringList MariaDbDdl{
@@ -56,6 +60,9 @@ const QStringList MariaDbDdl{
     u"CREATE TABLE %1.texts (id INT, c_general VARCHAR(10) COLLATE utf8mb4_general_ci, "
     "c_bin VARCHAR(10) COLLATE utf8mb4_bin, c_unicode VARCHAR(10) COLLATE utf8mb4_unicode_ci, "
     "c_varbinary VARBINARY(10), c_blob BLOB, c_char CHAR(4) COLLATE utf8mb4_general_ci)"_s,
+    // A prefix of a binary column, and a key of a virtual column.
+    u"CREATE TABLE %1.bytes (id INT PRIMARY KEY, b VARBINARY(20), UNIQUE KEY bytes_b (b(4)))"_s,
+    u"CREATE TABLE %1.virtual (k VARCHAR(20), v VARCHAR(20) AS (LOWER(k)) VIRTUAL, UNIQUE KEY virtual_v (v))"_s,
 };
 
 } // namespace
@@ -117,25 +124,33 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
     // %1: the database's own collation.
     QTest::addColumn<QStringList>("collations");
 
-    // A key on an expression, with a condition or on leading characters is none of these; the
+    // A key on an expression, with a condition or on a generated column is kept as one the program
+    // does not judge, with the columns it reads; one on leading characters with their number. The
     // columns an index only includes are no part of its key.
     const QStringList pgKeys{
         u"accounts|P|accounts_pkey|id"_s,
         u"accounts|U|accounts_login_key|login"_s,
+        u"generated|U|generated_b_key|b,a|not judged: the generated column b"_s,
         u"names|P|names_pkey|id"_s,
         u"names|U|names_name|name collate und-u-ks-level2;nondeterministic"_s,
         u"names|U|names_code|code"_s,
         u"pairs|U|pairs_a_b_key|a,b|nulls not distinct"_s,
         u"pairs|U|pairs_a_c_key|a,c"_s,
         u"pairs|U|pairs_c|c|nulls not distinct"_s,
+        u"people|P|people_pkey|id"_s,
+        u"people|U|people_email|email|not judged: the expression lower(email::text)"_s,
         u"route_target|P|route_target_pkey|id"_s,
         u"route_target|U|route_target_rule_id_gw_id_key|rule_id,gw_id"_s,
+        u"shaped|U|shaped_partial|a,b|not judged: the condition b > 0"_s,
+        u"shaped|U|shaped_expression|c|not judged: the expression lower(c)"_s,
+        u"shaped|U|shaped_mixed|a,c|not judged: the expression lower(c)"_s,
         u"shaped|U|shaped_covering|b"_s,
     };
     const QStringList pgCollations{
         u"accounts.login|%1|N"_s,
         u"names.name|%1|N"_s,
         u"names.code|und-u-ks-level2;nondeterministic|N"_s,
+        u"people.email|%1|N"_s,
         u"shaped.c|%1|N"_s,
         u"texts.c_citext|%1;citext|N"_s,
         u"texts.c_char|%1|Y"_s,
@@ -144,19 +159,23 @@ void tst_DefinitionKeysLive::eachKeyOfTheServerIsKeptApart_data()
         u"texts.c_nd|und-u-ks-level2;nondeterministic|N"_s,
     };
     const QStringList mariaDbKeys{
-        u"accounts|P|PRIMARY|id"_s,     u"accounts|U|login|login"_s,
-        u"route_target|P|PRIMARY|id"_s, u"route_target|U|rule_id|rule_id,gw_id"_s,
+        u"accounts|P|PRIMARY|id"_s,
+        u"accounts|U|login|login"_s,
+        u"bytes|P|PRIMARY|id"_s,
+        u"bytes|U|bytes_b|b(4)"_s,
+        u"route_target|P|PRIMARY|id"_s,
+        u"route_target|U|rule_id|rule_id,gw_id"_s,
         u"shaped|U|shaped_pair|a,b"_s,
+        u"shaped|U|shaped_prefix|b(5)"_s,
+        u"virtual|U|virtual_v|v,k|not judged: the generated column v"_s,
     };
     const QStringList mariaDbCollations{
-        u"accounts.login|utf8mb4_general_ci|N"_s,
-        u"shaped.b|utf8mb4_general_ci|N"_s,
-        u"texts.c_general|utf8mb4_general_ci|N"_s,
-        u"texts.c_bin|utf8mb4_bin|N"_s,
-        u"texts.c_unicode|utf8mb4_unicode_ci|N"_s,
-        u"texts.c_varbinary|binary|N"_s,
-        u"texts.c_blob|binary|N"_s,
-        u"texts.c_char|utf8mb4_general_ci|Y"_s,
+        u"accounts.login|utf8mb4_general_ci|N"_s, u"bytes.b|binary|N"_s,
+        u"shaped.b|utf8mb4_general_ci|N"_s,       u"texts.c_general|utf8mb4_general_ci|N"_s,
+        u"texts.c_bin|utf8mb4_bin|N"_s,           u"texts.c_unicode|utf8mb4_unicode_ci|N"_s,
+        u"texts.c_varbinary|binary|N"_s,          u"texts.c_blob|binary|N"_s,
+        u"texts.c_char|utf8mb4_general_ci|Y"_s,   u"virtual.k|utf8mb4_general_ci|N"_s,
+        u"virtual.v|utf8mb4_general_ci|N"_s,
     };
     QTest::newRow("PostgreSQL, ADO") << LiveServerKind::PostgreSQL << true << pgKeys << pgCollations;
     QTest::newRow("PostgreSQL, DAO over ODBC") << LiveServerKind::PostgreSQL << false << pgKeys << pgCollations;

@@ -22,6 +22,8 @@ private slots:
     void cleanupTestCase();
     void oneKeyAsTheServerHoldsIt_data();
     void oneKeyAsTheServerHoldsIt();
+    void aKeyOfLeadingCharactersAsTheServerHoldsIt_data();
+    void aKeyOfLeadingCharactersAsTheServerHoldsIt();
     void collationNotKnownIsComparedByTheNearest_data();
     void collationNotKnownIsComparedByTheNearest();
     void sqliteCollations_data();
@@ -190,6 +192,65 @@ void TestTextCollation::oneKeyAsTheServerHoldsIt()
     // ICU's root is of a later version than MariaDB's collations of the algorithm: it stands in
     // for them, and says so.
     QCOMPARE(rule.nearestTo(), collation.contains(u"unicode"_s) ? collation : QString());
+}
+
+void TestTextCollation::aKeyOfLeadingCharactersAsTheServerHoldsIt_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("prefix");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("oneKey");
+
+    const QString varchar = u"varchar(40) collate utf8mb4_general_ci"_s;
+    QTest::newRow("the same first 3 characters") << varchar << 3 << u"abcd"_s << u"abce"_s << true;
+    QTest::newRow("apart in the first 3 characters") << varchar << 3 << u"abd"_s << u"abe"_s << false;
+    QTest::newRow("the first 3 one by case and accents") << varchar << 3 << u"ÉTEx"_s << u"etey"_s << true;
+    QTest::newRow("a shorter text and a longer one that begins with it")
+        << varchar << 3 << u"ab"_s << u"abc"_s << false;
+    QTest::newRow("trailing blanks within the first 3") << varchar << 3 << u"a"_s << u"a  x"_s << true;
+    QTest::newRow("a character past U+FFFF counts as one")
+        << varchar << 2 << u"a"_s + codePoint(0x1F600) + u"x"_s << u"a"_s + codePoint(0x1F600) + u"y"_s << true;
+    QTest::newRow("a character past U+FFFF, apart in the first 2")
+        << varchar << 2 << u"a"_s + codePoint(0x1F600) << u"ab"_s << false;
+    // A binary column's prefix counts bytes: é is two of them, the second telling it from è.
+    QTest::newRow("varbinary: the same first 3 bytes")
+        << u"varbinary(40)"_s << 3 << u"ab\u00e9"_s << u"ab\u00e8"_s << true;
+    QTest::newRow("varbinary: apart in the fourth byte")
+        << u"varbinary(40)"_s << 4 << u"ab\u00e9"_s << u"ab\u00e8"_s << false;
+    QTest::newRow("varbinary: case") << u"varbinary(40)"_s << 2 << u"aBc"_s << u"abc"_s << false;
+    QTest::newRow("blob: the same first 2 bytes") << u"blob"_s << 2 << u"abX"_s << u"abY"_s << true;
+}
+
+//! A key that holds a column's leading characters (bytes of a binary column) as the server holds it.
+void TestTextCollation::aKeyOfLeadingCharactersAsTheServerHoldsIt()
+{
+    QFETCH(QString, type);
+    QFETCH(int, prefix);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, oneKey);
+    KESTROVA_REQUIRE_MARIADB();
+    LiveSchema &schema = *m_schemas.at(LiveServerKind::MariaDB);
+    const QString table = schema.table(u"t"_s + QString::number(++m_tables));
+    schema.db().execute(u"create table "_s + table + u" (v "_s + type + u", unique key (v("_s +
+                        QString::number(prefix) + u")))"_s);
+    const auto insert = schema.db().prepare(u"insert into "_s + table + u" (v) values (?)"_s);
+    insert->execute({first});
+    bool refused = false;
+    try {
+        insert->execute({second});
+    } catch (const DbError &) {
+        refused = true;
+    }
+    QCOMPARE(refused, oneKey);
+
+    const QString nativeType = type.section(u'(', 0, 0).section(u' ', 0, 0);
+    const QString collation = type.contains(u"collate"_s) ? type.section(u' ', -1) : QString();
+    const textCollation::TextCollation rule = textCollation::collationOf(Server::MariaDB, collation, nativeType, false,
+                                                                         textCollation::serverDefault(Server::MariaDB))
+                                                  .leading(prefix);
+    QCOMPARE(rule.keyOf(first) == rule.keyOf(second), oneKey);
 }
 
 void TestTextCollation::collationNotKnownIsComparedByTheNearest_data()

@@ -487,8 +487,13 @@ QStringList keysOf(long dbsId)
                                      {qlonglong(dbsId), qlonglong(tableId), qlonglong(columnId)})
                                .toString();
             }
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                if (key.prefixAt(i) > 0) {
+                    columns[i] += u'(' + QString::number(key.prefixAt(i)) + u')';
+                }
+            }
             out << tables.value(1).toString() + u'|' + (key.primary ? u"P"_s : u"U"_s) + u'|' + key.name + u'|' +
-                       columns.join(u',');
+                       columns.join(u',') + (key.judged() ? QString() : u"|not judged: "_s + key.notJudged);
         }
     }
     return out;
@@ -503,7 +508,9 @@ void tst_VersionControl::aTableTakesTheServersKeysAndCollationsFromTheSource_dat
     QTest::addColumn<bool>("sourceKeys");
     QTest::addColumn<QStringList>("keys");
 
-    const QStringList fromSource{u"ORDERS|P|orders_pk|ORDER_ID"_s, u"ORDERS|U|orders_uq|CUST_ID,ORDER_DATE"_s};
+    // A key's leading characters, and a key the program does not judge, go with it.
+    const QStringList fromSource{u"ORDERS|P|orders_pk|ORDER_ID"_s, u"ORDERS|U|orders_uq|CUST_ID,ORDER_DATE(8)"_s,
+                                 u"ORDERS|U|orders_day|ORDER_DATE|not judged: the expression date(order_date)"_s};
     QTest::newRow("a created table, merge") << u"Merge"_s << Empty << true << fromSource;
     QTest::newRow("a created table, version control") << u"VersionControl"_s << Empty << true << fromSource;
     QTest::newRow("an updated table, merge") << u"Merge"_s << ScenarioFixture::Stock << true << fromSource;
@@ -523,8 +530,11 @@ void tst_VersionControl::aTableTakesTheServersKeysAndCollationsFromTheSource()
     QFETCH(bool, sourceKeys);
     QFETCH(QStringList, keys);
     if (sourceKeys) {
-        definitionKeys::replaceKeys(*gRepository, ScenarioFixture::Sales, 2,
-                                    {{u"orders_pk"_s, true, {1}}, {u"orders_uq"_s, false, {2, 3}}});
+        definitionKeys::replaceKeys(
+            *gRepository, ScenarioFixture::Sales, 2,
+            {{u"orders_pk"_s, true, {1}},
+             {u"orders_uq"_s, false, {2, 3}, false, {}, {0, 8}},
+             {u"orders_day"_s, false, {3}, false, {}, {}, u"the expression date(order_date)"_s}});
     }
     definitionKeys::replaceKeys(*gRepository, ScenarioFixture::Stock, 2, {{u"stock_uq"_s, false, {4}}});
     m_fixture->execute(u"update [Column] set [Collation] = 'utf8mb4_general_ci' where [FK DBS Id] = 1 "
@@ -540,7 +550,7 @@ void tst_VersionControl::aTableTakesTheServersKeysAndCollationsFromTheSource()
                  .toString(),
              u"utf8mb4_general_ci"_s);
     // The source's own keys are as they were.
-    QCOMPARE(keysOf(ScenarioFixture::Sales).size(), sourceKeys ? 2 : 0);
+    QCOMPARE(keysOf(ScenarioFixture::Sales).size(), sourceKeys ? 3 : 0);
 }
 
 void tst_VersionControl::aKeyGoesWithItsDeletedColumnOrTable()
