@@ -2,6 +2,7 @@
 
 #include "definitions/SourceColumns.h"
 #include "generation/ReservedWords.h"
+#include "platform/Errors.h"
 #include "shell/modKestrova.h"
 
 #include <optional>
@@ -371,6 +372,22 @@ std::optional<Format> scriptFormatOf(const db::Database &database)
     return std::nullopt;
 }
 
+//! The SQL mode of the run's own session refuses a row that leaves out a column that takes no null
+//! and has no default: STRICT_ALL_TABLES, or STRICT_TRANS_TABLES, which refuses the first row of a
+//! statement whatever the table's engine, and the run writes one row a statement. Without either
+//! the server gives the column its type's implicit default. A mode that cannot be read is taken
+//! as not strict, as the program took every MariaDB before it asked.
+bool strictSqlMode(db::Database &database)
+{
+    try {
+        const QStringList modes = database.scalar(QStringLiteral("select @@SESSION.sql_mode")).toString().split(u',');
+        return modes.contains(QStringLiteral("STRICT_TRANS_TABLES"), Qt::CaseInsensitive) ||
+               modes.contains(QStringLiteral("STRICT_ALL_TABLES"), Qt::CaseInsensitive);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 TargetCollations fTargetCollations(const Dialect &dialect, const db::Database *database)
@@ -423,7 +440,7 @@ UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *datab
     return format ? dialectOf(*format).uniqueNulls : UniqueNulls::Apart;
 }
 
-keys::JudgedTarget fJudgedTarget(const Dialect &dialect, const db::Database *database)
+keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database)
 {
     keys::JudgedTarget target;
     target.known = true;
@@ -431,15 +448,24 @@ keys::JudgedTarget fJudgedTarget(const Dialect &dialect, const db::Database *dat
     target.uniqueNulls = fTargetUniqueNulls(dialect, database);
     // A delimited file has no field for a column left out, and PostgreSQL fills in no value that
     // is not declared; MariaDB gives a column that takes no null an implicit default (an ENUM its
-    // first member), and a script's server is not known, so there it is one value in every row.
+    // first member) unless its SQL mode is strict, and a script's server is not known, so there it
+    // is one value in every row.
     if (database == nullptr) {
         target.leftOutRequired =
             dialect.format == Format::TextDelimited ? keys::LeftOutRequired::NoValue : keys::LeftOutRequired::OneValue;
     } else {
-        target.leftOutRequired =
-            modDatabaseMaintenance::serverKind(*database) == modDatabaseMaintenance::ServerKind::PostgreSQL
-                ? keys::LeftOutRequired::NoValueIfBlob
-                : keys::LeftOutRequired::OneValue;
+        switch (modDatabaseMaintenance::serverKind(*database)) {
+        case modDatabaseMaintenance::ServerKind::PostgreSQL:
+            target.leftOutRequired = keys::LeftOutRequired::Refused;
+            break;
+        case modDatabaseMaintenance::ServerKind::MariaDB:
+            target.leftOutRequired =
+                strictSqlMode(*database) ? keys::LeftOutRequired::Refused : keys::LeftOutRequired::OneValue;
+            break;
+        case modDatabaseMaintenance::ServerKind::Other:
+            target.leftOutRequired = keys::LeftOutRequired::OneValue;
+            break;
+        }
     }
     return target;
 }

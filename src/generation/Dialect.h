@@ -117,8 +117,9 @@ textCollation::TargetCollations fTargetCollations(const Dialect &dialect, const 
 //! row, a database (given) by the row of the format written for its server; PostgreSQL, MariaDB
 //! and SQLite hold nulls apart, unless a key of their own says otherwise (NULLS NOT DISTINCT).
 keyNulls::UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *database);
-//! The target a run's keys are judged for, as the program knows it without asking the server: a
-//! script or file by its format's row, a database (given) by its server.
-keys::JudgedTarget fJudgedTarget(const Dialect &dialect, const db::Database *database);
+//! The target a run's keys are judged for: a script or file by its format's row, a database (given)
+//! by its server, and what a MariaDB does with a row that leaves out a column that takes no null
+//! by the SQL mode of the run's session; its weights and numbering are asked apart.
+keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database);
 
 } // namespace kestrova::modSQLWriters

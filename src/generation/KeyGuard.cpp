@@ -1,7 +1,6 @@
 #include "generation/KeyGuard.h"
 
 #include "generation/modColumnValues.h"
-#include "generation/modValueChecks.h"
 #include "keys/KeyAdvice.h"
 #include "keys/KeySameness.h"
 #include "platform/Errors.h"
@@ -35,12 +34,6 @@ bool readAtRunTime(const ColumnRule &rule)
 
 //! Parts of a key's values as the guard keeps them beside the key, apart from anything a value holds.
 constexpr QChar PartsApart = QChar(0x1f);
-
-//! A value as the message shows it, with the code points of what cannot be seen.
-QString shownValue(const QString &value)
-{
-    return modValueChecks::fShownValue(value) + keys::fUnseenCodePoints(value);
-}
 
 } // namespace
 
@@ -157,7 +150,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
             QString part;
             switch (slot.kind) {
             case Slot::Kind::Written:
-                shown << shownValue(m_values[slot.part]);
+                shown << keys::fShownKeyValue(m_values[slot.part]);
                 values << m_values[slot.part];
                 if (m_null[slot.part] != 0) {
                     // Where the target holds nulls as one value, a null is one no text is.
@@ -205,7 +198,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         QString explained;
         QStringList earlierShown;
         for (qsizetype i = 0; i < values.size() && i < earlier.size(); ++i) {
-            earlierShown << shownValue(earlier[i]);
+            earlierShown << keys::fShownKeyValue(earlier[i]);
         }
         qsizetype at = 0;
         for (const Slot &slot : key.places) {

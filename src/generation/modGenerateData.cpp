@@ -154,13 +154,15 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     judged.facts = &facts;
     for (const keys::NarrowKey &key :
          keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, judged, 0, &watched, keyCountShown(window))) {
-        if (key.identifier || key.cut || key.otherRule != 0) {
+        if (key.identifier || key.cut || key.otherRule != 0 || key.refused) {
             const QString advice = keys::fNarrowKeyAdvice(key);
             showMessage(keys::fNarrowKeyText(key) + u"\r\r"_s +
                             (advice.isEmpty() ? u"Edit the scenario and widen the range."_s : advice),
                         MsgIcon::Exclamation);
-            window.runDeclined(u"the key "_s + key.columns.join(u", "_s) + u" of table "_s + key.table +
-                               u" would repeat"_s);
+            window.runDeclined(key.refused ? QString(u"the database refuses every row of table "_s + key.table +
+                                                     u" without "_s + key.columns.join(u", "_s))
+                                           : QString(u"the key "_s + key.columns.join(u", "_s) + u" of table "_s +
+                                                     key.table + u" would repeat"_s));
             return false;
         }
     }

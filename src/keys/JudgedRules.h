@@ -73,6 +73,8 @@ struct RuleKeys {
     std::vector<std::pair<QList<long>, std::map<long, qint32>>> prefixes = {};
     //! Of each key, the columns the rule editor gives nothing but a constant.
     std::vector<QStringList> onlyConstant = {};
+    //! Of each key, the columns left out without which the server refuses the rule's rows.
+    std::vector<QStringList> refused = {};
 };
 
 //! What the count before the run tells of a key of a rule.

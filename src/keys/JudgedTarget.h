@@ -12,12 +12,14 @@ namespace kestrova::keys
 //! What the target gives a column that the rules leave out, that takes no null and has no default:
 //! no value keeps its key apart, one value is the same in every row.
 enum class LeftOutRequired {
-    //! One value in every row (MariaDB's implicit default, a script's server not known).
+    //! One value in every row (MariaDB's implicit default where its SQL mode is not strict, a
+    //! script's server not known).
     OneValue,
-    //! None where no value is made for its type (PostgreSQL fills in nothing undeclared; the run's
-    //! check of such columns stops the run before the server refuses the row); one value, as far
-    //! as the judgement can tell, where the run would write it.
-    NoValueIfBlob,
+    //! None: the server refuses the row (PostgreSQL fills in nothing undeclared, a strict SQL mode of
+    //! MariaDB's gives no implicit default), but for a MariaDB ENUM, which takes its first member
+    //! all the same. A column no value is made for is named by the run's check of such columns; one
+    //! the user leaves out is told with its key, as a row the server refuses.
+    Refused,
     //! None: a delimited file has no field for it, and without a target nothing repeats.
     NoValue,
 };

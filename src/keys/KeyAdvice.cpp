@@ -1,5 +1,6 @@
 #include "keys/KeyAdvice.h"
 
+#include "generation/modValueChecks.h"
 #include "keys/KeyParts.h"
 #include "scenarios/RuleRows.h"
 
@@ -48,6 +49,33 @@ QString withoutMarks(const QString &text)
     return plain;
 }
 
+//! The code points of the space characters besides the blank (a no-break space, an ideographic
+//! space) where the two texts differ, when each stands where the other text has a blank or another
+//! space character and nothing else differs; empty otherwise.
+QStringList differingSpaces(const QString &a, const QString &b)
+{
+    const QList<uint> x = a.toUcs4();
+    const QList<uint> y = b.toUcs4();
+    if (x.size() != y.size()) {
+        return {};
+    }
+    QStringList spaces;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        if (x[i] == y[i]) {
+            continue;
+        }
+        if (QChar::category(x[i]) != QChar::Separator_Space || QChar::category(y[i]) != QChar::Separator_Space) {
+            return {};
+        }
+        for (const uint c : {x[i], y[i]}) {
+            if (c != U' ' && !spaces.contains(codePointText(c))) {
+                spaces << codePointText(c);
+            }
+        }
+    }
+    return spaces;
+}
+
 QString beyondAlike(const QString &text)
 {
     QString alike;
@@ -83,6 +111,11 @@ QString fUnseenCodePoints(const QString &value)
         }
     }
     return points.isEmpty() ? QString() : u" (with "_s + points.join(u", "_s) + u")"_s;
+}
+
+QString fShownKeyValue(const QString &value)
+{
+    return modValueChecks::fShownValue(value) + fUnseenCodePoints(value);
 }
 
 QString fQuotedValue(const QString &value)
@@ -131,6 +164,10 @@ QString fWhatMadeThemOne(const QString &earlier, const QString &repeated, const 
         return spaces.isEmpty() ? u"a trailing blank"_s
                                 : u"a trailing space character ("_s + spaces.join(u", "_s) + u")"_s;
     }
+    // A no-break or ideographic space is no width of a blank: it is a space of its own.
+    if (const QStringList inside = differingSpaces(a, b); !inside.isEmpty()) {
+        return u"a space character ("_s + inside.join(u", "_s) + u")"_s;
+    }
     if (a.toCaseFolded() == b.toCaseFolded()) {
         return u"case"_s;
     }
@@ -178,6 +215,15 @@ QString fOneKeyExplained(const QString &earlier, const QString &repeated, const 
 
 QString fNarrowKeyText(const NarrowKey &key)
 {
+    if (key.refused) {
+        return u"The rule for table "_s + key.table + u" leaves its key's "_s +
+               (key.columns.size() == 1 ? u"column "_s + key.columns.front() +
+                                              u" out, but the column takes no null and has no default: the database "
+                                              "refuses every row without it."_s
+                                        : u"columns "_s + inWords(key.columns) +
+                                              u" out, but they take no null and have no default: the database refuses "
+                                              "every row without them."_s);
+    }
     if (key.leftOut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
                u" rows, but it leaves "_s +
@@ -305,7 +351,7 @@ QString sourceText(const KeySource &source)
     case KeySource::Kind::Parent:
         return source.name;
     case KeySource::Kind::Constant:
-        return u"the constant "_s + source.name;
+        return u"the constant "_s + fShownKeyValue(source.name);
     case KeySource::Kind::Range:
         break;
     }
@@ -327,7 +373,11 @@ QString kindText(KeySource::Kind kind)
 
 QString constantsText(const QStringList &constants)
 {
-    return (constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(constants);
+    QStringList shown;
+    for (const QString &constant : constants) {
+        shown << fShownKeyValue(constant);
+    }
+    return (constants.size() == 1 ? u"the constant "_s : u"the constants "_s) + inWords(shown);
 }
 
 //! What to do about a key whose columns `fixed` the rule editor gives nothing but a constant: a
@@ -466,6 +516,12 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
     QStringList others = key.columns;
     for (const QString &fixed : key.onlyConstant) {
         others.removeAll(fixed);
+    }
+    if (key.refused) {
+        // No fewer rows mend it: the server takes none.
+        return u"In the rule editor, make "_s + (key.columns.size() == 1 ? u"the column "_s : u"the columns "_s) +
+               inWords(key.columns) + u" Included on its Properties tab and give "_s +
+               (key.columns.size() == 1 ? u"it"_s : u"them"_s) + u" values of its own."_s;
     }
     if (!key.onlyConstant.isEmpty() && others.isEmpty() && key.otherRule == 0 && key.defaultColumn.isEmpty()) {
         return oneRowPerRule(key.onlyConstant);

@@ -36,10 +36,15 @@ QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSour
 QString fQuotedValue(const QString &value);
 //! " (with U+00A0)": the code points of what cannot be seen in a value; empty where all can be.
 QString fUnseenCodePoints(const QString &value);
+//! A value as a message shows it where it stands in a sentence or after "Value: ": as it stands,
+//! between single quotes where a blank at its ends would not be seen, and followed by the code
+//! points of what cannot be seen in it: 'K1 ' (with U+00A0).
+QString fShownKeyValue(const QString &value);
 
 //! What made the two texts one key under `collation`: "case", "an accent", "a width", "a trailing
-//! blank", "a trailing space character (U+00A0)", "a character past U+FFFF", or empty where only
-//! the collation's own weights make them one; a null string for texts that are the same.
+//! blank", "a trailing space character (U+00A0)", "a space character (U+00A0)", "a character past
+//! U+FFFF", or empty where only the collation's own weights make them one; a null string for texts
+//! that are the same.
 QString fWhatMadeThemOne(const QString &earlier, const QString &repeated,
                          const textCollation::TextCollation &collation);
 

@@ -492,6 +492,22 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
 {
     QList<QStringList> told;
     for (size_t k = 0; k < keys.keys.size(); ++k) {
+        if (k < keys.refused.size() && !keys.refused[k].isEmpty() && rule.rows > 0) {
+            // Not a key that repeats: the server takes no row of the rule at all.
+            if (!told.contains(keys.refused[k])) {
+                NarrowKey found;
+                found.rule = rule.id;
+                found.table = rule.table;
+                found.columns = keys.refused[k];
+                found.identifier = k < keys.own;
+                found.rows = rule.rows;
+                found.column = -1;
+                found.refused = true;
+                told << found.columns;
+                narrow.push_back(found);
+            }
+            continue;
+        }
         if (keys.keys[k].empty()) {
             if (!keys.fixed[k].isEmpty() && rule.rows > 1 && !told.contains(keys.fixed[k])) {
                 // Every row holds the same key: the second repeats it.

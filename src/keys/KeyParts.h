@@ -85,6 +85,9 @@ struct KeyPart {
     //! Left out of the statement, it gets no value: it takes no null and has no default, so the
     //! database refuses the row, and a file has no field for it. No key repeats through it.
     bool noValue = false;
+    //! Of those that get no value, one of a type values are made for, that the user left out: the
+    //! server refuses every row of the rule, which the check before the run tells with its key.
+    bool refused = false;
     //! Its constant, with the row's number or without.
     QString constant;
     //! The leading characters the key holds of the column (MariaDB's prefix); 0: the whole column.

@@ -36,6 +36,9 @@ struct NarrowKey {
     QString otherSources;
     //! The rule writes none of its columns: the server gives each the same default in every row.
     bool leftOut = false;
+    //! The rule leaves `columns` of the key out, which take no null and have no default: the server
+    //! refuses its rows.
+    bool refused = false;
     //! The column `otherRule` leaves to a default the server computes, `defaultExpression`, which
     //! this rule writes from `otherSources`.
     QString defaultColumn;
@@ -57,7 +60,7 @@ struct NarrowKey {
     //! two differ as written.
     QString earlier;
     //! What made `earlier` and `repeated` one key, naming the collation (and the one it stands in for);
-    //! of two rules' constants, what made them one where the collation is a stand-in.
+    //! of two rules' constants, what made them one where they differ as written.
     QString explained;
     //! The constants its columns take, with the row's number or without: the advice names them.
     //! Those of `onlyConstant` are not among them: the rule editor offers nothing in their place.

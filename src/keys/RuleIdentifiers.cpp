@@ -336,10 +336,10 @@ QString ColumnValues::text() const
             return u"the numbers "_s + QString::number(first) + u"-"_s + QString::number(last) +
                    (step > 1 ? u" by "_s + QString::number(step) : QString()) + u" that the server gives"_s;
         }
-        return (constant.isEmpty() ? QString() : u"the constant "_s + constant + u" with "_s) + u"the range "_s +
-               QString::number(first) + u"-"_s + QString::number(last);
+        return (constant.isEmpty() ? QString() : u"the constant "_s + fShownKeyValue(constant) + u" with "_s) +
+               u"the range "_s + QString::number(first) + u"-"_s + QString::number(last);
     case Kind::Constant:
-        return u"the constant "_s + constant;
+        return u"the constant "_s + fShownKeyValue(constant);
     case Kind::Parent:
         return parentRows.isEmpty() ? u"the rows of table "_s + parentName : parentRows;
     case Kind::Unknown:

@@ -86,9 +86,12 @@ KeyPart keyPartOf(const db::Recordset &column, const QHash<long, ParentLink> &li
     // anything is sent, where no value is made for the type), and a file has no field for it.
     const bool required = excluded && !part.serverNumbered && !column.flag(u"Flag Optional"_s) &&
                           !column.flag(u"Flag Has Default"_s) && !column.flag(u"Flag Generated"_s);
+    // A MariaDB ENUM takes its first member where nothing is written, whatever the SQL mode.
+    const bool firstMember = column.text(u"ADO Data Type"_s).compare(u"ENUM"_s, Qt::CaseInsensitive) == 0;
     part.noValue =
-        required && (leftOut == LeftOutRequired::NoValue ||
-                     (leftOut == LeftOutRequired::NoValueIfBlob && column.text(u"Kestrova Data Type"_s) == u"Blob"_s));
+        required && (leftOut == LeftOutRequired::NoValue || (leftOut == LeftOutRequired::Refused && !firstMember));
+    part.refused =
+        part.noValue && leftOut == LeftOutRequired::Refused && column.text(u"Kestrova Data Type"_s) != u"Blob"_s;
     part.onlyConstant = column.text(u"Kestrova Data Type"_s) == u"Blob"_s;
     part.constant = constant;
     part.source.start = long(column.number(u"Start Range"_s));
@@ -237,7 +240,8 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
     }
     std::unordered_map<long, KeyPart> ownParts;
     const db::Recordset columns = s.db.openRecordset(
-        u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[Flag Server Numbered], "
+        u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[ADO Data Type], "
+        "k.[Flag Server Numbered], "
         "k.[Kestrova Character Maximum Length], k.[Flag Optional], k.[Flag Has Default], k.[Flag Generated], "
         "c.[Fill The Column], c.[Code Generate Data Type], "
         "c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], c.[Flag Column Unique], "
@@ -354,12 +358,17 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         read.whole.push_back(whole);
         read.fixed.push_back(fixedKey(key));
         QStringList onlyConstant;
+        QStringList refused;
         for (const KeyPart &part : key) {
             if (part.onlyConstant) {
                 onlyConstant << part.name;
             }
+            if (part.refused) {
+                refused << part.name;
+            }
         }
         read.onlyConstant.push_back(onlyConstant);
+        read.refused.push_back(refused);
         key = writtenParts(key);
     }
     return read;

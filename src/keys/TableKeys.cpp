@@ -46,9 +46,9 @@ NarrowKey sharedKey(const modGenerateData::RunState &run, const WrittenKey &earl
             found.comesRound = found.comesRound || (range.kind == Kind::Numbers && range.rule &&
                                                     keptTimeValues::fComesRound(*range.rule, range.last));
         }
-        // Two texts one only by a collation that the program stands in for: the message names it.
+        // Two texts that only the collation makes one: what made them one, under which collation.
         if (found.explained.isEmpty() && a.kind == Kind::Constant && b.kind == Kind::Constant && b.rule &&
-            a.holds == Holds::Text && b.holds == Holds::Text && !run.textCollationOf(*b.rule).standIn().isEmpty()) {
+            a.holds == Holds::Text && b.holds == Holds::Text) {
             found.explained = fWhyOneKey(a.constant, b.constant, run.textCollationOf(*b.rule));
         }
         for (const ColumnValues *v : {&a, &b}) {

@@ -41,6 +41,25 @@ void TestOneKeyReasons::theReasonIsWhatMadeThePairOne_data()
                                << u" (they differ only in a character past U+FFFF under utf8mb4_general_ci)"_s;
     QTest::newRow("a width") << general << u"\uff21"_s << u"A"_s
                              << u" (they differ only in a width under utf8mb4_general_ci)"_s;
+    // A space character besides the blank is a space, whatever its width.
+    const auto spaced = [&general](const char *name, char16_t space) {
+        const QString point = u"U+"_s + QString::number(space, 16).toUpper().rightJustified(4, u'0');
+        QTest::newRow(name) << general << u"a b"_s << u"a"_s + QChar(space) + u"b"_s
+                            << u" (they differ only in a space character ("_s + point +
+                                   u") under utf8mb4_general_ci)"_s;
+    };
+    spaced("a no-break space", u'\u00a0');
+    spaced("an ogham space mark", u'\u1680');
+    spaced("an en space", u'\u2002');
+    spaced("a figure space", u'\u2007');
+    spaced("a narrow no-break space", u'\u202f');
+    spaced("a medium mathematical space", u'\u205f');
+    spaced("an ideographic space", u'\u3000');
+    QTest::newRow("two space characters")
+        << general << u"a\u00a0b c"_s << u"a\u3000b\u00a0c"_s
+        << u" (they differ only in a space character (U+00A0, U+3000) under utf8mb4_general_ci)"_s;
+    QTest::newRow("a no-break space beside case")
+        << general << u"a b"_s << u"A\u00a0b"_s << u" (by the weights of utf8mb4_general_ci)"_s;
     QTest::newRow("the collation's own weights")
         << general << u"\u00df"_s << u"s"_s << u" (by the weights of utf8mb4_general_ci)"_s;
     QTest::newRow("the same text") << general << u"a"_s << u"a"_s << QString();
