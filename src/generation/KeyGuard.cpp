@@ -86,6 +86,7 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
                     slot.known = true;
                     slot.kept = value->second.kept;
                     slot.shown = value->second.shown;
+                    slot.leftToDefault = value->second;
                     key.columns << value->second.column;
                 }
                 key.places.push_back(std::move(slot));
@@ -100,6 +101,9 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
                 // A key of the leading characters is another than the whole column's.
                 slot.prefix = prefix->second;
                 ids.last() += u':' + QString::number(slot.prefix);
+            }
+            if (const auto beside = watching.besideDefaults.find(colId); beside != watching.besideDefaults.cend()) {
+                slot.leftToDefault = beside->second;
             }
             key.places.push_back(std::move(slot));
             key.columns << found->name;
@@ -200,6 +204,21 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         for (qsizetype i = 0; i < values.size() && i < earlier.size(); ++i) {
             earlierShown << keys::fShownKeyValue(earlier[i]);
         }
+        // A part that one rule leaves to its default and another writes: the advice names that rule.
+        QString besideDefault;
+        for (qsizetype i = 0; i < qsizetype(key.places.size()) && besideDefault.isEmpty(); ++i) {
+            const Slot &slot = key.places[size_t(i)];
+            const keys::KeyDefault &value = slot.leftToDefault;
+            const bool met =
+                slot.kind == Slot::Kind::Default
+                    ? slot.known
+                    : slot.kind == Slot::Kind::Written && !value.rule.isEmpty() && m_null[slot.part] == 0 &&
+                          keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot)) ==
+                              value.kept;
+            if (met && !value.rule.isEmpty()) {
+                besideDefault = keys::fDefaultRepeatAdvice(value.column, value.shown, value.rule);
+            }
+        }
         qsizetype at = 0;
         for (const Slot &slot : key.places) {
             // The parts kept in order: a default not known has none.
@@ -228,7 +247,9 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                         u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
                         key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
                         shown.join(u", "_s) + earlierValue + u"\r\r"_s + taken +
-                        keys::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained) +
+                        (besideDefault.isEmpty()
+                             ? keys::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained)
+                             : besideDefault) +
                         u" Nothing of this row was written."_s,
                     MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
         return false;

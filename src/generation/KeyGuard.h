@@ -66,6 +66,9 @@ private:
         //! A default's value as the key compares it, and as the message shows it.
         QString kept = {};
         QString shown = {};
+        //! Of a default, or of a written column that another rule leaves to a constant default:
+        //! that default, with its column and the rule that leaves it, for the advice.
+        keys::KeyDefault leftToDefault = {};
     };
     struct Key {
         int id = 0;

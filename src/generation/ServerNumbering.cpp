@@ -133,19 +133,52 @@ void movePostgres(db::Database &target, const WrittenColumn &written, modGenerat
     window.numberingMoved(movedText(written, *move, state.increment));
 }
 
+//! The sequence a MariaDB default takes the next value of, named as the server writes a name;
+//! empty for any other default.
+QString mariaDbSequence(const QString &columnDefault)
+{
+    static const QRegularExpression nextValue(u"^nextval\\((`(?:[^`]|``)+`(?:\\.`(?:[^`]|``)+`)?)\\)$"_s);
+    const QRegularExpressionMatch match = nextValue.match(columnDefault);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+//! Where a MariaDB sequence stands: the number its next value gives and its step; none where it
+//! gives no more. The numbers it holds in hand (its cache, 1000 by default) are past what it
+//! stores as not cached, and no other session can see which it has given: such a sequence is
+//! asked for one number, and a row takes the next after it.
+std::optional<keys::ServerCount> mariaDbSequenceCount(db::Database &target, const QString &sequence)
+{
+    const db::Recordset rs = target.openRecordset(
+        u"select next_not_cached_value, increment, cache_size, minimum_value, maximum_value, cycle_option from "_s +
+        sequence);
+    if (rs.eof()) {
+        return std::nullopt;
+    }
+    const qint64 increment = rs.value(1).toLongLong();
+    qint64 next = rs.value(0).toLongLong();
+    if (rs.value(2).toLongLong() > 1) {
+        const QVariant given = target.scalar(u"select nextval("_s + sequence + u')');
+        if (given.isNull() || __builtin_add_overflow(given.toLongLong(), increment, &next)) {
+            return std::nullopt;
+        }
+    }
+    // Past its bounds a sequence that does not cycle gives no number, and one that cycles starts
+    // again: where it stands is then not where the rows' numbers are.
+    if (increment == 0 || next < rs.value(3).toLongLong() || next > rs.value(4).toLongLong()) {
+        return std::nullopt;
+    }
+    return keys::ServerCount{next, increment, false};
+}
+
 void moveMariaDb(db::Database &target, const WrittenColumn &written, modGenerateData::RunWindow &window)
 {
     // An auto-increment moves past a value given for it by itself; a default that takes the next
-    // value of a sequence names the sequence, as the server writes a name.
-    static const QRegularExpression nextValue(u"^nextval\\((`(?:[^`]|``)+`(?:\\.`(?:[^`]|``)+`)?)\\)$"_s);
+    // value of a sequence names the sequence.
     QString sequence;
     for (db::Recordset rs = target.openRecordset(u"show columns from "_s + written.statementTable); !rs.eof();
          rs.moveNext()) {
         if (rs.value(0).toString().compare(written.catalogueColumn, Qt::CaseInsensitive) == 0) {
-            const QRegularExpressionMatch match = nextValue.match(rs.value(4).toString());
-            if (match.hasMatch()) {
-                sequence = match.captured(1);
-            }
+            sequence = mariaDbSequence(rs.value(4).toString());
             break;
         }
     }
@@ -328,6 +361,11 @@ void askMariaDb(db::Database &target, const AskedTable &table, keys::TargetKeyFa
         if (rs.value(2).toInt() != 0) {
             if (count) {
                 facts.numbering[{table.id, column->id}] = *count;
+            }
+        } else if (const QString sequence = mariaDbSequence(rs.value(1).toString());
+                   column->numbered && !sequence.isEmpty()) {
+            if (const std::optional<keys::ServerCount> next = mariaDbSequenceCount(target, sequence)) {
+                facts.numbering[{table.id, column->id}] = *next;
             }
         } else if (!column->numbered) {
             if (const std::optional<keys::ColumnDefault> value = mariaDbDefault(rs.value(1))) {

@@ -176,6 +176,17 @@ void numberLeftOutColumns(Scenario &s, const std::vector<std::pair<const TableRu
 void addDefaultsThatMayMeet(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
                             const std::vector<WrittenKey> &written, long onlyRule, std::vector<NarrowKey> &narrow);
 
+//! The catalogue's constant default of a column of the type as the constant the rule editor
+//! would give it (TRUE or FALSE, YYYY-MM-DD, HH:MI:SS, YYYY-MM-DD HH:MI:SS.nnnnnn, a number or a
+//! text as written): the one form in which the check before the run and the run's guard compare
+//! it with the values written. None for a default of no such form.
+std::optional<QString> fDefaultConstant(modGenerateData::DataType type, const QString &value);
+
+//! The values a column the rule leaves to a constant default takes: that constant in every row,
+//! named by the rule; none for a column written, numbered by the server or null, or whose default
+//! is not known or not constant.
+std::optional<ColumnValues> fDefaultValues(const Scenario &s, const TableRule &rule, const RuleColumn &column);
+
 //! Tells each watched key the constant default that a part the rule leaves out takes, so that
 //! the run compares it with the values other rules write into the column.
 void describeDefaults(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,

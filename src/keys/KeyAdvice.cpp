@@ -509,6 +509,13 @@ QString fRepeatAdvice(const std::vector<KeySource> &sources, bool readsValueSour
            u" or values from a value list"_s + explained + u": "_s + onlyConstantText(fixed) + u"."_s;
 }
 
+QString fDefaultRepeatAdvice(const QString &column, const QString &value, const QString &rule)
+{
+    return u"Edit the scenario and give "_s + column + u" values of its own in the rule "_s + rule +
+           u", which leaves it to its default "_s + value + u", or give it values apart from "_s + value +
+           u" in the other rules of the table."_s;
+}
+
 QString fNarrowKeyAdvice(const NarrowKey &key)
 {
     // The rule editor offers a column it gives only a constant nothing else: the key's other
@@ -534,6 +541,9 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
                u", or make one row (an End Range equal to the Start Range)."_s;
     }
     const QString constants = constantsText(key.constants);
+    if (!key.defaultRule.isEmpty()) {
+        return fDefaultRepeatAdvice(key.leftToDefault, key.defaultValue, key.defaultRule);
+    }
     if (!key.defaultColumn.isEmpty()) {
         if (key.onlyConstant.contains(key.defaultColumn)) {
             return u"Edit the scenario and give "_s + key.defaultColumn +

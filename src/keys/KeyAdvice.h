@@ -17,6 +17,10 @@ QString fNarrowKeyText(const NarrowKey &key);
 //! What the user can do about a key that no range widening mends; empty for one that it does.
 QString fNarrowKeyAdvice(const NarrowKey &key);
 
+//! What to do about a key that repeats where the rule `rule` leaves its column `column` to the
+//! constant default `value`, which another rule writes.
+QString fDefaultRepeatAdvice(const QString &column, const QString &value, const QString &rule);
+
 //! The advice for a key that its columns, its range or its parent's rows give too few values
 //! and no value source feeds: fewer rows, a range that fits, or a value list.
 QString fFewerRowsAdvice(bool oneColumn);

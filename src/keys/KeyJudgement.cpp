@@ -547,6 +547,9 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
                        false, false, false, nulls};
     std::vector<KeyPart> parts;
     bool serverNumbered = false;
+    // A part left to a constant default is that constant in every row, compared as a constant
+    // another rule writes is.
+    bool defaulted = false;
     size_t nullParts = 0;
     for (const long id : whole) {
         const auto column = keys.columns.find(id);
@@ -584,6 +587,11 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
             continue;
         }
         if (!part.written) {
+            if (const std::optional<ColumnValues> value = fDefaultValues(s, rule, column->second)) {
+                written.values.columns << part.name;
+                written.values.values.push_back(*value);
+                defaulted = true;
+            }
             continue;
         }
         parts.push_back(part);
@@ -591,11 +599,11 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
         written.values.columns << part.name;
         written.values.values.push_back(column->second.values);
     }
-    written.apart = parts.empty() && !serverNumbered;
+    written.apart = parts.empty() && !serverNumbered && !defaulted;
     // Columns that all take one number of each row (a constant takes any) are counted together;
-    // the server's numbers are not made so.
+    // the server's numbers and a default are not made so.
     keptValues::NumberedColumns together;
-    bool numbered = !parts.empty() && !serverNumbered;
+    bool numbered = !parts.empty() && !serverNumbered && !defaulted;
     std::optional<std::pair<long, long>> numbers;
     for (const KeyPart &part : parts) {
         numbered = numbered && part.rule && part.source.fromRowNumber && part.source.parentRule == 0 &&
@@ -621,6 +629,31 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
         written.counted = k >= keys.own || countKey(s, rule, keys.keys[k]).exact;
     }
     return written;
+}
+
+//! Of two rules' keys told to meet, the column one of them leaves to a constant default: named
+//! with that rule, in place of a constant another rule could write otherwise.
+void nameDefaults(const std::vector<WrittenKey> &written, std::vector<NarrowKey> &narrow)
+{
+    for (NarrowKey &key : narrow) {
+        if (key.otherRule == 0 || !key.defaultColumn.isEmpty()) {
+            continue;
+        }
+        for (const WrittenKey &w : written) {
+            if ((w.values.rule != key.rule && w.values.rule != key.otherRule) || w.values.columns != key.columns) {
+                continue;
+            }
+            for (size_t i = 0; i < w.values.values.size() && key.defaultRule.isEmpty(); ++i) {
+                const ColumnValues &value = w.values.values[i];
+                if (!value.defaultRule.isEmpty() && key.columns.contains(value.name)) {
+                    key.defaultRule = value.defaultRule;
+                    key.leftToDefault = value.name;
+                    key.defaultValue = value.constant;
+                    key.constants.removeOne(value.constant);
+                }
+            }
+        }
+    }
 }
 
 //! Tells `progress` of the values that the counts of each rule's keys make, as they go.
@@ -700,6 +733,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, con
         }
     }
     fJudgeTableKeys(s.run, s.budget, written, onlyRule, narrow, watched);
+    nameDefaults(written, narrow);
     addDefaultsThatMayMeet(s, read, written, onlyRule, narrow);
     if (watched != nullptr) {
         watchOwnCollations(read, written, *watched);

@@ -1,6 +1,10 @@
 #include "keys/JudgedRules.h"
+
+#include "generation/modColumnValues.h"
 #include "keys/KeySameness.h"
 #include "keys/NarrowKey.h"
+#include "scenarios/modTTRandRTDmaintenance.h"
+#include "shell/modConsistencyCheck.h"
 
 #include <algorithm>
 #include <limits>
@@ -67,6 +71,64 @@ bool apartBesideColumn(const Scenario &s, const WrittenKey &leaving, const RuleK
 }
 
 } // namespace
+
+std::optional<QString> fDefaultConstant(modGenerateData::DataType type, const QString &value)
+{
+    using modGenerateData::DataType;
+    QString text = value;
+    switch (type) {
+    case DataType::Boolean:
+        if (const std::optional<bool> truth = modColumnValues::fBooleanTruth(value)) {
+            return *truth ? u"TRUE"_s : u"FALSE"_s;
+        }
+        return std::nullopt;
+    case DataType::Date:
+        return modConsistencyCheck::fValidDate(text, false) ? std::optional(text) : std::nullopt;
+    case DataType::Time:
+        return modConsistencyCheck::fValidTime(text, false) ? std::optional(text) : std::nullopt;
+    case DataType::TimeStamp: {
+        // The catalogue leaves out a fraction of a second that is 0, and zeros past its last digit.
+        text = text.trimmed();
+        if (text.size() == 19) {
+            text += u'.';
+        }
+        if (text.size() > 19 && text.size() < 26 && text.at(19) == u'.') {
+            text = text.leftJustified(26, u'0');
+        }
+        return modConsistencyCheck::fValidTimestamp(text, false) ? std::optional(text) : std::nullopt;
+    }
+    default:
+        break;
+    }
+    const modGenerateData::ValueKind kind = modGenerateData::kindOf(type);
+    if (kind == modGenerateData::ValueKind::Number || kind == modGenerateData::ValueKind::Character) {
+        return value;
+    }
+    // A Blob's default is of no form the rule editor writes.
+    return std::nullopt;
+}
+
+std::optional<ColumnValues> fDefaultValues(const Scenario &s, const TableRule &rule, const RuleColumn &column)
+{
+    const KeyPart &part = column.part;
+    if (part.written || part.serverNumbered || part.null || part.noValue) {
+        return std::nullopt;
+    }
+    const ColumnDefault *value = s.target.defaultOf(rule.tableId, part.column);
+    if (value == nullptr || !value->constant) {
+        return std::nullopt;
+    }
+    const std::optional<QString> constant = fDefaultConstant(column.values.type, value->value);
+    if (!constant) {
+        return std::nullopt;
+    }
+    ColumnValues values = column.values;
+    values.kind = ColumnValues::Kind::Constant;
+    values.constant = *constant;
+    values.rule.reset();
+    values.defaultRule = modTTRandRTDmaintenance::fTableRuleLabel(rule.table, rule.start, rule.end);
+    return values;
+}
 
 std::tuple<long, long, long> takenRange(const ServerNumbers &numbers, qint64 rows)
 {
@@ -198,23 +260,36 @@ void describeDefaults(Scenario &s, const ReadRules &read, WatchedKeys &watched)
                 if (value == nullptr || !value->constant || !leftToDefault(keys, id)) {
                     continue;
                 }
-                // The default as the written values of its column are compared: a number by its
-                // value, a text by the key's collation. A date or any other value is written in a
-                // form of the run's options, which the catalogue's literal need not be.
+                // The default as the written values of its column are compared: the constant the
+                // rule editor would write for it, as the run writes that constant (the servers
+                // asked take dates, times and timestamps in the constant's own form), then as its
+                // column keeps it.
                 const std::shared_ptr<const modGenerateData::ColumnRule> made = runRule(s, *rule, id);
                 if (!made) {
                     continue;
                 }
-                const modGenerateData::ValueKind kind = modGenerateData::kindOf(made->dataType);
-                if (kind != modGenerateData::ValueKind::Number && kind != modGenerateData::ValueKind::Character) {
+                const std::optional<QString> constant = fDefaultConstant(made->dataType, value->value);
+                if (!constant) {
                     continue;
+                }
+                QString written = *constant;
+                if (made->dataType == modGenerateData::DataType::Boolean) {
+                    written = modColumnValues::fBooleanValue(written);
                 }
                 const auto own = key.collations.find(id);
                 const textCollation::TextCollation &collation =
                     own == key.collations.cend() ? s.run.textCollationOf(*made)
                                                  : s.run.collations.of(own->second, made->nativeType, made->fixedWidth);
-                watched.leftToDefault(
-                    rule->id, id, {keyValues::fKeySameness(*made, value->value, collation), value->value, made->name});
+                const KeyDefault taken{keyValues::fKeySameness(*made, written, collation), *constant, made->name,
+                                       modTTRandRTDmaintenance::fTableRuleLabel(rule->table, rule->start, rule->end)};
+                watched.leftToDefault(rule->id, id, taken);
+                // The other rules of the table that write the column are told of it too, for the
+                // advice should one of their rows repeat it.
+                for (const auto &[other, otherKeys] : read) {
+                    if (other->tableId == rule->tableId && other->id != rule->id) {
+                        watched.writtenBesideDefault(other->id, id, taken);
+                    }
+                }
             }
         }
     }

@@ -43,6 +43,11 @@ struct NarrowKey {
     //! this rule writes from `otherSources`.
     QString defaultColumn;
     QString defaultExpression;
+    //! Of two rules' keys that meet where one leaves `leftToDefault` to the constant default
+    //! `defaultValue`: that rule's label ("t (1-5)").
+    QString defaultRule;
+    QString leftToDefault;
+    QString defaultValue;
     //! Its columns keep only `capacity` different keys, whatever its range: the value check cuts
     //! or bounds what they cannot hold.
     bool cut = false;

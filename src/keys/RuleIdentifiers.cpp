@@ -68,6 +68,10 @@ bool sameConstant(const QString &a, const QString &b, bool numeric, const textCo
 //! `10:00:00.0` one time.
 bool sameConstant(const ColumnValues &a, const ColumnValues &b, const textCollation::TextCollation &collation)
 {
+    if (a.type == modGenerateData::DataType::Boolean && b.type == a.type) {
+        // The run writes TRUE for true whatever its case, anything else for false.
+        return (a.constant.trimmed().toUpper() == u"TRUE") == (b.constant.trimmed().toUpper() == u"TRUE");
+    }
     if (a.type == b.type) {
         const std::optional<QString> datedA = keptTimeValues::fDatedConstant(a.type, a.constant);
         const std::optional<QString> datedB = keptTimeValues::fDatedConstant(b.type, b.constant);
@@ -339,6 +343,9 @@ QString ColumnValues::text() const
         return (constant.isEmpty() ? QString() : u"the constant "_s + fShownKeyValue(constant) + u" with "_s) +
                u"the range "_s + QString::number(first) + u"-"_s + QString::number(last);
     case Kind::Constant:
+        if (!defaultRule.isEmpty()) {
+            return u"the default "_s + fShownKeyValue(constant) + u" of "_s + name;
+        }
         return u"the constant "_s + fShownKeyValue(constant);
     case Kind::Parent:
         return parentRows.isEmpty() ? u"the rows of table "_s + parentName : parentRows;

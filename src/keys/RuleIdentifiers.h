@@ -60,6 +60,9 @@ struct ColumnValues {
     //! The column rule as a run reads it, for a column whose values follow from the number: its
     //! values are then made as the run makes them.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;
+    //! Of a column the rule leaves to a constant default of the target's, `constant`: the rule's
+    //! label ("t (1-5)"); empty for any other.
+    QString defaultRule = {};
 
     //! "the range 1-10", "the constant 7", "the rows of table P".
     QString text() const;

@@ -30,6 +30,7 @@ struct KeyDefault {
     QString kept;
     QString shown;
     QString column; //!< its name
+    QString rule;   //!< the label of the rule that leaves it to its default ("t (1-5)")
 };
 
 //! What a column of a watched key takes its values from, as the guard's advice names it when the
@@ -72,6 +73,9 @@ struct WatchedKey {
     //! The columns of `whole` the rule leaves to a constant default of the target's, by column id;
     //! a column left to its default and not named here takes a value no written one is known to be.
     std::map<long, KeyDefault> defaults = {};
+    //! The columns the rule writes that another rule of the table leaves to a constant default, by
+    //! column id: a row that repeats it is told which rule that is.
+    std::map<long, KeyDefault> besideDefaults = {};
 };
 
 //! The keys the run must watch as it writes, rule by rule, as the check before the run judged
@@ -123,6 +127,20 @@ public:
                                             [column](const ServerNumbers &s) { return s.column == column; });
             if (key.whole.contains(column) && !key.columns.contains(column) && !server) {
                 key.defaults[column] = value;
+            }
+        }
+    }
+    //! Tells every watched key of the rule that writes the column that another rule leaves it to
+    //! the constant default `value`.
+    void writtenBesideDefault(long rule, long column, const KeyDefault &value)
+    {
+        const auto found = m_keys.find(rule);
+        if (found == m_keys.end()) {
+            return;
+        }
+        for (WatchedKey &key : found->second) {
+            if (key.columns.contains(column)) {
+                key.besideDefaults.try_emplace(column, value);
             }
         }
     }

@@ -100,6 +100,10 @@ private slots:
     void theServersNumbersStartWhereItsNumberingStands();
     void aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data();
     void aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt();
+    void aConstantDefaultOfEveryTypeIsComparedBeforeTheRun_data();
+    void aConstantDefaultOfEveryTypeIsComparedBeforeTheRun();
+    void aConstantInAOneColumnBlobKeyIsToldBeforeTheRun_data();
+    void aConstantInAOneColumnBlobKeyIsToldBeforeTheRun();
 };
 
 void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith_data()
@@ -448,6 +452,32 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands_data()
     rows(LiveServerKind::MariaDB, "1-5 written before the auto-increment's numbers",
          {u"create table %1.t (id integer auto_increment primary key, v integer) engine=InnoDB"_s}, 0, u"first 1-5"_s,
          {});
+    // A MariaDB SEQUENCE as the default: one that holds no numbers in hand stands where its next
+    // number is; one that does (a cache, 1000 by default) is asked for one number at the run's
+    // start, and the rows take those after it.
+    const QStringList mariaSequence{u"create sequence %1.s"_s,
+                                    u"create table %1.t (id integer default nextval(%1.s) primary key, v integer)"_s};
+    const QStringList mariaNoCache{u"create sequence %1.s nocache"_s,
+                                   u"create table %1.t (id integer default nextval(%1.s) primary key, v integer)"_s};
+    const QStringList mariaUsed{u"create sequence %1.s increment by 10"_s, u"select nextval(%1.s)"_s,
+                                u"create table %1.t (id integer default nextval(%1.s) primary key, v integer)"_s};
+    rows(LiveServerKind::MariaDB, "a sequence's numbers beside 1-5 written", mariaSequence, 0, u"1-5"_s,
+         u"Two rules for table t make its key id, one from the numbers 2-6 that the server gives and one from the "
+         "range 1-5"_s);
+    rows(LiveServerKind::MariaDB, "a sequence without a cache beside 1-5 written", mariaNoCache, 0, u"1-5"_s,
+         u"Two rules for table t make its key id, one from the numbers 1-5 that the server gives and one from the "
+         "range 1-5"_s);
+    rows(LiveServerKind::MariaDB, "1-5 written before a sequence's numbers", mariaSequence, 0, u"first 1-5"_s,
+         u"Two rules for table t make its key id, one from the range 1-5 and one from the numbers 2-6 that the "
+         "server gives"_s);
+    rows(LiveServerKind::MariaDB, "a sequence's numbers, 101-105 written", mariaSequence, 0, u"101-105"_s, {});
+    // Given 1 before the run and 11 at its start, by tens: the rows take 21-61.
+    rows(LiveServerKind::MariaDB, "a used sequence by tens, 12-16 written", mariaUsed, 0, u"12-16"_s, {});
+    rows(LiveServerKind::MariaDB, "a used sequence by tens, 17-21 written", mariaUsed, 0, u"17-21"_s,
+         u"Two rules for table t make its key id, one from the numbers 21-61 by 10 that the server gives and one "
+         "from the range 17-21"_s);
+    rows(LiveServerKind::MariaDB, "a sequence's numbers, 150 and 3 read from a file", mariaSequence, 0, u"150,3"_s,
+         u"Row 2 of the rule for table t would repeat its key id: an earlier row holds the same value."_s);
     rows(LiveServerKind::PostgreSQL, "a sequence by tens, 101-105 written", byTens, 0, u"101-105"_s, {});
     rows(LiveServerKind::PostgreSQL, "a sequence by tens, 106-110 written", byTens, 0, u"106-110"_s,
          u"Two rules for table t make its key id, one from the numbers 110-150 by 10 that the server gives and one "
@@ -512,24 +542,28 @@ void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_da
     QTest::addColumn<QString>("column");   // a as the table declares it
     QTest::addColumn<QString>("constant"); // what the second rule writes in a; empty: the range 1-5
     QTest::addColumn<QString>("told");     // how the message begins; empty: every row stored
-    const QString repeated =
-        u"Row 1 of the rule for table t would repeat its key a, b: an earlier row holds the same values."_s;
+    // A constant default is compared as a constant written is, before the run.
+    const QString repeated = u"Two rules for table t make its key a, b, one from the default "_s;
     forEachLiveServer([&repeated](auto row) {
         // The first rule leaves a to its default, the second writes it; both write b 1-5.
-        row("a constant default among the values written") << u"integer not null default 1"_s << QString() << repeated;
+        row("a constant default among the values written")
+            << u"integer not null default 1"_s << QString()
+            << repeated + u"1 of a and the range 1-5 and one from the range 1-5"_s;
         row("a constant default apart from the values written")
             << u"integer not null default 7"_s << QString() << QString();
         row("a default the server computes")
             << u"integer not null default (1 + 1)"_s << QString()
             << u"Two rules for table t make its key a, b: one leaves a to its default "_s;
-        row("a text default written again") << u"varchar(10) not null default 'K1'"_s << u"K1"_s << repeated;
+        row("a text default written again")
+            << u"varchar(10) not null default 'K1'"_s << u"K1"_s << repeated + u"K1 of a and the range 1-5"_s;
     });
     // A text that differs from the default by case only: one key to MariaDB's default collation,
     // two to PostgreSQL's.
     QTest::addRow("PostgreSQL: a text default written again in capitals")
         << LiveServerKind::PostgreSQL << u"varchar(10) not null default 'k1'"_s << u"K1"_s << QString();
     QTest::addRow("MariaDB: a text default written again in capitals")
-        << LiveServerKind::MariaDB << u"varchar(10) not null default 'k1'"_s << u"K1"_s << repeated;
+        << LiveServerKind::MariaDB << u"varchar(10) not null default 'k1'"_s << u"K1"_s
+        << repeated + u"k1 of a and the range 1-5 and one from the constant K1"_s;
 }
 
 void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
@@ -576,6 +610,145 @@ void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
     // Stopped before the second rule's first row, the first rule's stay; told before the run,
     // nothing was sent.
     QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), message.startsWith(u"Row "_s) ? 5 : 0);
+}
+
+void tst_LeftOutPartsLive::aConstantDefaultOfEveryTypeIsComparedBeforeTheRun_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("column");   // a as the table declares it
+    QTest::addColumn<QString>("constant"); // what the second rule writes in a
+    QTest::addColumn<QString>("shown");    // the default as the message names it; empty: every row stored
+    // The first rule leaves a to its default, the second writes the constant; both write b 1-5.
+    const auto rows = [](LiveServerKind kind, const char *name, const QString &column, const QString &constant,
+                         const QString &shown) {
+        QTest::addRow("%s: %s", qPrintable(liveServer(kind).name), name) << kind << column << constant << shown;
+    };
+    for (const LiveServerKind kind : {LiveServerKind::PostgreSQL, LiveServerKind::MariaDB}) {
+        const bool pg = kind == LiveServerKind::PostgreSQL;
+        rows(kind, "a Boolean default written again", u"boolean not null default true"_s, u"TRUE"_s, u"TRUE"_s);
+        rows(kind, "a Boolean default apart from the value written", u"boolean not null default false"_s, u"TRUE"_s,
+             {});
+        rows(kind, "a date default written again", u"date not null default '2024-02-29'"_s, u"2024-02-29"_s,
+             u"2024-02-29"_s);
+        rows(kind, "a date default apart from the value written", u"date not null default '2024-02-29'"_s,
+             u"2024-03-01"_s, {});
+        rows(kind, "a time default written again", u"time not null default '10:30:00'"_s, u"10:30:00"_s, u"10:30:00"_s);
+        rows(kind, "a time default apart from the value written", u"time not null default '10:30:00'"_s, u"10:30:01"_s,
+             {});
+        const QString timestamp = pg ? u"timestamp"_s : u"datetime"_s;
+        rows(kind, "a timestamp default written again", timestamp + u" not null default '2024-01-01 10:00:00'"_s,
+             u"2024-01-01 10:00:00.000000"_s, u"2024-01-01 10:00:00.000000"_s);
+        rows(kind, "a timestamp default apart from the value written",
+             timestamp + u" not null default '2024-01-01 10:00:00'"_s, u"2024-01-01 10:00:01.000000"_s, {});
+        rows(kind, "a number default written again another way", u"integer not null default 7"_s, u"07"_s, u"7"_s);
+        rows(kind, "a number default apart from the value written", u"integer not null default 7"_s, u"8"_s, {});
+        rows(kind, "a text default written again", u"varchar(10) not null default 'K1'"_s, u"K1"_s, u"K1"_s);
+        // Values the check cannot count, read from a file: the run stops before the row, naming
+        // the rule that leaves a to its default.
+        rows(kind, "a number default among the values read from a file", u"integer not null default 1"_s, u"file:5,1"_s,
+             u"1"_s);
+    }
+}
+
+void tst_LeftOutPartsLive::aConstantDefaultOfEveryTypeIsComparedBeforeTheRun()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, column);
+    QFETCH(QString, constant);
+    QFETCH(QString, shown);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema = readLiveSchema(
+        server, Schema, {u"create table %1.t (a "_s + column + u", b integer not null, v integer, unique (a, b))"_s},
+        {u"t"_s});
+    createRunScenario();
+    setRunQuantity(5);
+    setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
+    setColumnRule(u"b"_s, u"Start Range"_s, 1);
+    setColumnRule(u"b"_s, u"End Range"_s, 5);
+    const long second = secondRule();
+    setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
+    const bool fromFile = constant.startsWith(u"file:"_s);
+    if (fromFile) {
+        const db::Recordset a = columnRuleOf(u"a"_s, u"t"_s);
+        readKeyFromFile(second, long(a.value(3).toLongLong()), long(a.value(2).toLongLong()),
+                        fileOf(f.folder(), u"a.txt"_s, constant.mid(5).split(u',').join(u'\n').toUtf8() + '\n'));
+    } else {
+        setColumnRule(u"a"_s, u"Constant Value"_s, constant, second);
+        setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
+    }
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const QString table = schema->table(u"t"_s);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (shown.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(ran);
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 10);
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString message = f.ui().messages.first().text;
+    QVERIFY2(message.contains(u"the rule t (1-5), which leaves it to its default "_s + shown), qPrintable(message));
+    if (fromFile) {
+        // Stopped before the second rule's second row: the first rule's rows and its first stay.
+        QVERIFY2(message.startsWith(u"Row 2 of the rule for table t would repeat its key a, b"_s), qPrintable(message));
+        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 6);
+        return;
+    }
+    // Told before the run, naming the default and the rule that leaves a to it: nothing was sent.
+    QVERIFY2(message.startsWith(u"Two rules for table t make its key a, b, one from the default "_s + shown +
+                                u" of a and the range 1-5 and one from the constant "_s + constant +
+                                u" and the range 1-5: the key would repeat."_s),
+             qPrintable(message));
+    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+}
+
+void tst_LeftOutPartsLive::aConstantInAOneColumnBlobKeyIsToldBeforeTheRun_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<int>("rows");
+    forEachLiveServer([](auto row) {
+        row("100 rows") << 100;
+        row("one row") << 1;
+    });
+}
+
+void tst_LeftOutPartsLive::aConstantInAOneColumnBlobKeyIsToldBeforeTheRun()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(int, rows);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    // uuid, read as a Blob, takes only a constant in the rule editor: every row the same key.
+    const auto schema = readLiveSchema(
+        server, Schema,
+        {u"create table %1.t (id integer primary key, uuid "_s + binaryColumn(server) + u" unique, v integer)"_s},
+        {u"t"_s});
+    createRunScenario();
+    setRunQuantity(rows);
+    setColumnRule(u"uuid"_s, u"Flag Exclude"_s, 0);
+    setColumnRule(u"uuid"_s, u"Code Generate Data Type"_s, u"D"_s);
+    setColumnRule(u"uuid"_s, u"Constant Value"_s, u"ab"_s);
+
+    HeadlessRunWindow window;
+    const bool written = f.runToFile(u"DB2 Universal Database"_s, u"t.sql"_s, nullptr, &window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (rows == 1) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(written);
+        return;
+    }
+    QVERIFY(!written);
+    // Told by the check before the run, which comes before the question about the file: no file.
+    QCOMPARE(f.ui().messages.size(), 1);
+    QVERIFY2(f.ui().messages.first().text.startsWith(u"The rule for table t makes 100 rows, but its key uuid "_s),
+             qPrintable(f.ui().messages.first().text));
+    QVERIFY(!QFile::exists(window.path));
 }
 
 QTEST_MAIN(tst_LeftOutPartsLive)
