@@ -108,12 +108,36 @@ bool repairedValue(const RunState &run, const ColumnRule &rule, QString &value)
                                                 rule.generatedValueTooLarge, false, range);
 }
 
+//! Whether the column's character set holds every character of the value; one it does not hold
+//! stops the run with a message naming it, since the server refuses the row rather than store
+//! another character.
+bool heldByTheColumn(const RunState &run, const ColumnRule &rule, const QString &value)
+{
+    // Every character set holds ASCII: most values need no look-up of their column's collation.
+    if (std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        return true;
+    }
+    const textCollation::TextCollation &collation = run.textCollationOf(rule);
+    const std::optional<char32_t> notHeld = collation.notHeldIn(value);
+    if (!notHeld) {
+        return true;
+    }
+    modValueChecks::RefuseColumnValue(run,
+                                      u"The character set of the column's collation "_s + collation.name() +
+                                          u" does not hold the character "_s + QString::fromUcs4(&*notHeld, 1) +
+                                          u" (U+"_s +
+                                          QString::number(quint32(*notHeld), 16).toUpper().rightJustified(4, u'0') +
+                                          u"): the server refuses the value."_s,
+                                      value);
+    return false;
+}
+
 //! The same, where a number column's text that is no number stops the run with a message naming it.
 bool checkedValue(const RunState &run, const ColumnRule &rule, QString &value)
 {
     const QString before = value;
     if (repairedValue(run, rule, value)) {
-        return true;
+        return heldByTheColumn(run, rule, value);
     }
     modValueChecks::RefuseColumnValue(
         run, u"Data type "_s + rule.dataTypeName + u" must be numeric with no digit grouping symbols."_s, before);

@@ -144,7 +144,11 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     // Without a target they are not known, and are never guessed.
     keys::JudgedTarget judged = modSQLWriters::fJudgedTarget(modSQLWriters::currentDialect(), target);
     if (target != nullptr) {
-        judged.collations = serverCollations::fAskingServer(*target, std::move(judged.collations));
+        judged.collations =
+            serverCollations::fAskingServer(*target, std::move(judged.collations), [&window](const QString &text) {
+                window.setStatusText(text);
+                window.keepAlive();
+            });
         serverCollations::fAskColumnCollations(repository.db(), gDBSId, gTSOId, *target, judged.collations);
     }
     run.collations = judged.collations;

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace kestrova::textCollation
@@ -33,6 +36,27 @@ struct CharacterWeights {
     QHash<QString, std::vector<QString>> contractions;
     //! Letters that start a contraction.
     QString contractionStarts;
+    //! Of each code point read, whether a text holding it is weighed whole by the server: a
+    //! character that the collation may weigh with its neighbours (a combining mark, a follower of
+    //! one of the algorithm's contractions, a vowel written before its consonant). Empty where no
+    //! character is.
+    std::vector<bool> weighedWhole;
+    //! A character past those read is weighed whole by the server (each of them weighs otherwise).
+    bool beyondWeighedWhole = false;
+    //! Of each code point read, whether the server's comparisons part it from the characters the
+    //! table weighs alike: it is weighed by its own code point. Empty where none is.
+    std::vector<bool> ownWeight;
+    //! Of each code point read, whether the column's character set holds it; empty where all are.
+    //! One it does not hold is refused by the server, never stored as another character.
+    std::vector<bool> held;
+    //! Whether characters past those read are held.
+    bool beyondHeld = true;
+
+    bool weighsWhole(char32_t c) const
+    {
+        return c < read ? c < weighedWhole.size() && weighedWhole[c] : beyondWeighedWhole;
+    }
+    bool holds(char32_t c) const { return c < read ? held.empty() || held[c] : beyondHeld; }
 
     //! The weights of a code point read, at a level.
     QStringView at(char32_t c, int level) const
@@ -40,6 +64,43 @@ struct CharacterWeights {
         const size_t entry = size_t(c) * size_t(levels) + size_t(level);
         return {units.data() + starts[entry], qsizetype(starts[entry + 1] - starts[entry])};
     }
+};
+
+//! The server's weights of a whole text, as `CharacterWeights::at` gives a character's, level after
+//! level, each level's apart from the next by the unit 0x100: asked of the server once per text
+//! while the run lasts.
+class WholeTextWeights
+{
+public:
+    using Ask = std::function<std::vector<QString>(const QString &)>;
+    explicit WholeTextWeights(Ask ask) : m_ask(std::move(ask)) {}
+
+    QString of(const QString &text) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_known.constFind(text);
+        if (found != m_known.cend()) {
+            return *found;
+        }
+        const std::vector<QString> levels = m_ask(text);
+        QString key;
+        for (size_t level = 0; level < levels.size(); ++level) {
+            if (level > 0) {
+                key += QChar(char16_t(0x100));
+            }
+            key += levels[level];
+        }
+        if (m_known.size() > 100000) {
+            m_known.clear();
+        }
+        m_known.insert(text, key);
+        return key;
+    }
+
+private:
+    Ask m_ask;
+    mutable std::mutex m_mutex;
+    mutable QHash<QString, QString> m_known;
 };
 
 } // namespace kestrova::textCollation

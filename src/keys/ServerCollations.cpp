@@ -3,10 +3,15 @@
 #include "keys/CharacterWeights.h"
 #include "platform/Errors.h"
 
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
 #include <QRegularExpression>
 
 #include <array>
 #include <map>
+#include <mutex>
 
 namespace kestrova::serverCollations
 {
@@ -106,15 +111,130 @@ std::vector<int> levelsOf(db::Database &target, const QString &collation, const 
     return {1};
 }
 
-void readPlane(db::Database &target, const Weigher &weigher, char32_t base, std::vector<std::vector<QString>> &read)
+const QStringList UnicodeSets{u"utf8mb4"_s, u"utf8mb3"_s, u"utf8"_s, u"ucs2"_s, u"utf16"_s, u"utf16le"_s, u"utf32"_s};
+
+//! Whether the character set holds the character numbered by `codePoint`: it comes back as itself,
+//! not as the "?" the server puts for one it does not hold.
+QString heldText(const Weigher &weigher, const QString &codePoint)
+{
+    return u"hex(convert("_s + weigher.character(codePoint) + u" using utf32)) = hex(char("_s + codePoint +
+           u" using utf32))"_s;
+}
+
+//! The weights of each character of a plane into `read`; where `held` is given, whether the
+//! character set holds each.
+void readPlane(db::Database &target, const Weigher &weigher, char32_t base, std::vector<std::vector<QString>> &read,
+               std::vector<bool> *held)
 {
     const QString filter = base == 0 ? u" where n < 55296 or n > 57343"_s : QString();
-    db::Recordset rs = target.openRecordset(u"select n, "_s + weigher.weights(weigher.character(u"n"_s)) + u" from "_s +
-                                            numbersFrom(base) + filter);
+    const QString heldColumn = held != nullptr ? u", "_s + heldText(weigher, u"n"_s) : QString();
+    db::Recordset rs = target.openRecordset(u"select n, "_s + weigher.weights(weigher.character(u"n"_s)) + heldColumn +
+                                            u" from "_s + numbersFrom(base) + filter);
+    const int heldAt = 1 + int(weigher.levels.size());
     for (; !rs.eof(); rs.moveNext()) {
         const qint64 n = rs.value(0).toLongLong();
         if (n >= 0 && size_t(n) < read.size()) {
             read[size_t(n)] = unitsOfRow(rs, 1, weigher.levels.size());
+            if (held != nullptr && rs.value(heldAt).toInt() == 0) {
+                (*held)[size_t(n)] = false;
+            }
+        }
+    }
+}
+
+//! The characters of the first two planes that a Unicode collation of the algorithm may weigh
+//! with their neighbours: combining marks, the vowels written before their consonant, and every
+//! character that follows another in one of the algorithm's contractions (those of ICU's root,
+//! l with a middle dot).
+const std::vector<bool> &weighedWithNeighbours()
+{
+    static const std::vector<bool> marked = [] {
+        std::vector<bool> made(0x20000, false);
+        for (char32_t c = 0; c < made.size(); ++c) {
+            const auto type = int8_t(u_charType(UChar32(c)));
+            made[c] = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+                      u_hasBinaryProperty(UChar32(c), UCHAR_LOGICAL_ORDER_EXCEPTION);
+        }
+        made[0xB7] = true;
+        made[0x387] = true;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *root = ucol_open("", &status);
+        USet *contractions = uset_openEmpty();
+        if (U_SUCCESS(status) && root != nullptr) {
+            ucol_getContractionsAndExpansions(root, contractions, nullptr, true, &status);
+        }
+        std::array<UChar, 64> text{};
+        for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(contractions); ++item) {
+            UChar32 start = 0;
+            UChar32 end = 0;
+            UErrorCode itemStatus = U_ZERO_ERROR;
+            const int32_t length =
+                uset_getItem(contractions, item, &start, &end, text.data(), int32_t(text.size()), &itemStatus);
+            // ICU's own marks of its index boundaries (noncharacters first) are no contraction of
+            // the algorithm's.
+            if (U_FAILURE(itemStatus) || length <= 0 ||
+                u_hasBinaryProperty(UChar32(text[0]), UCHAR_NONCHARACTER_CODE_POINT)) {
+                continue;
+            }
+            const QString contraction = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), length);
+            const QList<uint> codePoints = contraction.toUcs4();
+            for (qsizetype i = 1; i < codePoints.size(); ++i) {
+                if (codePoints[i] < made.size()) {
+                    made[codePoints[i]] = true;
+                }
+            }
+        }
+        uset_close(contractions);
+        if (root != nullptr) {
+            ucol_close(root);
+        }
+        return made;
+    }();
+    return marked;
+}
+
+//! Proves the table read against the server's own comparisons: of the characters the table weighs
+//! alike, each is compared by the server with the first; one the server holds apart (big5's
+//! characters, whose WEIGHT_STRING gives many the same weight) is weighed by its own code point.
+void proveAgainstComparisons(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
+{
+    QHash<QString, char32_t> first;
+    std::vector<std::pair<char32_t, char32_t>> alike;
+    for (char32_t c = 0; c < weights.read; ++c) {
+        if (!weights.holds(c) || (c >= 0xD800 && c <= 0xDFFF)) {
+            continue;
+        }
+        QString whole;
+        for (int level = 0; level < weights.levels; ++level) {
+            whole += weights.at(c, level);
+            whole += QChar(char16_t(0x100));
+        }
+        const auto found = first.constFind(whole);
+        if (found == first.cend()) {
+            first.insert(whole, c);
+        } else {
+            alike.emplace_back(*found, c);
+        }
+    }
+    constexpr size_t Batch = 2000;
+    for (size_t from = 0; from < alike.size(); from += Batch) {
+        QStringList rows;
+        for (size_t i = from; i < std::min(alike.size(), from + Batch); ++i) {
+            rows << u"select "_s + QString::number(alike[i].first) + u" a, "_s + QString::number(alike[i].second) +
+                        u" b"_s;
+        }
+        db::Recordset rs =
+            target.openRecordset(u"select b from ("_s + rows.join(u" union all "_s) + u") p where "_s +
+                                 weigher.character(u"a"_s) + u" collate "_s + weigher.collation + u" <> "_s +
+                                 weigher.character(u"b"_s) + u" collate "_s + weigher.collation);
+        for (; !rs.eof(); rs.moveNext()) {
+            const qint64 c = rs.value(0).toLongLong();
+            if (c >= 0 && c < qint64(weights.read)) {
+                if (weights.ownWeight.empty()) {
+                    weights.ownWeight.assign(weights.read, false);
+                }
+                weights.ownWeight[size_t(c)] = true;
+            }
         }
     }
 }
@@ -231,10 +351,17 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
     // weighs each from its code point; its other weights are those the next plane's first has.
     weights->beyond = weights->beyondAlike ? smile : unitsOfRow(rs, int(2 * levels), levels);
 
+    const bool unicode = UnicodeSets.contains(charset);
     std::vector<std::vector<QString>> read(weights->read);
-    readPlane(target, weigher, 0, read);
+    if (!unicode) {
+        weights->held.assign(weights->read, true);
+        const QString past = QString::number(0x1F600);
+        weights->beyondHeld = target.scalar(u"select "_s + heldText(weigher, past)).toInt() != 0;
+    }
+    std::vector<bool> *held = unicode ? nullptr : &weights->held;
+    readPlane(target, weigher, 0, read, held);
     if (!weights->beyondAlike) {
-        readPlane(target, weigher, Plane, read);
+        readPlane(target, weigher, Plane, read, held);
     }
     if (weigher.levels == std::vector<int>{1, 3}) {
         // Counting case but not accents, the server passes over the case of what has no letter's
@@ -261,12 +388,55 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
     for (size_t level = 0; level < levels; ++level) {
         weights->blank.push_back(weights->at(U' ', int(level)).toString());
     }
-    static const QStringList UnicodeSets{u"utf8mb4"_s, u"utf8mb3"_s, u"utf8"_s, u"ucs2"_s,
-                                         u"utf16"_s,   u"utf16le"_s, u"utf32"_s};
-    if (UnicodeSets.contains(charset) && tailorsALanguage(collation)) {
+    if (unicode && tailorsALanguage(collation)) {
         addContractions(target, weigher, *weights);
     }
+    if (unicode) {
+        // The server's WEIGHT_STRING of a whole text is its comparison's: a text holding a character
+        // that may be weighed with its neighbours, or one past those read, is asked of it whole.
+        const std::vector<bool> &marked = weighedWithNeighbours();
+        weights->weighedWhole.assign(marked.begin(), marked.begin() + std::min<size_t>(marked.size(), weights->read));
+        weights->beyondWeighedWhole = !weights->beyondAlike;
+    } else {
+        proveAgainstComparisons(target, weigher, *weights);
+    }
     return weights;
+}
+
+//! The weights read while the program runs, by the server, its version and the collation: read
+//! once, whatever the runs that need them.
+struct ReadWeights {
+    std::mutex mutex;
+    std::map<QString, std::shared_ptr<const CharacterWeights>> byServer;
+};
+
+ReadWeights &readWeightsKept()
+{
+    static ReadWeights kept;
+    return kept;
+}
+
+//! The server's weights of whole texts of the collation, over the run's connection.
+std::shared_ptr<const textCollation::WholeTextWeights> wholeTextWeights(db::Database &target, const QString &collation,
+                                                                        const QString &charset, int levels)
+{
+    Weigher weigher{collation, charset, {1}};
+    if (levels > 1) {
+        weigher.levels = levelsOf(target, collation, charset);
+    }
+    const QString sql = u"select "_s + weigher.weights(u"convert(? using "_s + charset + u")"_s);
+    db::Database *server = &target;
+    return std::make_shared<const textCollation::WholeTextWeights>(
+        [server, sql, levels = weigher.levels](const QString &text) {
+            const QVariantList params(qsizetype(levels.size()), text);
+            const db::Recordset rs = server->openRecordset(sql, params);
+            std::vector<QString> units = unitsOfRow(rs, 0, levels.size());
+            if (levels == std::vector<int>{1, 3} && units[1].size() > units[0].size()) {
+                // Case is passed over where there is no letter's weight, as for each character read.
+                units[1].truncate(units[0].size());
+            }
+            return units;
+        });
 }
 
 } // namespace
@@ -340,7 +510,8 @@ void fAskColumnCollations(db::Database &repository, long dbsId, long tsoId, db::
 }
 
 std::optional<TextCollation> fMariaDbCollation(db::Database &target, const QString &collation,
-                                               const QString &nativeType)
+                                               const QString &nativeType, const QString &server,
+                                               const std::function<void(const QString &)> &status)
 {
     const QString name = collation.trimmed().toLower();
     const QString type = nativeType.trimmed().toLower().section(u'(', 0, 0).trimmed();
@@ -349,14 +520,36 @@ std::optional<TextCollation> fMariaDbCollation(db::Database &target, const QStri
         return std::nullopt;
     }
     const QString charset = name.section(u'_', 0, 0);
-    static const QStringList UnicodeSets{u"utf8mb4"_s, u"utf8mb3"_s, u"utf8"_s, u"ucs2"_s,
-                                         u"utf16"_s,   u"utf16le"_s, u"utf32"_s};
     // The code points of a Unicode set's *_bin, and *_general_ci's own table, are the server's.
     if (UnicodeSets.contains(charset) &&
         (name.endsWith(u"_bin"_s) || name.endsWith(u"_general_ci"_s) || name.endsWith(u"_general_nopad_ci"_s))) {
         return std::nullopt;
     }
-    return TextCollation(readWeights(target, name, charset), !name.contains(u"nopad"_s), name);
+    std::shared_ptr<const CharacterWeights> weights;
+    ReadWeights &kept = readWeightsKept();
+    const QString key = server.isEmpty() ? QString() : server + u'\n' + name;
+    if (!key.isEmpty()) {
+        const std::lock_guard lock(kept.mutex);
+        const auto found = kept.byServer.find(key);
+        if (found != kept.byServer.end()) {
+            weights = found->second;
+        }
+    }
+    if (!weights) {
+        if (status) {
+            status(u"Reading the weights of collation "_s + name + u" from the server"_s);
+        }
+        weights = readWeights(target, name, charset);
+        if (!key.isEmpty()) {
+            const std::lock_guard lock(kept.mutex);
+            kept.byServer[key] = weights;
+        }
+    }
+    std::shared_ptr<const textCollation::WholeTextWeights> whole;
+    if (weights->beyondWeighedWhole || !weights->weighedWhole.empty()) {
+        whole = wholeTextWeights(target, name, charset, weights->levels);
+    }
+    return TextCollation(weights, !name.contains(u"nopad"_s), name, std::move(whole));
 }
 
 std::optional<TextCollation> fPostgresCollation(db::Database &target, const QString &stored, const QString &nativeType,
@@ -387,29 +580,46 @@ std::optional<TextCollation> fPostgresCollation(db::Database &target, const QStr
     return TextCollation::icu(rs.value(2).toString(), padded, collation);
 }
 
-textCollation::TargetCollations fAskingServer(db::Database &target, textCollation::TargetCollations modelled)
+textCollation::TargetCollations fAskingServer(db::Database &target, textCollation::TargetCollations modelled,
+                                              const std::function<void(const QString &)> &status)
 {
     db::Database *server = &target;
-    // A server that cannot answer (a catalogue or function it lacks) leaves the program's own rule,
-    // which names the collation it stands in for where it is not the server's.
-    switch (modelled.server()) {
-    case Server::MariaDB:
-        modelled.askServer(
-            [server](const QString &collation, const QString &nativeType, bool) -> std::optional<TextCollation> {
-                try {
-                    return fMariaDbCollation(*server, collation, nativeType);
-                } catch (const DbError &) {
-                    return std::nullopt;
-                }
-            });
+    const Server kind = modelled.server();
+    // A server that cannot answer (a catalogue or function it lacks, a time limit on statements)
+    // leaves the program's own rule, which names the collation it stands in for and that the
+    // question failed, with the server's answer.
+    const auto failed = [kind](const QString &collation, const QString &nativeType, bool fixedWidth,
+                               const QString &question, const DbError &e) {
+        return textCollation::collationOf(kind, collation, nativeType, fixedWidth, textCollation::serverDefault(kind))
+            .askFailed(u"asking the server for "_s + question + collation + u" failed: "_s + e.description());
+    };
+    switch (kind) {
+    case Server::MariaDB: {
+        // The server and its version, that the weights read are kept by for later runs.
+        QString identity;
+        try {
+            const db::Recordset rs = target.openRecordset(u"select @@hostname, @@port, version()"_s);
+            identity = rs.value(0).toString() + u':' + rs.value(1).toString() + u' ' + rs.value(2).toString();
+        } catch (const DbError &) {
+            // Not kept: read again by the next run.
+        }
+        modelled.askServer([server, identity, status, failed](const QString &collation, const QString &nativeType,
+                                                              bool fixedWidth) -> std::optional<TextCollation> {
+            try {
+                return fMariaDbCollation(*server, collation, nativeType, identity, status);
+            } catch (const DbError &e) {
+                return failed(collation, nativeType, fixedWidth, u"the weights of "_s, e);
+            }
+        });
         break;
+    }
     case Server::PostgreSQL:
-        modelled.askServer([server](const QString &collation, const QString &nativeType,
-                                    bool fixedWidth) -> std::optional<TextCollation> {
+        modelled.askServer([server, failed](const QString &collation, const QString &nativeType,
+                                            bool fixedWidth) -> std::optional<TextCollation> {
             try {
                 return fPostgresCollation(*server, collation, nativeType, fixedWidth);
-            } catch (const DbError &) {
-                return std::nullopt;
+            } catch (const DbError &e) {
+                return failed(collation, nativeType, fixedWidth, u"the collation "_s, e);
             }
         });
         break;

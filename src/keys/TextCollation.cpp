@@ -182,9 +182,30 @@ bool blankWeighed(const CharacterWeights &weights, char32_t c)
     return blank || ignorable;
 }
 
+//! Whether the table read cannot weigh the text by its characters one by one.
+bool weighedWhole(const CharacterWeights &weights, const QString &text, qsizetype end)
+{
+    for (qsizetype i = 0; i < end; ++i) {
+        if (weights.weighsWhole(codePointAt(text, i, end))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+//! A weight that no other character has: the character's own code point, in units that are no
+//! byte of a weight and no surrogate, so that a key kept on disk as UTF-8 keeps it.
+void addOwnWeight(QString &key, char32_t c)
+{
+    key += QChar(char16_t(0x101));
+    key += QChar(char16_t(0x200 + (c >> 11)));
+    key += QChar(char16_t(0x800 + (c & 0x7FF)));
+}
+
 //! The text's characters' weights one after another, level by level; a padded text without the
-//! trailing characters that weigh as the blank.
-QString weightsKey(const CharacterWeights &weights, const QString &text, bool padded)
+//! trailing characters that weigh as the blank. A text the table cannot weigh character by
+//! character is weighed whole by the server, where it can be asked.
+QString weightsKey(const CharacterWeights &weights, const QString &text, bool padded, const WholeTextWeights *whole)
 {
     qsizetype end = text.size();
     if (padded) {
@@ -195,11 +216,16 @@ QString weightsKey(const CharacterWeights &weights, const QString &text, bool pa
                 --last;
                 c = QChar::surrogateToUcs4(text[last], text[last + 1]);
             }
-            if (!blankWeighed(weights, c)) {
+            // A mark that weighs nothing may still join the character before it (и and a breve
+            // are й): where the server weighs such texts whole, it stays.
+            if (!blankWeighed(weights, c) || (whole != nullptr && weights.weighsWhole(c))) {
                 break;
             }
             end = last;
         }
+    }
+    if (whole != nullptr && weighedWhole(weights, text, end)) {
+        return whole->of(text.left(end));
     }
     QString key;
     key.reserve(end * 2 * weights.levels);
@@ -228,15 +254,20 @@ QString weightsKey(const CharacterWeights &weights, const QString &text, bool pa
                 }
             }
             const char32_t c = codePointAt(text, i, end);
-            if (c < weights.read) {
+            if (!weights.holds(c) || (c < weights.ownWeight.size() && weights.ownWeight[c])) {
+                // Apart from every other character: one the character set does not hold is
+                // refused, not stored as another; one the server's comparisons part from those the
+                // table weighs alike is its own.
+                if (level == 0) {
+                    addOwnWeight(key, c);
+                }
+            } else if (c < weights.read) {
                 key += weights.at(c, level);
             } else if (weights.beyondAlike || level > 0) {
                 key += weights.beyond[size_t(level)];
             } else {
                 // Weighed by its own code point, apart from every other character.
-                key += QChar(char16_t(0x101));
-                key += QChar(QChar::highSurrogate(c));
-                key += QChar(QChar::lowSurrogate(c));
+                addOwnWeight(key, c);
             }
         }
     }
@@ -289,8 +320,10 @@ TextCollation::TextCollation(Rule rule, QString name, QString nearestTo)
     }
 }
 
-TextCollation::TextCollation(std::shared_ptr<const CharacterWeights> weights, bool padded, QString name)
-    : m_rule{.weighing = Weighing::Weights, .padded = padded}, m_name(std::move(name)), m_weights(std::move(weights))
+TextCollation::TextCollation(std::shared_ptr<const CharacterWeights> weights, bool padded, QString name,
+                             std::shared_ptr<const WholeTextWeights> whole)
+    : m_rule{.weighing = Weighing::Weights, .padded = padded}, m_name(std::move(name)), m_weights(std::move(weights)),
+      m_whole(std::move(whole))
 {
 }
 
@@ -346,7 +379,7 @@ QString TextCollation::leadingOf(const QString &text) const
 QString TextCollation::wholeKeyOf(const QString &text) const
 {
     if (m_rule.weighing == Weighing::Weights) {
-        return weightsKey(*m_weights, text, m_rule.padded);
+        return weightsKey(*m_weights, text, m_rule.padded, m_whole.get());
     }
     const qsizetype end = m_rule.padded ? endWithoutBlanks(text) : text.size();
     switch (m_rule.weighing) {
@@ -399,12 +432,34 @@ bool TextCollation::ignoresAccents() const
            (m_rule.weighing == Weighing::Unicode && m_rule.strength == Strength::Primary);
 }
 
+std::optional<char32_t> TextCollation::notHeldIn(const QString &text) const
+{
+    if (m_rule.weighing != Weighing::Weights || m_weights->held.empty()) {
+        return std::nullopt;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = codePointAt(text, i, text.size());
+        if (!m_weights->holds(c)) {
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
 QString TextCollation::standIn() const
 {
+    const QString failed = m_askFailed.isEmpty() ? QString() : u", since "_s + m_askFailed;
     if (m_nearestTo.isEmpty()) {
-        return m_standIn;
+        return m_standIn.isEmpty() ? failed : m_standIn + failed;
     }
-    return u", compared as "_s + m_name + u", the nearest collation known to the program to "_s + m_nearestTo;
+    return u", compared as "_s + m_name + u", the nearest collation known to the program to "_s + m_nearestTo + failed;
+}
+
+TextCollation TextCollation::askFailed(QString why) const
+{
+    TextCollation made = *this;
+    made.m_askFailed = std::move(why);
+    return made;
 }
 
 TextCollation TextCollation::standingIn(QString why) const

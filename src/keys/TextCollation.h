@@ -28,6 +28,8 @@ enum class Weighing {
 
 //! The weights a server gives each character under one collation, as read from the server.
 struct CharacterWeights;
+//! The server's weights of whole texts.
+class WholeTextWeights;
 
 //! The strengths of the Unicode collation algorithm that a collation compares at.
 enum class Strength {
@@ -61,8 +63,10 @@ public:
     //! the collation that the column has, where the program does not know it and compares by the
     //! nearest one it knows.
     explicit TextCollation(Rule rule, QString name = {}, QString nearestTo = {});
-    //! A collation weighed character by character as its server weighs it.
-    TextCollation(std::shared_ptr<const CharacterWeights> weights, bool padded, QString name);
+    //! A collation weighed character by character as its server weighs it, and a text the
+    //! characters' weights cannot answer by `whole`, the server asked, where it is given.
+    TextCollation(std::shared_ptr<const CharacterWeights> weights, bool padded, QString name,
+                  std::shared_ptr<const WholeTextWeights> whole = {});
     //! A collation that ICU opens with `locale` (a BCP 47 tag, or ICU's own form with keywords
     //! after '@'); empty where ICU does not know it.
     static std::optional<TextCollation> icu(const QString &locale, bool padded, QString name);
@@ -97,6 +101,13 @@ public:
     //! The same collation, standing in for one the program does not know: `why` is what standIn()
     //! then says.
     TextCollation standingIn(QString why) const;
+    //! The same collation, standing in because asking the server failed: `why` names the question
+    //! and the server's answer, and standIn() says it.
+    TextCollation askFailed(QString why) const;
+    //! The first character of the text that the column's character set does not hold, as the
+    //! weights read from the server tell; none where it holds them all. The server refuses a text
+    //! with one, rather than store it as another character.
+    std::optional<char32_t> notHeldIn(const QString &text) const;
 
     bool operator==(const TextCollation &other) const
     {
@@ -113,9 +124,11 @@ private:
     QString m_name;
     QString m_nearestTo;
     QString m_standIn;
+    QString m_askFailed;
     //! The ICU collator of a Unicode rule, shared by every collation of its strength.
     std::shared_ptr<const void> m_collator;
     std::shared_ptr<const CharacterWeights> m_weights;
+    std::shared_ptr<const WholeTextWeights> m_whole;
 };
 
 //! The collation that a text column of a server compares by, from what the definition holds of it:

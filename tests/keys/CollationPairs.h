@@ -11,6 +11,8 @@
 #include <QtTest/QTest>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 //! Pairs of texts that some collation holds as one key and another keeps apart, and the
@@ -22,6 +24,17 @@ namespace kestrova::test::collationPairs
 inline QString codePoint(char32_t c)
 {
     return QString::fromUcs4(&c, 1);
+}
+
+//! A flag of a region: the black flag and the region's letters as tag characters, then the cancel tag.
+inline QString flag(std::u32string_view region)
+{
+    std::u32string flag(1, U'\U0001F3F4');
+    for (const char32_t c : region) {
+        flag += char32_t(0xE0000 + c);
+    }
+    flag += U'\U000E007F';
+    return QString::fromStdU32String(flag);
 }
 
 //! The pairs every collation is tried with.
@@ -67,6 +80,21 @@ inline QList<std::pair<QString, QString>> pairs()
         {u"nj"_s, u"\u01cc"_s},
         {u"ll"_s, u"\u0142"_s},
         {u"ll"_s, u"l"_s},
+        // The algorithm's own contractions in other scripts, characters past the planes read and
+        // those it passes over.
+        {u"\u0439"_s, u"\u0438\u0306"_s},
+        {u"\u0e01\u0e33"_s, u"\u0e01\u0e4d\u0e32"_s},
+        {u"\u0e40\u0e01"_s, u"\u0e01\u0e40"_s},
+        {u"l\u00b7"_s, u"\u0140"_s},
+        {u"\u4e3d"_s, codePoint(0x2F800)},
+        {u"\u845b"_s, u"\u845b"_s + codePoint(0xE0100)},
+        {u"a"_s, u"a\ufe0f"_s},
+        {flag(U"gbeng"), flag(U"gbsct")},
+        // Characters of a double-byte character set.
+        {u"\u4e2d"_s, u"\u6587"_s},
+        {u"\u3105"_s, u"\u3106"_s},
+        {u"\uff21"_s, u"\uff22"_s},
+        {u"\u3042"_s, u"\u3044"_s},
     };
 }
 
@@ -126,6 +154,7 @@ inline void addCollationRows()
     maria("MariaDB utf8mb4_unicode_nopad_ci", u"utf8mb4"_s, u"utf8mb4_unicode_nopad_ci"_s);
     maria("MariaDB utf8mb4_general_ci", u"utf8mb4"_s, u"utf8mb4_general_ci"_s);
     maria("MariaDB utf8mb4_bin", u"utf8mb4"_s, u"utf8mb4_bin"_s);
+    maria("MariaDB big5_chinese_ci", u"big5"_s, u"big5_chinese_ci"_s);
 
     const auto pg = [](const char *name, const QString &column, const QString &collation, const QString &type) {
         QTest::newRow(name) << LiveServerKind::PostgreSQL << column << collation << type;

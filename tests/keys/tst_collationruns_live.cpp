@@ -117,6 +117,56 @@ void writeOnly(const QList<long> &rules, const QStringList &columns)
     }
 }
 
+//! The column rule `rule` reads its values in turn from a value list of `values`, list `category`.
+void readFromList(const RuleOfColumn &rule, long category, const QStringList &values)
+{
+    ValueSourceFixture::addCategory(category, values);
+    modValueSourceEditor::Settings s;
+    s.type = u"V"_s;
+    s.categoryId = category;
+    s.startRow = u"1"_s;
+    s.endRow = u"999999999"_s;
+    s.readInterval = u"1"_s;
+    s.readOrder = u"S"_s;
+    s.holdFrequency = u"1"_s;
+    s.inputInQuotes = u"D"_s;
+    s.endOfValues = u"S"_s;
+    QVERIFY(!modValueSourceEditor::fValidate(s));
+    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository,
+                                          {rule.id, rule.rule, rule.column, rule.table, 1, 1}, s);
+}
+
+//! A table of unique columns of the types given (k1, k2, ...), read into a fresh definition, its
+//! rule writing each column's values from a value list, as many rows as the lists hold.
+void readTableOfLists(LiveSchema &schema, const QStringList &types, const QList<QStringList> &values)
+{
+    const QString table = schema.table(Table);
+    QStringList columns;
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        columns << keyColumn(i) + u' ' + types.at(i) + u" unique"_s;
+    }
+    schema.execute(
+        {u"drop table if exists "_s + table, u"create table "_s + table + u" ("_s + columns.join(u", "_s) + u")"_s});
+    modKestrova::OpenValuesDatabase();
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = schemaName();
+    readThrough(u"A"_s, *schema.connect(), options);
+    keepOnlyTables({Table});
+    createRunScenario();
+    db::Transaction valuesDb(*modKestrova::gValuesDB);
+    db::Transaction repository(*modKestrova::gRepository);
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        const RuleOfColumn rule = ruleOf(keyColumn(i));
+        readFromList(rule, long(i + 1), values.at(i));
+        GenerationFixture::execute(
+            u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, "
+            "[Quantity] = ? where [Id] = ?"_s,
+            {qlonglong(values.at(i).size()), qlonglong(values.at(i).size()), qlonglong(rule.rule)});
+    }
+    repository.commit();
+    valuesDb.commit();
+}
+
 } // namespace
 
 //! A run that writes two texts into a unique column of each collation stores both where the
@@ -131,6 +181,9 @@ private slots:
     void cleanupTestCase();
     void twoTextsAreStoredOrStoppedAsTheServerHoldsThem_data();
     void twoTextsAreStoredOrStoppedAsTheServerHoldsThem();
+    void aListIsStoredOrToldAsTheServerHoldsIt_data();
+    void aListIsStoredOrToldAsTheServerHoldsIt();
+    void aSecondRunReadsNoWeightsAgain();
 
 private:
     std::map<LiveServerKind, std::unique_ptr<LiveSchema>> m_schemas;
@@ -307,6 +360,113 @@ void tst_CollationRunsLive::twoTextsAreStoredOrStoppedAsTheServerHoldsThem()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"\n"_s)));
     qInfo("%lld pairs apart, %lld one (%d told before the run, %d stopped at the row) in %lld ms", qint64(apart.size()),
           qint64(one.size()), toldBefore, stoppedAtRow, qint64(took.elapsed()));
+}
+
+void tst_CollationRunsLive::aListIsStoredOrToldAsTheServerHoldsIt_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("told");
+
+    // big5's WEIGHT_STRING gives many of its characters one weight; its comparisons keep them apart.
+    QTest::newRow("big5_chinese_ci, five Chinese characters")
+        << u"varchar(20) character set big5 collate big5_chinese_ci"_s
+        << QStringList{u"\u4e2d"_s, u"\u6587"_s, u"\u5b57"_s, u"\u4eba"_s, u"\u5927"_s} << QString() << 5
+        << QStringList{};
+    QTest::newRow("big5_chinese_ci, bopomofo, full width and kana")
+        << u"varchar(20) character set big5 collate big5_chinese_ci"_s
+        << QStringList{u"\u3105"_s, u"\u3106"_s, u"\uff21"_s, u"\uff22"_s, u"a"_s, u"\u3042"_s, u"\u3044"_s}
+        << QString() << 7 << QStringList{};
+    // latin1 holds no Cyrillic letter: the server refuses each value, it does not store "??".
+    QTest::newRow("latin1_swedish_ci, Cyrillic letters")
+        << u"varchar(20) character set latin1 collate latin1_swedish_ci"_s
+        << QStringList{u"\u0416\u0416"_s, u"\u0429\u0429"_s} << QString() << 0
+        << QStringList{u"does not hold the character \u0416 (U+0416): the server refuses the value"_s};
+    // A limit on statements makes the server refuse the read of the weights: the program's own rule
+    // stands in, and says why.
+    QTest::newRow("a time limit refuses the read of the weights")
+        << u"varchar(20) character set utf8mb4 collate utf8mb4_slovenian_ci"_s << QStringList{u"a"_s, u"A"_s}
+        << u"set session max_statement_time = 0.01"_s << 0
+        << QStringList{u"asking the server for the weights of utf8mb4_slovenian_ci failed: "_s,
+                       u"max_statement_time"_s};
+}
+
+//! A value list into a unique column: every value stored where the server keeps them apart, and
+//! where it refuses them, told what the server refuses.
+void tst_CollationRunsLive::aListIsStoredOrToldAsTheServerHoldsIt()
+{
+    QFETCH(QString, column);
+    QFETCH(QStringList, values);
+    QFETCH(QString, session);
+    QFETCH(int, stored);
+    QFETCH(QStringList, told);
+    if (shard().first != 0) {
+        QSKIP("the first process runs these");
+    }
+    KESTROVA_REQUIRE_SERVER(LiveServerKind::MariaDB);
+    LiveSchema &schema = *m_schemas.at(LiveServerKind::MariaDB);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    readTableOfLists(schema, {column}, {values});
+
+    std::unique_ptr<db::Database> connection = schema.connect();
+    if (!session.isEmpty()) {
+        connection->execute(session);
+    }
+    f.ui().clearRecord();
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(std::move(connection), window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u' ')));
+    const QString message = f.ui().messages.isEmpty() ? QString() : f.ui().messages.constFirst().text;
+    QCOMPARE(schema.db().scalar(u"select count(*) from "_s + schema.table(Table)).toInt(), stored);
+    if (told.isEmpty()) {
+        QVERIFY2(ran && message.isEmpty(), qPrintable(message));
+        return;
+    }
+    QVERIFY(!ran);
+    for (const QString &part : told) {
+        QVERIFY2(message.contains(part), qPrintable(message));
+    }
+}
+
+//! The weights of the collations of a scenario's keys are read from the server by the first run
+//! only: a second run of the scenario asks for none.
+void tst_CollationRunsLive::aSecondRunReadsNoWeightsAgain()
+{
+    if (shard().first != 0) {
+        QSKIP("the first process runs this");
+    }
+    KESTROVA_REQUIRE_SERVER(LiveServerKind::MariaDB);
+    LiveSchema &schema = *m_schemas.at(LiveServerKind::MariaDB);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    // Collations that no other test of this process reads.
+    QStringList types;
+    QList<QStringList> values;
+    for (const QString &collation : {u"utf8mb4_polish_ci"_s, u"utf8mb4_estonian_ci"_s, u"utf8mb4_romanian_ci"_s,
+                                     u"utf8mb4_icelandic_ci"_s, u"utf8mb4_latvian_ci"_s}) {
+        types << u"varchar(20) character set utf8mb4 collate "_s + collation;
+        values << QStringList{u"Aa"_s, u"Bb"_s, u"Cc"_s};
+    }
+    readTableOfLists(schema, types, values);
+
+    // The run window says which collation's weights it reads, each time it reads them.
+    QList<qsizetype> read;
+    for (int run = 0; run < 2; ++run) {
+        schema.db().execute(u"delete from "_s + schema.table(Table));
+        f.ui().clearRecord();
+        HeadlessRunWindow window;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(runIntoServer(schema.connect(), window));
+        qInfo("run %d took %lld ms", run + 1, qint64(took.elapsed()));
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QCOMPARE(schema.db().scalar(u"select count(*) from "_s + schema.table(Table)).toInt(), 3);
+        read << window.statusTexts.filter(u"Reading the weights of collation utf8mb4_"_s).size();
+    }
+    QCOMPARE(read, (QList<qsizetype>{5, 0}));
 }
 
 QTEST_MAIN(tst_CollationRunsLive)
