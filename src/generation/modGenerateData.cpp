@@ -640,7 +640,7 @@ bool outputPass(RunState &run, const keys::WatchedKeys &watched, bool &openedFil
         modSQLWriters::CopySQLHeaderFile(run);
     } else {
         pass.target = targetDatabase();
-        if (pass.target != nullptr && pass.target->backend() == db::Backend::Odbc) {
+        if (pass.target != nullptr) {
             run.targetNames = std::make_shared<db::ServerNames>(*pass.target);
         }
     }
