@@ -520,6 +520,9 @@ bool outputRowEnd(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
                 throw refusedRow(pass, rules, e);
             }
             ++run.rowsSent;
+            if (firstRow) {
+                serverNumbering::NoteRowsSent(run);
+            }
         }
         return true;
     }
