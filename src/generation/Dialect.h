@@ -51,8 +51,9 @@ struct Dialect {
     const char16_t *statementEnd; //!< the line after every statement; null for none
     bool commits;                 //!< a script commits every Commit Point statements
     NameQuoting quoting;
-    bool owners;               //!< table names may carry their owner
-    const char16_t *tableMark; //!< written between "insert into " / "delete from " and the name
+    //! Written in a script between "insert into " / "delete from " and the name; a statement sent
+    //! to a server names the table its catalogue holds.
+    const char16_t *tableMark;
     const char16_t *nullLiteral;
     const char16_t *trueLiteral; //!< null: the value is written as it stands
     const char16_t *falseLiteral;

@@ -41,6 +41,8 @@ class WrittenColumns : public modGenerateData::RunPart
 public:
     std::vector<WrittenColumn> columns;
     QSet<QString> noted;
+    //! The tables (as the statements name them) that the target took a row of.
+    QSet<QString> sent;
 };
 
 //! The sequence behind a column: serial's and an identity's own (the server knows them as the
@@ -443,6 +445,15 @@ void NoteWrittenColumn(RunState &run, const ColumnRule &rule)
     }
 }
 
+void NoteRowsSent(RunState &run)
+{
+    auto *written = dynamic_cast<WrittenColumns *>(run.numbering.get());
+    const db::ServerNames *names = run.targetNames.get();
+    if (written != nullptr && names != nullptr) {
+        written->sent.insert(names->qualifiedTable(run.statementOwner, run.statementTable));
+    }
+}
+
 void MoveNumberingPastWritten(RunState &run, db::Database &target)
 {
     const std::unique_ptr<modGenerateData::RunPart> part = std::move(run.numbering);
@@ -452,6 +463,10 @@ void MoveNumberingPastWritten(RunState &run, db::Database &target)
     }
     const ServerKind kind = modDatabaseMaintenance::serverKind(target);
     for (const WrittenColumn &column : written->columns) {
+        // A table that took no row holds no value of the run's: its sequence is not the run's to move.
+        if (!written->sent.contains(column.statementTable)) {
+            continue;
+        }
         try {
             if (kind == ServerKind::PostgreSQL) {
                 movePostgres(target, column, *run.window);

@@ -47,6 +47,10 @@ void NoteWrittenColumn(RunState &run, const ColumnRule &rule);
 //! or of a column whose numbering cannot be read.
 keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target);
 
+//! Notes that the target took a row of the current table rule (called once a rule's first row
+//! was sent): only the columns of a table that took rows hold values the run wrote.
+void NoteRowsSent(RunState &run);
+
 //! Moves the numbering of every column noted past the values the target now holds in it, and
 //! tells the run window of each sequence it moved. A numbering that cannot be read or moved is
 //! told too; the run's outcome stands.

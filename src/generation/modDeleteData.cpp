@@ -75,7 +75,7 @@ bool deleteRun(OutputFile &out, const QString &outputPath, modGenerateData::RunW
         // Sent to a server, the names are written as its catalogue spells them, which the server
         // is asked for: its refusal is the statement's.
         db::Database *server = window.optDatabase() ? targetDatabase() : nullptr;
-        if (server != nullptr && server->backend() == db::Backend::Odbc && !serverNames) {
+        if (server != nullptr && !serverNames) {
             serverNames.emplace(*server);
         }
         const auto refused = [&window, &ran](const Error &e) {

@@ -530,6 +530,9 @@ bool outputRowEnd(OutputPass &pass, const std::vector<ColumnRule> &rules, bool f
                 throw refusedRow(pass, rules, e);
             }
             ++run.rowsSent;
+            if (firstRow) {
+                serverNumbering::NoteRowsSent(run);
+            }
         }
         return true;
     }
@@ -652,7 +655,7 @@ bool outputPass(RunState &run, const keys::WatchedKeys &watched, bool &openedFil
         modSQLWriters::CopySQLHeaderFile(run);
     } else {
         pass.target = targetDatabase();
-        if (pass.target != nullptr && pass.target->backend() == db::Backend::Odbc) {
+        if (pass.target != nullptr) {
             run.targetNames = std::make_shared<db::ServerNames>(*pass.target);
         }
     }

@@ -607,15 +607,18 @@ void CheckScriptName(const QString &written)
 
 QString fStatementOwner(const QString &owner)
 {
-    return currentDialect().owners ? chosenOwner(owner) : QString();
+    return chosenOwner(owner);
 }
 
 QString fOutputTableName(const QString &owner, const QString &tableName, const db::ServerNames *names)
 {
-    // Without owners (the embedded engine) the name alone, so that it names one table.
-    const QString chosen = currentDialect().owners ? chosenOwner(owner) : QString();
+    const QString chosen = chosenOwner(owner);
     if (names != nullptr) {
         return names->qualifiedTable(chosen, tableName);
+    }
+    if (currentDialect().quoting == NameQuoting::Brackets) {
+        // The embedded engine's script brackets the owner and the name together, as one name.
+        return db::embeddedName(fQualifiedTableName(owner, tableName));
     }
     return chosen.isEmpty() ? fOutputName(tableName) : fOutputName(chosen) + u'.' + fOutputName(tableName);
 }
@@ -623,7 +626,8 @@ QString fOutputTableName(const QString &owner, const QString &tableName, const d
 QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName,
                        const db::ServerNames *names)
 {
-    // A define stands for a table only to NonStop's own tool: a connected server reads the name.
+    // A server is sent the table its catalogue holds: a script's mark (a NonStop define's "=")
+    // is no part of that name, and the server would read it as an error.
     const QStringView mark = names != nullptr ? QStringView() : QStringView(currentDialect().tableMark);
     return verb + mark + fOutputTableName(owner, tableName, names);
 }
@@ -642,7 +646,7 @@ bool InsertStart(RunState &run, const QString &owner, const QString &tableName)
         CheckScriptName(fOutputTableName(owner, tableName));
     }
     run.insertColumns += fStatementHead(u"insert into "_s, owner, tableName, targetNames(run)) + u"\n(\n"_s;
-    run.statementOwner = currentDialect().owners ? chosenOwner(owner) : QString();
+    run.statementOwner = chosenOwner(owner);
     run.statementTable = tableName;
     return true;
 }

@@ -51,11 +51,10 @@ QString fQualifiedTableName(const QString &owner, const QString &tableName);
 //! format's (scriptNameRules; every name bracketed for the embedded engine): plain names as they
 //! are, any other quoted so that it names itself and cannot change the statement.
 QString fOutputName(const QString &name, const db::NameRules *names = nullptr);
-//! The owner a statement names a table of `owner` by: the options' choice, where the format has
-//! owners; "" for none.
+//! The owner a statement names a table of `owner` by: the options' choice; "" for none.
 QString fStatementOwner(const QString &owner);
-//! The table's name as a statement writes it: quoted where needed, with its chosen owner; to a
-//! server (names given) as its catalogue spells them.
+//! The table's name as a statement writes it: quoted where needed, with its chosen owner (a Jet
+//! script brackets the two together); to a server (names given) as its catalogue spells them.
 QString fOutputTableName(const QString &owner, const QString &tableName, const db::ServerNames *names = nullptr);
 //! How statements to the server the run's rows are sent to write names; null for a script or file.
 inline const db::ServerNames *targetNames(const RunState &run)
@@ -65,8 +64,8 @@ inline const db::ServerNames *targetNames(const RunState &run)
 //! Refuses a name, as a statement writes it, holding a character that a script cannot hold in a
 //! name (a line break, a NUL, a Ctrl-Z; for SQL*Plus also "&"): throws a GenerationError.
 void CheckScriptName(const QString &written);
-//! "insert into " or "delete from " (the verb) with the table named for the format: the owner
-//! where the options want one and the format has owners.
+//! "insert into " or "delete from " (the verb) with the table named for the format, with the owner
+//! the options want; to a server (names given) without a script's mark.
 QString fStatementHead(const QString &verb, const QString &owner, const QString &tableName,
                        const db::ServerNames *names = nullptr);
 //! A date "YYYY-MM-DD" as the format writes it; a delimited file lays it out by the column

@@ -26,7 +26,10 @@ bool connectionLost(const Database &server, const Error &e)
 
 } // namespace
 
-ServerNames::ServerNames(Database &server) : m_server(&server), m_rules(server.nameRules()) {}
+ServerNames::ServerNames(Database &server)
+    : m_server(&server), m_rules(server.nameRules()), m_ownerless(server.backend() != Backend::Odbc)
+{
+}
 
 std::optional<QString> ServerNames::matched(const QString &name, const QHash<QString, QString> &held) const
 {
@@ -116,7 +119,7 @@ const ServerNames::Spelling &ServerNames::spelling(const QString &owner, const Q
 
 QString ServerNames::owner(const QString &owner, const QString &table) const
 {
-    if (owner.isEmpty()) {
+    if (owner.isEmpty() || m_ownerless) {
         return {};
     }
     const Spelling &found = spelling(owner, table);
@@ -132,7 +135,8 @@ QString ServerNames::table(const QString &owner, const QString &table) const
 QString ServerNames::qualifiedTable(const QString &owner, const QString &table) const
 {
     const QString name = ServerNames::table(owner, table);
-    return owner.isEmpty() ? name : ServerNames::owner(owner, table) + u'.' + name;
+    const QString written = ServerNames::owner(owner, table);
+    return written.isEmpty() ? name : written + u'.' + name;
 }
 
 QString ServerNames::column(const QString &owner, const QString &table, const QString &column) const

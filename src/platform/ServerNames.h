@@ -18,6 +18,7 @@ class Database;
 //! the name as the server folds a bare one. A table without an owner is one that a bare name
 //! reaches: of the connection's own database (MariaDB, MySQL) or of the first schema of its search
 //! path that holds the name (PostgreSQL); on other servers, any the driver lists without an owner.
+//! The embedded engine's tables have none: a table of an owner is named alone there.
 //! A name the catalogue does not hold follows the server's name rules alone. The catalogue is
 //! asked once per table, when a name of it is first written; a catalogue that cannot be asked
 //! counts as one that holds no such name.
@@ -59,6 +60,8 @@ private:
 
     Database *m_server;
     NameRules m_rules;
+    //! The server's tables have no owner (the embedded engine): an owner would name another database.
+    bool m_ownerless;
     mutable QHash<QString, Spelling> m_tables;
     mutable QHash<QString, Listing> m_listings;
     mutable std::optional<QStringList> m_searchPath;

@@ -107,6 +107,7 @@ void tst_DeleteRun::deleteStatement_data()
     QTest::newRow("NonStop with define") << u"NonStop SQL (with define)"_s << u"N"_s << QString()
                                          << u"delete from =ORDERS"_s;
     QTest::newRow("Jet, name alone") << u"Jet"_s << u"N"_s << QString() << u"delete from [ORDERS]"_s;
+    QTest::newRow("Jet, table owner") << u"Jet"_s << u"Y"_s << QString() << u"delete from [SHOP.ORDERS]"_s;
     QTest::newRow("Sybase") << u"Sybase"_s << u"N"_s << u"where 1 = 1"_s << u"delete from ORDERS where 1 = 1"_s;
 }
 
@@ -511,8 +512,9 @@ void tst_DeleteRun::aRunStoppedByAForeignKeySaysWhatStaysDeleted()
     f.ui().answer(MsgAnswer::Yes);
     QTest::mouseClick(form.findChild<QPushButton *>(u"cmdGenerateData"_s), Qt::LeftButton);
 
+    // Each target is sent the table as its catalogue spells it.
     const QString first =
-        live ? u"delete from stage58del.orders where cust_id = 2"_s : u"delete from [orders] where cust_id = 2"_s;
+        live ? u"delete from stage58del.orders where cust_id = 2"_s : u"delete from orders where cust_id = 2"_s;
     QCOMPARE(f.ui().lastMessage().text, u"Cannot continue deleting data\r\rThis statement ran before it, and the "
                                         "rows it deleted stay deleted:\r"_s +
                                             first + u" (1 row deleted)"_s);

@@ -471,11 +471,12 @@ void tst_GenerateData::theWindowSaysHowTheRunEnded()
         QCOMPARE(modKestrova::gDAODatabase->scalar(u"SELECT COUNT(*) FROM T"_s).toLongLong(), 3);
     }
     if (ending == u"delete failed later"_s) {
-        // The statement that ran is named, and its rows stay deleted.
+        // The statement that ran is named as the file's catalogue spells its table, and its rows
+        // stay deleted.
         QCOMPARE(modKestrova::gDAODatabase->scalar(u"SELECT COUNT(*) FROM T"_s).toLongLong(), 0);
         QCOMPARE(f.ui().lastMessage().text,
                  u"Cannot continue deleting data\r\rThis statement ran before it, and the rows it deleted stay "
-                 "deleted:\rdelete from [T] (2 rows deleted)"_s);
+                 "deleted:\rdelete from T (2 rows deleted)"_s);
         QCOMPARE(f.ui().lastMessage().icon, MsgIcon::Critical);
     }
     modKestrova::gDAODatabase.reset();

@@ -43,6 +43,7 @@ class tst_GenerateRun : public QObject
     Q_OBJECT
 
 private slots:
+    void theFourteenLineStatementExample_data();
     void theFourteenLineStatementExample();
     void theExampleRowInADelimitedFile();
     void everyDataTypeInEveryFormat_data();
@@ -83,27 +84,45 @@ private slots:
     void aRunThatStopsKeepsTheEarlierFile();
     void hostileValuesRoundTripThroughAJetScript();
     void databaseOutputIntoAnEmbeddedTarget();
+    void anEmbeddedTargetTakesTheRowsOfATableWithAnOwner_data();
+    void anEmbeddedTargetTakesTheRowsOfATableWithAnOwner();
     void aTargetErrorShowsTheQuestionBoxWithTheStatementSent_data();
     void aTargetErrorShowsTheQuestionBoxWithTheStatementSent();
 };
 
+void tst_GenerateRun::theFourteenLineStatementExample_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Oracle") << u"Oracle"_s << u"SALES"_s << u"CUSTOMER"_s << u"example-oracle.sql"_s;
+    // Jet names the owner and the table inside one pair of brackets.
+    QTest::newRow("Jet") << u"Jet"_s << u"SALES"_s << u"CUSTOMER"_s << u"example-jet.sql"_s;
+    QTest::newRow("Jet, schema s") << u"Jet"_s << u"s"_s << u"t"_s << u"example-jet-s.sql"_s;
+}
+
 void tst_GenerateRun::theFourteenLineStatementExample()
 {
+    QFETCH(QString, format);
+    QFETCH(QString, owner);
+    QFETCH(QString, table);
+    QFETCH(QString, expected);
     GenerationFixture f;
     QVERIFY(f.isValid());
-    const long table = f.addTable(u"CUSTOMER"_s, u"SALES"_s);
-    f.addColumn(table, u"ID"_s, u"Integer"_s);
-    const long name = f.addColumn(table, u"NAME"_s, u"Character"_s, 20);
-    f.addColumn(table, u"BORN"_s, u"Date"_s);
-    const long note = f.addColumn(table, u"NOTE"_s, u"Character"_s, 50);
-    const long rule = f.addTableRule(table, 1, 0, 1);
+    const long customer = f.addTable(table, owner);
+    f.addColumn(customer, u"ID"_s, u"Integer"_s);
+    const long name = f.addColumn(customer, u"NAME"_s, u"Character"_s, 20);
+    f.addColumn(customer, u"BORN"_s, u"Date"_s);
+    const long note = f.addColumn(customer, u"NOTE"_s, u"Character"_s, 50);
+    const long rule = f.addTableRule(customer, 1, 0, 1);
     f.setColumnRule(rule, name, u"Constant Value"_s, u"Smith"_s);
     f.setColumnRule(rule, note, u"Code Generate Data Type"_s, u"N"_s);
     f.setOption(u"Commit Point"_s, 0);
 
     QString text;
-    QVERIFY(f.runToFile(u"Oracle"_s, u"example.sql"_s, &text));
-    compareWithGolden(GenerationFixture::withoutRunDate(text), u"generation/example-oracle.sql"_s);
+    QVERIFY(f.runToFile(format, u"example.sql"_s, &text));
+    compareWithGolden(GenerationFixture::withoutRunDate(text), u"generation/"_s + expected);
     QCOMPARE(lines(text).size(), 2 + 14);
 }
 
@@ -407,8 +426,12 @@ void tst_GenerateRun::ownerHandling_data()
     QTest::newRow("no owner") << u"Sybase"_s << u"N"_s << u"ADMIN"_s << u"SALES"_s << u"insert into CUSTOMER"_s;
     QTest::newRow("define") << u"NonStop SQL (with define)"_s << u"Y"_s << QString() << u"SALES"_s
                             << u"insert into =SALES.CUSTOMER"_s;
-    QTest::newRow("Jet reads one table") << u"Jet"_s << u"Y"_s << QString() << u"SALES"_s
-                                         << u"insert into [CUSTOMER]"_s;
+    // Jet brackets the owner and the name together.
+    QTest::newRow("Jet, own owner") << u"Jet"_s << u"Y"_s << QString() << u"SALES"_s
+                                    << u"insert into [SALES.CUSTOMER]"_s;
+    QTest::newRow("Jet, option owner") << u"Jet"_s << u"O"_s << u"ADMIN"_s << u"SALES"_s
+                                       << u"insert into [ADMIN.CUSTOMER]"_s;
+    QTest::newRow("Jet, no owner") << u"Jet"_s << u"N"_s << u"ADMIN"_s << u"SALES"_s << u"insert into [CUSTOMER]"_s;
 }
 
 void tst_GenerateRun::ownerHandling()
@@ -1520,6 +1543,40 @@ void tst_GenerateRun::databaseOutputIntoAnEmbeddedTarget()
     QCOMPARE(other->scalar(u"select count(*) from PEOPLE"_s).toInt(), 26);
     other->close();
     modKestrova::gDAODatabase.reset();
+}
+
+void tst_GenerateRun::anEmbeddedTargetTakesTheRowsOfATableWithAnOwner_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("owner");
+    // A definition read from a server keeps its owners; the embedded engine's tables have none.
+    for (const QString &format : {u"Jet"_s, u"DB2 Universal Database"_s, u"NonStop SQL (with define)"_s}) {
+        QTest::addRow("%s, an owner", qPrintable(format)) << format << u"SALES"_s;
+        QTest::addRow("%s, none", qPrintable(format)) << format << QString();
+    }
+}
+
+void tst_GenerateRun::anEmbeddedTargetTakesTheRowsOfATableWithAnOwner()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, owner);
+    GenerationFixture f;
+    QVERIFY(f.isValid());
+    const long table = f.addTable(u"PEOPLE"_s, owner);
+    f.addColumn(table, u"ID"_s, u"Long Integer"_s);
+    f.addTableRule(table, 1, 5, 5);
+    modKestrova::gCodeDatabaseOwner = u"Y"_s;
+    modKestrova::gDAODatabase = db::Database::createFile(QDir(f.folder()).filePath(u"target.mdb"_s));
+    modKestrova::gDAODatabase->execute(u"create table PEOPLE (ID INTEGER)"_s);
+    modKestrova::gDataAccess = u"D"_s;
+    modKestrova::gTargetDBMS = format;
+    HeadlessRunWindow window;
+    window.textFile = false;
+    const bool ran = TestDataGenerateAll(window);
+    const int stored = modKestrova::gDAODatabase->scalar(u"select count(*) from PEOPLE"_s).toInt();
+    modKestrova::gDAODatabase.reset();
+    QVERIFY2(ran && window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    QCOMPARE(stored, 5);
 }
 
 void tst_GenerateRun::aTargetErrorShowsTheQuestionBoxWithTheStatementSent_data()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -656,6 +657,13 @@ void tst_ScriptsMariaDb::everyFormatRunsInTheClientOrSaysWhyNot()
         return client;
     };
 
+    // A Jet script names a table's owner and the table inside one pair of brackets, one name to
+    // MariaDB: its tables are named alone, in the client's own database.
+    const QString owners = modKestrova::gCodeDatabaseOwner;
+    const auto restoreOwners = qScopeGuard([&owners] { modKestrova::gCodeDatabaseOwner = owners; });
+    if (format == u"Jet"_s) {
+        modKestrova::gCodeDatabaseOwner = u"N"_s;
+    }
     QStringList found;
     const ClientRun whole = run(&found);
     if (refusal.isEmpty()) {

@@ -81,6 +81,8 @@ private slots:
     void theNextInsertIsNumberedPastTheRowsWritten_data();
     void theNextInsertIsNumberedPastTheRowsWritten();
     void aStoppedRunMovesTheNumberingPastTheRowsItLeft();
+    void aRunThatSentNoRowSaysNothingOfItsSequences_data();
+    void aRunThatSentNoRowSaysNothingOfItsSequences();
     void theRunWindowSaysWhichSequenceItMoved_data();
     void theRunWindowSaysWhichSequenceItMoved();
     void theLastMessageOfARunOnSeventyTablesIsReadWhole();
@@ -384,6 +386,35 @@ void tst_ServerNumberedLive::aStoppedRunMovesTheNumberingPastTheRowsItLeft()
     }
     QCOMPARE(schema->db().scalar(u"select max(id) from "_s + table).toLongLong(), 6);
     QCOMPARE(window.numbering, QStringList{u"The sequence of counted.id now continues after 5."_s});
+}
+
+void tst_ServerNumberedLive::aRunThatSentNoRowSaysNothingOfItsSequences_data()
+{
+    QTest::addColumn<bool>("tableGone"); // dropped after the read; else the server refuses the first row
+    QTest::newRow("the table is gone") << true;
+    QTest::newRow("the first row is refused") << false;
+}
+
+void tst_ServerNumberedLive::aRunThatSentNoRowSaysNothingOfItsSequences()
+{
+    QFETCH(bool, tableGone);
+    KESTROVA_REQUIRE_PG();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    auto schema = readLiveSchema(LiveServerKind::PostgreSQL, Schema,
+                                 {u"create table %1.counted (id serial primary key, v integer, check (v < 0))"_s},
+                                 {u"counted"_s});
+    createRunScenario();
+    setRunQuantity(3);
+    if (tableGone) {
+        schema->db().execute(u"drop table "_s + schema->table(u"counted"_s));
+    }
+
+    HeadlessRunWindow window;
+    QVERIFY(!runIntoServer(schema->connect(), window));
+    QCOMPARE(window.runErrors.size(), 1);
+    QCOMPARE(window.rowsLeft, 0);
+    QCOMPARE(window.numbering, QStringList());
 }
 
 void tst_ServerNumberedLive::theRunWindowSaysWhichSequenceItMoved_data()

@@ -774,11 +774,15 @@ void tst_Staging::namesHoldingABracketStage()
 
     const QString path = QDir(f.folder()).filePath(u"brackets.mdb"_s);
     auto target = db::Database::createFile(path);
+    // A Jet script names a table with its owner as one name, and a file that loads it holds the
+    // tables so; a run into the file names its tables, which have no owner, alone.
+    const auto held = [&](const QString &table) {
+        return doubleQuoted(toDatabase || owner.isEmpty() ? table : owner + u'.' + table);
+    };
     target->execute(u"PRAGMA foreign_keys = ON"_s);
-    target->execute(u"create table "_s + doubleQuoted(parent) + u" ("_s + doubleQuoted(key) +
-                    u" integer primary key)"_s);
-    target->execute(u"create table "_s + doubleQuoted(child) + u" (ID integer primary key, "_s +
-                    doubleQuoted(foreignKey) + u" integer references "_s + doubleQuoted(parent) + u")"_s);
+    target->execute(u"create table "_s + held(parent) + u" ("_s + doubleQuoted(key) + u" integer primary key)"_s);
+    target->execute(u"create table "_s + held(child) + u" (ID integer primary key, "_s + doubleQuoted(foreignKey) +
+                    u" integer references "_s + held(parent) + u")"_s);
     if (toDatabase) {
         modKestrova::gDAODatabase = std::move(target);
         modKestrova::gDataAccess = u"D"_s;
@@ -794,10 +798,9 @@ void tst_Staging::namesHoldingABracketStage()
         loadScript(*target, script);
     }
     QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.isEmpty() ? QString() : f.ui().lastMessage().text));
-    QCOMPARE(
-        target->scalar(u"select group_concat("_s + doubleQuoted(foreignKey) + u", ',') from "_s + doubleQuoted(child))
-            .toString(),
-        u"11,11,12,12"_s);
+    QCOMPARE(target->scalar(u"select group_concat("_s + doubleQuoted(foreignKey) + u", ',') from "_s + held(child))
+                 .toString(),
+             u"11,11,12,12"_s);
 }
 
 void tst_Staging::aTrackedRuleWithoutTrackedColumnsNumbersItsRows()

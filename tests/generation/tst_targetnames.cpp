@@ -103,6 +103,13 @@ const QStringList &plainTableFormats()
     return formats;
 }
 
+//! The seven formats that write statements.
+const QStringList &sqlFormats()
+{
+    static const QStringList formats = plainTableFormats() + QStringList{u"Jet"_s, u"NonStop SQL (with define)"_s};
+    return formats;
+}
+
 //! Runs the run scenario live into the schema in the format given; what the run said, if anything.
 QString runLive(GenerationFixture &f, LiveSchema &schema, const QString &format)
 {
@@ -167,6 +174,8 @@ private slots:
     void anUpperCaseDefinitionReachesTablesMadeWithBareNames();
     void eachOwnerChoiceReachesItsOwnTableOfAName_data();
     void eachOwnerChoiceReachesItsOwnTableOfAName();
+    void aTableOfAnotherSchemaTakesEveryRowInEveryFormat_data();
+    void aTableOfAnotherSchemaTakesEveryRowInEveryFormat();
 };
 
 void tst_TargetNames::cleanup()
@@ -178,12 +187,10 @@ void tst_TargetNames::everyRowReachesTablesWithMixedCaseAndReservedNames_data()
 {
     QTest::addColumn<LiveServerKind>("server");
     QTest::addColumn<QString>("format");
-    // Every format that writes a statement a server takes as a plain table's insert: the NonStop
-    // define names its table "=name", and Jet names no owner, so that it reaches only a table of
-    // the connection's own schema.
+    // Every format: a statement sent to a server names the table as its catalogue holds it.
     forEachLiveServer([](const auto &row) {
-        for (const char *format : {"DB2 Universal Database", "NonStop SQL", "MS/SQL Server", "Oracle", "Sybase"}) {
-            row(format) << QString::fromLatin1(format);
+        for (const QString &format : sqlFormats()) {
+            row(qPrintable(format)) << format;
         }
     });
 }
@@ -572,6 +579,54 @@ void tst_TargetNames::eachOwnerChoiceReachesItsOwnTableOfAName()
     QVERIFY2(ran && said.isEmpty(), qPrintable(said.join(u'\n')));
     QCOMPARE(inOwn, intoOwn ? Quantity : 0);
     QCOMPARE(inOther, intoOwn ? 0 : Quantity);
+}
+
+void tst_TargetNames::aTableOfAnotherSchemaTakesEveryRowInEveryFormat_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("named"); // the statements name the owner; else the connection reaches s itself
+    forEachLiveServer([](const auto &row) {
+        for (const QString &format : sqlFormats()) {
+            row(qPrintable(format)) << format << true;
+        }
+        row("Jet, no owner") << u"Jet"_s << false;
+        row("DB2 Universal Database, no owner") << u"DB2 Universal Database"_s << false;
+    });
+}
+
+void tst_TargetNames::aTableOfAnotherSchemaTakesEveryRowInEveryFormat()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QString, format);
+    QFETCH(bool, named);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    // The schema s (MariaDB: the database s), read with owner s. Named, the run's connection
+    // reaches a bare name in public (MariaDB: its own database), which holds no table t; else it
+    // reaches s itself.
+    const auto schema = readLiveSchema(
+        server, u"s"_s, {u"create table %1.t (id integer primary key, note varchar(20) not null)"_s}, {u"t"_s});
+    modKestrova::OpenRepository();
+    QCOMPARE(modKestrova::gRepository->scalar(u"select [Owner] from [Table] where [Name] = 't'"_s).toString(), u"s"_s);
+    createRunScenario();
+    setRunQuantity(Quantity);
+    modKestrova::gCodeDatabaseOwner = named ? u"Y"_s : u"N"_s;
+
+    if (!named && server == LiveServerKind::PostgreSQL) {
+        qputenv("PGOPTIONS", "-c search_path=s");
+    }
+    auto connection = named ? schema->server().open() : schema->connect();
+    qunsetenv("PGOPTIONS");
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(std::move(connection), window, format);
+    QStringList said = window.runErrors;
+    for (const auto &shown : f.ui().messages) {
+        said << shown.text;
+    }
+    QVERIFY2(ran && said.isEmpty(), qPrintable(said.join(u'\n')));
+    QCOMPARE(rowsOf(*schema, u"t"_s), Quantity);
 }
 
 QTEST_GUILESS_MAIN(tst_TargetNames)
