@@ -206,8 +206,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
         }
         // A part that one rule leaves to its default and another writes: the advice names that rule.
         QString besideDefault;
-        for (qsizetype i = 0; i < qsizetype(key.places.size()) && besideDefault.isEmpty(); ++i) {
-            const Slot &slot = key.places[size_t(i)];
+        for (const Slot &slot : key.places) {
             const keys::KeyDefault &value = slot.leftToDefault;
             const bool met =
                 slot.kind == Slot::Kind::Default
@@ -217,6 +216,7 @@ bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
                               value.kept;
             if (met && !value.rule.isEmpty()) {
                 besideDefault = keys::fDefaultRepeatAdvice(value.column, value.shown, value.rule);
+                break;
             }
         }
         qsizetype at = 0;

@@ -563,17 +563,7 @@ std::optional<qint64> fKeptValues(const RunState &run, const ColumnRule &rule, l
     if (const std::optional<qint64> listed = keptListValues::fKeptListValues(run, rule, first, last, repeat)) {
         return listed;
     }
-    if (const std::optional<qint64> kept = fKeptKeys(run, {{{&rule}, first, last}})) {
-        return kept;
-    }
-    // Any other constant without the row's number is one value in every row, whatever its type
-    // (a Blob's, which the rule editor gives nothing else).
-    const bool concatenated =
-        modGenerateData::isCode(rule.concatValueWithId, u'B') || modGenerateData::isCode(rule.concatValueWithId, u'E');
-    if (modColumnValues::fHasConstantValue(rule) && !concatenated && last >= first) {
-        return 1;
-    }
-    return std::nullopt;
+    return fKeptKeys(run, {{{&rule}, first, last}});
 }
 
 std::optional<qint64> fRowsBeforeCutKeyRepeats(const RunState &run, const std::vector<keys::KeyPart> &parts, long start,

@@ -447,7 +447,13 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
         found.overflowRow = overflow->row;
         return found;
     }
-    const std::optional<qint64> &capacity = count.capacity;
+    std::optional<qint64> capacity = count.capacity;
+    if (parts.size() == 1 && parts.front().source.uncounted && parts.front().source.fromRowNumber &&
+        !parts.front().constant.isEmpty() && !parts.front().concatenated && parts.front().source.parentRule == 0) {
+        // A constant the count cannot make (a Blob's) is still one value in every row.
+        capacity = 1;
+        found.column = -1;
+    }
     if (!capacity || *capacity >= rule.rows) {
         return std::nullopt;
     }
@@ -456,6 +462,9 @@ std::optional<NarrowKey> narrowKey(Scenario &s, const TableRule &rule, const std
     found.table = rule.table;
     found.capacity = *capacity;
     found.rows = rule.rows;
+    if (found.column == -1) {
+        return found;
+    }
     const std::optional<qint64> kept = keptTogether(sources, rule.start, rule.end);
     if (!exact && kept && *capacity == *kept) {
         // A bound of columns counted apart is no count: where it is still fewer than the rows the

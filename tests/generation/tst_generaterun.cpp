@@ -838,13 +838,12 @@ void tst_GenerateRun::aKeyColumnThatTakesOnlyAConstantIsAdvisedWhatTheRuleEditor
         << u"The rule for table T makes 10 rows, but it leaves its key's column TAG out, so the database gives every "
            "row the same key: the key would repeat."_s +
                oneRowPerRule;
-    // A constant is not counted before the run: the run stops before the row that repeats it.
-    const QString repeats =
-        u"Row 2 of the rule for table T would repeat its key TAG: an earlier row holds the same "
-        "value.\r\rTable: T\rKey: TAG\rColumn: TAG\rRow: 2\r\rValue: a\r\rThe key takes TAG from the "
-        "constant a. "_s;
-    QTest::newRow("given a constant") << QStringList{u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s}
-                                      << repeats + oneRowPerRule.mid(2) + u" Nothing of this row was written."_s;
+    // A constant is one value in every row: told before the run, before any question.
+    QTest::newRow("given a constant")
+        << QStringList{u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s}
+        << u"The rule for table T makes 10 rows, but its key TAG can take only 1 different value: the key would "
+           "repeat."_s +
+               oneRowPerRule;
     QTest::newRow("one row") << QStringList{u"TAG"_s} << QStringList{u"TAG:Constant Value=a"_s, u"range:1-1"_s}
                              << QString();
     // Beside a column of its own, only that column's range can part the rows.
