@@ -134,7 +134,7 @@ QString fWhatMadeThemOne(const QString &earlier, const QString &repeated, const 
         const auto longer = [&](const QString &text) {
             return (bytes ? text.toUtf8().size() : text.toUcs4().size()) > leading;
         };
-        const QString within =
+        QString within =
             fWhatMadeThemOne(collation.leadingOf(earlier), collation.leadingOf(repeated), collation.leading(0));
         if (!longer(earlier) && !longer(repeated)) {
             return within;

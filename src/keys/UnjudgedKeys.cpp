@@ -50,9 +50,10 @@ std::vector<UnjudgedKey> fUnjudgedKeys(db::Database &db, long dbsId, long tsoId)
             if (stored.judged()) {
                 continue;
             }
-            const bool writes = stored.columnIds.isEmpty() ||
-                                std::any_of(stored.columnIds.cbegin(), stored.columnIds.cend(),
-                                            [&table](long column) { return table.second.contains(column); });
+            const QList<long> &given = table.second;
+            const bool writes =
+                stored.columnIds.isEmpty() || std::any_of(stored.columnIds.cbegin(), stored.columnIds.cend(),
+                                                          [&given](long column) { return given.contains(column); });
             if (writes) {
                 keys.push_back({table.first, stored.name, stored.notJudged});
             }
