@@ -307,9 +307,11 @@ void frmVLEMaintenance::returnChoice()
     }
 }
 
-void frmVLEMaintenance::grdCAT_DblClick()
+void frmVLEMaintenance::grdCAT_DblClick(const QModelIndex &index)
 {
-    if (gVLEMode == u"Select"_s) {
+    // A double click on the new-row line begins a name there, as in any grid; choosing that line
+    // would close the dialog with nothing made and nothing chosen.
+    if (gVLEMode == u"Select"_s && !datCAT->isNewRowLine(index.row())) {
         cmdClose_Click();
     }
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QModelIndex;
+
 namespace Ui
 {
 class frmVLEMaintenance;
@@ -42,7 +44,7 @@ public:
 private slots:
     void cboType_Click();
     void grdCAT_RowColChange(int row);
-    void grdCAT_DblClick();
+    void grdCAT_DblClick(const QModelIndex &index);
     void cmdSort_Click();
     void cmdDependsOn_Click();
     void cmdClearDependency_Click();

@@ -50,6 +50,7 @@ private slots:
     void sortValuesRenumbersInTheOrderAsked();
     void selectModeReturnsTheChosenCategory_data();
     void selectModeReturnsTheChosenCategory();
+    void aNameTypedOnTheNewRowLineIsMadeAndSelected();
     void dependsOnSetsAndClearsALinkThroughThePicker();
     void thePickerOnlyReads();
     void theValuesDatabaseIsClosedWithTheDialog();
@@ -314,6 +315,37 @@ void tst_ValueLists::selectModeReturnsTheChosenCategory()
     QVERIFY(!form.isVisible());
     QCOMPARE(gCATId, id);
     QCOMPARE(gCATDataType, dataType);
+}
+
+void tst_ValueLists::aNameTypedOnTheNewRowLineIsMadeAndSelected()
+{
+    gVLEMode = u"Select"_s;
+    gCATId = 0;
+    gTABName = u"Customers"_s;
+    gCOLName = u"NAME"_s;
+    frmVLEMaintenance form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    GridDriver driver(form, u"grdCAT"_s);
+    const QModelIndex line = driver.model->index(driver.newRowLine(), driver.column(u"Name"_s));
+    // A double click on the new-row line begins the name there, as in any grid: it chooses nothing.
+    driver.go(driver.newRowLine());
+    emit driver.view->doubleClicked(line);
+    QVERIFY(form.isVisible());
+    QVERIFY(driver.typeLeavingTheEditorOpen(driver.newRowLine(), u"Name"_s, u"Names"_s));
+    QTest::keyClick(driver.view->indexWidget(line), Qt::Key_Return);
+    QVERIFY(form.isVisible());
+    // A double click on the row typed makes it and returns it.
+    const int typed = driver.row(u"Name"_s, u"Names"_s);
+    QVERIFY(typed >= 0);
+    driver.go(typed);
+    emit driver.view->doubleClicked(driver.model->index(typed, driver.column(u"Name"_s)));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ValueListFixture::count(u"Category"_s, u"[Name] = 'Names'"_s), 1);
+    QCOMPARE(gCATId, 8L);
+    QCOMPARE(gCATDataType, u"C"_s);
+    QVERIFY(m_fx->ui().messages.isEmpty());
 }
 
 void tst_ValueLists::dependsOnSetsAndClearsALinkThroughThePicker()
