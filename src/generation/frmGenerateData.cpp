@@ -298,7 +298,7 @@ void frmGenerateData::fInitProgressInsertSQL()
             tables.insert(rules.number(u"FK TAB Id"_s));
         }
     }
-    ui->lblTABNumber->setText(fCountText(tables.size()));
+    ui->lblTABNumber->setText(QString::number(tables.size()));
     mQtyNumber = 0;
     ui->lblQtyNumber->setText(u"0"_s);
     sizeCounters(total);
@@ -308,7 +308,7 @@ void frmGenerateData::fInitProgressInsertSQL()
 void frmGenerateData::sizeCounters(long total)
 {
     for (QLabel *counter : {ui->lblTABNumber, ui->lblQtyNumber}) {
-        const int width = counter->fontMetrics().horizontalAdvance(fCountText(std::max(total, 1L)));
+        const int width = counter->fontMetrics().horizontalAdvance(QString::number(std::max(total, 1L)));
         counter->setMinimumWidth(width + counter->contentsMargins().left() + counter->contentsMargins().right() +
                                  2 * counter->margin());
     }
@@ -332,7 +332,7 @@ void frmGenerateData::fInitProgressDeleteSQL()
                                     scenario)
                      .recordCount();
     }
-    ui->lblTABNumber->setText(fCountText(tables));
+    ui->lblTABNumber->setText(QString::number(tables));
     sizeCounters(total);
     fInit_ProgressVariables(total);
 }
@@ -371,7 +371,7 @@ void frmGenerateData::keepAlive()
 
 void frmGenerateData::showQtyNumber()
 {
-    ui->lblQtyNumber->setText(fCountText(mQtyNumber));
+    ui->lblQtyNumber->setText(QString::number(mQtyNumber));
 }
 
 bool frmGenerateData::optTextFile() const
