@@ -401,18 +401,19 @@ void tst_WrittenParents::aKeyOnRowsTheParentsOwnRuleDoesNotWriteIsAskedAbout_dat
 {
     QTest::addColumn<long>("ownStart"); // 0: the parent table has no rule of its own
     QTest::addColumn<long>("ownEnd");
-    QTest::addColumn<long>("parentStart"); // 0: the range the panel shows (the child's, 1 to 100)
+    QTest::addColumn<long>("parentStart"); // 0: the range the panel opens at
     QTest::addColumn<long>("parentEnd");
     QTest::addColumn<bool>("addParent");
     QTest::addColumn<QString>("named"); // the rows the question names; empty: no question
     QTest::newRow("own rule moved past the rows the key names")
-        << 101L << 200L << 0L << 0L << false
+        << 101L << 200L << 1L << 100L << false
         << u"rows 1 to 100 of table CUSTOMER, whose own rule in this run writes "
            "rows 101 to 200"_s;
+    QTest::newRow("the panel opens at the parent's own rule") << 101L << 200L << 0L << 0L << false << QString();
     QTest::newRow("the parent's range given in the panel") << 101L << 200L << 101L << 200L << false << QString();
     QTest::newRow("own rule over the same rows") << 1L << 100L << 0L << 0L << false << QString();
     QTest::newRow("own rule one row short")
-        << 1L << 99L << 0L << 0L << false
+        << 1L << 99L << 1L << 100L << false
         << u"rows 1 to 100 of table CUSTOMER, whose own rule in this run writes rows 1 to 99"_s;
     QTest::newRow("Add parent table writes the rows it names") << 101L << 200L << 0L << 0L << true << QString();
     QTest::newRow("no rule of its own: the rows are the target's") << 0L << 0L << 0L << 0L << false << QString();
