@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LiveRunSupport.h"
+#include "ValueSourceFixture.h"
 #include "shell/modKestrova.h"
 #include "valuesources/modValueSourceEditor.h"
 
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtTest>
 
 //! A key read from a file while the run runs, which the run watches rather than counts.
@@ -46,6 +49,42 @@ inline void readKeyFromFile(long ttr, long col, long tab, const QString &path)
                                        {qlonglong(ttr), qlonglong(col)})
                               .toLongLong());
     readKeyFromFile(tcr, ttr, col, tab, path);
+}
+
+//! The run scenario's column rule of a column of one table: its Id, table rule, table and column.
+struct RuleOfColumn {
+    long id = 0;
+    long rule = 0;
+    long table = 0;
+    long column = 0;
+};
+
+inline RuleOfColumn ruleOfColumn(const QString &column, const QString &table)
+{
+    const db::Recordset found = columnRuleOf(column, table);
+    return {long(found.value(0).toLongLong()), long(found.value(1).toLongLong()), long(found.value(2).toLongLong()),
+            long(found.value(3).toLongLong())};
+}
+
+//! A value list as the value-source editor stores it for a column rule of table rule `ttr`: the
+//! values in turn, as list `category`, stopping at its end.
+inline void readKeyFromList(const RuleOfColumn &rule, long ttr, long category, const QStringList &values)
+{
+    using namespace Qt::StringLiterals;
+    ValueSourceFixture::addCategory(category, values);
+    modValueSourceEditor::Settings s;
+    s.type = u"V"_s;
+    s.categoryId = category;
+    s.startRow = u"1"_s;
+    s.endRow = u"999999999"_s;
+    s.readInterval = u"1"_s;
+    s.readOrder = u"S"_s;
+    s.holdFrequency = u"1"_s;
+    s.inputInQuotes = u"D"_s;
+    s.endOfValues = u"S"_s;
+    QVERIFY(!modValueSourceEditor::fValidate(s));
+    modKestrova::OpenRepository();
+    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository, {rule.id, ttr, rule.column, rule.table, 1, 1}, s);
 }
 
 inline QString fileOf(const QString &folder, const QString &name, const QByteArray &bytes)

@@ -40,19 +40,9 @@ QString keyColumn(qsizetype pair)
     return u"k"_s + QString::number(pair + 1);
 }
 
-//! The run scenario's column rule of a key column: its Id, rule, table and column.
-struct RuleOfColumn {
-    long id = 0;
-    long rule = 0;
-    long table = 0;
-    long column = 0;
-};
-
 RuleOfColumn ruleOf(const QString &column)
 {
-    const db::Recordset found = columnRuleOf(column, Table);
-    return {long(found.value(0).toLongLong()), long(found.value(1).toLongLong()), long(found.value(2).toLongLong()),
-            long(found.value(3).toLongLong())};
+    return ruleOfColumn(column, Table);
 }
 
 void setRuleField(long rule, const QString &field, const QVariant &value, const QString &where = {},
@@ -117,25 +107,6 @@ void writeOnly(const QList<long> &rules, const QStringList &columns)
     }
 }
 
-//! The column rule `rule` reads its values in turn from a value list of `values`, list `category`.
-void readFromList(const RuleOfColumn &rule, long category, const QStringList &values)
-{
-    ValueSourceFixture::addCategory(category, values);
-    modValueSourceEditor::Settings s;
-    s.type = u"V"_s;
-    s.categoryId = category;
-    s.startRow = u"1"_s;
-    s.endRow = u"999999999"_s;
-    s.readInterval = u"1"_s;
-    s.readOrder = u"S"_s;
-    s.holdFrequency = u"1"_s;
-    s.inputInQuotes = u"D"_s;
-    s.endOfValues = u"S"_s;
-    QVERIFY(!modValueSourceEditor::fValidate(s));
-    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository,
-                                          {rule.id, rule.rule, rule.column, rule.table, 1, 1}, s);
-}
-
 //! A table of unique columns of the types given (k1, k2, ...), read into a fresh definition, its
 //! rule writing each column's values from a value list, as many rows as the lists hold.
 void readTableOfLists(LiveSchema &schema, const QStringList &types, const QList<QStringList> &values)
@@ -157,7 +128,7 @@ void readTableOfLists(LiveSchema &schema, const QStringList &types, const QList<
     db::Transaction repository(*modKestrova::gRepository);
     for (qsizetype i = 0; i < types.size(); ++i) {
         const RuleOfColumn rule = ruleOf(keyColumn(i));
-        readFromList(rule, long(i + 1), values.at(i));
+        readKeyFromList(rule, rule.rule, long(i + 1), values.at(i));
         GenerationFixture::execute(
             u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, "
             "[Quantity] = ? where [Id] = ?"_s,
@@ -275,20 +246,7 @@ void tst_CollationRunsLive::twoTextsAreStoredOrStoppedAsTheServerHoldsThem()
             const auto &[first, second] = pairs.at(pair);
             // A value list of the two texts, in order.
             const RuleOfColumn rule = ruleOf(keyColumn(pair));
-            ValueSourceFixture::addCategory(long(pair + 1), {first, second});
-            modValueSourceEditor::Settings s;
-            s.type = u"V"_s;
-            s.categoryId = long(pair + 1);
-            s.startRow = u"1"_s;
-            s.endRow = u"999999999"_s;
-            s.readInterval = u"1"_s;
-            s.readOrder = u"S"_s;
-            s.holdFrequency = u"1"_s;
-            s.inputInQuotes = u"D"_s;
-            s.endOfValues = u"S"_s;
-            QVERIFY(!modValueSourceEditor::fValidate(s));
-            modValueSourceEditor::SaveValueSource(*modKestrova::gRepository,
-                                                  {rule.id, listed, rule.column, rule.table, 1, 1}, s);
+            readKeyFromList(rule, listed, long(pair + 1), {first, second});
             // A file of the two texts, read while the run runs.
             readKeyFromFile(fromFile, rule.column, rule.table,
                             fileOf(f.folder(), keyColumn(pair) + u".txt"_s, (first + u'\n' + second + u'\n').toUtf8()));

@@ -2,6 +2,7 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
+#include "ValueFileSupport.h"
 #include "ValueSourceFixture.h"
 
 #include "platform/Errors.h"
@@ -21,19 +22,9 @@ const QString Schema = u"kestrova_keymessages"_s;
 //! The session keeps the SQL mode the server gives it.
 const QString ServersOwnMode = u"(the server's own)"_s;
 
-//! The run scenario's column rule of `column` in table t: its Id, table rule, table and column.
-struct RuleOfColumn {
-    long id = 0;
-    long rule = 0;
-    long table = 0;
-    long column = 0;
-};
-
 RuleOfColumn ruleOf(const QString &column)
 {
-    const db::Recordset found = columnRuleOf(column, u"t"_s);
-    return {long(found.value(0).toLongLong()), long(found.value(1).toLongLong()), long(found.value(2).toLongLong()),
-            long(found.value(3).toLongLong())};
+    return ruleOfColumn(column, u"t"_s);
 }
 
 void setColumnRule(long rule, const QString &column, const QString &field, const QVariant &value)
@@ -59,24 +50,6 @@ long secondRule(long rule)
         GenerationFixture::execute(u"drop table [copied]"_s);
     }
     return long(copy);
-}
-
-//! The rule of k takes its two rows from a value list of the two texts, in order.
-void readFromList(const RuleOfColumn &k, const QString &earlier, const QString &later)
-{
-    ValueSourceFixture::addCategory(1, {earlier, later});
-    modValueSourceEditor::Settings s;
-    s.type = u"V"_s;
-    s.categoryId = 1;
-    s.startRow = u"1"_s;
-    s.endRow = u"999999999"_s;
-    s.readInterval = u"1"_s;
-    s.readOrder = u"S"_s;
-    s.holdFrequency = u"1"_s;
-    s.inputInQuotes = u"D"_s;
-    s.endOfValues = u"S"_s;
-    QVERIFY(!modValueSourceEditor::fValidate(s));
-    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository, {k.id, k.rule, k.column, k.table, 1, 1}, s);
 }
 
 //! What the server does with a row of t that leaves k out, in the session's SQL mode: refuses it,
@@ -214,7 +187,7 @@ void tst_KeyMessagesLive::twoValuesOfOneKeyAreToldWhyAndUnderWhichCollation()
     const RuleOfColumn k = ruleOf(u"k"_s);
     if (fromList) {
         setRunQuantity(2);
-        readFromList(k, earlier, later);
+        readKeyFromList(k, k.rule, 1, {earlier, later});
     } else {
         setRunQuantity(1);
         const long second = secondRule(k.rule);

@@ -1,6 +1,7 @@
 #include "GenerationFixture.h"
 #include "LiveRunSupport.h"
 #include "LiveServers.h"
+#include "ValueFileSupport.h"
 #include "ValueSourceFixture.h"
 
 #include "shell/modKestrova.h"
@@ -44,30 +45,6 @@ long secondRule()
         GenerationFixture::execute(u"drop table [copied]"_s);
     }
     return long(copy);
-}
-
-//! Column k of the first rule reads a value list of `values`, in order, stopping at its end.
-void readKFromList(const QStringList &values)
-{
-    const db::Recordset rule = columnRuleOf(u"k"_s, u"t"_s);
-    QVERIFY(!rule.eof());
-    ValueSourceFixture::addCategory(1, values);
-    modValueSourceEditor::Settings s;
-    s.type = u"V"_s;
-    s.categoryId = 1;
-    s.startRow = u"1"_s;
-    s.endRow = u"999999999"_s;
-    s.readInterval = u"1"_s;
-    s.readOrder = u"S"_s;
-    s.holdFrequency = u"1"_s;
-    s.inputInQuotes = u"D"_s;
-    s.endOfValues = u"S"_s;
-    QVERIFY(!modValueSourceEditor::fValidate(s));
-    modKestrova::OpenRepository();
-    modValueSourceEditor::SaveValueSource(*modKestrova::gRepository,
-                                          {long(rule.value(0).toLongLong()), long(rule.value(1).toLongLong()),
-                                           long(rule.value(3).toLongLong()), long(rule.value(2).toLongLong()), 1, 1},
-                                          s);
 }
 
 } // namespace
@@ -136,7 +113,8 @@ void tst_ServerKeysLive::aKeyOfLeadingCharactersRepeatsWhereTheyAreOne()
     createRunScenario();
     if (list) {
         setRunQuantity(2);
-        readKFromList({first, second});
+        const RuleOfColumn k = ruleOfColumn(u"k"_s, u"t"_s);
+        readKeyFromList(k, k.rule, 1, {first, second});
     } else {
         setRunQuantity(1);
         setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
