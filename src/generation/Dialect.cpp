@@ -4,6 +4,7 @@
 #include "generation/ReservedWords.h"
 #include "platform/Errors.h"
 #include "shell/modKestrova.h"
+#include "target/TargetQuestions.h"
 
 #include <optional>
 
@@ -367,16 +368,13 @@ std::optional<Format> scriptFormatOf(const db::Database &database)
 //! and has no default: STRICT_ALL_TABLES, or STRICT_TRANS_TABLES, which refuses the first row of a
 //! statement whatever the table's engine, and the run writes one row a statement. Without either
 //! the server gives the column its type's implicit default. A mode that cannot be read is taken
-//! as not strict, as the program took every MariaDB before it asked.
-bool strictSqlMode(db::Database &database)
+//! as not strict, as the program took every MariaDB before it asked; the run says it was not read.
+bool strictSqlMode(db::Database &database, const target::TargetQuestions *questions)
 {
-    try {
-        const QStringList modes = database.scalar(QStringLiteral("select @@SESSION.sql_mode")).toString().split(u',');
-        return modes.contains(QStringLiteral("STRICT_TRANS_TABLES"), Qt::CaseInsensitive) ||
-               modes.contains(QStringLiteral("STRICT_ALL_TABLES"), Qt::CaseInsensitive);
-    } catch (const DbError &) {
-        return false;
+    if (questions != nullptr) {
+        return questions->strictSqlMode().value_or(false);
     }
+    return target::TargetQuestions(database).strictSqlMode().value_or(false);
 }
 
 } // namespace
@@ -431,7 +429,8 @@ UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *datab
     return format ? dialectOf(*format).uniqueNulls : UniqueNulls::Apart;
 }
 
-keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database)
+keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database,
+                                 const target::TargetQuestions *questions)
 {
     keys::JudgedTarget target;
     target.known = true;
@@ -451,7 +450,7 @@ keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database)
             break;
         case modDatabaseMaintenance::ServerKind::MariaDB:
             target.leftOutRequired =
-                strictSqlMode(*database) ? keys::LeftOutRequired::Refused : keys::LeftOutRequired::OneValue;
+                strictSqlMode(*database, questions) ? keys::LeftOutRequired::Refused : keys::LeftOutRequired::OneValue;
             break;
         case modDatabaseMaintenance::ServerKind::Other:
             target.leftOutRequired = keys::LeftOutRequired::OneValue;

@@ -120,7 +120,9 @@ textCollation::TargetCollations fTargetCollations(const Dialect &dialect, const 
 keyNulls::UniqueNulls fTargetUniqueNulls(const Dialect &dialect, const db::Database *database);
 //! The target a run's keys are judged for: a script or file by its format's row, a database (given)
 //! by its server, and what a MariaDB does with a row that leaves out a column that takes no null
-//! by the SQL mode of the run's session; its weights and numbering are asked apart.
-keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database);
+//! by the SQL mode of the run's session, asked through the run's `questions` where given; its
+//! weights and numbering are asked apart.
+keys::JudgedTarget fJudgedTarget(const Dialect &dialect, db::Database *database,
+                                 const target::TargetQuestions *questions = nullptr);
 
 } // namespace kestrova::modSQLWriters

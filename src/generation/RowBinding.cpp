@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/ServerNames.h"
 #include "shell/modKestrova.h"
+#include "target/TargetQuestions.h"
 
 #include <QDate>
 #include <QHash>
@@ -121,33 +122,20 @@ KnownServer knownServer(const db::Database &target)
 //! own type. PostgreSQL assigns a numeric to none of the identifiers of its own objects (oid, the
 //! reg* types) nor to its transaction and command counters (xid, cid, xid8): its catalogue lists
 //! the casts, and every text type takes any value. MariaDB reads a text bound into a bit column
-//! as its bytes, where a number literal is a number.
-QHash<QString, QString> ownNumberMarkers(db::Database &target, KnownServer server, const QString &table)
+//! as its bytes, where a number literal is a number. A catalogue that cannot tell leaves every
+//! number to the decimal's reading, and the run's questions say so.
+QHash<QString, QString> ownNumberMarkers(db::Database &target, const target::TargetQuestions *questions,
+                                         KnownServer server, const QString &table)
 {
-    QHash<QString, QString> markers;
-    try {
-        if (server == KnownServer::PostgreSQL) {
-            for (db::Recordset rs = target.openRecordset(
-                     u"select a.attname, pg_catalog.format_type(a.atttypid, null) from pg_catalog.pg_attribute a "
-                     "join pg_catalog.pg_type t on t.oid = a.atttypid where a.attrelid = pg_catalog.to_regclass(?) "
-                     "and a.attnum > 0 and not a.attisdropped and t.typcategory <> 'S' and not exists (select 1 "
-                     "from pg_catalog.pg_cast c where c.castsource = 'pg_catalog.numeric'::pg_catalog.regtype "
-                     "and c.casttarget in (t.oid, t.typbasetype) and c.castcontext in ('a', 'i'))"_s,
-                     {table});
-                 !rs.eof(); rs.moveNext()) {
-                markers.insert(rs.value(0).toString(), u"CAST(? AS "_s + rs.value(1).toString() + u')');
-            }
-        } else if (server == KnownServer::MariaDB) {
-            for (db::Recordset rs = target.openRecordset(u"show columns from "_s + table); !rs.eof(); rs.moveNext()) {
-                if (rs.value(1).toString().startsWith(u"bit"_s, Qt::CaseInsensitive)) {
-                    markers.insert(rs.value(0).toString(), u"CAST(? AS DECIMAL(65,30))"_s);
-                }
-            }
-        }
-    } catch (const Error &) {
-        // A catalogue that cannot tell leaves every number to the decimal's reading.
+    if (server == KnownServer::None) {
+        return {};
     }
-    return markers;
+    const target::NumberingServer asked =
+        server == KnownServer::PostgreSQL ? target::NumberingServer::PostgreSQL : target::NumberingServer::MariaDB;
+    if (questions != nullptr) {
+        return questions->ownNumberMarkers(asked, table);
+    }
+    return target::TargetQuestions(target).ownNumberMarkers(asked, table);
 }
 
 //! A timestamp as the run makes it: the date, a blank, the time and a fraction of up to six
@@ -263,7 +251,7 @@ std::optional<RowBinding> RowBinding::of(db::Database &target, const Dialect &di
     }
     const QString qualified =
         table.names != nullptr ? table.names->qualifiedTable(table.owner, table.table) : table.table;
-    const QHash<QString, QString> markers = ownNumberMarkers(target, server, qualified);
+    const QHash<QString, QString> markers = ownNumberMarkers(target, table.questions, server, qualified);
     for (size_t i = 0; i < binding.m_columns.size() && !markers.isEmpty(); ++i) {
         Column &column = binding.m_columns[i];
         const QString name = table.names != nullptr

@@ -22,6 +22,8 @@ struct TargetTable {
     const db::ServerNames *names = nullptr;
     QString owner;
     QString table;
+    //! The run's questions of the target, which ask it for the types of the table's columns.
+    const target::TargetQuestions *questions = nullptr;
 };
 
 //! The rows of a table rule sent through one prepared statement, each value bound where its

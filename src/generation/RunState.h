@@ -26,6 +26,11 @@
 //! What an insert run shares between its passes, value producers, readers and writers: the
 //! column rules, the options copied at its start, and the one run state that the run owns and
 //! hands down. Nothing here calls a module of the run, so every module may include it.
+namespace kestrova::target
+{
+class TargetQuestions;
+}
+
 namespace kestrova::modGenerateData
 {
 
@@ -82,6 +87,9 @@ public:
     //! At the end of a database run: what became of the numbering of a column the server numbers,
     //! which the run wrote values into (a sequence moved past them), in a sentence.
     virtual void numberingMoved(const QString &told) { (void)told; }
+    //! A question the run asked the target database to learn what it holds was not answered: what
+    //! was asked and the server's words, in a sentence. What rests on the answer is not guessed.
+    virtual void targetNotAnswered(const QString &told) { (void)told; }
 };
 
 //! A row's text while it is put together: every append stays inline and the buffer is kept from
@@ -375,6 +383,9 @@ struct RunState {
     //! quotes as a text; its folding; its reserved words); none for a script or file, whose names
     //! follow the format's.
     std::shared_ptr<db::ServerNames> targetNames;
+    //! What the run asks the target database to learn what it holds, on the run's connection;
+    //! none for a script or file.
+    std::shared_ptr<target::TargetQuestions> questions;
     //! The owner and table of the statement being built, whose columns the head names.
     QString statementOwner;
     QString statementTable;

@@ -45,7 +45,8 @@ void NoteWrittenColumn(RunState &run, const ColumnRule &rule);
 //! numbers stands (a PostgreSQL sequence, serial's, an identity's or a default's; a MariaDB
 //! AUTO_INCREMENT), and each column's default. Nothing is known of a server that does not say,
 //! or of a column whose numbering cannot be read.
-keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId, db::Database &target);
+keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId,
+                                     const target::TargetQuestions &questions);
 
 //! Notes that the target took a row of the current table rule (called once a rule's first row
 //! was sent): only the columns of a table that took rows hold values the run wrote.
@@ -53,7 +54,7 @@ void NoteRowsSent(RunState &run);
 
 //! Moves the numbering of every column noted past the values the target now holds in it, and
 //! tells the run window of each sequence it moved. A numbering that cannot be read or moved is
-//! told too; the run's outcome stands.
+//! told too; the run's outcome stands. Read through the run's questions.
 void MoveNumberingPastWritten(RunState &run, db::Database &target);
 
 } // namespace kestrova::serverNumbering

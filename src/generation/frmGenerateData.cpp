@@ -463,6 +463,12 @@ void frmGenerateData::numberingMoved(const QString &told)
     mNumberingMoved << told;
 }
 
+void frmGenerateData::targetNotAnswered(const QString &told)
+{
+    // Said with the run's last message, beside what became of the numbering.
+    mNumberingMoved << told + u'.';
+}
+
 void frmGenerateData::runStoppedAfter(long rowsSent)
 {
     mRowsLeft = rowsSent;

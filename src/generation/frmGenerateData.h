@@ -57,6 +57,7 @@ public:
     void ruleEndedEarly(const QString &tableName, long rowsWritten, long rowsPlanned) override;
     void deletesStay(const QStringList &statements) override;
     void numberingMoved(const QString &told) override;
+    void targetNotAnswered(const QString &told) override;
     void runDeclined(const QString &why) override;
     bool confirmOutputFile() override;
     bool confirmDeletion() override;

@@ -27,6 +27,7 @@
 #include "scenarios/KeyCycles.h"
 #include "scenarios/modTTRandRTDmaintenance.h"
 #include "shell/modKestrova.h"
+#include "target/TargetQuestions.h"
 
 #include <algorithm>
 #include <optional>
@@ -142,19 +143,26 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     // What the target itself decides of its keys is asked of it once, here, for the judgement and
     // the guard: how its collations weigh text, where its numbers start and what its defaults are.
     // Without a target they are not known, and are never guessed.
-    keys::JudgedTarget judged = modSQLWriters::fJudgedTarget(modSQLWriters::currentDialect(), target);
     if (target != nullptr) {
-        judged.collations =
-            serverCollations::fAskingServer(*target, std::move(judged.collations), [&window](const QString &text) {
+        run.questions = std::make_shared<target::TargetQuestions>(
+            *target,
+            [&window](const QString &text) {
                 window.setStatusText(text);
                 window.keepAlive();
-            });
-        serverCollations::fAskColumnCollations(repository.db(), gDBSId, gTSOId, *target, judged.collations);
+            },
+            [&window](const QString &told) { window.targetNotAnswered(told); });
+    }
+    keys::JudgedTarget judged =
+        modSQLWriters::fJudgedTarget(modSQLWriters::currentDialect(), target, run.questions.get());
+    if (run.questions) {
+        judged.collations = run.questions->collations(std::move(judged.collations));
+        serverCollations::fAskColumnCollations(repository.db(), gDBSId, gTSOId, *run.questions, judged.collations);
     }
     run.collations = judged.collations;
-    const keys::TargetKeyFacts facts = target != nullptr && target->backend() == db::Backend::Odbc
-                                           ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *target)
-                                           : keys::TargetKeyFacts{};
+    const keys::TargetKeyFacts facts =
+        run.questions && target->backend() == db::Backend::Odbc
+            ? serverNumbering::fTargetKeyFacts(repository.db(), gDBSId, gTSOId, *run.questions)
+            : keys::TargetKeyFacts{};
     judged.facts = &facts;
     for (const keys::NarrowKey &key :
          keys::fNarrowKeys(repository.db(), gDBSId, gTSOId, judged, 0, &watched, keyCountShown(window))) {
@@ -582,7 +590,7 @@ RuleEnd tableRule(OutputPass &pass, const db::Recordset &ttr)
     pass.overridesIdentity = false;
     if (pass.target != nullptr) {
         const TargetTable table{run.targetNames.get(), modSQLWriters::fStatementOwner(gRS2.text(u"Owner"_s)),
-                                gRS2.text(u"Name"_s)};
+                                gRS2.text(u"Name"_s), run.questions.get()};
         pass.binding = RowBinding::of(*pass.target, modSQLWriters::dialectOf(pass.format), rules, table);
         // Children name the key values the run gives their parents: the server must keep them.
         pass.overridesIdentity =
@@ -692,6 +700,10 @@ bool outputPass(RunState &run, const keys::WatchedKeys &watched, bool &openedFil
 
 void closeRunDatabases(RunState &run)
 {
+    // The run's collations may outlive it: they ask the target no more.
+    if (run.questions) {
+        run.questions->release();
+    }
     // The staged rows' statements go before their connection.
     modStagingDatabase::EndStaging(run);
     if (run.stagingDB) {

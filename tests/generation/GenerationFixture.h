@@ -41,6 +41,7 @@ public:
     QStringList endedEarly;         //!< "TABLE written of planned", a rule that ended when its values ran out
     QStringList statementsThatStay; //!< what a stopped delete run ran before it stopped
     QStringList numbering;          //!< what became of the numbering of columns the server numbers
+    QStringList notAnswered;        //!< the questions of the target that were not answered
 
     bool optTextFile() const override { return textFile; }
     bool optDatabase() const override { return !textFile; }
@@ -56,6 +57,7 @@ public:
     }
     void deletesStay(const QStringList &statements) override { statementsThatStay = statements; }
     void numberingMoved(const QString &told) override { numbering << told; }
+    void targetNotAnswered(const QString &told) override { notAnswered << told; }
     void showRunError(const std::exception &error, const modGenerateData::RunState &run) override
     {
         runErrors << errorLine(error);

@@ -1,8 +1,8 @@
 #include "CollationPairs.h"
 #include "LiveServers.h"
 
-#include "keys/ServerCollations.h"
 #include "platform/Errors.h"
+#include "target/TargetQuestions.h"
 
 #include <QElapsedTimer>
 #include <QtTest/QTest>
@@ -78,7 +78,7 @@ void TestServerCollations::oneKeyWhereTheServerHoldsOne()
     QElapsedTimer asking;
     asking.start();
     const textCollation::TargetCollations collations =
-        serverCollations::fAskingServer(schema.db(), textCollation::TargetCollations(kind));
+        target::TargetQuestions(schema.db()).collations(textCollation::TargetCollations(kind));
     const textCollation::TextCollation compared = collations.of(collation, nativeType, fixedWidth);
     qInfo("%s read in %lld ms", qPrintable(collation), qint64(asking.elapsed()));
 

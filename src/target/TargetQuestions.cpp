@@ -1,0 +1,659 @@
+#include "target/TargetQuestions.h"
+
+#include "definitions/SourceColumns.h"
+#include "keys/CharacterWeights.h"
+#include "platform/Errors.h"
+#include "platform/ServerNames.h"
+#include "target/WeightsRead.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <list>
+#include <map>
+#include <mutex>
+
+namespace kestrova::target
+{
+
+using namespace Qt::StringLiterals;
+using textCollation::CharacterWeights;
+using textCollation::Server;
+using textCollation::TextCollation;
+
+QString FailedQuestion::told() const
+{
+    return u"asking the server for "_s + question + u" failed: "_s + error;
+}
+
+//! What the copies of one run's questions share: the connection, while the run holds it, and what
+//! the server did not answer.
+struct TargetQuestions::Shared {
+    std::mutex mutex;
+    db::Database *target = nullptr;
+    Told status;
+    Told failed;
+    std::vector<FailedQuestion> failures;
+    //! The server and its version, by which a MariaDB collation's weights are kept.
+    std::optional<QString> identity;
+
+    //! The one way a question is asked: its answer, or none after the failure is kept and said.
+    template <typename Asking>
+    auto ask(const QString &question, Asking asking, FailedQuestion *failure = nullptr)
+        -> std::optional<decltype(asking(*target))>
+    {
+        FailedQuestion failed{question, u"the run no longer holds the connection"_s};
+        if (target != nullptr) {
+            try {
+                return asking(*target);
+            } catch (const Error &e) {
+                failed.error = e.description();
+            }
+        }
+        if (failure != nullptr) {
+            *failure = failed;
+        }
+        said(std::move(failed));
+        return std::nullopt;
+    }
+
+    void said(FailedQuestion failure)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            failures.push_back(failure);
+        }
+        if (failed) {
+            failed(u"Asking the server for "_s + failure.question + u" failed: "_s + failure.error);
+        }
+    }
+};
+
+namespace
+{
+
+using Shared = TargetQuestions::Shared;
+
+//! The weights read while the program runs, by the server, its version and the collation: read
+//! once, whatever the runs that need them, and no more collations kept than a few servers use.
+class KeptWeights
+{
+public:
+    std::shared_ptr<const CharacterWeights> find(const QString &key)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_byKey.find(key);
+        if (found == m_byKey.end()) {
+            return {};
+        }
+        m_order.splice(m_order.end(), m_order, found->second.second);
+        return found->second.first;
+    }
+    void keep(const QString &key, std::shared_ptr<const CharacterWeights> weights)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_byKey.find(key); found != m_byKey.end()) {
+            m_order.erase(found->second.second);
+            m_byKey.erase(found);
+        }
+        constexpr size_t Kept = 64;
+        while (m_byKey.size() >= Kept) {
+            m_byKey.erase(m_order.front());
+            m_order.pop_front();
+        }
+        m_byKey.emplace(key, std::pair{std::move(weights), m_order.insert(m_order.end(), key)});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::list<QString> m_order;
+    std::map<QString, std::pair<std::shared_ptr<const CharacterWeights>, std::list<QString>::iterator>> m_byKey;
+};
+
+KeptWeights &keptWeights()
+{
+    static KeptWeights kept;
+    return kept;
+}
+
+//! The server and its version, by which the weights read are kept for later runs; empty where it
+//! does not say (read again by the next run).
+QString mariaDbIdentity(Shared &shared)
+{
+    if (!shared.identity) {
+        shared.identity = shared
+                              .ask(u"the server's name and version"_s,
+                                   [](db::Database &target) {
+                                       const db::Recordset rs =
+                                           target.openRecordset(u"select @@hostname, @@port, version()"_s);
+                                       return QString(rs.value(0).toString() + u':' + rs.value(1).toString() + u' ' +
+                                                      rs.value(2).toString());
+                                   })
+                              .value_or(QString());
+    }
+    return *shared.identity;
+}
+
+//! A MariaDB collation as the server weighs it; empty where the program's rule is already the
+//! server's (a Unicode character set's *_bin and *_general_ci, binary types). Throws the server's
+//! refusal.
+std::optional<TextCollation> mariaDbCollation(const std::shared_ptr<Shared> &shared, db::Database &target,
+                                              const QString &collation, const QString &nativeType)
+{
+    const QString name = collation.trimmed().toLower();
+    const QString type = nativeType.trimmed().toLower().section(u'(', 0, 0).trimmed();
+    static const QRegularExpression Plain(u"^[a-z0-9]+_[a-z0-9_]+$"_s);
+    if (type.contains(u"binary"_s) || type.contains(u"blob"_s) || !Plain.match(name).hasMatch()) {
+        return std::nullopt;
+    }
+    const QString charset = name.section(u'_', 0, 0);
+    // The code points of a Unicode set's *_bin, and *_general_ci's own table, are the server's.
+    if (weightsRead::unicodeSet(charset) &&
+        (name.endsWith(u"_bin"_s) || name.endsWith(u"_general_ci"_s) || name.endsWith(u"_general_nopad_ci"_s))) {
+        return std::nullopt;
+    }
+    const QString server = mariaDbIdentity(*shared);
+    const QString key = server.isEmpty() ? QString() : server + u'\n' + name;
+    std::shared_ptr<const CharacterWeights> weights = key.isEmpty() ? nullptr : keptWeights().find(key);
+    if (!weights) {
+        if (shared->status) {
+            shared->status(u"Reading the weights of collation "_s + name + u" from the server"_s);
+        }
+        weights = weightsRead::readWeights(target, name, charset);
+        if (!key.isEmpty()) {
+            keptWeights().keep(key, weights);
+        }
+    }
+    std::shared_ptr<const textCollation::WholeTextWeights> whole;
+    if (weights->beyondWeighedWhole || !weights->weighedWhole.empty()) {
+        auto wholeText = std::make_shared<const weightsRead::WholeText>(target, name, charset, weights->levels);
+        const std::weak_ptr<Shared> asking = shared;
+        whole = std::make_shared<const textCollation::WholeTextWeights>([asking, wholeText, name](const QString &text) {
+            const std::shared_ptr<Shared> questions = asking.lock();
+            std::optional<std::vector<QString>> units;
+            if (questions) {
+                units = questions->ask(u"the weights of a text under collation "_s + name,
+                                       [&](db::Database &db) { return wholeText->weightsOf(db, text); });
+            }
+            if (!units) {
+                throw DbError(0, u"The weights of a text under collation "_s + name + u" could not be asked."_s);
+            }
+            return *std::move(units);
+        });
+    }
+    return TextCollation(weights, !name.contains(u"nopad"_s), name, std::move(whole));
+}
+
+//! A PostgreSQL collation as its catalogue holds it: `collation` as the definition stores it (the
+//! collation's name, or the ICU locale of a nondeterministic one); empty where the program's rule
+//! stands (citext). Throws the server's refusal.
+std::optional<TextCollation> postgresCollation(db::Database &target, const QString &stored, const QString &nativeType,
+                                               bool fixedWidth)
+{
+    // An index's collation is kept with its marks after the name (";nondeterministic").
+    const QString collation = stored.section(u';', 0, 0);
+    const QString type = nativeType.trimmed().toLower().section(u'(', 0, 0).trimmed();
+    if (type == u"citext"_s) {
+        return std::nullopt;
+    }
+    const bool padded = fixedWidth || type == u"bpchar"_s || type == u"character"_s || type == u"char"_s;
+    // The definition keeps a deterministic collation by its name and a nondeterministic one by its
+    // locale; a name comes first.
+    const QString locale = u"coalesce(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collcollate)"_s;
+    db::Recordset rs = target.openRecordset(u"select c.collprovider, c.collisdeterministic, "_s + locale +
+                                                u", c.collname = ? from pg_collation c where c.collname = ? or ("_s +
+                                                locale + u" = ? and not c.collisdeterministic) order by 4 desc"_s,
+                                            {collation, collation, collation});
+    if (rs.eof() || rs.value(1).toBool()) {
+        // A deterministic collation holds apart texts that differ in a byte (the database's own
+        // locale too, which the catalogue does not list by the name the definition keeps).
+        return TextCollation({.padded = padded}, padded ? u"character(n)"_s : collation);
+    }
+    if (rs.value(0).toString() != u"i"_s) {
+        return std::nullopt;
+    }
+    return TextCollation::icu(rs.value(2).toString(), padded, collation);
+}
+
+//! The sequence behind a column: serial's and an identity's own (the server knows them as the
+//! column's), else the one its default takes its next value from: the one the default depends on,
+//! or, for a default that names it as text (nextval('name'::text), which records no dependency),
+//! the one that name reaches.
+const QString PostgresSequenceOfColumn =
+    u"select q.s, p.seqincrement, p.seqmin, p.seqmax from (select coalesce(pg_get_serial_sequence(?, ?), "
+    "(select d.refobjid::regclass::text from pg_attrdef ad "
+    "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
+    "join pg_depend d on d.classid = 'pg_attrdef'::regclass and d.objid = ad.oid "
+    "and d.refclassid = 'pg_class'::regclass "
+    "join pg_class c on c.oid = d.refobjid and c.relkind = 'S' "
+    "where ad.adrelid = ?::regclass and a.attname = ? order by d.refobjid limit 1), "
+    "(select to_regclass(replace(substring(pg_get_expr(ad.adbin, ad.adrelid) from "
+    "'^nextval\\(\\(?''((?:[^'']|'''')+)''::'), '''''', ''''))::text from pg_attrdef ad "
+    "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
+    "where ad.adrelid = ?::regclass and a.attname = ?)) as s) q "
+    "join pg_sequence p on p.seqrelid = q.s::regclass"_s;
+
+//! The sequence of the column, with its increment and bounds; none where the column has none.
+std::optional<SequenceOfColumn> postgresSequenceOf(db::Database &target, const QString &table, const QString &column)
+{
+    const db::Recordset rs =
+        target.openRecordset(PostgresSequenceOfColumn, {table, column, table, column, table, column});
+    if (rs.eof() || rs.value(0).isNull()) {
+        return std::nullopt;
+    }
+    return SequenceOfColumn{rs.value(0).toString(), rs.value(1).toLongLong(), rs.value(2).toLongLong(),
+                            rs.value(3).toLongLong()};
+}
+
+SequenceStand postgresSequenceStand(db::Database &target, const QString &sequence)
+{
+    const db::Recordset last =
+        target.openRecordset(u"select last_value, case when is_called then 1 else 0 end from "_s + sequence);
+    return {last.value(0).toLongLong(), last.value(1).toInt() != 0};
+}
+
+//! A whole number the server gave back, a fraction taken up (highest) or down (lowest) to the
+//! next whole number.
+qint64 wholeNumber(const QVariant &value, bool up)
+{
+    bool whole = false;
+    const qint64 number = value.toLongLong(&whole);
+    if (whole) {
+        return number;
+    }
+    const double fraction = up ? std::ceil(value.toDouble()) : std::floor(value.toDouble());
+    return qint64(
+        std::clamp(fraction, double(std::numeric_limits<qint64>::min()), double(std::numeric_limits<qint64>::max())));
+}
+
+//! The sequence a MariaDB default takes the next value of, named as the server writes a name;
+//! empty for any other default.
+QString mariaDbSequence(const QString &columnDefault)
+{
+    static const QRegularExpression nextValue(u"^nextval\\((`(?:[^`]|``)+`(?:\\.`(?:[^`]|``)+`)?)\\)$"_s);
+    const QRegularExpressionMatch match = nextValue.match(columnDefault);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+//! Where a MariaDB sequence stands: the number its next value gives and its step; none where it
+//! gives no more. The numbers it holds in hand (its cache, 1000 by default) are past what it
+//! stores as not cached, and no other session can see which it has given: such a sequence is
+//! asked for one number, and a row takes the next after it.
+std::optional<keys::ServerCount> mariaDbSequenceCount(db::Database &target, const QString &sequence)
+{
+    const db::Recordset rs = target.openRecordset(
+        u"select next_not_cached_value, increment, cache_size, minimum_value, maximum_value, cycle_option from "_s +
+        sequence);
+    if (rs.eof()) {
+        return std::nullopt;
+    }
+    const qint64 increment = rs.value(1).toLongLong();
+    qint64 next = rs.value(0).toLongLong();
+    if (rs.value(2).toLongLong() > 1) {
+        const QVariant given = target.scalar(u"select nextval("_s + sequence + u')');
+        if (given.isNull() || __builtin_add_overflow(given.toLongLong(), increment, &next)) {
+            return std::nullopt;
+        }
+    }
+    // Past its bounds a sequence that does not cycle gives no number, and one that cycles starts
+    // again: where it stands is then not where the rows' numbers are.
+    if (increment == 0 || next < rs.value(3).toLongLong() || next > rs.value(4).toLongLong()) {
+        return std::nullopt;
+    }
+    return keys::ServerCount{next, increment, false};
+}
+
+//! A default as PostgreSQL's catalogue writes it: a literal number, Boolean or quoted literal
+//! cast to a type is a constant; a null is none; anything else (a function, a sum) an expression.
+std::optional<keys::ColumnDefault> postgresDefault(const QString &expression)
+{
+    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
+    static const QRegularExpression quoted(u"^'((?:[^']|'')*)'::[a-z0-9_ .\"]+(\\([0-9, ]+\\))?(\\[\\])?$"_s);
+    if (expression.startsWith(u"NULL"_s)) {
+        return std::nullopt;
+    }
+    keys::ColumnDefault value{true, expression, expression};
+    if (number.match(expression).hasMatch() || expression == u"true"_s || expression == u"false"_s) {
+        return value;
+    }
+    if (const QRegularExpressionMatch literal = quoted.match(expression); literal.hasMatch()) {
+        value.value = literal.captured(1).replace(u"''"_s, u"'"_s);
+        return value;
+    }
+    value.constant = false;
+    return value;
+}
+
+//! The same as MariaDB's catalogue writes it: a number, or a text in quotes; NULL for none.
+std::optional<keys::ColumnDefault> mariaDbDefault(const QVariant &expression)
+{
+    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"_s);
+    static const QRegularExpression quoted(u"^'((?:[^'\\\\]|''|\\\\.)*)'$"_s);
+    const QString written = expression.toString();
+    if (expression.isNull() || written == u"NULL"_s) {
+        return std::nullopt;
+    }
+    keys::ColumnDefault value{true, written, written};
+    if (number.match(written).hasMatch()) {
+        return value;
+    }
+    if (const QRegularExpressionMatch literal = quoted.match(written); literal.hasMatch()) {
+        static const QRegularExpression escaped(u"\\\\(.)"_s);
+        value.value = literal.captured(1).replace(u"''"_s, u"'"_s).replace(escaped, u"\\1"_s);
+        return value;
+    }
+    value.constant = false;
+    return value;
+}
+
+void askPostgres(db::Database &target, const db::ServerNames &names, const AskedTable &table,
+                 keys::TargetKeyFacts &facts)
+{
+    const QString &owner = table.owner;
+    const QString qualified = names.qualifiedTable(owner, table.name);
+    QHash<QString, QString> defaults;
+    for (db::Recordset rs = target.openRecordset(
+             u"select a.attname, pg_get_expr(ad.adbin, ad.adrelid) from pg_attrdef ad join pg_attribute a on "
+             "a.attrelid = ad.adrelid and a.attnum = ad.adnum where ad.adrelid = ?::regclass and "
+             "a.attgenerated = ''"_s,
+             {qualified});
+         !rs.eof(); rs.moveNext()) {
+        defaults.insert(rs.value(0).toString(), rs.value(1).toString());
+    }
+    for (const AskedColumn &column : table.columns) {
+        const QString name = names.catalogueColumn(owner, table.name, column.name);
+        if (column.numbered) {
+            if (const std::optional<SequenceOfColumn> sequence = postgresSequenceOf(target, qualified, name)) {
+                const qint64 increment = sequence->increment;
+                const SequenceStand last = postgresSequenceStand(target, sequence->name);
+                qint64 next = last.lastValue;
+                // A sequence past its end gives no number: what it stands at is then not the next.
+                if (!last.isCalled || !__builtin_add_overflow(next, increment, &next)) {
+                    facts.numbering[{table.id, column.id}] = {next, increment, false};
+                }
+            }
+            continue;
+        }
+        if (const auto found = defaults.constFind(name); found != defaults.cend()) {
+            if (const std::optional<keys::ColumnDefault> value = postgresDefault(*found)) {
+                facts.defaults[{table.id, column.id}] = *value;
+            }
+        }
+    }
+}
+
+void askMariaDb(db::Database &target, const AskedTable &table, keys::TargetKeyFacts &facts)
+{
+    QVariantList params{table.name};
+    const QString schema =
+        modDatabaseMaintenance::ownerSchema(modDatabaseMaintenance::ServerKind::MariaDB, table.owner, params);
+    std::optional<keys::ServerCount> count;
+    const QVariant counter = target.scalar(
+        u"select auto_increment from information_schema.tables where table_name = ? and table_schema = "_s + schema,
+        params);
+    if (!counter.isNull()) {
+        // A row the server numbers takes the first number from the counter on that its step and
+        // offset give.
+        const qint64 step = std::max<qint64>(1, target.scalar(u"select @@auto_increment_increment"_s).toLongLong());
+        const qint64 offset = target.scalar(u"select @@auto_increment_offset"_s).toLongLong();
+        qint64 next = counter.toLongLong();
+        if (step > 1 && offset >= 1 && offset <= step) {
+            next += ((offset - next) % step + step) % step;
+        }
+        count = keys::ServerCount{next, step, true};
+    }
+    for (db::Recordset rs = target.openRecordset(u"select column_name, column_default, lower(extra) like "
+                                                 "'%auto_increment%' from information_schema.columns where "
+                                                 "table_name = ? and table_schema = "_s +
+                                                     schema,
+                                                 params);
+         !rs.eof(); rs.moveNext()) {
+        const QString name = rs.value(0).toString();
+        const auto column = std::find_if(table.columns.cbegin(), table.columns.cend(), [&name](const AskedColumn &c) {
+            return c.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (column == table.columns.cend()) {
+            continue;
+        }
+        if (rs.value(2).toInt() != 0) {
+            if (count) {
+                facts.numbering[{table.id, column->id}] = *count;
+            }
+        } else if (const QString sequence = mariaDbSequence(rs.value(1).toString());
+                   column->numbered && !sequence.isEmpty()) {
+            if (const std::optional<keys::ServerCount> next = mariaDbSequenceCount(target, sequence)) {
+                facts.numbering[{table.id, column->id}] = *next;
+            }
+        } else if (!column->numbered) {
+            if (const std::optional<keys::ColumnDefault> value = mariaDbDefault(rs.value(1))) {
+                facts.defaults[{table.id, column->id}] = *value;
+            }
+        }
+    }
+}
+
+} // namespace
+
+TargetQuestions::TargetQuestions(db::Database &target, Told status, Told failed) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->target = &target;
+    m_shared->status = std::move(status);
+    m_shared->failed = std::move(failed);
+}
+
+void TargetQuestions::release()
+{
+    m_shared->target = nullptr;
+}
+
+std::vector<FailedQuestion> TargetQuestions::failed() const
+{
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->failures;
+}
+
+textCollation::TargetCollations TargetQuestions::collations(textCollation::TargetCollations modelled) const
+{
+    const Server kind = modelled.server();
+    // A server that cannot answer (a catalogue or function it lacks, a time limit on statements)
+    // leaves the program's own rule, which names the collation it stands in for and that the
+    // question failed, with the server's answer.
+    const auto asked = [kind](const std::shared_ptr<Shared> &shared, const QString &question, const QString &collation,
+                              const QString &nativeType, bool fixedWidth,
+                              const auto &asking) -> std::optional<TextCollation> {
+        FailedQuestion failure;
+        std::optional<std::optional<TextCollation>> answer = shared->ask(question + collation, asking, &failure);
+        if (answer) {
+            return *std::move(answer);
+        }
+        return textCollation::collationOf(kind, collation, nativeType, fixedWidth, textCollation::serverDefault(kind))
+            .askFailed(failure.told());
+    };
+    const std::shared_ptr<Shared> shared = m_shared;
+    switch (kind) {
+    case Server::MariaDB:
+        modelled.askServer([shared, asked](const QString &collation, const QString &nativeType, bool fixedWidth) {
+            return asked(shared, u"the weights of "_s, collation, nativeType, fixedWidth,
+                         [&](db::Database &target) { return mariaDbCollation(shared, target, collation, nativeType); });
+        });
+        break;
+    case Server::PostgreSQL:
+        modelled.askServer([shared, asked](const QString &collation, const QString &nativeType, bool fixedWidth) {
+            return asked(shared, u"the collation "_s, collation, nativeType, fixedWidth, [&](db::Database &target) {
+                return postgresCollation(target, collation, nativeType, fixedWidth);
+            });
+        });
+        break;
+    case Server::SQLite:
+    case Server::None:
+        break;
+    }
+    return modelled;
+}
+
+QHash<long, textCollation::TargetCollations::ServerColumn>
+TargetQuestions::columnCollations(Server server, const std::vector<CollationTable> &tables) const
+{
+    const bool postgres = server == Server::PostgreSQL;
+    // As a definition read now keeps them: PostgreSQL's "default" by the database's own, a
+    // nondeterministic collation by its locale, citext by its type.
+    const QString sql =
+        postgres ? u"select a.attname, case when c.collname = 'default' then (select datcollate from pg_database "
+                   "where datname = current_database()) when not c.collisdeterministic then "
+                   "coalesce(to_jsonb(c) ->> 'colllocale', to_jsonb(c) ->> 'colliculocale', c.collname) "
+                   "else c.collname end, y.typname from pg_attribute a join pg_class t on t.oid = a.attrelid "
+                   "join pg_namespace n on n.oid = t.relnamespace join pg_collation c on c.oid = a.attcollation "
+                   "join pg_type y on y.oid = a.atttypid where a.attnum > 0 and not a.attisdropped and t.relname = ? "
+                   "and n.nspname = "_s
+                 : u"select column_name, collation_name, data_type from information_schema.columns where "
+                   "table_name = ? and table_schema = "_s;
+    QHash<long, textCollation::TargetCollations::ServerColumn> asked;
+    for (const CollationTable &table : tables) {
+        QVariantList params{table.name};
+        QString schema = postgres ? u"current_schema()"_s : u"database()"_s;
+        if (!table.owner.isEmpty()) {
+            params << table.owner;
+            schema = u"?"_s;
+        }
+        // A table the server does not show: its columns compare by the server's default, so named.
+        m_shared->ask(u"the collations of the columns of table "_s + table.name, [&](db::Database &target) {
+            for (db::Recordset rs = target.openRecordset(sql + schema, params); !rs.eof(); rs.moveNext()) {
+                const auto column = table.columns.constFind(rs.value(0).toString());
+                if (column == table.columns.cend() || rs.value(1).toString().isEmpty()) {
+                    continue;
+                }
+                const QString type = rs.value(2).toString();
+                asked.insert(*column, {rs.value(1).toString(), type == u"citext"_s ? type : QString()});
+            }
+            return true;
+        });
+    }
+    return asked;
+}
+
+std::optional<bool> TargetQuestions::strictSqlMode() const
+{
+    return m_shared->ask(u"the session's SQL mode"_s, [](db::Database &target) {
+        const QStringList modes = target.scalar(u"select @@SESSION.sql_mode"_s).toString().split(u',');
+        return modes.contains(u"STRICT_TRANS_TABLES"_s, Qt::CaseInsensitive) ||
+               modes.contains(u"STRICT_ALL_TABLES"_s, Qt::CaseInsensitive);
+    });
+}
+
+QHash<QString, QString> TargetQuestions::ownNumberMarkers(NumberingServer server, const QString &table) const
+{
+    return m_shared
+        ->ask(u"the types of the columns of table "_s + table,
+              [&](db::Database &target) {
+                  QHash<QString, QString> markers;
+                  if (server == NumberingServer::PostgreSQL) {
+                      for (db::Recordset rs = target.openRecordset(
+                               u"select a.attname, pg_catalog.format_type(a.atttypid, null) from "
+                               "pg_catalog.pg_attribute a join pg_catalog.pg_type t on t.oid = a.atttypid where "
+                               "a.attrelid = pg_catalog.to_regclass(?) and a.attnum > 0 and not a.attisdropped and "
+                               "t.typcategory <> 'S' and not exists (select 1 from pg_catalog.pg_cast c where "
+                               "c.castsource = 'pg_catalog.numeric'::pg_catalog.regtype and c.casttarget in (t.oid, "
+                               "t.typbasetype) and c.castcontext in ('a', 'i'))"_s,
+                               {table});
+                           !rs.eof(); rs.moveNext()) {
+                          markers.insert(rs.value(0).toString(), u"CAST(? AS "_s + rs.value(1).toString() + u')');
+                      }
+                  } else {
+                      for (db::Recordset rs = target.openRecordset(u"show columns from "_s + table); !rs.eof();
+                           rs.moveNext()) {
+                          if (rs.value(1).toString().startsWith(u"bit"_s, Qt::CaseInsensitive)) {
+                              markers.insert(rs.value(0).toString(), u"CAST(? AS DECIMAL(65,30))"_s);
+                          }
+                      }
+                  }
+                  return markers;
+              })
+        .value_or(QHash<QString, QString>());
+}
+
+keys::TargetKeyFacts TargetQuestions::keyFacts(const std::vector<AskedTable> &tables) const
+{
+    keys::TargetKeyFacts facts;
+    db::Database *target = m_shared->target;
+    if (target == nullptr || !target->isOpen()) {
+        return facts;
+    }
+    const modDatabaseMaintenance::ServerKind kind = modDatabaseMaintenance::serverKind(*target);
+    if (kind == modDatabaseMaintenance::ServerKind::Other) {
+        return facts;
+    }
+    facts.asked = true;
+    if (tables.empty()) {
+        return facts;
+    }
+    const db::ServerNames names(*target);
+    for (const AskedTable &table : tables) {
+        // A catalogue the user may not read: its numbering and defaults are not known, and the run
+        // watches what depends on them.
+        m_shared->ask(u"the numbering and defaults of table "_s + table.name, [&](db::Database &server) {
+            if (kind == modDatabaseMaintenance::ServerKind::PostgreSQL) {
+                askPostgres(server, names, table, facts);
+            } else {
+                askMariaDb(server, table, facts);
+            }
+            return true;
+        });
+    }
+    return facts;
+}
+
+std::optional<SequenceOfColumn> TargetQuestions::sequenceOfColumn(const QString &table, const QString &column) const
+{
+    return m_shared
+        ->ask(u"the sequence of "_s + table + u'.' + column,
+              [&](db::Database &target) { return postgresSequenceOf(target, table, column); })
+        .value_or(std::nullopt);
+}
+
+std::optional<SequenceStand> TargetQuestions::sequenceStand(const QString &sequence) const
+{
+    return m_shared->ask(u"where sequence "_s + sequence + u" stands"_s,
+                         [&](db::Database &target) { return postgresSequenceStand(target, sequence); });
+}
+
+std::optional<std::pair<qint64, qint64>> TargetQuestions::heldRange(const QString &table, const QString &column) const
+{
+    return m_shared
+        ->ask(u"the values "_s + table + u'.' + column + u" holds"_s,
+              [&](db::Database &target) -> std::optional<std::pair<qint64, qint64>> {
+                  const db::Recordset range =
+                      target.openRecordset(u"select max("_s + column + u"), min("_s + column + u") from "_s + table);
+                  if (range.eof() || range.value(0).isNull()) {
+                      return std::nullopt;
+                  }
+                  return std::pair{wholeNumber(range.value(0), true), wholeNumber(range.value(1), false)};
+              })
+        .value_or(std::nullopt);
+}
+
+QString TargetQuestions::mariaDbSequenceOfColumn(const QString &table, const QString &column) const
+{
+    return m_shared
+        ->ask(u"the default of "_s + table + u'.' + column,
+              [&](db::Database &target) {
+                  for (db::Recordset rs = target.openRecordset(u"show columns from "_s + table); !rs.eof();
+                       rs.moveNext()) {
+                      if (rs.value(0).toString().compare(column, Qt::CaseInsensitive) == 0) {
+                          return mariaDbSequence(rs.value(4).toString());
+                      }
+                  }
+                  return QString();
+              })
+        .value_or(QString());
+}
+
+std::optional<qint64> TargetQuestions::mariaDbSequenceIncrement(const QString &sequence) const
+{
+    return m_shared->ask(u"the step of sequence "_s + sequence, [&](db::Database &target) {
+        return target.scalar(u"select increment from "_s + sequence).toLongLong();
+    });
+}
+
+} // namespace kestrova::target

@@ -1,0 +1,428 @@
+#include "target/WeightsRead.h"
+
+#include "keys/CharacterWeights.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
+#include <array>
+
+namespace kestrova::target::weightsRead
+{
+
+using namespace Qt::StringLiterals;
+using textCollation::CharacterWeights;
+
+namespace
+{
+
+constexpr char32_t Plane = 0x10000;
+
+//! The numbers from `base` to `base` + 65535, as a derived table of one column n: joined digits
+//! rather than a recursive query, which the server limits to a thousand steps by default.
+QString numbersFrom(char32_t base)
+{
+    static const QString Digits = []() -> QString {
+        QStringList digits;
+        for (int d = 0; d < 16; ++d) {
+            digits << u"select "_s + QString::number(d) + u" d"_s;
+        }
+        return u"("_s + digits.join(u" union all "_s) + u")"_s;
+    }();
+    return u"(select "_s + QString::number(base) + u" + a.d * 4096 + b.d * 256 + c.d * 16 + e.d n from "_s + Digits +
+           u" a, "_s + Digits + u" b, "_s + Digits + u" c, "_s + Digits + u" e) t"_s;
+}
+
+//! What the server's weights of one collation are read with.
+struct Weigher {
+    QString collation;
+    QString charset;
+    //! The levels the collation compares at, as WEIGHT_STRING's LEVEL names them; one level is
+    //! read without naming it.
+    std::vector<int> levels;
+
+    QString character(const QString &codePoint) const
+    {
+        return u"convert(char("_s + codePoint + u" using utf32) using "_s + charset + u")"_s;
+    }
+    QString weight(const QString &text, size_t level) const
+    {
+        return u"hex(weight_string("_s + text + u" collate "_s + collation +
+               (levels.size() > 1 ? u" level "_s + QString::number(levels[level]) : QString()) + u"))"_s;
+    }
+    //! The weights of a text at each level, as the columns of a query.
+    QString weights(const QString &text) const
+    {
+        QStringList columns;
+        for (size_t level = 0; level < levels.size(); ++level) {
+            columns << weight(text, level);
+        }
+        return columns.join(u", "_s);
+    }
+};
+
+//! A weight as the server shows it in hexadecimal, one byte a unit.
+QString unitsOf(const QVariant &hex)
+{
+    const QByteArray bytes = QByteArray::fromHex(hex.toString().toLatin1());
+    QString units(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        units[i] = QChar(char16_t(quint8(bytes[i])));
+    }
+    return units;
+}
+
+std::vector<QString> unitsOfRow(const db::Recordset &row, int first, size_t levels)
+{
+    std::vector<QString> units;
+    for (size_t level = 0; level < levels; ++level) {
+        units.push_back(unitsOf(row.value(first + int(level))));
+    }
+    return units;
+}
+
+//! The levels the collation compares at: those whose weights, one after another, make the whole
+//! weight of a text with a small and a capital letter.
+std::vector<int> levelsOf(db::Database &target, const QString &collation, const QString &charset)
+{
+    const QString text = u"convert('aB' using "_s + charset + u") collate "_s + collation;
+    db::Recordset rs = target.openRecordset(u"select hex(weight_string("_s + text + u")), hex(weight_string("_s + text +
+                                            u" level 1)), hex(weight_string("_s + text +
+                                            u" level 2)), hex(weight_string("_s + text + u" level 3))"_s);
+    const QString whole = rs.value(0).toString();
+    const std::array<QString, 3> level{rs.value(1).toString(), rs.value(2).toString(), rs.value(3).toString()};
+    for (const std::vector<int> &levels : {std::vector<int>{1}, {1, 2}, {1, 3}, {1, 2, 3}}) {
+        QString joined;
+        for (const int n : levels) {
+            joined += level[size_t(n - 1)];
+        }
+        if (joined == whole) {
+            return levels;
+        }
+    }
+    return {1};
+}
+
+const QStringList UnicodeSets{u"utf8mb4"_s, u"utf8mb3"_s, u"utf8"_s, u"ucs2"_s, u"utf16"_s, u"utf16le"_s, u"utf32"_s};
+
+//! Whether the character set holds the character numbered by `codePoint`: it comes back as itself,
+//! not as the "?" the server puts for one it does not hold.
+QString heldText(const Weigher &weigher, const QString &codePoint)
+{
+    return u"hex(convert("_s + weigher.character(codePoint) + u" using utf32)) = hex(char("_s + codePoint +
+           u" using utf32))"_s;
+}
+
+//! The weights of each character of a plane into `read`; where `held` is given, whether the
+//! character set holds each.
+void readPlane(db::Database &target, const Weigher &weigher, char32_t base, std::vector<std::vector<QString>> &read,
+               std::vector<bool> *held)
+{
+    const QString filter = base == 0 ? u" where n < 55296 or n > 57343"_s : QString();
+    const QString heldColumn = held != nullptr ? u", "_s + heldText(weigher, u"n"_s) : QString();
+    db::Recordset rs = target.openRecordset(u"select n, "_s + weigher.weights(weigher.character(u"n"_s)) + heldColumn +
+                                            u" from "_s + numbersFrom(base) + filter);
+    const int heldAt = 1 + int(weigher.levels.size());
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 n = rs.value(0).toLongLong();
+        if (n >= 0 && size_t(n) < read.size()) {
+            read[size_t(n)] = unitsOfRow(rs, 1, weigher.levels.size());
+            if (held != nullptr && rs.value(heldAt).toInt() == 0) {
+                (*held)[size_t(n)] = false;
+            }
+        }
+    }
+}
+
+//! The characters of the first two planes that a Unicode collation of the algorithm may weigh
+//! with their neighbours: combining marks, the vowels written before their consonant, and every
+//! character that follows another in one of the algorithm's contractions (those of ICU's root,
+//! l with a middle dot).
+const std::vector<bool> &weighedWithNeighbours()
+{
+    static const std::vector<bool> marked = [] {
+        std::vector<bool> made(0x20000, false);
+        for (char32_t c = 0; c < made.size(); ++c) {
+            const auto type = int8_t(u_charType(UChar32(c)));
+            made[c] = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+                      u_hasBinaryProperty(UChar32(c), UCHAR_LOGICAL_ORDER_EXCEPTION);
+        }
+        made[0xB7] = true;
+        made[0x387] = true;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *root = ucol_open("", &status);
+        USet *contractions = uset_openEmpty();
+        if (U_SUCCESS(status) && root != nullptr) {
+            ucol_getContractionsAndExpansions(root, contractions, nullptr, true, &status);
+        }
+        std::array<UChar, 64> text{};
+        for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(contractions); ++item) {
+            UChar32 start = 0;
+            UChar32 end = 0;
+            UErrorCode itemStatus = U_ZERO_ERROR;
+            const int32_t length =
+                uset_getItem(contractions, item, &start, &end, text.data(), int32_t(text.size()), &itemStatus);
+            // ICU's own marks of its index boundaries (noncharacters first) are no contraction of
+            // the algorithm's.
+            if (U_FAILURE(itemStatus) || length <= 0 ||
+                u_hasBinaryProperty(UChar32(text[0]), UCHAR_NONCHARACTER_CODE_POINT)) {
+                continue;
+            }
+            const QString contraction = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), length);
+            const QList<uint> codePoints = contraction.toUcs4();
+            for (qsizetype i = 1; i < codePoints.size(); ++i) {
+                if (codePoints[i] < made.size()) {
+                    made[codePoints[i]] = true;
+                }
+            }
+        }
+        uset_close(contractions);
+        if (root != nullptr) {
+            ucol_close(root);
+        }
+        return made;
+    }();
+    return marked;
+}
+
+//! Proves the table read against the server's own comparisons: of the characters the table weighs
+//! alike, each is compared by the server with the first; one the server holds apart (big5's
+//! characters, whose WEIGHT_STRING gives many the same weight) is weighed by its own code point.
+void proveAgainstComparisons(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
+{
+    QHash<QString, char32_t> first;
+    std::vector<std::pair<char32_t, char32_t>> alike;
+    for (char32_t c = 0; c < weights.read; ++c) {
+        if (!weights.holds(c) || (c >= 0xD800 && c <= 0xDFFF)) {
+            continue;
+        }
+        QString whole;
+        for (int level = 0; level < weights.levels; ++level) {
+            whole += weights.at(c, level);
+            whole += QChar(char16_t(0x100));
+        }
+        const auto found = first.constFind(whole);
+        if (found == first.cend()) {
+            first.insert(whole, c);
+        } else {
+            alike.emplace_back(*found, c);
+        }
+    }
+    constexpr size_t Batch = 2000;
+    for (size_t from = 0; from < alike.size(); from += Batch) {
+        QStringList rows;
+        for (size_t i = from; i < std::min(alike.size(), from + Batch); ++i) {
+            rows << u"select "_s + QString::number(alike[i].first) + u" a, "_s + QString::number(alike[i].second) +
+                        u" b"_s;
+        }
+        db::Recordset rs =
+            target.openRecordset(u"select b from ("_s + rows.join(u" union all "_s) + u") p where "_s +
+                                 weigher.character(u"a"_s) + u" collate "_s + weigher.collation + u" <> "_s +
+                                 weigher.character(u"b"_s) + u" collate "_s + weigher.collation);
+        for (; !rs.eof(); rs.moveNext()) {
+            const qint64 c = rs.value(0).toLongLong();
+            if (c >= 0 && c < qint64(weights.read)) {
+                if (weights.ownWeight.empty()) {
+                    weights.ownWeight.assign(weights.read, false);
+                }
+                weights.ownWeight[size_t(c)] = true;
+            }
+        }
+    }
+}
+
+//! The collation names a language whose letters it tailors, not only the root of its version.
+bool tailorsALanguage(const QString &collation)
+{
+    static const QStringList Words{u"unicode"_s, u"520"_s,   u"uca1400"_s, u"ai"_s,  u"as"_s,       u"ci"_s,
+                                   u"cs"_s,      u"nopad"_s, u"general"_s, u"bin"_s, u"mysql500"_s, u"0900"_s};
+    const QStringList words = collation.split(u'_').mid(1);
+    return std::any_of(words.cbegin(), words.cend(), [](const QString &w) { return !Words.contains(w); });
+}
+
+//! A derived table (n, x) of the characters given, each in the collation.
+QString charactersTable(const Weigher &weigher, const QList<int> &codePoints)
+{
+    QStringList rows;
+    for (const int n : codePoints) {
+        const QString number = QString::number(n);
+        rows << u"select "_s + number + u" n, "_s + weigher.character(number) + u" collate "_s + weigher.collation +
+                    u" x"_s;
+    }
+    return u"("_s + rows.join(u" union all "_s) + u")"_s;
+}
+
+//! Letters that the collation weighs together as one: pairs, and pairs with a third letter, among
+//! the ASCII letters and the Latin letters whose weights the collation tailors from its root's.
+void addContractions(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
+{
+    const QString charset = weigher.charset;
+    const QString version = weigher.collation.contains(u"uca1400"_s) ? u"_uca1400_ai_ci"_s
+                            : weigher.collation.contains(u"520"_s)   ? u"_unicode_520_ci"_s
+                                                                     : u"_unicode_ci"_s;
+    const QString root = charset + version;
+    QList<int> candidates;
+    for (int c = 'A'; c <= 'z'; ++c) {
+        if (c <= 'Z' || c >= 'a') {
+            candidates << c;
+        }
+    }
+    // Latin letters with accents and the like: those the language weighs otherwise than the root.
+    Weigher rooted = weigher;
+    rooted.collation = root;
+    rooted.levels = {1};
+    db::Recordset rs = target.openRecordset(u"select n, "_s + rooted.weight(rooted.character(u"n"_s), 0) + u" from "_s +
+                                            numbersFrom(0) + u" where n between 192 and 591"_s);
+    for (; !rs.eof(); rs.moveNext()) {
+        const int n = rs.value(0).toInt();
+        if (unitsOf(rs.value(1)) != weights.at(char32_t(n), 0)) {
+            candidates << n;
+        }
+    }
+    const QString letters = charactersTable(weigher, candidates);
+    const auto weighOne = [&](const QString &text) -> QString {
+        return u"weight_string("_s + text + (weigher.levels.size() > 1 ? u" level 1)"_s : u")"_s);
+    };
+    const QString pair = u"concat(a.x, b.x)"_s;
+    rs = target.openRecordset(u"select a.n, b.n, "_s + weigher.weights(pair) + u" from "_s + letters + u" a, "_s +
+                              letters + u" b where "_s + weighOne(pair) + u" <> concat("_s + weighOne(u"a.x"_s) +
+                              u", "_s + weighOne(u"b.x"_s) + u")"_s);
+    QList<std::pair<int, int>> pairs;
+    for (; !rs.eof(); rs.moveNext()) {
+        const int a = rs.value(0).toInt();
+        const int b = rs.value(1).toInt();
+        pairs.append({a, b});
+        weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)),
+                                    unitsOfRow(rs, 2, weigher.levels.size()));
+    }
+    if (pairs.isEmpty()) {
+        return;
+    }
+    QStringList pairRows;
+    for (const auto &[a, b] : pairs) {
+        pairRows << u"select "_s + QString::number(a) + u" n, "_s + QString::number(b) + u" m, concat("_s +
+                        weigher.character(QString::number(a)) + u", "_s + weigher.character(QString::number(b)) +
+                        u") collate "_s + weigher.collation + u" x"_s;
+    }
+    const QString triple = u"concat(p.x, c.x)"_s;
+    rs = target.openRecordset(u"select p.n, p.m, c.n, "_s + weigher.weights(triple) + u" from ("_s +
+                              pairRows.join(u" union all "_s) + u") p, "_s + letters + u" c where "_s +
+                              weighOne(triple) + u" <> concat("_s + weighOne(u"p.x"_s) + u", "_s + weighOne(u"c.x"_s) +
+                              u")"_s);
+    for (; !rs.eof(); rs.moveNext()) {
+        weights.contractions.insert(QString(QChar(char16_t(rs.value(0).toInt()))) +
+                                        QChar(char16_t(rs.value(1).toInt())) + QChar(char16_t(rs.value(2).toInt())),
+                                    unitsOfRow(rs, 3, weigher.levels.size()));
+    }
+    for (auto c = weights.contractions.cbegin(); c != weights.contractions.cend(); ++c) {
+        if (!weights.contractionStarts.contains(c.key().front())) {
+            weights.contractionStarts += c.key().front();
+        }
+    }
+}
+
+} // namespace
+
+bool unicodeSet(const QString &charset)
+{
+    return UnicodeSets.contains(charset);
+}
+
+std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const QString &collation,
+                                                    const QString &charset)
+{
+    Weigher weigher{collation, charset, levelsOf(target, collation, charset)};
+    auto weights = std::make_shared<CharacterWeights>();
+    weights->levels = int(weigher.levels.size());
+    const size_t levels = weigher.levels.size();
+
+    // Whether the characters past U+FFFF weigh alike (the algorithm's version 4.0.0, and a
+    // character set that holds none of them), and what one of them and one past the next plane weigh.
+    QStringList beyond;
+    for (const char32_t c : {0x1F600, 0x1F601, 0x20000}) {
+        beyond << weigher.weights(weigher.character(QString::number(c)));
+    }
+    db::Recordset rs = target.openRecordset(u"select "_s + beyond.join(u", "_s));
+    const std::vector<QString> smile = unitsOfRow(rs, 0, levels);
+    weights->beyondAlike = smile == unitsOfRow(rs, int(levels), levels);
+    weights->read = weights->beyondAlike ? Plane : 2 * Plane;
+    // Past the plane read, a character's own code point stands for its first weight: the server
+    // weighs each from its code point; its other weights are those the next plane's first has.
+    weights->beyond = weights->beyondAlike ? smile : unitsOfRow(rs, int(2 * levels), levels);
+
+    const bool unicode = UnicodeSets.contains(charset);
+    std::vector<std::vector<QString>> read(weights->read);
+    if (!unicode) {
+        weights->held.assign(weights->read, true);
+        const QString past = QString::number(0x1F600);
+        weights->beyondHeld = target.scalar(u"select "_s + heldText(weigher, past)).toInt() != 0;
+    }
+    std::vector<bool> *held = unicode ? nullptr : &weights->held;
+    readPlane(target, weigher, 0, read, held);
+    if (!weights->beyondAlike) {
+        readPlane(target, weigher, Plane, read, held);
+    }
+    if (weigher.levels == std::vector<int>{1, 3}) {
+        // Counting case but not accents, the server passes over the case of what has no letter's
+        // weight (a combining accent, the accent of a letter that carries one), though WEIGHT_STRING
+        // shows it: a character keeps only as many case weights as it has letter weights.
+        for (std::vector<QString> &character : read) {
+            if (character.size() == 2 && character[1].size() > character[0].size()) {
+                character[1].truncate(character[0].size());
+            }
+        }
+    }
+    weights->starts.reserve(read.size() * levels + 1);
+    for (const std::vector<QString> &character : read) {
+        for (size_t level = 0; level < levels; ++level) {
+            weights->starts.push_back(quint32(weights->units.size()));
+            if (level < character.size()) {
+                const QString &units = character[level];
+                const auto *begin = reinterpret_cast<const char16_t *>(units.constData());
+                weights->units.insert(weights->units.end(), begin, begin + units.size());
+            }
+        }
+    }
+    weights->starts.push_back(quint32(weights->units.size()));
+    for (size_t level = 0; level < levels; ++level) {
+        weights->blank.push_back(weights->at(U' ', int(level)).toString());
+    }
+    if (unicode && tailorsALanguage(collation)) {
+        addContractions(target, weigher, *weights);
+    }
+    if (unicode) {
+        // The server's WEIGHT_STRING of a whole text is its comparison's: a text holding a character
+        // that may be weighed with its neighbours, or one past those read, is asked of it whole.
+        const std::vector<bool> &marked = weighedWithNeighbours();
+        weights->weighedWhole.assign(marked.begin(), marked.begin() + std::min<size_t>(marked.size(), weights->read));
+        weights->beyondWeighedWhole = !weights->beyondAlike;
+    } else {
+        proveAgainstComparisons(target, weigher, *weights);
+    }
+    return weights;
+}
+
+WholeText::WholeText(db::Database &target, const QString &collation, const QString &charset, int levels)
+{
+    Weigher weigher{collation, charset, {1}};
+    if (levels > 1) {
+        weigher.levels = levelsOf(target, collation, charset);
+    }
+    m_levels = weigher.levels;
+    m_sql = u"select "_s + weigher.weights(u"convert(? using "_s + charset + u")"_s);
+}
+
+std::vector<QString> WholeText::weightsOf(db::Database &target, const QString &text) const
+{
+    const QVariantList params(qsizetype(m_levels.size()), text);
+    const db::Recordset rs = target.openRecordset(m_sql, params);
+    std::vector<QString> units = unitsOfRow(rs, 0, m_levels.size());
+    if (m_levels == std::vector<int>{1, 3} && units[1].size() > units[0].size()) {
+        // Case is passed over where there is no letter's weight, as for each character read.
+        units[1].truncate(units[0].size());
+    }
+    return units;
+}
+
+} // namespace kestrova::target::weightsRead

@@ -1,0 +1,4 @@
+kestrova_work_sources(
+    ${KESTROVA_SRC}/target/TargetQuestions.cpp
+    ${KESTROVA_SRC}/target/WeightsRead.cpp
+)
