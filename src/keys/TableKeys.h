@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/RunState.h"
+#include "keys/KeyColumns.h"
 #include "keys/NarrowKey.h"
 #include "keys/RuleIdentifiers.h"
 #include "keys/WatchedKeys.h"
@@ -9,6 +9,11 @@
 
 #include <vector>
 
+namespace kestrova::modGenerateData
+{
+struct RunState;
+} // namespace kestrova::modGenerateData
+
 //! The keys of a table judged once over every rule that writes it: each is either counted
 //! exactly, over all those rules together, or watched by the run in every one of them.
 namespace kestrova::keys
@@ -16,8 +21,9 @@ namespace kestrova::keys
 
 //! A key of a table as one generated rule of it writes the key.
 struct WrittenKey {
-    //! Every column of the key, left out or not, by id: the key as the table holds it.
-    QList<long> whole;
+    //! Every column of the key, left out or not, with what the key holds of it: the key as the
+    //! table holds it.
+    KeyColumns whole;
     //! The columns the rule writes of it, and the values it writes in them (and the server's
     //! numbers in those it leaves to the server).
     QList<long> written;
