@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/KeyColumns.h"
+#include "keys/RunTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,11 +10,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-namespace kestrova::modGenerateData
-{
-struct ColumnRule;
-} // namespace kestrova::modGenerateData
 
 //! The columns of a table rule's keys as the key checks read them.
 namespace kestrova::keys

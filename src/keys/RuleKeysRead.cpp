@@ -2,7 +2,6 @@
 
 #include "definitions/DefinitionKeys.h"
 #include "definitions/SourceColumns.h"
-#include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "keys/KeptListValues.h"
 #include "keys/KeptTimeValues.h"

@@ -3,16 +3,12 @@
 #include "keys/KeyColumns.h"
 #include "keys/NarrowKey.h"
 #include "keys/RuleIdentifiers.h"
+#include "keys/RunTypes.h"
 #include "keys/WatchedKeys.h"
 
 #include <QList>
 
 #include <vector>
-
-namespace kestrova::modGenerateData
-{
-struct RunState;
-} // namespace kestrova::modGenerateData
 
 //! The keys of a table judged once over every rule that writes it: each is either counted
 //! exactly, over all those rules together, or watched by the run in every one of them.
