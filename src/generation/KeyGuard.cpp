@@ -69,7 +69,8 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
         Key key;
         QStringList ids;
         // Every rule of the table holds the key as a whole, column by column in one order.
-        for (const long colId : watching.whole.isEmpty() ? watching.columns : watching.whole) {
+        for (const auto &[colId, prefix] :
+             watching.whole.isEmpty() ? keys::wholeColumns(watching.columns) : watching.whole) {
             ids << QString::number(colId);
             const auto server = std::find_if(watching.server.cbegin(), watching.server.cend(),
                                              [colId](const keys::ServerNumbers &s) { return s.column == colId; });
@@ -97,9 +98,9 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             const auto own = watching.collations.find(colId);
             Slot slot{
                 Slot::Kind::Written, part, 0, 1, true, own == watching.collations.cend() ? QString() : own->second};
-            if (const auto prefix = watching.prefixes.find(colId); prefix != watching.prefixes.cend()) {
+            if (prefix > 0) {
                 // A key of the leading characters is another than the whole column's.
-                slot.prefix = prefix->second;
+                slot.prefix = prefix;
                 ids.last() += u':' + QString::number(slot.prefix);
             }
             if (const auto beside = watching.besideDefaults.find(colId); beside != watching.besideDefaults.cend()) {
@@ -144,117 +145,134 @@ void KeyGuard::take(size_t column, const QString &value, bool null)
 bool KeyGuard::rowKeysAreNew(const modGenerateData::RunState &run)
 {
     for (const Key &key : m_keys) {
-        QString kept;
-        QStringList shown;
-        QStringList values;
-        size_t nulls = 0;
-        // A number of the server's that is not known is one no other row's is known to be.
-        bool unknown = false;
-        for (const Slot &slot : key.places) {
-            QString part;
-            switch (slot.kind) {
-            case Slot::Kind::Written:
-                shown << keys::fShownKeyValue(m_values[slot.part]);
-                values << m_values[slot.part];
-                if (m_null[slot.part] != 0) {
-                    // Where the target holds nulls as one value, a null is one no text is.
-                    ++nulls;
-                    kept += u"~"_s;
-                    continue;
-                }
-                part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot));
-                break;
-            case Slot::Kind::Server:
-                if (!slot.known) {
-                    unknown = true;
-                    shown << u"?"_s;
-                    continue;
-                }
-                part = QString::number(slot.first + (qint64(run.stagingRowId) - 1) * slot.increment);
-                shown << part;
-                values << part;
-                break;
-            case Slot::Kind::Default:
-                if (slot.known) {
-                    part = slot.kept;
-                    shown << slot.shown;
-                    values << slot.shown;
-                    break;
-                }
-                // One value in every row of the rule, which no written value is known to be.
-                kept += u"-"_s;
-                continue;
-            }
-            // Each part with its length: "A,B" + "C" is not "A" + "B,C".
-            kept += QString::number(part.size()) + u':' + part;
-        }
+        const RowKey row = rowKey(run, key);
         // A key the target keeps apart by its nulls is not compared with other rows; a part left
         // to its default may be null, so the parts written or numbered are all there is of it.
-        const QString joined = values.join(PartsApart);
-        if (unknown || keyNulls::keptApart(key.nulls, nulls, size_t(key.columns.size())) || keep(key, kept, joined)) {
+        if (row.unknown || keyNulls::keptApart(key.nulls, row.nulls, size_t(key.columns.size())) ||
+            keep(key, row.kept, row.values.join(PartsApart))) {
             continue;
         }
-        // The earlier row's values, and what made the first text that differs from its own one.
-        const QStringList earlier = m_db->scalar(u"select [Shown] from [Keys] where [Key] = ? and [Value] = ?"_s,
-                                                 {QVariant(key.id), QVariant(kept)})
-                                        .toString()
-                                        .split(PartsApart);
-        QString explained;
-        QStringList earlierShown;
-        for (qsizetype i = 0; i < values.size() && i < earlier.size(); ++i) {
-            earlierShown << keys::fShownKeyValue(earlier[i]);
-        }
-        // A part that one rule leaves to its default and another writes: the advice names that rule.
-        QString besideDefault;
-        for (const Slot &slot : key.places) {
-            const keys::KeyDefault &value = slot.leftToDefault;
-            const bool met =
-                slot.kind == Slot::Kind::Default
-                    ? slot.known
-                    : slot.kind == Slot::Kind::Written && !value.rule.isEmpty() && m_null[slot.part] == 0 &&
-                          keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot)) ==
-                              value.kept;
-            if (met && !value.rule.isEmpty()) {
-                besideDefault = keys::fDefaultRepeatAdvice(value.column, value.shown, value.rule);
-                break;
-            }
-        }
-        qsizetype at = 0;
-        for (const Slot &slot : key.places) {
-            // The parts kept in order: a default not known has none.
-            if (slot.kind == Slot::Kind::Default && !slot.known) {
-                continue;
-            }
-            const qsizetype i = at++;
-            if (slot.kind != Slot::Kind::Written || !explained.isEmpty() || i >= earlier.size() ||
-                keyValues::fSamenessOf((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot)).kind !=
-                    keyValues::Sameness::Kind::Text) {
-                continue;
-            }
-            explained = keys::fOneKeyExplained(earlier[i], m_values[slot.part], collationOf(run, slot));
-        }
-        const QString earlierValue =
-            earlierShown == shown ? QString() : u"\r"_s + u"Earlier value: "_s + earlierShown.join(u", "_s);
-        const QString table = modKestrova::gRS2.text(u"Name"_s);
-        const QString row = QString::number(run.stagingRowId);
-        const QString columns = key.columns.join(u", "_s);
-        QString taken = keys::fKeySourcesText(key.sources);
-        if (!taken.isEmpty()) {
-            taken += u' ';
-        }
-        ui().msgBox(u"Row "_s + row + u" of the rule for table "_s + table + u" would repeat its key "_s + columns +
-                        u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
-                        u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
-                        key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + row + u"\r\r"_s + u"Value: "_s +
-                        shown.join(u", "_s) + earlierValue + u"\r\r"_s + taken +
-                        (besideDefault.isEmpty()
-                             ? keys::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(), explained)
-                             : besideDefault) +
-                        u" Nothing of this row was written."_s,
-                    MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
+        tellRepeat(run, key, row);
         return false;
     }
     return true;
+}
+
+KeyGuard::RowKey KeyGuard::rowKey(const modGenerateData::RunState &run, const Key &key) const
+{
+    RowKey row;
+    for (const Slot &slot : key.places) {
+        QString part;
+        switch (slot.kind) {
+        case Slot::Kind::Written:
+            row.shown << keys::fShownKeyValue(m_values[slot.part]);
+            row.values << m_values[slot.part];
+            if (m_null[slot.part] != 0) {
+                // Where the target holds nulls as one value, a null is one no text is.
+                ++row.nulls;
+                row.kept += u"~"_s;
+                continue;
+            }
+            part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot));
+            break;
+        case Slot::Kind::Server:
+            if (!slot.known) {
+                row.unknown = true;
+                row.shown << u"?"_s;
+                continue;
+            }
+            part = QString::number(slot.first + (qint64(run.stagingRowId) - 1) * slot.increment);
+            row.shown << part;
+            row.values << part;
+            break;
+        case Slot::Kind::Default:
+            if (slot.known) {
+                part = slot.kept;
+                row.shown << slot.shown;
+                row.values << slot.shown;
+                break;
+            }
+            // One value in every row of the rule, which no written value is known to be.
+            row.kept += u"-"_s;
+            continue;
+        }
+        // Each part with its length: "A,B" + "C" is not "A" + "B,C".
+        row.kept += QString::number(part.size()) + u':' + part;
+    }
+    return row;
+}
+
+QString KeyGuard::besideDefaultAdvice(const modGenerateData::RunState &run, const Key &key) const
+{
+    for (const Slot &slot : key.places) {
+        const keys::KeyDefault &value = slot.leftToDefault;
+        const bool met = slot.kind == Slot::Kind::Default
+                             ? slot.known
+                             : slot.kind == Slot::Kind::Written && !value.rule.isEmpty() && m_null[slot.part] == 0 &&
+                                   keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part],
+                                                           collationOf(run, slot)) == value.kept;
+        if (met && !value.rule.isEmpty()) {
+            return keys::fDefaultRepeatAdvice(value.column, value.shown, value.rule);
+        }
+    }
+    return {};
+}
+
+QString KeyGuard::whatMadeThemOne(const modGenerateData::RunState &run, const Key &key,
+                                  const QStringList &earlier) const
+{
+    qsizetype at = 0;
+    for (const Slot &slot : key.places) {
+        // The parts kept in order: a default not known has none.
+        if (slot.kind == Slot::Kind::Default && !slot.known) {
+            continue;
+        }
+        const qsizetype i = at++;
+        if (slot.kind != Slot::Kind::Written || i >= earlier.size() ||
+            keyValues::fSamenessOf((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot)).kind !=
+                keyValues::Sameness::Kind::Text) {
+            continue;
+        }
+        if (QString explained = keys::fOneKeyExplained(earlier[i], m_values[slot.part], collationOf(run, slot));
+            !explained.isEmpty()) {
+            return explained;
+        }
+    }
+    return {};
+}
+
+void KeyGuard::tellRepeat(const modGenerateData::RunState &run, const Key &key, const RowKey &row) const
+{
+    // The earlier row's values, and what made the first text that differs from its own one.
+    const QStringList earlier = m_db->scalar(u"select [Shown] from [Keys] where [Key] = ? and [Value] = ?"_s,
+                                             {QVariant(key.id), QVariant(row.kept)})
+                                    .toString()
+                                    .split(PartsApart);
+    QStringList earlierShown;
+    for (qsizetype i = 0; i < row.values.size() && i < earlier.size(); ++i) {
+        earlierShown << keys::fShownKeyValue(earlier[i]);
+    }
+    // A part that one rule leaves to its default and another writes: the advice names that rule.
+    const QString besideDefault = besideDefaultAdvice(run, key);
+    const QString earlierValue =
+        earlierShown == row.shown ? QString() : u"\r"_s + u"Earlier value: "_s + earlierShown.join(u", "_s);
+    const QString table = modKestrova::gRS2.text(u"Name"_s);
+    const QString number = QString::number(run.stagingRowId);
+    const QString columns = key.columns.join(u", "_s);
+    QString taken = keys::fKeySourcesText(key.sources);
+    if (!taken.isEmpty()) {
+        taken += u' ';
+    }
+    ui().msgBox(u"Row "_s + number + u" of the rule for table "_s + table + u" would repeat its key "_s + columns +
+                    u": an earlier row holds the same "_s + (key.parts.size() > 1 ? u"values."_s : u"value."_s) +
+                    u"\r\r"_s + u"Table: "_s + table + u"\r"_s + u"Key: "_s + columns + u"\r"_s + u"Column: "_s +
+                    key.sourceColumns.join(u", "_s) + u"\r"_s + u"Row: "_s + number + u"\r\r"_s + u"Value: "_s +
+                    row.shown.join(u", "_s) + earlierValue + u"\r\r"_s + taken +
+                    (besideDefault.isEmpty() ? keys::fRepeatAdvice(key.sources, key.readsValueSource, key.parts.size(),
+                                                                   whatMadeThemOne(run, key, earlier))
+                                             : besideDefault) +
+                    u" Nothing of this row was written."_s,
+                MsgButtons::OK, MsgIcon::Exclamation, u"Kestrova"_s);
 }
 
 const textCollation::TextCollation &KeyGuard::collationOf(const modGenerateData::RunState &run, const Slot &slot) const

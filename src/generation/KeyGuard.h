@@ -83,6 +83,24 @@ private:
         keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart;
     };
 
+    //! The row's value of a key: as the guard keeps it, the parts as written and as shown.
+    struct RowKey {
+        QString kept;
+        QStringList shown;
+        QStringList values;
+        size_t nulls = 0;
+        //! A number of the server's that is not known: one no other row's is known to be.
+        bool unknown = false;
+    };
+
+    RowKey rowKey(const modGenerateData::RunState &run, const Key &key) const;
+    //! The message that the row repeats the key an earlier row holds; nothing of it is written.
+    void tellRepeat(const modGenerateData::RunState &run, const Key &key, const RowKey &row) const;
+    //! Of a part one rule leaves to a constant default and the row meets it: advice naming that rule.
+    QString besideDefaultAdvice(const modGenerateData::RunState &run, const Key &key) const;
+    //! What made the row's first text that differs from the earlier row's one key with it.
+    QString whatMadeThemOne(const modGenerateData::RunState &run, const Key &key, const QStringList &earlier) const;
+
     //! How the key compares the text of the output column `part`.
     const textCollation::TextCollation &collationOf(const modGenerateData::RunState &run, const Slot &slot) const;
 

@@ -90,8 +90,8 @@ keys::KeyCountProgress keyCountShown(RunWindow &window)
 
 bool setKeysCanBeInserted();
 
-//! What makes a run fail whatever its rules hold is refused before anything is written.
-bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
+//! A format the run cannot write, or a database it cannot reach, is refused.
+bool formatCanBeWritten(RunWindow &window)
 {
     const Format format = modSQLWriters::currentFormat();
     if (format == Format::Unknown) {
@@ -119,8 +119,12 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
             return false;
         }
     }
-    // A range that ends before it starts would produce cycles without rows, forever.
-    RepositoryScope repository;
+    return true;
+}
+
+//! A range that ends before it starts would produce cycles without rows, forever.
+bool rangesEndAfterTheyStart(RunWindow &window, RepositoryScope &repository)
+{
     const db::Recordset rules = repository.db().openRecordset(
         u"select * from [TSO Insert Table Rule] where [FK DBS Id] = ? and [FK TSO Id] = ?"
         " and [End Range] > 0 and [End Range] < [Start Range] order by [Sort Order] asc"_s,
@@ -136,6 +140,13 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
         window.runDeclined(u"the End Range of the rule for table "_s + name + u" is below its Start Range"_s);
         return false;
     }
+    return true;
+}
+
+//! A key that the rules surely repeat is refused before anything is written; those the run must
+//! watch are handed to it.
+bool keysCanBeWritten(RunWindow &window, RunState &run, keys::WatchedKeys &watched, RepositoryScope &repository)
+{
     // An identifier that repeats would be refused by the target, or written twice into a file; so
     // would any key that its columns cut, which the staging pass would meet only at its first
     // repeat, with nothing said of the column that cuts it.
@@ -178,11 +189,13 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
             return false;
         }
     }
-    // A key the server checks itself is named before the run, so that a row it refuses is no surprise.
-    if (const QString unjudged = keys::fUnjudgedKeysText(keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId));
-        !unjudged.isEmpty()) {
-        showMessage(unjudged, MsgIcon::Information);
-    }
+    return true;
+}
+
+//! What the rows name of their parents, the columns the target fills itself and the dependencies
+//! must let every row be made.
+bool rowsCanBeMade(RunWindow &window)
+{
     if (!writtenParents::fChildrenNameRowsTheRunWrites()) {
         window.runDeclined(u"keys name rows of their parent tables that this run does not write"_s);
         return false;
@@ -211,6 +224,24 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
         return false;
     }
     return true;
+}
+
+//! What makes a run fail whatever its rules hold is refused before anything is written.
+bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
+{
+    if (!formatCanBeWritten(window)) {
+        return false;
+    }
+    RepositoryScope repository;
+    if (!rangesEndAfterTheyStart(window, repository) || !keysCanBeWritten(window, run, watched, repository)) {
+        return false;
+    }
+    // A key the server checks itself is named before the run, so that a row it refuses is no surprise.
+    if (const QString unjudged = keys::fUnjudgedKeysText(keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId));
+        !unjudged.isEmpty()) {
+        showMessage(unjudged, MsgIcon::Information);
+    }
+    return rowsCanBeMade(window);
 }
 
 //! Tables whose set keys name each other's rows cannot have their first row inserted; checked

@@ -58,7 +58,9 @@ struct RuleKeys {
     //! which the staging pass keeps apart.
     std::vector<std::vector<KeyPart>> keys;
     size_t own = 1;
-    std::vector<QList<long>> whole;
+    //! Each key as the table holds it, its parts' prefixes with them: the one name of the key
+    //! that the judgement and the guard share.
+    std::vector<KeyColumns> whole;
     //! Of each key whose every part the rule leaves to one value in every row (a default, none
     //! numbered by the server, none null): its columns' names; empty for any other key.
     std::vector<QStringList> fixed;
@@ -66,11 +68,8 @@ struct RuleKeys {
     //! How the target holds a null part of each key.
     std::vector<keyNulls::UniqueNulls> nulls;
     //! Of each of the server's keys whose index compares a column by a collation of its own: the
-    //! key's columns and, by column id, that collation.
-    std::vector<std::pair<QList<long>, std::map<long, QString>>> ownCollations = {};
-    //! Of each of the server's keys that holds only the leading characters of a column: the key's
-    //! columns and, by column id, how many it holds.
-    std::vector<std::pair<QList<long>, std::map<long, qint32>>> prefixes = {};
+    //! key and, by column id, that collation.
+    std::vector<std::pair<KeyColumns, std::map<long, QString>>> ownCollations = {};
     //! Of each key, the columns the rule editor gives nothing but a constant.
     std::vector<QStringList> onlyConstant = {};
     //! Of each key, the columns left out without which the server refuses the rule's rows.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "generation/RunState.h"
 #include "keys/KeyParts.h"
+#include "keys/RunTypes.h"
 #include "keys/TextCollation.h"
 
 #include <QString>

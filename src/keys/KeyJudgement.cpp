@@ -2,7 +2,6 @@
 
 #include "definitions/DefinitionKeys.h"
 #include "definitions/SourceColumns.h"
-#include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "keys/JudgedRules.h"
 #include "keys/KeptListValues.h"
@@ -21,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <ranges>
 #include <unordered_map>
 
 namespace kestrova::keys
@@ -546,7 +546,7 @@ void addNarrowKeys(Scenario &s, const TableRule &rule, const RuleKeys &keys, std
 //! The key `whole` of a table as the rule writes it, from the rule's columns: counted within the
 //! rule where the rule declares the key and its count there is exact (or the staging pass keeps
 //! its rows apart), watched otherwise.
-WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, const QList<long> &whole, bool judged)
+WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, const KeyColumns &whole, bool judged)
 {
     const auto declaredAt = std::find(keys.whole.cbegin(), keys.whole.cend(), whole);
     const keyNulls::UniqueNulls nulls = declaredAt == keys.whole.cend()
@@ -560,7 +560,7 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
     // another rule writes is.
     bool defaulted = false;
     size_t nullParts = 0;
-    for (const long id : whole) {
+    for (const long id : whole | std::views::transform(&KeyColumn::id)) {
         const auto column = keys.columns.find(id);
         if (column == keys.columns.end() || column->second.part.noValue) {
             written.apart = true;
@@ -572,7 +572,7 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
         written.apart = true;
         return written;
     }
-    for (const long id : whole) {
+    for (const long id : whole | std::views::transform(&KeyColumn::id)) {
         // A null part the target holds as one value is the same in every row, as a default is.
         const auto column = keys.columns.find(id);
         const KeyPart &part = column->second.part;
@@ -700,7 +700,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, con
     std::vector<NarrowKey> narrow;
     // Every generated rule is read, for the rules of one table write into one set of keys.
     std::vector<std::pair<const TableRule *, RuleKeys>> read;
-    std::map<long, QList<QList<long>>> tableKeys;
+    std::map<long, QList<KeyColumns>> tableKeys;
     for (const TableRule &rule : s.generated) {
         const bool judged = onlyRule == 0 || rule.id == onlyRule;
         RuleKeys keys = judged ? judgedKeys(s, rule) : readRuleKeys(s, rule, false);
@@ -710,7 +710,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, con
         if (rule.rows < 1) {
             continue;
         }
-        QList<QList<long>> &declared = tableKeys[rule.tableId];
+        QList<KeyColumns> &declared = tableKeys[rule.tableId];
         for (size_t k = 0; k < keys.keys.size(); ++k) {
             if (!keys.whole[k].isEmpty() && !declared.contains(keys.whole[k])) {
                 declared << keys.whole[k];
@@ -722,7 +722,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, con
     std::vector<WrittenKey> written;
     for (const auto &[rule, keys] : read) {
         const bool judged = onlyRule == 0 || rule->id == onlyRule;
-        for (const QList<long> &whole : tableKeys[rule->tableId]) {
+        for (const KeyColumns &whole : tableKeys[rule->tableId]) {
             if (sharesItsTable(s, *rule)) {
                 written.push_back(writtenKey(s, *rule, keys, whole, judged));
                 continue;

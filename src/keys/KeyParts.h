@@ -1,6 +1,7 @@
 #pragma once
 
-#include "generation/RunState.h"
+#include "keys/KeyColumns.h"
+#include "keys/RunTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -94,7 +95,21 @@ struct KeyPart {
     qint32 prefix = 0;
     //! The rule as a run reads it, for a column whose values follow from the number alone.
     std::shared_ptr<const modGenerateData::ColumnRule> rule;
+
+    //! The column as the key holds it.
+    KeyColumn held() const { return {column, prefix}; }
 };
+
+//! The key as the table holds it: each part's column and what the key holds of it.
+inline KeyColumns keyColumnsOf(const std::vector<KeyPart> &key)
+{
+    KeyColumns columns;
+    for (const KeyPart &part : key) {
+        columns << part.held();
+    }
+    std::sort(columns.begin(), columns.end());
+    return columns;
+}
 
 //! The parent rule a column is resolved from, as the run reads it.
 struct ParentLink {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <ranges>
 
 namespace kestrova::keys
 {
@@ -35,13 +36,13 @@ bool leftToDefault(const RuleKeys &keys, long column)
 
 //! The columns of `whole` whose values a written key lists, in its order: those written and
 //! those the server numbers.
-QList<long> listedColumns(const RuleKeys &keys, const QList<long> &whole)
+QList<long> listedColumns(const RuleKeys &keys, const KeyColumns &whole)
 {
     QList<long> listed;
-    for (const long id : whole) {
-        const auto found = keys.columns.find(id);
+    for (const KeyColumn &column : whole) {
+        const auto found = keys.columns.find(column.id);
         if (found != keys.columns.end() && (found->second.part.written || found->second.part.serverNumbered)) {
-            listed << id;
+            listed << column.id;
         }
     }
     return listed;
@@ -198,7 +199,7 @@ void addDefaultsThatMayMeet(Scenario &s, const ReadRules &read, const std::vecto
     for (const auto &[rule, keys] : read) {
         keysOf.emplace(rule->id, &keys);
     }
-    std::map<std::pair<long, QList<long>>, std::vector<const WrittenKey *>> tables;
+    std::map<std::pair<long, KeyColumns>, std::vector<const WrittenKey *>> tables;
     for (const WrittenKey &key : written) {
         if (!key.apart && keysOf.count(key.values.rule) > 0) {
             tables[{key.values.tableId, key.whole}].push_back(&key);
@@ -206,7 +207,7 @@ void addDefaultsThatMayMeet(Scenario &s, const ReadRules &read, const std::vecto
     }
     for (const auto &[table, keys] : tables) {
         bool told = false;
-        for (const long column : table.second) {
+        for (const long column : table.second | std::views::transform(&KeyColumn::id)) {
             const ColumnDefault *value = s.target.defaultOf(table.first, column);
             if (told || value == nullptr || value->constant) {
                 continue;
@@ -235,8 +236,8 @@ void addDefaultsThatMayMeet(Scenario &s, const ReadRules &read, const std::vecto
                     found.identifier = writing->identifier;
                     found.column = -1;
                     const RuleColumn &part = writingKeys.columns.at(column);
-                    for (const long id : table.second) {
-                        found.columns << writingKeys.columns.at(id).part.name;
+                    for (const KeyColumn &c : table.second) {
+                        found.columns << writingKeys.columns.at(c.id).part.name;
                     }
                     found.defaultColumn = part.part.name;
                     found.defaultExpression = value->expression;
@@ -255,7 +256,7 @@ void describeDefaults(Scenario &s, const ReadRules &read, WatchedKeys &watched)
     }
     for (const auto &[rule, keys] : read) {
         for (const WatchedKey &key : watched.of(rule->id)) {
-            for (const long id : key.whole) {
+            for (const long id : key.whole | std::views::transform(&KeyColumn::id)) {
                 const ColumnDefault *value = s.target.defaultOf(rule->tableId, id);
                 if (value == nullptr || !value->constant || !leftToDefault(keys, id)) {
                     continue;

@@ -1,6 +1,5 @@
 #include "keys/RuleIdentifiers.h"
 
-#include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"

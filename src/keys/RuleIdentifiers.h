@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/RunState.h"
 #include "keys/KeptValues.h"
 #include "keys/KeyParts.h"
 #include "platform/Database.h"

@@ -2,7 +2,6 @@
 
 #include "definitions/DefinitionKeys.h"
 #include "definitions/SourceColumns.h"
-#include "generation/RunState.h"
 #include "generation/modColumnValues.h"
 #include "keys/KeptListValues.h"
 #include "keys/KeptTimeValues.h"
@@ -223,22 +222,31 @@ bool sharesItsTable(const Scenario &s, const TableRule &rule)
                          [&rule](const TableRule &r) { return r.tableId == rule.tableId && r.rows > 0; }) > 1;
 }
 
-RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
+namespace
+{
+
+//! The columns of the keys the server holds.
+QSet<long> storedKeyColumns(const QVector<definitionKeys::StoredKey> &stored)
+{
+    QSet<long> columns;
+    for (const definitionKeys::StoredKey &k : stored) {
+        for (const long id : k.columnIds) {
+            columns.insert(id);
+        }
+    }
+    return columns;
+}
+
+//! The rule's columns as its keys take them: its identifier as one key (a column the server holds
+//! in a key of its own counts as one of it), its columns unique together as another, and each
+//! column unique alone; for a table another rule writes too, every column with its values. The
+//! identifier's parts by column, for the server's keys.
+std::unordered_map<long, KeyPart> readKeyColumns(Scenario &s, const TableRule &rule, bool judged,
+                                                 const QSet<long> &storedColumns, RuleKeys &read)
 {
     const QHash<long, ParentLink> links = parentLinks(s, rule.id);
     const bool shared = sharesItsTable(s, rule);
-    RuleKeys read{{{}, {}}, 1, {}, {}, {}, {}, {}};
-    // The keys the server holds, each with its own columns; none for a definition typed by hand.
-    // Those it does not judge the run names before it starts; the server checks them itself.
-    const QVector<definitionKeys::StoredKey> stored =
-        definitionKeys::judgedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
-    QSet<long> storedColumns;
-    for (const definitionKeys::StoredKey &k : stored) {
-        for (const long id : k.columnIds) {
-            storedColumns.insert(id);
-        }
-    }
-    std::unordered_map<long, KeyPart> ownParts;
+    std::unordered_map<long, KeyPart> identifierParts;
     const db::Recordset columns = s.db.openRecordset(
         u"SELECT c.[FK COL Id], k.[Name], k.[Flag Identifier], k.[Kestrova Data Type], k.[ADO Data Type], "
         "k.[Flag Server Numbered], "
@@ -273,7 +281,7 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         }
         if (identifier) {
             read.keys[0].push_back(part);
-            ownParts.emplace(part.column, part);
+            identifierParts.emplace(part.column, part);
         }
         if (compound) {
             read.keys[1].push_back(part);
@@ -282,80 +290,91 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
             read.keys.push_back({part});
         }
     }
-    // The identifier holds nulls as the target does; a key of the server's as it was read. Where no
-    // target is known, a null part keeps its key apart, as some targets hold it: only a repeat on
-    // every target is told, and the run's start tells what its own target holds as one value.
-    const keyNulls::UniqueNulls targetNulls = s.uniqueNulls.value_or(keyNulls::UniqueNulls::Apart);
-    std::vector<keyNulls::UniqueNulls> ownNulls{targetNulls};
-    if (!stored.isEmpty()) {
-        std::vector<std::vector<KeyPart>> own;
-        std::vector<keyNulls::UniqueNulls> nulls;
-        for (const definitionKeys::StoredKey &k : stored) {
-            std::vector<KeyPart> parts;
-            for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
-                if (const auto part = ownParts.find(k.columnIds.at(i)); part != ownParts.end()) {
-                    parts.push_back(part->second);
-                    if (k.prefixAt(i) > 0) {
-                        // The key holds fewer of its values than the whole column keeps apart.
-                        parts.back().prefix = k.prefixAt(i);
-                        if (judged) {
-                            countKept(s, rule, parts.back());
-                        }
-                    }
-                }
-            }
-            if (parts.size() == size_t(k.columnIds.size())) {
-                std::map<long, QString> collations;
-                for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
-                    if (!k.collationAt(i).isEmpty()) {
-                        collations.emplace(k.columnIds.at(i), k.collationAt(i));
-                    }
-                }
-                std::map<long, qint32> prefixes;
-                for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
-                    if (k.prefixAt(i) > 0) {
-                        prefixes.emplace(k.columnIds.at(i), k.prefixAt(i));
-                    }
-                }
-                QList<long> whole(k.columnIds.cbegin(), k.columnIds.cend());
-                std::sort(whole.begin(), whole.end());
-                if (!collations.empty()) {
-                    read.ownCollations.emplace_back(whole, std::move(collations));
-                }
-                if (!prefixes.empty()) {
-                    read.prefixes.emplace_back(whole, std::move(prefixes));
-                }
-                own.push_back(std::move(parts));
-                nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : targetNulls);
-            }
+    return identifierParts;
+}
+
+//! The parts of a key the server holds, each holding what the key holds of its column; none
+//! where the rule writes no column of one of them.
+std::vector<KeyPart> storedKeyParts(Scenario &s, const TableRule &rule, bool judged,
+                                    const definitionKeys::StoredKey &stored,
+                                    const std::unordered_map<long, KeyPart> &identifierParts)
+{
+    std::vector<KeyPart> parts;
+    for (qsizetype i = 0; i < stored.columnIds.size(); ++i) {
+        const auto part = identifierParts.find(stored.columnIds.at(i));
+        if (part == identifierParts.end()) {
+            return {};
         }
-        if (!own.empty()) {
-            read.own = own.size();
-            ownNulls = std::move(nulls);
-            read.keys.erase(read.keys.begin());
-            read.keys.insert(read.keys.begin(), own.begin(), own.end());
+        parts.push_back(part->second);
+        if (stored.prefixAt(i) > 0) {
+            // The key holds fewer of its values than the whole column keeps apart.
+            parts.back().prefix = stored.prefixAt(i);
+            if (judged) {
+                countKept(s, rule, parts.back());
+            }
         }
     }
+    return parts;
+}
+
+//! The keys the server holds, each apart, in place of the identifier read from the rule's flags,
+//! with how each holds a null part; none for a definition typed by hand.
+std::vector<keyNulls::UniqueNulls> takeStoredKeys(Scenario &s, const TableRule &rule, bool judged,
+                                                  const QVector<definitionKeys::StoredKey> &stored,
+                                                  const std::unordered_map<long, KeyPart> &identifierParts,
+                                                  keyNulls::UniqueNulls targetNulls, RuleKeys &read)
+{
+    std::vector<std::vector<KeyPart>> own;
+    std::vector<keyNulls::UniqueNulls> nulls;
+    for (const definitionKeys::StoredKey &k : stored) {
+        std::vector<KeyPart> parts = storedKeyParts(s, rule, judged, k, identifierParts);
+        if (parts.empty()) {
+            continue;
+        }
+        std::map<long, QString> collations;
+        for (qsizetype i = 0; i < k.columnIds.size(); ++i) {
+            if (!k.collationAt(i).isEmpty()) {
+                collations.emplace(k.columnIds.at(i), k.collationAt(i));
+            }
+        }
+        if (!collations.empty()) {
+            read.ownCollations.emplace_back(keyColumnsOf(parts), std::move(collations));
+        }
+        own.push_back(std::move(parts));
+        nulls.push_back(k.nullsNotDistinct ? keyNulls::UniqueNulls::OneValue : targetNulls);
+    }
+    if (own.empty()) {
+        return {targetNulls};
+    }
+    read.own = own.size();
+    read.keys.erase(read.keys.begin());
+    read.keys.insert(read.keys.begin(), own.begin(), own.end());
+    return nulls;
+}
+
+//! A key whose nulls are one value to the target: a null part is the same in every row, as a
+//! default is.
+void holdNullsAsTheTarget(RuleKeys &read, const std::vector<keyNulls::UniqueNulls> &ownNulls)
+{
     read.nulls.assign(read.keys.size(), keyNulls::UniqueNulls::Apart);
     std::copy(ownNulls.cbegin(), ownNulls.cend(), read.nulls.begin());
     for (size_t k = 0; k < read.own; ++k) {
         const auto null = [](const KeyPart &part) { return part.null; };
         if (!keyNulls::keptApart(read.nulls[k], size_t(std::count_if(read.keys[k].cbegin(), read.keys[k].cend(), null)),
                                  read.keys[k].size())) {
-            // Its nulls are one value to the target: a null part is the same in every row, as a
-            // default is.
             for (KeyPart &part : read.keys[k]) {
                 part.null = false;
             }
         }
     }
+}
+
+//! Each key as the table holds it, what of it is one value in every row or refused, and then
+//! only the parts the rule writes of it.
+void keepWrittenParts(RuleKeys &read)
+{
     for (std::vector<KeyPart> &key : read.keys) {
-        QList<long> whole;
-        for (const KeyPart &part : key) {
-            whole << part.column;
-        }
-        std::sort(whole.begin(), whole.end());
-        read.whole.push_back(whole);
+        read.whole.push_back(keyColumnsOf(key));
         read.fixed.push_back(fixedKey(key));
         QStringList onlyConstant;
         QStringList refused;
@@ -371,6 +390,25 @@ RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
         read.refused.push_back(refused);
         key = writtenParts(key);
     }
+}
+
+} // namespace
+
+RuleKeys readRuleKeys(Scenario &s, const TableRule &rule, bool judged)
+{
+    RuleKeys read{{{}, {}}, 1, {}, {}, {}, {}, {}};
+    // The keys the server holds, each with its own columns; none for a definition typed by hand.
+    // Those it does not judge the run names before it starts; the server checks them itself.
+    const QVector<definitionKeys::StoredKey> stored =
+        definitionKeys::judgedKeys(s.db, long(s.ids.front().toLongLong()), rule.tableId);
+    const std::unordered_map<long, KeyPart> identifierParts =
+        readKeyColumns(s, rule, judged, storedKeyColumns(stored), read);
+    // The identifier holds nulls as the target does; a key of the server's as it was read. Where no
+    // target is known, a null part keeps its key apart, as some targets hold it: only a repeat on
+    // every target is told, and the run's start tells what its own target holds as one value.
+    const keyNulls::UniqueNulls targetNulls = s.uniqueNulls.value_or(keyNulls::UniqueNulls::Apart);
+    holdNullsAsTheTarget(read, takeStoredKeys(s, rule, judged, stored, identifierParts, targetNulls, read));
+    keepWrittenParts(read);
     return read;
 }
 

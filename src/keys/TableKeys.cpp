@@ -65,7 +65,7 @@ NarrowKey sharedKey(const modGenerateData::RunState &run, const WrittenKey &earl
 void fJudgeTableKeys(const modGenerateData::RunState &run, qint64 budget, const std::vector<WrittenKey> &keys,
                      long onlyRule, std::vector<NarrowKey> &narrow, WatchedKeys *watched)
 {
-    std::map<std::pair<long, QList<long>>, std::vector<const WrittenKey *>> tables;
+    std::map<std::pair<long, KeyColumns>, std::vector<const WrittenKey *>> tables;
     for (const WrittenKey &key : keys) {
         if (!key.apart) {
             tables[{key.values.tableId, key.whole}].push_back(&key);

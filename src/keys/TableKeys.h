@@ -1,8 +1,9 @@
 #pragma once
 
-#include "generation/RunState.h"
+#include "keys/KeyColumns.h"
 #include "keys/NarrowKey.h"
 #include "keys/RuleIdentifiers.h"
+#include "keys/RunTypes.h"
 #include "keys/WatchedKeys.h"
 
 #include <QList>
@@ -16,8 +17,9 @@ namespace kestrova::keys
 
 //! A key of a table as one generated rule of it writes the key.
 struct WrittenKey {
-    //! Every column of the key, left out or not, by id: the key as the table holds it.
-    QList<long> whole;
+    //! Every column of the key, left out or not, with what the key holds of it: the key as the
+    //! table holds it.
+    KeyColumns whole;
     //! The columns the rule writes of it, and the values it writes in them (and the server's
     //! numbers in those it leaves to the server).
     QList<long> written;

@@ -111,47 +111,33 @@ void describeWatchedKeys(Scenario &s, const std::vector<std::pair<const TableRul
 //! counts, made by each column's collation, may hold apart: it is watched in every rule that
 //! writes it, by the collation the index compares each column by. So is a key that holds only the
 //! leading characters of a written column, which the counts of the whole column's values keep
-//! apart where the leading characters are one.
+//! apart where the leading characters are one; the key itself says how many it holds.
 void watchOwnCollations(const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
                         const std::vector<WrittenKey> &written, WatchedKeys &watched)
 {
-    std::map<std::pair<long, QList<long>>, const std::map<long, QString> *> collated;
-    std::map<std::pair<long, QList<long>>, const std::map<long, qint32> *> cut;
+    std::map<std::pair<long, KeyColumns>, const std::map<long, QString> *> collated;
     for (const auto &[rule, keys] : read) {
         for (const auto &[whole, collations] : keys.ownCollations) {
             collated.emplace(std::pair{rule->tableId, whole}, &collations);
         }
-        for (const auto &[whole, prefixes] : keys.prefixes) {
-            cut.emplace(std::pair{rule->tableId, whole}, &prefixes);
-        }
-    }
-    if (collated.empty() && cut.empty()) {
-        return;
     }
     for (const WrittenKey &key : written) {
         if (key.apart) {
             continue;
         }
-        const auto found = collated.find({key.values.tableId, key.whole});
-        const auto prefixed = cut.find({key.values.tableId, key.whole});
         std::map<long, QString> compared;
-        if (found != collated.end()) {
+        if (const auto found = collated.find({key.values.tableId, key.whole}); found != collated.end()) {
             for (const auto &[column, collation] : *found->second) {
                 if (key.written.contains(column)) {
                     compared.emplace(column, collation);
                 }
             }
         }
-        std::map<long, qint32> leading;
-        if (prefixed != cut.end()) {
-            for (const auto &[column, length] : *prefixed->second) {
-                if (key.written.contains(column)) {
-                    leading.emplace(column, length);
-                }
-            }
-        }
-        if (!compared.empty() || !leading.empty()) {
-            watched.watch(key.values.rule, key.written, key.whole, key.server, key.nulls, compared, leading);
+        const bool cut = std::any_of(key.whole.cbegin(), key.whole.cend(), [&key](const KeyColumn &column) {
+            return column.prefix > 0 && key.written.contains(column.id);
+        });
+        if (!compared.empty() || cut) {
+            watched.watch(key.values.rule, key.written, key.whole, key.server, key.nulls, compared);
         }
     }
 }

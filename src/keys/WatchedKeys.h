@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keys/KeyColumns.h"
 #include "keys/KeyNulls.h"
 
 #include <QList>
@@ -56,9 +57,9 @@ struct KeySource {
 //! the table holds it, in which every rule of the table keeps its rows in one set.
 struct WatchedKey {
     QList<long> columns;
-    //! Every column of the key; a column neither written nor numbered by the server takes its
-    //! default. Empty: the key is its written columns.
-    QList<long> whole;
+    //! Every column of the key, with the leading characters the key holds of it; a column neither
+    //! written nor numbered by the server takes its default. Empty: the key is its written columns.
+    KeyColumns whole;
     std::vector<ServerNumbers> server;
     //! What each written column takes its values from, by column id; read when the key repeats.
     std::map<long, KeySource> sources;
@@ -67,9 +68,6 @@ struct WatchedKey {
     //! The collation the key compares a column by where it is not the column's own (an index's
     //! COLLATE), by column id, as [Column].[Collation] holds it.
     std::map<long, QString> collations = {};
-    //! The leading characters the key holds of a column where it does not hold the whole column
-    //! (MariaDB's prefix), by column id.
-    std::map<long, qint32> prefixes = {};
     //! The columns of `whole` the rule leaves to a constant default of the target's, by column id;
     //! a column left to its default and not named here takes a value no written one is known to be.
     std::map<long, KeyDefault> defaults = {};
@@ -84,9 +82,10 @@ struct WatchedKey {
 class WatchedKeys
 {
 public:
-    void watch(long rule, QList<long> columns, QList<long> whole = {}, std::vector<ServerNumbers> server = {},
+    //! Two keys on one column that hold different leading characters of it are two keys.
+    void watch(long rule, QList<long> columns, KeyColumns whole = {}, std::vector<ServerNumbers> server = {},
                keyNulls::UniqueNulls nulls = keyNulls::UniqueNulls::Apart,
-               const std::map<long, QString> &collations = {}, const std::map<long, qint32> &prefixes = {})
+               const std::map<long, QString> &collations = {})
     {
         std::sort(columns.begin(), columns.end());
         std::sort(whole.begin(), whole.end());
@@ -94,11 +93,9 @@ public:
         const auto same = [&](const WatchedKey &key) { return key.columns == columns && key.whole == whole; };
         const auto found = std::find_if(keys.begin(), keys.end(), same);
         if (found == keys.end()) {
-            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls, collations, prefixes});
+            keys.push_back({std::move(columns), std::move(whole), std::move(server), {}, nulls, collations});
         } else {
             found->collations.insert(collations.cbegin(), collations.cend());
-            // A key that holds a column's leading characters repeats wherever the whole column's does.
-            found->prefixes.insert(prefixes.cbegin(), prefixes.cend());
         }
     }
     const std::vector<WatchedKey> &of(long rule) const
@@ -125,7 +122,7 @@ public:
         for (WatchedKey &key : found->second) {
             const bool server = std::any_of(key.server.cbegin(), key.server.cend(),
                                             [column](const ServerNumbers &s) { return s.column == column; });
-            if (key.whole.contains(column) && !key.columns.contains(column) && !server) {
+            if (holdsColumn(key.whole, column) && !key.columns.contains(column) && !server) {
                 key.defaults[column] = value;
             }
         }

@@ -78,6 +78,34 @@ long secondRule()
     return long(copy);
 }
 
+//! How a run into the server ended.
+struct RunEnd {
+    bool ran = false;
+    QString message; //!< the first one said; empty where none was
+    int stored = 0;  //!< the rows table t holds after it
+};
+
+//! Runs the scenario into the server and checks what every such run must: no error of the run;
+//! with `told` empty, nothing said, the run through and `rows` rows stored; else the run stopped,
+//! its first message beginning with `told`. What the table holds then is the caller's to check.
+void runAndCheck(LiveSchema &schema, GenerationFixture &f, const QString &told, int rows, RunEnd &end)
+{
+    HeadlessRunWindow window;
+    end.ran = runIntoServer(schema.connect(), window);
+    end.stored = schema.db().scalar(u"select count(*) from "_s + schema.table(u"t"_s)).toInt();
+    end.message = f.ui().messages.isEmpty() ? QString() : f.ui().messages.constFirst().text;
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (told.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(end.message));
+        QVERIFY(end.ran);
+        QCOMPARE(end.stored, rows);
+        return;
+    }
+    QVERIFY(!end.ran);
+    QVERIFY(!f.ui().messages.isEmpty());
+    QVERIFY2(end.message.startsWith(told), qPrintable(end.message));
+}
+
 } // namespace
 
 //! A key part that the run leaves out is what the server fills it with: a null, which the server
@@ -181,23 +209,13 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
         }
     }
 
-    HeadlessRunWindow window;
-    const bool ran = runIntoServer(schema->connect(), window);
-    const QString table = schema->table(u"t"_s);
-    if (told.isEmpty()) {
-        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
-        QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-        QVERIFY(ran);
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), rows);
+    RunEnd end;
+    runAndCheck(*schema, f, told, rows, end);
+    if (QTest::currentTestFailed() || told.isEmpty()) {
         return;
     }
-    QVERIFY(!ran);
-    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    QVERIFY(!f.ui().messages.isEmpty());
-    const QString message = f.ui().messages.first().text;
-    QVERIFY2(message.startsWith(told), qPrintable(message));
     // Told before the run: nothing was sent.
-    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+    QCOMPARE(end.stored, 0);
 }
 
 void tst_LeftOutPartsLive::aKeyWhoseNullsAreOneValueRepeatsWithThem_data()
@@ -237,21 +255,15 @@ void tst_LeftOutPartsLive::aKeyWhoseNullsAreOneValueRepeatsWithThem()
         secondRule();
     }
 
-    HeadlessRunWindow window;
-    const bool ran = runIntoServer(schema->connect(), window);
-    const QString table = schema->table(u"t"_s);
-    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    if (told.isEmpty()) {
-        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
-        QVERIFY(ran);
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), rows);
-    } else {
-        QVERIFY(!ran);
-        QVERIFY(!f.ui().messages.isEmpty());
-        const QString message = f.ui().messages.first().text;
-        QVERIFY2(message.startsWith(told), qPrintable(message));
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+    RunEnd end;
+    runAndCheck(*schema, f, told, rows, end);
+    if (QTest::currentTestFailed()) {
+        return;
     }
+    if (!told.isEmpty()) {
+        QCOMPARE(end.stored, 0);
+    }
+    const QString table = schema->table(u"t"_s);
     // The server's own verdict on the same values: a row of a and a null, twice.
     bool refused = false;
     try {
@@ -322,11 +334,11 @@ void tst_LeftOutPartsLive::applyTellsANullPartOnlyWhereEveryTargetRepeatsIt()
     modParentChildDiagram::OfferWiderKeyRanges([](const keys::NarrowKey &, const QString &) {});
     QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
 
-    HeadlessRunWindow window;
-    const bool ran = runIntoServer(schema->connect(), window);
-    QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
-    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    QVERIFY(ran);
+    RunEnd end;
+    runAndCheck(*schema, f, {}, rows, end);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QCOMPARE(schema->db().scalar(u"select count(*) from "_s + schema->table(u"t"_s) + u" where uuid is null"_s).toInt(),
              rows);
 }
@@ -516,24 +528,15 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands()
         setColumnRule(u"id"_s, u"End Range"_s, written.section(u'-', 1, 1).toLongLong(), second);
     }
 
-    HeadlessRunWindow window;
-    const bool ran = runIntoServer(schema->connect(), window);
-    const QString table = schema->table(u"t"_s);
-    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    if (told.isEmpty()) {
-        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
-        QVERIFY(ran);
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), held + 10);
+    RunEnd end;
+    runAndCheck(*schema, f, told, held + 10, end);
+    if (QTest::currentTestFailed() || told.isEmpty()) {
         return;
     }
-    QVERIFY(!ran);
-    QVERIFY(!f.ui().messages.isEmpty());
-    const QString message = f.ui().messages.first().text;
-    QVERIFY2(message.startsWith(told), qPrintable(message));
     // Told before the run, nothing was sent; stopped before the row, the first rule's rows and the
     // second's before it stay.
-    const int sent = message.startsWith(u"Row "_s) ? 5 + message.section(u' ', 1, 1).toInt() - 1 : 0;
-    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), held + sent);
+    const int sent = end.message.startsWith(u"Row "_s) ? 5 + end.message.section(u' ', 1, 1).toInt() - 1 : 0;
+    QCOMPARE(end.stored, held + sent);
 }
 
 void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data()
@@ -593,23 +596,14 @@ void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
         setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
     }
 
-    HeadlessRunWindow window;
-    const bool ran = runIntoServer(schema->connect(), window);
-    const QString table = schema->table(u"t"_s);
-    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    if (told.isEmpty()) {
-        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
-        QVERIFY(ran);
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 10);
+    RunEnd end;
+    runAndCheck(*schema, f, told, 10, end);
+    if (QTest::currentTestFailed() || told.isEmpty()) {
         return;
     }
-    QVERIFY(!ran);
-    QVERIFY(!f.ui().messages.isEmpty());
-    const QString message = f.ui().messages.first().text;
-    QVERIFY2(message.startsWith(told), qPrintable(message));
     // Stopped before the second rule's first row, the first rule's stay; told before the run,
     // nothing was sent.
-    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), message.startsWith(u"Row "_s) ? 5 : 0);
+    QCOMPARE(end.stored, end.message.startsWith(u"Row "_s) ? 5 : 0);
 }
 
 void tst_LeftOutPartsLive::aConstantDefaultOfEveryTypeIsComparedBeforeTheRun_data()
@@ -679,32 +673,22 @@ void tst_LeftOutPartsLive::aConstantDefaultOfEveryTypeIsComparedBeforeTheRun()
         setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
     }
 
-    HeadlessRunWindow window;
-    const bool ran = runIntoServer(schema->connect(), window);
-    const QString table = schema->table(u"t"_s);
-    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
-    if (shown.isEmpty()) {
-        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
-        QVERIFY(ran);
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 10);
+    // Stopped before the second rule's second row; or told before the run, naming the default
+    // and the rule that leaves a to it.
+    const QString told = shown.isEmpty() ? QString()
+                         : fromFile      ? u"Row 2 of the rule for table t would repeat its key a, b"_s
+                                         : u"Two rules for table t make its key a, b, one from the default "_s + shown +
+                                          u" of a and the range 1-5 and one from the constant "_s + constant +
+                                          u" and the range 1-5: the key would repeat."_s;
+    RunEnd end;
+    runAndCheck(*schema, f, told, 10, end);
+    if (QTest::currentTestFailed() || told.isEmpty()) {
         return;
     }
-    QVERIFY(!ran);
-    QVERIFY(!f.ui().messages.isEmpty());
-    const QString message = f.ui().messages.first().text;
-    QVERIFY2(message.contains(u"the rule t (1-5), which leaves it to its default "_s + shown), qPrintable(message));
-    if (fromFile) {
-        // Stopped before the second rule's second row: the first rule's rows and its first stay.
-        QVERIFY2(message.startsWith(u"Row 2 of the rule for table t would repeat its key a, b"_s), qPrintable(message));
-        QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 6);
-        return;
-    }
-    // Told before the run, naming the default and the rule that leaves a to it: nothing was sent.
-    QVERIFY2(message.startsWith(u"Two rules for table t make its key a, b, one from the default "_s + shown +
-                                u" of a and the range 1-5 and one from the constant "_s + constant +
-                                u" and the range 1-5: the key would repeat."_s),
-             qPrintable(message));
-    QCOMPARE(schema->db().scalar(u"select count(*) from "_s + table).toInt(), 0);
+    QVERIFY2(end.message.contains(u"the rule t (1-5), which leaves it to its default "_s + shown),
+             qPrintable(end.message));
+    // Stopped, the first rule's rows and the second's first stay; told, nothing was sent.
+    QCOMPARE(end.stored, fromFile ? 6 : 0);
 }
 
 void tst_LeftOutPartsLive::aConstantInAOneColumnBlobKeyIsToldBeforeTheRun_data()

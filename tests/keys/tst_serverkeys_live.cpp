@@ -59,6 +59,8 @@ class tst_ServerKeysLive : public QObject
 private slots:
     void aKeyOfLeadingCharactersRepeatsWhereTheyAreOne_data();
     void aKeyOfLeadingCharactersRepeatsWhereTheyAreOne();
+    void twoKeysOfLeadingCharactersOnOneColumnEachHoldTheirOwn_data();
+    void twoKeysOfLeadingCharactersOnOneColumnEachHoldTheirOwn();
     void aKeyTheProgramDoesNotJudgeIsNamedBeforeTheRunThatWritesIt_data();
     void aKeyTheProgramDoesNotJudgeIsNamedBeforeTheRunThatWritesIt();
 };
@@ -149,6 +151,59 @@ void tst_ServerKeysLive::aKeyOfLeadingCharactersRepeatsWhereTheyAreOne()
     QVERIFY2(stopped || told.startsWith(u"The rule"_s) || told.startsWith(u"Two rules"_s), qPrintable(told));
     QCOMPARE(stored, stopped ? 1 : 0);
     qInfo("%s", stopped ? "stopped before the row" : "told before the run");
+}
+
+void tst_ServerKeysLive::twoKeysOfLeadingCharactersOnOneColumnEachHoldTheirOwn_data()
+{
+    QTest::addColumn<int>("first");  // the prefix of the key declared first
+    QTest::addColumn<int>("second"); // of the one declared after it
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("one"); // the shorter key holds the two values as one
+
+    QTest::newRow("k(10) beside k(5), sharing the first 5 characters")
+        << 10 << 5 << QByteArray("abcde-1\nabcde-2\n") << true;
+    QTest::newRow("k(5) beside k(10), sharing the first 5 characters")
+        << 5 << 10 << QByteArray("abcde-1\nabcde-2\n") << true;
+    QTest::newRow("k(10) beside k(5), apart in the first 5 characters")
+        << 10 << 5 << QByteArray("abcd1-x\nabcd2-x\n") << false;
+}
+
+void tst_ServerKeysLive::twoKeysOfLeadingCharactersOnOneColumnEachHoldTheirOwn()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, one);
+    KESTROVA_REQUIRE_MARIADB();
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema = readLiveSchema(LiveServerKind::MariaDB, Schema,
+                                       {u"create table %1.t (id int primary key, k varchar(40), unique key k_a (k("_s +
+                                        QString::number(first) + u")), unique key k_b (k("_s + QString::number(second) +
+                                        u"))) character set utf8mb4 collate utf8mb4_general_ci"_s},
+                                       {u"t"_s});
+    createRunScenario();
+    setRunQuantity(2);
+    // Read while the run runs: only the guard sees the values.
+    const RuleOfColumn k = ruleOfColumn(u"k"_s, u"t"_s);
+    readKeyFromFile(k.rule, k.column, k.table, fileOf(f.folder(), u"keys.txt"_s, file));
+
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(schema->connect(), window);
+    const int stored = schema->db().scalar(u"select count(*) from "_s + schema->table(u"t"_s)).toInt();
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u'\n')));
+    if (!one) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        QVERIFY(ran);
+        QCOMPARE(stored, 2);
+        return;
+    }
+    QVERIFY(!ran);
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString told = f.ui().messages.constFirst().text;
+    QVERIFY2(told.startsWith(u"Row 2 "_s) && told.contains(u"key k"_s), qPrintable(told));
+    QVERIFY2(!told.contains(u"Duplicate entry"_s), qPrintable(told));
+    QCOMPARE(stored, 1);
 }
 
 void tst_ServerKeysLive::aKeyTheProgramDoesNotJudgeIsNamedBeforeTheRunThatWritesIt_data()
