@@ -362,6 +362,97 @@ db::FieldInfo withTypeNameKnown(db::FieldInfo field)
 namespace
 {
 
+//! The kind of value SQLite keeps in a column of a declared type: the first of its rules that the
+//! name meets, in their order ("FLOATING POINT" holds "INT", and is an integer's).
+enum class SqliteAffinity { Integer, Text, Blob, Real, Numeric };
+
+SqliteAffinity sqliteAffinity(const QString &declared)
+{
+    const QString name = declared.toUpper();
+    if (name.contains(u"INT"_s)) {
+        return SqliteAffinity::Integer;
+    }
+    if (name.contains(u"CHAR"_s) || name.contains(u"CLOB"_s) || name.contains(u"TEXT"_s)) {
+        return SqliteAffinity::Text;
+    }
+    if (name.contains(u"BLOB"_s) || name.trimmed().isEmpty()) {
+        return SqliteAffinity::Blob;
+    }
+    if (name.contains(u"REAL"_s) || name.contains(u"FLOA"_s) || name.contains(u"DOUB"_s)) {
+        return SqliteAffinity::Real;
+    }
+    return SqliteAffinity::Numeric;
+}
+
+bool isWholeNumber(db::DaoType type)
+{
+    using db::DaoType;
+    return type == DaoType::Byte || type == DaoType::Integer || type == DaoType::Long || type == DaoType::BigInt;
+}
+
+bool isNumber(db::DaoType type)
+{
+    using db::DaoType;
+    return isWholeNumber(type) || type == DaoType::Currency || type == DaoType::Single || type == DaoType::Double ||
+           type == DaoType::Float || type == DaoType::Numeric || type == DaoType::Decimal;
+}
+
+bool isText(db::DaoType type)
+{
+    using db::DaoType;
+    return type == DaoType::Text || type == DaoType::Memo || type == DaoType::Char;
+}
+
+//! The field as the engine describes the declared type `as`, under the field's own name.
+db::FieldInfo describedAs(db::FieldInfo field, const QString &as)
+{
+    const QString name = field.typeName;
+    db::describeDeclaredType(field, as);
+    field.typeName = name;
+    return field;
+}
+
+} // namespace
+
+db::FieldInfo withSqliteAffinity(db::FieldInfo field)
+{
+    // SQLite keeps a whole number in an INTEGER column and a number in a REAL one whatever a
+    // statement gives, but keeps text it cannot read as a number as text: a column whose type was
+    // read as text by a driver that does not know its name would be filled with text the
+    // engine keeps without a word. Where the report names no value of the declared type's kind,
+    // the engine's own description of the name stands, else the widest of that kind.
+    db::FieldInfo declared = describedAs(field, field.typeName);
+    switch (sqliteAffinity(field.typeName)) {
+    case SqliteAffinity::Integer:
+        if (!isWholeNumber(field.daoType)) {
+            return isWholeNumber(declared.daoType) ? declared : describedAs(field, u"BIGINT"_s);
+        }
+        break;
+    case SqliteAffinity::Real:
+        if (!isNumber(field.daoType)) {
+            return isNumber(declared.daoType) ? declared : describedAs(field, u"DOUBLE"_s);
+        }
+        break;
+    case SqliteAffinity::Numeric:
+        // A name the engine takes for no number (JSON, YEAR, UUID) keeps the text it is given.
+        if ((isText(field.daoType) || field.daoType == db::DaoType::Unknown) && isNumber(declared.daoType)) {
+            return declared;
+        }
+        break;
+    case SqliteAffinity::Text:
+        if (field.daoType == db::DaoType::Unknown) {
+            return describedAs(field, u"LONGTEXT"_s);
+        }
+        break;
+    case SqliteAffinity::Blob:
+        break;
+    }
+    return field;
+}
+
+namespace
+{
+
 //! What both servers' catalogues say alike: the length of a text type of theirs (none for one
 //! without a limit), the Kestrova type of a big integer or a date, a column the server fills, and
 //! the digits of a fraction of a second that a time or timestamp keeps.
@@ -399,10 +490,14 @@ SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogCo
     // The character types whose length the catalogue gives, or none for no limit.
     static const QStringList limitedText{u"text"_s, u"varchar"_s, u"bpchar"_s, u"citext"_s};
     const QString name = catalog.typeName.isEmpty() ? field.typeName.trimmed().toLower() : catalog.typeName.toLower();
-    SourceColumn column = catalogued(knownByName(field, name), catalog, name, limitedText, {u"int8"_s});
+    // An oid is an unsigned 32-bit number, past any signed integer of that width.
+    SourceColumn column = catalogued(knownByName(field, name), catalog, name, limitedText, {u"int8"_s, u"oid"_s});
     db::FieldInfo &f = column.field;
     if (textTypes.contains(name) || name == u"bool"_s) {
         return column;
+    }
+    if (name == u"oid"_s) {
+        column.wholeNumberType = u"OID"_s;
     }
     if (name == u"money"_s) {
         // As wide as the server's money, with the decimals of its monetary locale.
@@ -473,8 +568,8 @@ SourceColumn withMariaDbCatalog(const db::FieldInfo &field, const ServerCatalogC
 namespace
 {
 
-//! The MariaDB and MySQL whole-number types whose range no map name says, beside the unsigned
-//! types that ADO names.
+//! The MariaDB and MySQL whole-number types whose range no map name says, and PostgreSQL's oid,
+//! beside the unsigned types that ADO names.
 const QHash<QString, WholeNumberRange> &wholeNumberRanges()
 {
     static const QHash<QString, WholeNumberRange> ranges{
@@ -489,6 +584,7 @@ const QHash<QString, WholeNumberRange> &wholeNumberRanges()
         {u"MEDIUMINT UNSIGNED"_s, {u"0"_s, u"16777215"_s}},
         {u"INT UNSIGNED"_s, {u"0"_s, u"4294967295"_s}},
         {u"BIGINT UNSIGNED"_s, {u"0"_s, u"18446744073709551615"_s}},
+        {u"OID"_s, {u"0"_s, u"4294967295"_s}},
     };
     return ranges;
 }

@@ -72,6 +72,12 @@ int adoTypeFromOdbc(int odbcType);
 //! the driver reports (psqlODBC reports a boolean as VarChar(5) unless told otherwise, and money
 //! as a float without decimals).
 db::FieldInfo withTypeNameKnown(db::FieldInfo field);
+//! An SQLite column (read through the engine or its ODBC driver) as the engine keeps its values:
+//! where the report of its type names no value of the kind its declared type's affinity keeps (a
+//! driver's text for UNSIGNED INT, DECIMAL(10,2) or a name of the schema's own), it is the type the
+//! declared name says, or the widest whole number, floating number or text of that affinity. A
+//! name without INT, REAL, FLOA or DOUB that is no number's keeps its report: its column keeps text.
+db::FieldInfo withSqliteAffinity(db::FieldInfo field);
 //! What a server's catalogue says of one column beside its ODBC driver's report.
 struct ServerCatalogColumn {
     QString typeName;                    //!< the type's own name; a domain's is its base type's
@@ -135,8 +141,8 @@ struct WholeNumberRange {
     bool operator==(const WholeNumberRange &) const = default;
 };
 //! The range of a column recorded under this [ADO Data Type], where the type says it more
-//! narrowly or more widely than the column's Kestrova data type: the unsigned ADO types and the
-//! MariaDB and MySQL whole-number types. Nothing for any other type.
+//! narrowly or more widely than the column's Kestrova data type: the unsigned ADO types, the
+//! MariaDB and MySQL whole-number types and PostgreSQL's oid. Nothing for any other type.
 std::optional<WholeNumberRange> declaredWholeNumberRange(const QString &adoDataType);
 //! A column recorded under this [ADO Data Type] holds texts of a fixed width, char(n), which a
 //! server that pads only such texts compares without their trailing blanks.
@@ -152,8 +158,8 @@ SourceColumn withMariaDbCatalog(const db::FieldInfo &field, const ServerCatalogC
 
 //! A PostgreSQL column as its catalogue describes it, where its driver reports what it does not
 //! know as text or guesses: the digits of a numeric (none for an unconstrained one), money at the
-//! server's scale, a time with time zone as a time, and a type that no generated text fills.
-//! Character types stay as reported.
+//! server's scale, a time with time zone as a time, an oid as the big integer from 0 to 4294967295
+//! that it is, and a type that no generated text fills. Character types stay as reported.
 SourceColumn withServerCatalog(const db::FieldInfo &field, const ServerCatalogColumn &catalog, int moneyScale);
 
 //! What an ADO columns rowset says of a catalog column: the length of character and binary

@@ -161,9 +161,10 @@ QVector<SourceColumn> SourceColumnReader::columns(const QString &owner, const QS
     if (!catalogued) {
         const QString rowNumber = rowIdColumn(table);
         const QHash<QString, QString> collations = sqliteCollations(table);
+        const bool sqlite = m_source.dbmsName() == u"SQLite"_s;
         for (const db::FieldInfo &field : fields) {
             SourceColumn column;
-            column.field = withTypeNameKnown(field);
+            column.field = withTypeNameKnown(sqlite ? withSqliteAffinity(field) : field);
             column.serverNumbered = !rowNumber.isEmpty() && field.name == rowNumber;
             if (!collations.isEmpty()) {
                 column.collation = collations.value(field.name.toCaseFolded(), u"BINARY"_s);

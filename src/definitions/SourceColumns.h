@@ -30,7 +30,8 @@ QHash<QString, QString> declaredCollations(const QString &createTable);
 //! The columns of a source's tables as the schema readers take them: each with the type its name
 //! says and, on a PostgreSQL server, with what the server's catalogue says where its driver
 //! reports text or a guess, and on a MariaDB or MySQL server with the declared types its driver
-//! leaves out (the width of a flag, a JSON document, an unsigned range).
+//! leaves out (the width of a flag, a JSON document, an unsigned range); an SQLite column (the
+//! engine's file or its driver) with the type its declared type's affinity says.
 class SourceColumnReader
 {
 public:

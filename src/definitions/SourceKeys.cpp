@@ -23,6 +23,27 @@ bool truth(const QVariant &value)
     return text == u"1"_s || text == u"t"_s || text == u"true"_s;
 }
 
+//! Makes the key one the program does not judge, for what it holds that the program does not
+//! weigh; nothing for a key that holds none.
+void holdUnjudged(SourceKey &key, const QStringList &notWeighed)
+{
+    if (notWeighed.isEmpty()) {
+        return;
+    }
+    key.notJudged = notWeighed.join(u" and "_s);
+    // Its columns are all it reads; how it compares them is not told.
+    QStringList read = key.columns;
+    for (const QString &name : std::as_const(key.read)) {
+        if (!read.contains(name)) {
+            read << name;
+        }
+    }
+    key.columns.clear();
+    key.read = read;
+    key.collations.clear();
+    key.prefixes.clear();
+}
+
 //! Rows of (key name, primary, column or null for an expression, the leading characters it holds
 //! or null, nulls not distinct, the index's own collation of the column or null, that collation
 //! deterministic, the part as the server writes it, the index's condition or null, the expression
@@ -33,22 +54,9 @@ QVector<SourceKey> keysOfRows(db::Recordset rs)
     QVector<SourceKey> keys;
     QStringList notWeighed;
     const auto close = [&keys, &notWeighed] {
-        if (keys.isEmpty() || notWeighed.isEmpty()) {
-            return;
+        if (!keys.isEmpty()) {
+            holdUnjudged(keys.last(), notWeighed);
         }
-        SourceKey &key = keys.last();
-        key.notJudged = notWeighed.join(u" and "_s);
-        // Its columns are all it reads; how it compares them is not told.
-        QStringList read = key.columns;
-        for (const QString &name : std::as_const(key.read)) {
-            if (!read.contains(name)) {
-                read << name;
-            }
-        }
-        key.columns.clear();
-        key.read = read;
-        key.collations.clear();
-        key.prefixes.clear();
         notWeighed.clear();
     };
     for (; !rs.eof(); rs.moveNext()) {
@@ -146,6 +154,57 @@ QHash<QString, QString> sqliteCollations(db::Database &source, const QString &ta
     }
 }
 
+//! What an SQLite CREATE INDEX says beyond the engine's pragmas: the text of each of its parts, in
+//! their order, and its condition ("" for none).
+struct IndexText {
+    QStringList parts;
+    QString condition;
+};
+
+IndexText indexText(const QString &createIndex)
+{
+    // The parts are those of the first parentheses outside a quoted name; a comma or parenthesis in
+    // a quoted name or a literal is none of them.
+    IndexText out;
+    QString part;
+    QChar quote;
+    int depth = 0;
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < createIndex.size() && end < 0; ++i) {
+        const QChar c = createIndex.at(i);
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote;
+        } else if (c == u'"' || c == u'\'' || c == u'`') {
+            quote = c;
+        } else if (c == u'[') {
+            quote = u']';
+        } else if (c == u'(' && depth++ == 0) {
+            continue;
+        } else if ((c == u')' && --depth == 0) || (c == u',' && depth == 1)) {
+            out.parts << part.trimmed();
+            part.clear();
+            end = c == u')' ? i + 1 : -1;
+            continue;
+        }
+        if (depth > 0) {
+            part += c;
+        }
+    }
+    static const QRegularExpression condition(u"^\\s*WHERE\\s+(.*?)[\\s;]*$"_s,
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
+    if (end >= 0) {
+        out.condition = condition.match(createIndex.mid(end)).captured(1);
+    }
+    // A part's order and collation say how it is sorted and compared, not what it holds.
+    static const QRegularExpression order(u"(\\s+COLLATE\\s+(\"(?:[^\"]|\"\")*\"|\\S+))?(\\s+(ASC|DESC))?\\s*$"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (QString &text : out.parts) {
+        text.remove(order.match(text).capturedStart(), text.size());
+    }
+    return out;
+}
+
 QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
 {
     const QString quotedTable = source.quoteIdentifier(table);
@@ -155,12 +214,13 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
     struct Listed {
         QString name;
         bool primary;
+        bool partial;
     };
     QVector<Listed> listed;
     for (db::Recordset rs = source.openRecordset(u"pragma index_list("_s + quotedTable + u")"_s); !rs.eof();
          rs.moveNext()) {
-        if (rs.value(2).toInt() != 0 && rs.value(4).toInt() == 0) {
-            listed.append({rs.value(1).toString(), rs.value(3).toString() == u"pk"_s});
+        if (rs.value(2).toInt() != 0) {
+            listed.append({rs.value(1).toString(), rs.value(3).toString() == u"pk"_s, rs.value(4).toInt() != 0});
         }
         primaryFound = primaryFound || rs.value(3).toString() == u"pk"_s;
     }
@@ -168,9 +228,9 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
         listed.isEmpty() ? QHash<QString, QString>{} : sqliteCollations(source, table);
     for (const Listed &index : listed) {
         SourceKey key{index.name, index.primary, {}, false, {}};
-        bool plain = true;
-        // seqno, cid, name, desc, coll, key; an expression's cid is -2 and has no name; the rows
-        // past the key's columns (key 0) are the row's own number
+        bool plain = !index.partial;
+        // seqno, cid, name, desc, coll, key; an expression's cid is -2 and has no name (-1 is the
+        // row's own number); the rows past the key's columns (key 0) are the row's own number
         std::map<qlonglong, std::pair<QString, QString>> ordered;
         for (db::Recordset rs =
                  source.openRecordset(u"pragma index_xinfo("_s + source.quoteIdentifier(index.name) + u")"_s);
@@ -178,10 +238,29 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
             if (rs.value(5).toInt() == 0) {
                 continue;
             }
-            plain = plain && rs.value(1).toInt() >= 0 && !rs.value(2).isNull();
-            ordered[rs.value(0).toLongLong()] = {rs.value(2).toString(), rs.value(4).toString()};
+            const bool column = rs.value(1).toInt() >= 0 && !rs.value(2).isNull();
+            plain = plain && column;
+            ordered[rs.value(0).toLongLong()] = {column ? rs.value(2).toString() : QString(), rs.value(4).toString()};
+        }
+        // The engine keeps the text of an index that holds more than columns, as it was written.
+        const IndexText text =
+            plain
+                ? IndexText{}
+                : indexText(
+                      source.scalar(u"select sql from sqlite_master where type = 'index' and name = ?"_s, {index.name})
+                          .toString());
+        QStringList notWeighed;
+        if (index.partial) {
+            notWeighed << u"the condition "_s + text.condition;
+            key.read << namesIn(text.condition);
         }
         for (const auto &[seq, column] : ordered) {
+            if (column.first.isEmpty()) {
+                const QString expression = text.parts.value(qsizetype(seq));
+                notWeighed << u"the expression "_s + expression;
+                key.read << namesIn(expression);
+                continue;
+            }
             key.columns << column.first;
             // A column the table's text does not name (it could not be read) is taken as compared
             // by the index as by the column.
@@ -189,7 +268,8 @@ QVector<SourceKey> sqliteKeys(db::Database &source, const QString &table)
             key.collations << (own.compare(column.second, Qt::CaseInsensitive) == 0 ? QString()
                                                                                     : column.second.toUpper());
         }
-        if (plain && !key.columns.isEmpty()) {
+        holdUnjudged(key, notWeighed);
+        if (!key.columns.isEmpty() || !key.notJudged.isEmpty()) {
             keys.append(key);
         }
     }

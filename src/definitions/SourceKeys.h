@@ -35,7 +35,8 @@ struct SourceKey {
 //! condition or on a generated column holds on something the program does not weigh, or only on
 //! some rows: it is kept as one the program does not judge, with what that is. PostgreSQL and
 //! MariaDB are asked in their catalogue, SQLite (the embedded engine or through its driver) with
-//! its pragmas, any other server through its driver's index list. An index that compares a column
+//! its pragmas and, for what they do not name, the text of its index, any other server through its
+//! driver's index list. An index that compares a column
 //! by a collation of its own (SQLite's and PostgreSQL's) says so.
 QVector<SourceKey> readSourceKeys(db::Database &source, const QString &owner, const QString &table);
 

@@ -82,6 +82,12 @@ struct FieldInfo {
     QString defaultValue;
 };
 
+//! The digits a DAO number type holds (Long 10, Double 15, ...); 0 for the types that are no numbers.
+int daoPrecision(DaoType type);
+//! An embedded file's field as its declared type describes it: its DAO and ODBC types, its DAO
+//! size, and the digits it holds (a numeric's or decimal's own, where it declares them).
+void describeDeclaredType(FieldInfo &f, const QString &declared);
+
 struct TableInfo {
     QString owner; //!< schema; "" for an embedded file
     QString name;

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace kestrova::db
 {
@@ -333,6 +334,49 @@ int odbcTypeFromDao(DaoType type)
         break;
     }
     return 0;
+}
+
+int daoPrecision(DaoType type)
+{
+    switch (type) {
+    case DaoType::Byte:
+        return 3;
+    case DaoType::Integer:
+        return 5;
+    case DaoType::Long:
+        return 10;
+    case DaoType::BigInt:
+    case DaoType::Currency:
+        return 19;
+    case DaoType::Single:
+        return 7;
+    case DaoType::Double:
+    case DaoType::Float:
+        return 15;
+    case DaoType::Numeric:
+    case DaoType::Decimal:
+        return 18;
+    default:
+        return 0;
+    }
+}
+
+void describeDeclaredType(FieldInfo &f, const QString &declared)
+{
+    int size = 0;
+    f.typeName = declared;
+    f.daoType = daoTypeFromDeclared(declared, &size);
+    f.size = size;
+    f.odbcType = odbcTypeFromDao(f.daoType);
+    f.precision = daoPrecision(f.daoType);
+    f.scale = f.daoType == DaoType::Currency ? 4 : 0;
+    if (f.daoType == DaoType::Numeric || f.daoType == DaoType::Decimal) {
+        static const QRegularExpression digits(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"));
+        if (const auto m = digits.match(declared); m.hasMatch()) {
+            f.precision = m.captured(1).toInt();
+            f.scale = m.hasCaptured(2) ? m.captured(2).toInt() : 0;
+        }
+    }
 }
 
 } // namespace kestrova::db

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -214,50 +213,6 @@ private:
     StmtPtr m_stmt;
     QString m_sql;
 };
-
-int precisionOf(DaoType type)
-{
-    switch (type) {
-    case DaoType::Byte:
-        return 3;
-    case DaoType::Integer:
-        return 5;
-    case DaoType::Long:
-        return 10;
-    case DaoType::BigInt:
-    case DaoType::Currency:
-        return 19;
-    case DaoType::Single:
-        return 7;
-    case DaoType::Double:
-    case DaoType::Float:
-        return 15;
-    case DaoType::Numeric:
-    case DaoType::Decimal:
-        return 18;
-    default:
-        return 0;
-    }
-}
-
-//! Size, precision and scale of a field from its declared type.
-void describeDeclared(FieldInfo &f, const QString &declared)
-{
-    int size = 0;
-    f.typeName = declared;
-    f.daoType = daoTypeFromDeclared(declared, &size);
-    f.size = size;
-    f.odbcType = odbcTypeFromDao(f.daoType);
-    f.precision = precisionOf(f.daoType);
-    f.scale = f.daoType == DaoType::Currency ? 4 : 0;
-    if (f.daoType == DaoType::Numeric || f.daoType == DaoType::Decimal) {
-        static const QRegularExpression digits(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))"));
-        if (const auto m = digits.match(declared); m.hasMatch()) {
-            f.precision = m.captured(1).toInt();
-            f.scale = m.hasCaptured(2) ? m.captured(2).toInt() : 0;
-        }
-    }
-}
 
 } // namespace
 
@@ -542,7 +497,7 @@ void SqliteDatabase::readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed, boo
             FieldInfo f;
             f.name = fromUtf8(sqlite3_column_name(stmt, c));
             f.position = c + 1;
-            describeDeclared(f, fromUtf8(sqlite3_column_decltype(stmt, c)));
+            describeDeclaredType(f, fromUtf8(sqlite3_column_decltype(stmt, c)));
             const char *table = sqlite3_column_table_name(stmt, c);
             const char *origin = sqlite3_column_origin_name(stmt, c);
             if (table != nullptr && origin != nullptr) {
@@ -577,7 +532,7 @@ void SqliteDatabase::readInto(Recordset &rs, sqlite3_stmt *stmt, bool keyed, boo
                     daoTypeFromDeclared(jetTypeName(f.daoType), &size);
                     f.size = size;
                     f.odbcType = odbcTypeFromDao(f.daoType);
-                    f.precision = precisionOf(f.daoType);
+                    f.precision = daoPrecision(f.daoType);
                     break;
                 }
             }
@@ -775,7 +730,7 @@ QVector<FieldInfo> SqliteDatabase::columns(const QString &owner, const QString &
     for (const auto &row : pragmaRows(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(name)))) {
         FieldInfo f;
         f.name = row.at(1).toString();
-        describeDeclared(f, row.at(2).toString());
+        describeDeclaredType(f, row.at(2).toString());
         f.nullable = row.at(3).toLongLong() == 0;
         f.defaultValue = row.at(4).isNull() ? QString() : row.at(4).toString();
         f.position = int(row.at(0).toLongLong()) + 1;

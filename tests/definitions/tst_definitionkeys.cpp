@@ -33,6 +33,11 @@ const char *const Ddl[] = {
     "CREATE UNIQUE INDEX shaped_mixed ON shaped (a, lower(c))",
     "CREATE UNIQUE INDEX shaped_pair ON shaped (b, a)",
     "CREATE INDEX shaped_plain ON shaped (c)",
+    // The index's text read where the pragmas name no column: quotes, commas and parentheses in its
+    // names and literals, a part's collation and order, a condition that ends the statement.
+    "CREATE TABLE \"odd (t)\" (\"x, y\" TEXT, z INT)",
+    "CREATE UNIQUE INDEX \"odd (ix)\" ON \"odd (t)\" (z, coalesce(\"x, y\", ',)') COLLATE NOCASE DESC) "
+    "WHERE z <> 0 AND \"x, y\" <> ')'",
     // An index that compares a column by a collation of its own, one that compares by the
     // column's, and one that names a collation other than the column's NOCASE.
     "CREATE TABLE names (id INTEGER PRIMARY KEY, name TEXT NOT NULL, code TEXT COLLATE NOCASE, tag TEXT COLLATE "
@@ -101,21 +106,27 @@ void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart()
     } else {
         readSchemaDAO(*source, repo(), DbsId, options);
     }
-    // The index on an expression, and the one that holds only where b > 0, are no keys of plain
-    // columns; the engine names the indexes of its constraints itself. An index's own collation
-    // of a column is kept where it is not the column's.
-    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId),
-                          (QStringList{
-                              u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
-                              u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
-                              u"names|P|primary key|id"_s,
-                              u"names|U|names_tag|id,tag collate BINARY"_s,
-                              u"names|U|names_code|code"_s,
-                              u"names|U|names_name|name collate NOCASE"_s,
-                              u"route_target|P|primary key|id"_s,
-                              u"route_target|U|sqlite_autoindex_route_target_1|rule_id,gw_id"_s,
-                              u"shaped|U|shaped_pair|b,a"_s,
-                          }));
+    // The index on an expression, and the one that holds only where b > 0, are kept as keys the
+    // program does not judge, on the columns they read; the engine names the indexes of its
+    // constraints itself. An index's own collation of a column is kept where it is not the column's.
+    KESTROVA_COMPARE_ROWS(
+        test::keyRows(repo(), DbsId),
+        (QStringList{
+            u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
+            u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
+            u"names|P|primary key|id"_s,
+            u"names|U|names_tag|id,tag collate BINARY"_s,
+            u"names|U|names_code|code"_s,
+            u"names|U|names_name|name collate NOCASE"_s,
+            u"odd (t)|U|odd (ix)|z,x, y|not judged: the condition z <> 0 AND \"x, y\" <> ')' and the expression "
+            "coalesce(\"x, y\", ',)')"_s,
+            u"route_target|P|primary key|id"_s,
+            u"route_target|U|sqlite_autoindex_route_target_1|rule_id,gw_id"_s,
+            u"shaped|U|shaped_pair|b,a"_s,
+            u"shaped|U|shaped_mixed|a,c|not judged: the expression lower(c)"_s,
+            u"shaped|U|shaped_expression|c|not judged: the expression lower(c)"_s,
+            u"shaped|U|shaped_partial|a,b|not judged: the condition b > 0"_s,
+        }));
     // Text compares by the collation its column declares, BINARY where it declares none; a
     // COLLATE in a check or a default is not the column's.
     KESTROVA_COMPARE_ROWS(test::collationRows(repo(), DbsId), (QStringList{
@@ -128,6 +139,7 @@ void tst_DefinitionKeys::eachKeyOfTheSourceIsKeptApart()
                                                                   u"names.name|BINARY|N"_s,
                                                                   u"names.code|NOCASE|N"_s,
                                                                   u"names.tag|NOCASE|N"_s,
+                                                                  u"odd (t).x, y|BINARY|N"_s,
                                                                   u"shaped.c|BINARY|N"_s,
                                                               }));
 }
@@ -179,27 +191,42 @@ void tst_DefinitionKeys::aKeyGoesWithItsTableAndColumns()
     // A key without one of its columns would be another, narrower key: it goes whole.
     definitionKeys::deleteKeysOfColumn(repo(), DbsId, tableId(u"route_target"_s), 3);
     definitionKeys::deleteKeysOfTable(repo(), DbsId, tableId(u"names"_s));
-    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), (QStringList{
-                                                            u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
-                                                            u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
-                                                            u"route_target|P|primary key|id"_s,
-                                                            u"shaped|U|shaped_pair|b,a"_s,
-                                                        }));
+    const QStringList shaped{
+        u"shaped|U|shaped_pair|b,a"_s,
+        u"shaped|U|shaped_mixed|a,c|not judged: the expression lower(c)"_s,
+        u"shaped|U|shaped_expression|c|not judged: the expression lower(c)"_s,
+        u"shaped|U|shaped_partial|a,b|not judged: the condition b > 0"_s,
+    };
+    KESTROVA_COMPARE_ROWS(
+        test::keyRows(repo(), DbsId),
+        (QStringList{
+             u"accounts|P|sqlite_autoindex_accounts_1|id"_s,
+             u"accounts|U|sqlite_autoindex_accounts_2|login"_s,
+             u"odd (t)|U|odd (ix)|z,x, y|not judged: the condition z <> 0 AND \"x, y\" <> ')' and the expression "
+             "coalesce(\"x, y\", ',)')"_s,
+             u"route_target|P|primary key|id"_s,
+         } +
+         shaped));
     definitionKeys::deleteKeysOfTable(repo(), DbsId, tableId(u"accounts"_s));
-    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), (QStringList{
-                                                            u"route_target|P|primary key|id"_s,
-                                                            u"shaped|U|shaped_pair|b,a"_s,
-                                                        }));
+    definitionKeys::deleteKeysOfTable(repo(), DbsId, tableId(u"odd (t)"_s));
+    KESTROVA_COMPARE_ROWS(test::keyRows(repo(), DbsId), QStringList{u"route_target|P|primary key|id"_s} + shaped);
     // A key copied to a table that lacks one of its columns is left out.
     repo().execute(u"insert into [Table] ([Id], [Name], [FK DBS Id]) values (1, 'SHAPED', 9)"_s);
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (1, 'B', 1, 9), "
                    "(2, 'C', 1, 9)"_s);
     definitionKeys::replaceKeys(repo(), 9, 1, {{u"old"_s, false, {2}, false}});
+    // Only the key on lower(c) reads no column but C.
     definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
-    QCOMPARE(test::keyRows(repo(), 9), QStringList());
+    QCOMPARE(test::keyRows(repo(), 9),
+             QStringList{u"SHAPED|U|shaped_expression|C|not judged: the expression lower(c)"_s});
     repo().execute(u"insert into [Column] ([Id], [Name], [FK TAB Id], [FK DBS Id]) values (3, 'A', 1, 9)"_s);
     definitionKeys::copyKeys(repo(), DbsId, tableId(u"shaped"_s), 9, 1, true);
-    QCOMPARE(test::keyRows(repo(), 9), QStringList{u"SHAPED|U|shaped_pair|B,A"_s});
+    QCOMPARE(test::keyRows(repo(), 9), (QStringList{
+                                           u"SHAPED|U|shaped_pair|B,A"_s,
+                                           u"SHAPED|U|shaped_mixed|A,C|not judged: the expression lower(c)"_s,
+                                           u"SHAPED|U|shaped_expression|C|not judged: the expression lower(c)"_s,
+                                           u"SHAPED|U|shaped_partial|A,B|not judged: the condition b > 0"_s,
+                                       }));
     // Whether its nulls are one value, the collation it compares a column by and the leading
     // characters it holds of one go with the key; so does a key the program does not judge.
     definitionKeys::replaceKeys(repo(), 9, 1,

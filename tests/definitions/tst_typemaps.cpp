@@ -46,6 +46,9 @@ private slots:
     void mariaDbTypesAsBothReadersRecordThem();
     void aTimeKeepsTheFractionItsCatalogueGives_data();
     void aTimeKeepsTheFractionItsCatalogueGives();
+    void aSqliteColumnIsOfTheKindItsDeclaredTypeKeeps_data();
+    void aSqliteColumnIsOfTheKindItsDeclaredTypeKeeps();
+    void anOidHoldsEveryUnsigned32BitNumber();
 };
 
 void tst_TypeMaps::daoMap_data()
@@ -796,6 +799,101 @@ void tst_TypeMaps::aTimeKeepsTheFractionItsCatalogueGives()
     }
     const SourceColumn column = mariaDb ? withMariaDbCatalog(f, catalog) : withServerCatalog(f, catalog, 2);
     QCOMPARE(column.fractionDigits.value_or(-1), digits);
+}
+
+void tst_TypeMaps::aSqliteColumnIsOfTheKindItsDeclaredTypeKeeps_data()
+{
+    // The declared type, and the ODBC type the SQLite3 driver reports for it (0: the engine's own
+    // description of the name, as a read of the file takes it).
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<int>("daoType");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    const auto add = [](const char *row, const char *declared, int reported, db::DaoType dao, int precision,
+                        int scale) {
+        QTest::newRow(row) << QString::fromLatin1(declared) << reported << int(dao) << precision << scale;
+    };
+    using D = db::DaoType;
+    // A name with INT in it holds whole numbers, however it was reported: SQLite's own example
+    // type has a name the engine knows, the others are its widest.
+    add("UNSIGNED INT, reported as text", "UNSIGNED INT", SQL_VARCHAR, D::BigInt, 19, 0);
+    add("UNSIGNED INT, read from the file", "UNSIGNED INT", 0, D::BigInt, 19, 0);
+    add("UNSIGNED BIG INT, reported as text", "UNSIGNED BIG INT", SQL_VARCHAR, D::BigInt, 19, 0);
+    add("a name of the schema's own", "CHARINT", SQL_VARCHAR, D::BigInt, 19, 0);
+    add("FLOATING POINT: its INT comes first", "FLOATING POINT", SQL_DOUBLE, D::BigInt, 19, 0);
+    // REAL, FLOA or DOUB: floating numbers.
+    add("BIGREAL, reported as text", "BIGREAL", SQL_VARCHAR, D::Double, 15, 0);
+    add("BIGREAL, read from the file", "BIGREAL", 0, D::Double, 15, 0);
+    // Any other name that is a number's holds numbers; one that is none keeps the text it is given.
+    add("DECIMAL(10,2), reported as text", "DECIMAL(10,2)", SQL_VARCHAR, D::Decimal, 10, 2);
+    add("CURRENCY, reported as text", "CURRENCY", SQL_VARCHAR, D::Currency, 19, 4);
+    add("NUMBER, reported as text", "NUMBER", SQL_VARCHAR, D::Double, 15, 0);
+    add("JSON", "JSON", SQL_VARCHAR, D::Text, 0, 0);
+    add("YEAR", "YEAR", SQL_VARCHAR, D::Text, 0, 0);
+    add("UUID", "UUID", SQL_VARCHAR, D::Text, 0, 0);
+    // CHAR, CLOB or TEXT: text, of the length the report gives where it gives one.
+    add("TINYTEXT, read from the file", "TINYTEXT", 0, D::Memo, 0, 0);
+    add("CLOB, reported as text", "CLOB", SQL_VARCHAR, D::Text, 0, 0);
+    // What the driver reports of a name it knows stays.
+    add("INT8, reported as an integer", "INT8", SQL_INTEGER, D::Long, 10, 0);
+    add("TINYINT", "TINYINT", SQL_TINYINT, D::Byte, 3, 0);
+    add("FLOAT4, reported as a double", "FLOAT4", SQL_DOUBLE, D::Double, 15, 0);
+    add("DATE", "DATE", SQL_TYPE_DATE, D::Date, 0, 0);
+    add("BOOLEAN", "BOOLEAN", SQL_BIT, D::Boolean, 0, 0);
+    add("VARCHAR(20)", "VARCHAR(20)", SQL_VARCHAR, D::Text, 0, 0);
+    // No type, or BLOB: the column keeps what it is given.
+    add("no type, reported as text", "", SQL_VARCHAR, D::Text, 0, 0);
+    add("no type, read from the file", "", 0, D::Unknown, 0, 0);
+    add("BLOB", "BLOB", SQL_BINARY, D::Binary, 0, 0);
+}
+
+void tst_TypeMaps::aSqliteColumnIsOfTheKindItsDeclaredTypeKeeps()
+{
+    QFETCH(QString, declared);
+    QFETCH(int, reported);
+    db::FieldInfo f;
+    f.name = u"n"_s;
+    f.nullable = false;
+    if (reported == 0) {
+        db::describeDeclaredType(f, declared);
+    } else {
+        f.typeName = declared;
+        f.odbcType = reported;
+        f.daoType = db::odbc::daoTypeFromOdbc(SQLSMALLINT(reported));
+        f.precision = db::odbc::isNumericType(SQLSMALLINT(reported)) ? db::daoPrecision(f.daoType) : 0;
+    }
+    const db::FieldInfo column = withSqliteAffinity(f);
+    QTEST(int(column.daoType), "daoType");
+    QCOMPARE(column.odbcType,
+             reported != 0 && column.daoType == f.daoType ? reported : db::odbcTypeFromDao(column.daoType));
+    QTEST(column.precision, "precision");
+    QTEST(column.scale, "scale");
+    // The column keeps its name, its declared type and whether it takes a null.
+    QCOMPARE(column.name, u"n"_s);
+    QCOMPARE(column.typeName, declared);
+    QVERIFY(!column.nullable);
+}
+
+void tst_TypeMaps::anOidHoldsEveryUnsigned32BitNumber()
+{
+    // psqlODBC reports an oid as a signed integer.
+    db::FieldInfo f;
+    f.name = u"k"_s;
+    f.typeName = u"oid"_s;
+    f.odbcType = SQL_INTEGER;
+    f.daoType = db::DaoType::Long;
+    f.precision = 10;
+    const SourceColumn column = withServerCatalog(f, {u"oid"_s, 32, 0, {}, false, {}, false, false, {}, false, {}}, 2);
+    QCOMPARE(column.catalogueDataType, u"Big Integer"_s);
+    QVERIFY(!column.takesNoGeneratedText);
+    // Both readers record it under a name that holds it to its range.
+    for (const QString &mapped : {u"adInteger"_s, u"dbLong"_s}) {
+        const std::optional<WholeNumberRange> range = declaredWholeNumberRange(recordedTypeName(mapped, column));
+        QVERIFY(range);
+        QCOMPARE(range->lower, u"0"_s);
+        QCOMPARE(range->upper, u"4294967295"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_TypeMaps)
