@@ -182,15 +182,57 @@ bool blankWeighed(const CharacterWeights &weights, char32_t c)
     return blank || ignorable;
 }
 
-//! Whether the table read cannot weigh the text by its characters one by one.
+//! Whether the table read cannot weigh the text by its characters one by one. A text with a
+//! character the column does not hold, or one the server's comparisons part from its weight, is
+//! not: the server's weight of the whole would hide what sets it apart.
 bool weighedWhole(const CharacterWeights &weights, const QString &text, qsizetype end)
 {
+    bool whole = false;
     for (qsizetype i = 0; i < end; ++i) {
-        if (weights.weighsWhole(codePointAt(text, i, end))) {
-            return true;
+        const char32_t c = codePointAt(text, i, end);
+        if (!weights.holds(c) || (c < weights.ownWeight.size() && weights.ownWeight[c])) {
+            return false;
         }
+        whole = whole || weights.weighsWhole(c);
     }
-    return false;
+    return whole;
+}
+
+//! Without the level's trailing weights that are the blank's, from `levelStart` on: comparing two
+//! texts, the server pads the shorter with blanks at every level after the first, and at the first
+//! where the collation pads.
+void chopTrailingBlanks(QString &key, qsizetype levelStart, QStringView blank)
+{
+    if (blank.isEmpty()) {
+        return;
+    }
+    while (key.size() - levelStart >= blank.size() && QStringView(key).right(blank.size()) == blank) {
+        key.chop(blank.size());
+    }
+}
+
+//! The server's weights of a whole text, each level without the trailing weights it pads with.
+QString paddedWholeKey(const CharacterWeights &weights, const QString &whole, bool padded)
+{
+    QString key;
+    key.reserve(whole.size());
+    qsizetype from = 0;
+    for (int level = 0; from <= whole.size(); ++level) {
+        qsizetype to = whole.indexOf(QChar(char16_t(0x100)), from);
+        if (to < 0) {
+            to = whole.size();
+        }
+        if (level > 0) {
+            key += QChar(char16_t(0x100));
+        }
+        const qsizetype levelStart = key.size();
+        key += QStringView(whole).sliced(from, to - from);
+        if ((padded || level > 0) && size_t(level) < weights.blank.size()) {
+            chopTrailingBlanks(key, levelStart, weights.blank[size_t(level)]);
+        }
+        from = to + 1;
+    }
+    return key;
 }
 
 //! A weight that no other character has: the character's own code point, in units that are no
@@ -225,7 +267,7 @@ QString weightsKey(const CharacterWeights &weights, const QString &text, bool pa
         }
     }
     if (whole != nullptr && weighedWhole(weights, text, end)) {
-        return whole->of(text.left(end));
+        return paddedWholeKey(weights, whole->of(text.left(end)), padded);
     }
     QString key;
     key.reserve(end * 2 * weights.levels);
@@ -234,6 +276,7 @@ QString weightsKey(const CharacterWeights &weights, const QString &text, bool pa
             // Apart from every byte of a weight.
             key += QChar(char16_t(0x100));
         }
+        const qsizetype levelStart = key.size();
         for (qsizetype i = 0; i < end; ++i) {
             if (!weights.contractionStarts.isEmpty() && weights.contractionStarts.contains(text[i])) {
                 bool contracted = false;
@@ -269,6 +312,10 @@ QString weightsKey(const CharacterWeights &weights, const QString &text, bool pa
                 // Weighed by its own code point, apart from every other character.
                 addOwnWeight(key, c);
             }
+        }
+        // The first level's trailing blanks went with the characters that weigh as the blank.
+        if (level > 0) {
+            chopTrailingBlanks(key, levelStart, weights.blank[size_t(level)]);
         }
     }
     return key;
@@ -434,7 +481,7 @@ bool TextCollation::ignoresAccents() const
 
 std::optional<char32_t> TextCollation::notHeldIn(const QString &text) const
 {
-    if (m_rule.weighing != Weighing::Weights || m_weights->held.empty()) {
+    if (m_rule.weighing != Weighing::Weights || (m_weights->held.empty() && m_weights->beyondHeld)) {
         return std::nullopt;
     }
     for (qsizetype i = 0; i < text.size(); ++i) {

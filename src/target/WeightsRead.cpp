@@ -253,51 +253,89 @@ QString charactersTable(const Weigher &weigher, const QList<int> &codePoints)
     return u"("_s + rows.join(u" union all "_s) + u")"_s;
 }
 
-//! Letters that the collation weighs together as one: pairs, and pairs with a third letter, among
-//! the ASCII letters and the Latin letters whose weights the collation tailors from its root's.
-void addContractions(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
+//! A text's first-level weight, as a column of a query.
+QString firstLevel(const Weigher &weigher, const QString &text)
 {
-    const QString charset = weigher.charset;
+    return u"weight_string("_s + text + (weigher.levels.size() > 1 ? u" level 1)"_s : u")"_s);
+}
+
+//! The pairs of the characters given (derived table `letters`, as charactersTable makes it) that
+//! the collation does not weigh as the one's weight after the other's, with the pair's weights.
+db::Recordset pairsNotWeighedApart(db::Database &target, const Weigher &weigher, const QString &letters)
+{
+    const QString pair = u"concat(a.x, b.x)"_s;
+    return target.openRecordset(u"select a.n, b.n, "_s + weigher.weights(pair) + u" from "_s + letters + u" a, "_s +
+                                letters + u" b where "_s + firstLevel(weigher, pair) + u" <> concat("_s +
+                                firstLevel(weigher, u"a.x"_s) + u", "_s + firstLevel(weigher, u"b.x"_s) + u")"_s);
+}
+
+//! The characters the tailoring weighs otherwise than its root, of the first plane.
+QList<int> tailoredCharacters(db::Database &target, const Weigher &weigher)
+{
     const QString version = weigher.collation.contains(u"uca1400"_s) ? u"_uca1400_ai_ci"_s
                             : weigher.collation.contains(u"520"_s)   ? u"_unicode_520_ci"_s
                                                                      : u"_unicode_ci"_s;
-    const QString root = charset + version;
+    Weigher rooted = weigher;
+    rooted.collation = weigher.charset + version;
+    rooted.levels = {1};
+    QList<int> tailored;
+    for (db::Recordset rs = target.openRecordset(
+             u"select n from "_s + numbersFrom(0) + u" where (n < 55296 or n > 57343) and "_s +
+             rooted.weight(rooted.character(u"n"_s), 0) + u" <> "_s + weigher.weight(weigher.character(u"n"_s), 0));
+         !rs.eof(); rs.moveNext()) {
+        tailored << rs.value(0).toInt();
+    }
+    return tailored;
+}
+
+//! Letters that the collation weighs together as one: pairs, and pairs with a third letter, among
+//! the ASCII letters and the characters whose weights the collation tailors from its root's. One of
+//! Latin letters is kept with its weights; the characters past the Latin ones of any other are
+//! returned, to be weighed whole by the server, whose contractions in those scripts may run longer
+//! than three.
+std::vector<char32_t> addContractions(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
+{
+    constexpr int PastLatin = 0x250;
+    // Past this many, a tailoring's characters are weighed whole without looking for their pairs.
+    constexpr qsizetype MostPaired = 1000;
     QList<int> candidates;
     for (int c = 'A'; c <= 'z'; ++c) {
         if (c <= 'Z' || c >= 'a') {
             candidates << c;
         }
     }
-    // Latin letters with accents and the like: those the language weighs otherwise than the root.
-    Weigher rooted = weigher;
-    rooted.collation = root;
-    rooted.levels = {1};
-    db::Recordset rs = target.openRecordset(u"select n, "_s + rooted.weight(rooted.character(u"n"_s), 0) + u" from "_s +
-                                            numbersFrom(0) + u" where n between 192 and 591"_s);
-    for (; !rs.eof(); rs.moveNext()) {
-        const int n = rs.value(0).toInt();
-        if (unitsOf(rs.value(1)) != weights.at(char32_t(n), 0)) {
-            candidates << n;
+    std::vector<char32_t> whole;
+    const QList<int> tailored = tailoredCharacters(target, weigher);
+    for (const int c : tailored) {
+        if (tailored.size() > MostPaired && c >= PastLatin) {
+            whole.push_back(char32_t(c));
+        } else if (!candidates.contains(c)) {
+            candidates << c;
         }
     }
-    const QString letters = charactersTable(weigher, candidates);
-    const auto weighOne = [&](const QString &text) -> QString {
-        return u"weight_string("_s + text + (weigher.levels.size() > 1 ? u" level 1)"_s : u")"_s);
+    const auto weighedWhole = [&](std::initializer_list<int> letters) {
+        bool past = false;
+        for (const int c : letters) {
+            if (c >= PastLatin) {
+                whole.push_back(char32_t(c));
+                past = true;
+            }
+        }
+        return past;
     };
-    const QString pair = u"concat(a.x, b.x)"_s;
-    rs = target.openRecordset(u"select a.n, b.n, "_s + weigher.weights(pair) + u" from "_s + letters + u" a, "_s +
-                              letters + u" b where "_s + weighOne(pair) + u" <> concat("_s + weighOne(u"a.x"_s) +
-                              u", "_s + weighOne(u"b.x"_s) + u")"_s);
+    const QString letters = charactersTable(weigher, candidates);
     QList<std::pair<int, int>> pairs;
-    for (; !rs.eof(); rs.moveNext()) {
+    for (db::Recordset rs = pairsNotWeighedApart(target, weigher, letters); !rs.eof(); rs.moveNext()) {
         const int a = rs.value(0).toInt();
         const int b = rs.value(1).toInt();
-        pairs.append({a, b});
-        weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)),
-                                    unitsOfRow(rs, 2, weigher.levels.size()));
+        if (!weighedWhole({a, b})) {
+            pairs.append({a, b});
+            weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)),
+                                        unitsOfRow(rs, 2, weigher.levels.size()));
+        }
     }
     if (pairs.isEmpty()) {
-        return;
+        return whole;
     }
     QStringList pairRows;
     for (const auto &[a, b] : pairs) {
@@ -306,18 +344,79 @@ void addContractions(db::Database &target, const Weigher &weigher, CharacterWeig
                         u") collate "_s + weigher.collation + u" x"_s;
     }
     const QString triple = u"concat(p.x, c.x)"_s;
-    rs = target.openRecordset(u"select p.n, p.m, c.n, "_s + weigher.weights(triple) + u" from ("_s +
-                              pairRows.join(u" union all "_s) + u") p, "_s + letters + u" c where "_s +
-                              weighOne(triple) + u" <> concat("_s + weighOne(u"p.x"_s) + u", "_s + weighOne(u"c.x"_s) +
-                              u")"_s);
+    db::Recordset rs = target.openRecordset(
+        u"select p.n, p.m, c.n, "_s + weigher.weights(triple) + u" from ("_s + pairRows.join(u" union all "_s) +
+        u") p, "_s + letters + u" c where "_s + firstLevel(weigher, triple) + u" <> concat("_s +
+        firstLevel(weigher, u"p.x"_s) + u", "_s + firstLevel(weigher, u"c.x"_s) + u")"_s);
     for (; !rs.eof(); rs.moveNext()) {
-        weights.contractions.insert(QString(QChar(char16_t(rs.value(0).toInt()))) +
-                                        QChar(char16_t(rs.value(1).toInt())) + QChar(char16_t(rs.value(2).toInt())),
-                                    unitsOfRow(rs, 3, weigher.levels.size()));
+        const int a = rs.value(0).toInt();
+        const int b = rs.value(1).toInt();
+        const int c = rs.value(2).toInt();
+        if (!weighedWhole({c})) {
+            weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)) + QChar(char16_t(c)),
+                                        unitsOfRow(rs, 3, weigher.levels.size()));
+        }
     }
     for (auto c = weights.contractions.cbegin(); c != weights.contractions.cend(); ++c) {
         if (!weights.contractionStarts.contains(c.key().front())) {
             weights.contractionStarts += c.key().front();
+        }
+    }
+    return whole;
+}
+
+//! The characters that a collation of a character set of its own weighs with their neighbours
+//! (tis620's Thai vowels, written before their consonant and weighed after it): of each pair of
+//! held characters whose weight is not the one's weight after the other's, those past ASCII, or
+//! both where neither is. A set of thousands is tried by the characters it holds of the first
+//! scripts.
+std::vector<char32_t> weighedWithNeighboursByServer(db::Database &target, const Weigher &weigher,
+                                                    const CharacterWeights &weights)
+{
+    constexpr qsizetype MostPaired = 1024;
+    QList<int> held;
+    for (char32_t c = 1; c < weights.read; ++c) {
+        if (weights.holds(c) && (c < 0xD800 || c > 0xDFFF)) {
+            held << int(c);
+        }
+    }
+    if (held.size() > MostPaired) {
+        held.erase(std::find_if(held.begin(), held.end(), [](int c) { return c >= 0x800; }), held.end());
+        held.resize(std::min(held.size(), MostPaired));
+    }
+    std::vector<char32_t> whole;
+    if (held.isEmpty()) {
+        return whole;
+    }
+    for (db::Recordset rs = pairsNotWeighedApart(target, weigher, charactersTable(weigher, held)); !rs.eof();
+         rs.moveNext()) {
+        const auto a = char32_t(rs.value(0).toInt());
+        const auto b = char32_t(rs.value(1).toInt());
+        if (a < 0x80 && b < 0x80) {
+            whole.insert(whole.end(), {a, b});
+        } else {
+            for (const char32_t c : {a, b}) {
+                if (c >= 0x80) {
+                    whole.push_back(c);
+                }
+            }
+        }
+    }
+    return whole;
+}
+
+//! Marks the characters given as weighed whole by the server.
+void weighWhole(CharacterWeights &weights, const std::vector<char32_t> &characters)
+{
+    if (characters.empty()) {
+        return;
+    }
+    if (weights.weighedWhole.empty()) {
+        weights.weighedWhole.assign(weights.read, false);
+    }
+    for (const char32_t c : characters) {
+        if (c < weights.weighedWhole.size()) {
+            weights.weighedWhole[c] = true;
         }
     }
 }
@@ -353,25 +452,15 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
 
     const bool unicode = UnicodeSets.contains(charset);
     std::vector<std::vector<QString>> read(weights->read);
+    // utf8mb3 and ucs2 hold nothing past U+FFFF, though they are Unicode's.
+    weights->beyondHeld = target.scalar(u"select "_s + heldText(weigher, QString::number(0x1F600))).toInt() != 0;
     if (!unicode) {
         weights->held.assign(weights->read, true);
-        const QString past = QString::number(0x1F600);
-        weights->beyondHeld = target.scalar(u"select "_s + heldText(weigher, past)).toInt() != 0;
     }
     std::vector<bool> *held = unicode ? nullptr : &weights->held;
     readPlane(target, weigher, 0, read, held);
     if (!weights->beyondAlike) {
         readPlane(target, weigher, Plane, read, held);
-    }
-    if (weigher.levels == std::vector<int>{1, 3}) {
-        // Counting case but not accents, the server passes over the case of what has no letter's
-        // weight (a combining accent, the accent of a letter that carries one), though WEIGHT_STRING
-        // shows it: a character keeps only as many case weights as it has letter weights.
-        for (std::vector<QString> &character : read) {
-            if (character.size() == 2 && character[1].size() > character[0].size()) {
-                character[1].truncate(character[0].size());
-            }
-        }
     }
     weights->starts.reserve(read.size() * levels + 1);
     for (const std::vector<QString> &character : read) {
@@ -388,17 +477,18 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
     for (size_t level = 0; level < levels; ++level) {
         weights->blank.push_back(weights->at(U' ', int(level)).toString());
     }
-    if (unicode && tailorsALanguage(collation)) {
-        addContractions(target, weigher, *weights);
-    }
     if (unicode) {
         // The server's WEIGHT_STRING of a whole text is its comparison's: a text holding a character
         // that may be weighed with its neighbours, or one past those read, is asked of it whole.
         const std::vector<bool> &marked = weighedWithNeighbours();
         weights->weighedWhole.assign(marked.begin(), marked.begin() + std::min<size_t>(marked.size(), weights->read));
         weights->beyondWeighedWhole = !weights->beyondAlike;
+        if (tailorsALanguage(collation)) {
+            weighWhole(*weights, addContractions(target, weigher, *weights));
+        }
     } else {
         proveAgainstComparisons(target, weigher, *weights);
+        weighWhole(*weights, weighedWithNeighboursByServer(target, weigher, *weights));
     }
     return weights;
 }
@@ -417,12 +507,7 @@ std::vector<QString> WholeText::weightsOf(db::Database &target, const QString &t
 {
     const QVariantList params(qsizetype(m_levels.size()), text);
     const db::Recordset rs = target.openRecordset(m_sql, params);
-    std::vector<QString> units = unitsOfRow(rs, 0, m_levels.size());
-    if (m_levels == std::vector<int>{1, 3} && units[1].size() > units[0].size()) {
-        // Case is passed over where there is no letter's weight, as for each character read.
-        units[1].truncate(units[0].size());
-    }
-    return units;
+    return unitsOfRow(rs, 0, m_levels.size());
 }
 
 } // namespace kestrova::target::weightsRead

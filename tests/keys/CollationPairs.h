@@ -63,11 +63,15 @@ inline QList<std::pair<QString, QString>> pairs()
         {u"a"_s, u"A"_s},
         {u"\u00e9"_s, u"e"_s},
         {u"\u00e9"_s, u"e\u0301"_s},
+        // Case counted without accents: an accent's own case weight pads like the blank's.
+        {u"a\u0301B"_s, u"a\u0301b"_s},
+        {u"\u00c5B"_s, u"AB"_s},
         {u"\uff21"_s, u"A"_s},
         {u"K1"_s, u"K1 "_s},
         {u"K1"_s, u"K1\u00a0"_s},
         {u"K1"_s, u"K1\u2002"_s},
         {u"K1"_s, u"K1\u3000"_s},
+        {u"K1"_s, u"K1 \u0301"_s},
         {u"a-b"_s, u"ab"_s},
         {u"ab"_s, u"a b"_s},
         {codePoint(0x1F600), codePoint(0x1F603)},
@@ -85,6 +89,8 @@ inline QList<std::pair<QString, QString>> pairs()
         {u"\u0439"_s, u"\u0438\u0306"_s},
         {u"\u0e01\u0e33"_s, u"\u0e01\u0e4d\u0e32"_s},
         {u"\u0e40\u0e01"_s, u"\u0e01\u0e40"_s},
+        // A tailoring's contraction of two letters, which an ignorable character between them parts.
+        {u"\u1025\u103f"_s, u"\u1025\u200b\u103f"_s},
         {u"l\u00b7"_s, u"\u0140"_s},
         {u"\u4e3d"_s, codePoint(0x2F800)},
         {u"\u845b"_s, u"\u845b"_s + codePoint(0xE0100)},
@@ -144,6 +150,7 @@ inline void addCollationRows()
     maria("MariaDB utf8mb4_uca1400_ai_ci", u"utf8mb4"_s, u"utf8mb4_uca1400_ai_ci"_s);
     maria("MariaDB utf8mb4_uca1400_as_cs", u"utf8mb4"_s, u"utf8mb4_uca1400_as_cs"_s);
     maria("MariaDB utf8mb4_uca1400_ai_cs", u"utf8mb4"_s, u"utf8mb4_uca1400_ai_cs"_s);
+    maria("MariaDB utf8mb4_uca1400_nopad_ai_cs", u"utf8mb4"_s, u"utf8mb4_uca1400_nopad_ai_cs"_s);
     maria("MariaDB utf8mb4_turkish_ci", u"utf8mb4"_s, u"utf8mb4_turkish_ci"_s);
     maria("MariaDB utf8mb4_german2_ci", u"utf8mb4"_s, u"utf8mb4_german2_ci"_s);
     maria("MariaDB utf8mb4_uca1400_swedish_ai_ci", u"utf8mb4"_s, u"utf8mb4_uca1400_swedish_ai_ci"_s);
@@ -151,10 +158,13 @@ inline void addCollationRows()
     maria("MariaDB utf8mb4_croatian_ci", u"utf8mb4"_s, u"utf8mb4_croatian_ci"_s);
     maria("MariaDB utf8mb4_spanish2_ci", u"utf8mb4"_s, u"utf8mb4_spanish2_ci"_s);
     maria("MariaDB utf8mb4_danish_ci", u"utf8mb4"_s, u"utf8mb4_danish_ci"_s);
+    maria("MariaDB utf8mb4_myanmar_ci", u"utf8mb4"_s, u"utf8mb4_myanmar_ci"_s);
     maria("MariaDB utf8mb4_unicode_nopad_ci", u"utf8mb4"_s, u"utf8mb4_unicode_nopad_ci"_s);
     maria("MariaDB utf8mb4_general_ci", u"utf8mb4"_s, u"utf8mb4_general_ci"_s);
     maria("MariaDB utf8mb4_bin", u"utf8mb4"_s, u"utf8mb4_bin"_s);
     maria("MariaDB big5_chinese_ci", u"big5"_s, u"big5_chinese_ci"_s);
+    maria("MariaDB tis620_thai_ci", u"tis620"_s, u"tis620_thai_ci"_s);
+    maria("MariaDB utf8mb3_unicode_ci", u"utf8mb3"_s, u"utf8mb3_unicode_ci"_s);
 
     const auto pg = [](const char *name, const QString &column, const QString &collation, const QString &type) {
         QTest::newRow(name) << LiveServerKind::PostgreSQL << column << collation << type;

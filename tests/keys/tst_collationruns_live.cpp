@@ -342,6 +342,11 @@ void tst_CollationRunsLive::aListIsStoredOrToldAsTheServerHoldsIt_data()
         << u"varchar(20) character set latin1 collate latin1_swedish_ci"_s
         << QStringList{u"\u0416\u0416"_s, u"\u0429\u0429"_s} << QString() << 0
         << QStringList{u"does not hold the character \u0416 (U+0416): the server refuses the value"_s};
+    // utf8mb3 holds nothing past U+FFFF: each value is refused, neither stored nor a repeat.
+    QTest::newRow("utf8mb3_unicode_ci, characters past U+FFFF")
+        << u"varchar(20) character set utf8mb3 collate utf8mb3_unicode_ci"_s
+        << QStringList{u"x\U0001F600"_s, u"x\U0001F601"_s} << QString() << 0
+        << QStringList{u"does not hold the character \U0001F600 (U+1F600): the server refuses the value"_s};
     // A limit on statements makes the server refuse the read of the weights: the program's own rule
     // stands in, and says why.
     QTest::newRow("a time limit refuses the read of the weights")
