@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace kestrova::textCollation
@@ -66,13 +69,14 @@ struct CharacterWeights {
     }
 };
 
-//! The server's weights of a whole text, as `CharacterWeights::at` gives a character's, level after
+//! The server's weights of whole texts, as `CharacterWeights::at` gives a character's, level after
 //! level, each level's apart from the next by the unit 0x100: asked of the server once per text
-//! while the run lasts.
+//! while the run lasts, and texts handed ahead asked together, many in one round trip.
 class WholeTextWeights
 {
 public:
-    using Ask = std::function<std::vector<QString>(const QString &)>;
+    //! The weights of each text by level, in the texts' order; none where the server did not answer.
+    using Ask = std::function<std::optional<std::vector<std::vector<QString>>>(const QStringList &)>;
     explicit WholeTextWeights(Ask ask) : m_ask(std::move(ask)) {}
 
     QString of(const QString &text) const
@@ -82,25 +86,72 @@ public:
         if (found != m_known.cend()) {
             return *found;
         }
-        const std::vector<QString> levels = m_ask(text);
-        QString key;
-        for (size_t level = 0; level < levels.size(); ++level) {
-            if (level > 0) {
-                key += QChar(char16_t(0x100));
+        if (m_collecting) {
+            if (!m_collected.contains(text)) {
+                m_collected.insert(text);
+                m_ahead << text;
             }
-            key += levels[level];
+            return {};
         }
-        if (m_known.size() > 100000) {
-            m_known.clear();
-        }
-        m_known.insert(text, key);
-        return key;
+        askFor({text});
+        return m_known.value(text);
     }
 
+    //! Runs `weighing`, which weighs texts by the collation; the texts it meets that the server
+    //! weighs are then asked together, a batch in one round trip.
+    void ahead(const std::function<void()> &weighing) const
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_collecting = true;
+        }
+        weighing();
+        const std::lock_guard lock(m_mutex);
+        m_collecting = false;
+        m_collected.clear();
+        for (qsizetype from = 0; from < m_ahead.size(); from += Batch) {
+            askFor(m_ahead.mid(from, Batch));
+        }
+        m_ahead.clear();
+    }
+
+    //! The texts asked together in one round trip.
+    static constexpr qsizetype Batch = 100;
+    //! The texts whose weights are kept while the run lasts.
+    static constexpr qsizetype Kept = 100000;
+
 private:
+    //! Asks the server for the texts' weights and keeps them. A text the server did not weigh is
+    //! kept as itself, apart from every weight: it is one key only with the same text.
+    void askFor(const QStringList &texts) const
+    {
+        const std::optional<std::vector<std::vector<QString>>> asked = m_ask(texts);
+        if (m_known.size() + texts.size() > Kept) {
+            m_known.clear();
+        }
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (!asked || size_t(i) >= asked->size()) {
+                m_known.insert(texts[i], QChar(char16_t(0xFFFF)) + texts[i]);
+                continue;
+            }
+            const std::vector<QString> &levels = (*asked)[size_t(i)];
+            QString key;
+            for (size_t level = 0; level < levels.size(); ++level) {
+                if (level > 0) {
+                    key += QChar(char16_t(0x100));
+                }
+                key += levels[level];
+            }
+            m_known.insert(texts[i], key);
+        }
+    }
+
     Ask m_ask;
     mutable std::mutex m_mutex;
     mutable QHash<QString, QString> m_known;
+    mutable bool m_collecting = false;
+    mutable QSet<QString> m_collected;
+    mutable QStringList m_ahead;
 };
 
 } // namespace kestrova::textCollation

@@ -6,6 +6,7 @@
 #include "generation/modColumnValues.h"
 #include "generation/modInputConversion.h"
 #include "generation/modValueSources.h"
+#include "keys/CharacterWeights.h"
 #include "keys/KeyAdvice.h"
 #include "keys/KeySameness.h"
 #include "platform/UiService.h"
@@ -204,6 +205,16 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
     // Kept on disk past a few, as the run's guard keeps keys: a list of millions costs no memory.
     scratch::KeptTexts kept;
     const textCollation::TextCollation &collation = run.textCollationOf(rule);
+    // Texts the server weighs whole are asked for together, ahead of the count, a batch in one
+    // round trip, where the run keeps them all.
+    if (collation.asksServer() && reads <= textCollation::WholeTextWeights::Kept / 2) {
+        collation.ahead([&] {
+            valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
+                (void)keyValues::fKeySameness(rule, value, collation);
+                return true;
+            });
+        });
+    }
     QString repeatedKey;
     const auto keep = [&](const QString &value) {
         const QString sameness = keyValues::fKeySameness(rule, value, collation);

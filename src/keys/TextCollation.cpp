@@ -479,6 +479,13 @@ bool TextCollation::ignoresAccents() const
            (m_rule.weighing == Weighing::Unicode && m_rule.strength == Strength::Primary);
 }
 
+void TextCollation::ahead(const std::function<void()> &weighing) const
+{
+    if (m_whole) {
+        m_whole->ahead(weighing);
+    }
+}
+
 std::optional<char32_t> TextCollation::notHeldIn(const QString &text) const
 {
     if (m_rule.weighing != Weighing::Weights || (m_weights->held.empty() && m_weights->beyondHeld)) {

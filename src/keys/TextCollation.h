@@ -104,6 +104,11 @@ public:
     //! The same collation, standing in because asking the server failed: `why` names the question
     //! and the server's answer, and standIn() says it.
     TextCollation askFailed(QString why) const;
+    //! Some of the texts it compares are weighed by the server, asked while the run lasts.
+    bool asksServer() const { return m_whole != nullptr; }
+    //! Runs `weighing`, which takes the keys of texts under the collation; the texts it meets that
+    //! the server weighs are then asked of it together, so that their keys are later known at once.
+    void ahead(const std::function<void()> &weighing) const;
     //! The first character of the text that the column's character set does not hold, as the
     //! weights read from the server tell; none where it holds them all. The server refuses a text
     //! with one, rather than store it as another character.

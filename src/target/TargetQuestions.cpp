@@ -63,6 +63,12 @@ struct TargetQuestions::Shared {
     {
         {
             const std::lock_guard lock(mutex);
+            // A question asked again, and refused alike, is said once.
+            if (std::any_of(failures.cbegin(), failures.cend(), [&failure](const FailedQuestion &f) {
+                    return f.question == failure.question && f.error == failure.error;
+                })) {
+                return;
+            }
             failures.push_back(failure);
         }
         if (failed) {
@@ -136,6 +142,40 @@ QString mariaDbIdentity(Shared &shared)
     return *shared.identity;
 }
 
+//! The server's weights of whole texts of the collation, asked through the run's questions while
+//! the run holds the connection.
+std::shared_ptr<const textCollation::WholeTextWeights> wholeTextWeights(const std::shared_ptr<Shared> &shared,
+                                                                        db::Database &target, const QString &name,
+                                                                        const QString &charset, int levels)
+{
+    auto wholeText = std::make_shared<const weightsRead::WholeText>(target, name, charset, levels);
+    const std::weak_ptr<Shared> asking = shared;
+    return std::make_shared<const textCollation::WholeTextWeights>(
+        [asking, wholeText, name](const QStringList &texts) -> std::optional<std::vector<std::vector<QString>>> {
+            const std::shared_ptr<Shared> questions = asking.lock();
+            if (!questions) {
+                return std::nullopt;
+            }
+            return questions->ask(u"the weights of texts under collation "_s + name,
+                                  [&](db::Database &db) { return wholeText->weightsOf(db, texts); });
+        });
+}
+
+//! A MariaDB collation whose characters' weights could not be read: each text is weighed whole by
+//! the server, so that no other collation's rule stands in for its own. Throws the server's
+//! refusal.
+TextCollation weighedWholeOnly(const std::shared_ptr<Shared> &shared, db::Database &target, const QString &collation)
+{
+    const QString name = collation.trimmed().toLower();
+    auto weights = std::make_shared<CharacterWeights>();
+    weights->read = 0;
+    weights->beyondWeighedWhole = true;
+    weights->beyond = {QString()};
+    // Three levels: the levels the collation compares at are read, however many.
+    return TextCollation(weights, !name.contains(u"nopad"_s), name,
+                         wholeTextWeights(shared, target, name, name.section(u'_', 0, 0), 3));
+}
+
 //! A MariaDB collation as the server weighs it; empty where the program's rule is already the
 //! server's (a Unicode character set's *_bin and *_general_ci, binary types). Throws the server's
 //! refusal.
@@ -168,20 +208,7 @@ std::optional<TextCollation> mariaDbCollation(const std::shared_ptr<Shared> &sha
     }
     std::shared_ptr<const textCollation::WholeTextWeights> whole;
     if (weights->beyondWeighedWhole || !weights->weighedWhole.empty()) {
-        auto wholeText = std::make_shared<const weightsRead::WholeText>(target, name, charset, weights->levels);
-        const std::weak_ptr<Shared> asking = shared;
-        whole = std::make_shared<const textCollation::WholeTextWeights>([asking, wholeText, name](const QString &text) {
-            const std::shared_ptr<Shared> questions = asking.lock();
-            std::optional<std::vector<QString>> units;
-            if (questions) {
-                units = questions->ask(u"the weights of a text under collation "_s + name,
-                                       [&](db::Database &db) { return wholeText->weightsOf(db, text); });
-            }
-            if (!units) {
-                throw DbError(0, u"The weights of a text under collation "_s + name + u" could not be asked."_s);
-            }
-            return *std::move(units);
-        });
+        whole = wholeTextWeights(shared, target, name, charset, weights->levels);
     }
     return TextCollation(weights, !name.contains(u"nopad"_s), name, std::move(whole));
 }
@@ -457,33 +484,48 @@ std::vector<FailedQuestion> TargetQuestions::failed() const
 textCollation::TargetCollations TargetQuestions::collations(textCollation::TargetCollations modelled) const
 {
     const Server kind = modelled.server();
-    // A server that cannot answer (a catalogue or function it lacks, a time limit on statements)
-    // leaves the program's own rule, which names the collation it stands in for and that the
-    // question failed, with the server's answer.
-    const auto asked = [kind](const std::shared_ptr<Shared> &shared, const QString &question, const QString &collation,
-                              const QString &nativeType, bool fixedWidth,
-                              const auto &asking) -> std::optional<TextCollation> {
-        FailedQuestion failure;
-        std::optional<std::optional<TextCollation>> answer = shared->ask(question + collation, asking, &failure);
-        if (answer) {
-            return *std::move(answer);
-        }
-        return textCollation::collationOf(kind, collation, nativeType, fixedWidth, textCollation::serverDefault(kind))
-            .askFailed(failure.told());
-    };
     const std::shared_ptr<Shared> shared = m_shared;
     switch (kind) {
     case Server::MariaDB:
-        modelled.askServer([shared, asked](const QString &collation, const QString &nativeType, bool fixedWidth) {
-            return asked(shared, u"the weights of "_s, collation, nativeType, fixedWidth,
-                         [&](db::Database &target) { return mariaDbCollation(shared, target, collation, nativeType); });
+        modelled.askServer([shared, kind](const QString &collation, const QString &nativeType,
+                                          bool fixedWidth) -> std::optional<TextCollation> {
+            FailedQuestion failure;
+            std::optional<std::optional<TextCollation>> answer = shared->ask(
+                u"the weights of "_s + collation,
+                [&](db::Database &target) { return mariaDbCollation(shared, target, collation, nativeType); },
+                &failure);
+            if (answer) {
+                return *std::move(answer);
+            }
+            // The read of every character's weights refused (a time limit on statements shorter
+            // than the read): each text the key compares is weighed by the server itself.
+            std::optional<TextCollation> whole =
+                shared->ask(u"the levels of "_s + collation,
+                            [&](db::Database &target) { return weighedWholeOnly(shared, target, collation); });
+            if (whole) {
+                return whole->askFailed(failure.told());
+            }
+            return textCollation::collationOf(kind, collation, nativeType, fixedWidth,
+                                              textCollation::serverDefault(kind))
+                .askFailed(failure.told());
         });
         break;
     case Server::PostgreSQL:
-        modelled.askServer([shared, asked](const QString &collation, const QString &nativeType, bool fixedWidth) {
-            return asked(shared, u"the collation "_s, collation, nativeType, fixedWidth, [&](db::Database &target) {
-                return postgresCollation(target, collation, nativeType, fixedWidth);
-            });
+        // A server that cannot answer (a catalogue it lacks) leaves the program's own rule, which
+        // names the collation it stands in for and that the question failed, with the server's answer.
+        modelled.askServer([shared, kind](const QString &collation, const QString &nativeType,
+                                          bool fixedWidth) -> std::optional<TextCollation> {
+            FailedQuestion failure;
+            std::optional<std::optional<TextCollation>> answer = shared->ask(
+                u"the collation "_s + collation,
+                [&](db::Database &target) { return postgresCollation(target, collation, nativeType, fixedWidth); },
+                &failure);
+            if (answer) {
+                return *std::move(answer);
+            }
+            return textCollation::collationOf(kind, collation, nativeType, fixedWidth,
+                                              textCollation::serverDefault(kind))
+                .askFailed(failure.told());
         });
         break;
     case Server::SQLite:

@@ -494,20 +494,36 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
 }
 
 WholeText::WholeText(db::Database &target, const QString &collation, const QString &charset, int levels)
+    : m_collation(collation), m_charset(charset), m_levels{1}
 {
-    Weigher weigher{collation, charset, {1}};
     if (levels > 1) {
-        weigher.levels = levelsOf(target, collation, charset);
+        m_levels = levelsOf(target, collation, charset);
     }
-    m_levels = weigher.levels;
-    m_sql = u"select "_s + weigher.weights(u"convert(? using "_s + charset + u")"_s);
 }
 
-std::vector<QString> WholeText::weightsOf(db::Database &target, const QString &text) const
+std::vector<std::vector<QString>> WholeText::weightsOf(db::Database &target, const QStringList &texts) const
 {
-    const QVariantList params(qsizetype(m_levels.size()), text);
-    const db::Recordset rs = target.openRecordset(m_sql, params);
-    return unitsOfRow(rs, 0, m_levels.size());
+    // One derived table of the texts, each with its place: one round trip for them all.
+    QStringList rows;
+    QVariantList params;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        rows << u"select "_s + QString::number(i) + (i == 0 ? u" i, ? x"_s : u", ?"_s);
+        params << texts[i];
+    }
+    const Weigher weigher{m_collation, m_charset, m_levels};
+    std::vector<std::vector<QString>> weights(size_t(texts.size()));
+    for (db::Recordset rs =
+             target.openRecordset(u"select i, "_s + weigher.weights(u"convert(x using "_s + m_charset + u")"_s) +
+                                      u" from ("_s + rows.join(u" union all "_s) + u") t"_s,
+                                  params);
+         !rs.eof(); rs.moveNext()) {
+        const qint64 i = rs.value(0).toLongLong();
+        if (i < 0 || i >= texts.size()) {
+            continue;
+        }
+        weights[size_t(i)] = unitsOfRow(rs, 1, m_levels.size());
+    }
+    return weights;
 }
 
 } // namespace kestrova::target::weightsRead

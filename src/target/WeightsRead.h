@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -26,17 +27,19 @@ bool unicodeSet(const QString &charset);
 std::shared_ptr<const textCollation::CharacterWeights> readWeights(db::Database &target, const QString &collation,
                                                                    const QString &charset);
 
-//! The server's weights of a whole text under the collation, level after level.
+//! The server's weights of whole texts under the collation, level after level.
 class WholeText
 {
 public:
     //! Reads the levels the collation compares at, where it compares at more than one.
     WholeText(db::Database &target, const QString &collation, const QString &charset, int levels);
-    std::vector<QString> weightsOf(db::Database &target, const QString &text) const;
+    //! The weights of each text by level, in the texts' order, asked in one round trip.
+    std::vector<std::vector<QString>> weightsOf(db::Database &target, const QStringList &texts) const;
 
 private:
+    QString m_collation;
+    QString m_charset;
     std::vector<int> m_levels;
-    QString m_sql;
 };
 
 } // namespace kestrova::target::weightsRead
