@@ -69,8 +69,9 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
         Key key;
         QStringList ids;
         // Every rule of the table holds the key as a whole, column by column in one order.
-        for (const auto &[colId, prefix] :
+        for (const keys::KeyColumn &column :
              watching.whole.isEmpty() ? keys::wholeColumns(watching.columns) : watching.whole) {
+            const long colId = column.id;
             ids << QString::number(colId);
             const auto server = std::find_if(watching.server.cbegin(), watching.server.cend(),
                                              [colId](const keys::ServerNumbers &s) { return s.column == colId; });
@@ -98,9 +99,9 @@ void KeyGuard::startRule(long tableId, const std::vector<ColumnRule> &rules,
             const auto own = watching.collations.find(colId);
             Slot slot{
                 Slot::Kind::Written, part, 0, 1, true, own == watching.collations.cend() ? QString() : own->second};
-            if (prefix > 0) {
+            if (column.prefix > 0) {
                 // A key of the leading characters is another than the whole column's.
-                slot.prefix = prefix;
+                slot.prefix = column.prefix;
                 ids.last() += u':' + QString::number(slot.prefix);
             }
             if (const auto beside = watching.besideDefaults.find(colId); beside != watching.besideDefaults.cend()) {

@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <compare>
+#include <tuple>
 
 //! A key as the table holds it: its columns, each with what the key holds of it. The judgement
 //! before the run and the run's guard both name a key so, so that two keys on one column that
@@ -17,7 +17,8 @@ namespace kestrova::keys
 struct KeyColumn {
     long id = 0;
     qint32 prefix = 0;
-    auto operator<=>(const KeyColumn &) const = default;
+    bool operator==(const KeyColumn &) const = default;
+    bool operator<(const KeyColumn &other) const { return std::tie(id, prefix) < std::tie(other.id, other.prefix); }
 };
 
 //! The columns of a key, in the order of their ids: rules of one table name a key alike.
@@ -27,6 +28,17 @@ using KeyColumns = QList<KeyColumn>;
 inline bool holdsColumn(const KeyColumns &key, long id)
 {
     return std::any_of(key.cbegin(), key.cend(), [id](const KeyColumn &c) { return c.id == id; });
+}
+
+//! The ids of the key's columns.
+inline QList<long> columnIds(const KeyColumns &key)
+{
+    QList<long> ids;
+    ids.reserve(key.size());
+    for (const KeyColumn &column : key) {
+        ids << column.id;
+    }
+    return ids;
 }
 
 //! Whole columns, as a key of the rule editor's flags holds them.

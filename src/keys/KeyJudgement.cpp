@@ -20,7 +20,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <ranges>
 #include <unordered_map>
 
 namespace kestrova::keys
@@ -560,7 +559,7 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
     // another rule writes is.
     bool defaulted = false;
     size_t nullParts = 0;
-    for (const long id : whole | std::views::transform(&KeyColumn::id)) {
+    for (const long id : columnIds(whole)) {
         const auto column = keys.columns.find(id);
         if (column == keys.columns.end() || column->second.part.noValue) {
             written.apart = true;
@@ -572,7 +571,7 @@ WrittenKey writtenKey(Scenario &s, const TableRule &rule, const RuleKeys &keys, 
         written.apart = true;
         return written;
     }
-    for (const long id : whole | std::views::transform(&KeyColumn::id)) {
+    for (const long id : columnIds(whole)) {
         // A null part the target holds as one value is the same in every row, as a default is.
         const auto column = keys.columns.find(id);
         const KeyPart &part = column->second.part;

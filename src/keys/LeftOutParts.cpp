@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <ranges>
 
 namespace kestrova::keys
 {
@@ -207,7 +206,7 @@ void addDefaultsThatMayMeet(Scenario &s, const ReadRules &read, const std::vecto
     }
     for (const auto &[table, keys] : tables) {
         bool told = false;
-        for (const long column : table.second | std::views::transform(&KeyColumn::id)) {
+        for (const long column : columnIds(table.second)) {
             const ColumnDefault *value = s.target.defaultOf(table.first, column);
             if (told || value == nullptr || value->constant) {
                 continue;
@@ -256,7 +255,7 @@ void describeDefaults(Scenario &s, const ReadRules &read, WatchedKeys &watched)
     }
     for (const auto &[rule, keys] : read) {
         for (const WatchedKey &key : watched.of(rule->id)) {
-            for (const long id : key.whole | std::views::transform(&KeyColumn::id)) {
+            for (const long id : columnIds(key.whole)) {
                 const ColumnDefault *value = s.target.defaultOf(rule->tableId, id);
                 if (value == nullptr || !value->constant || !leftToDefault(keys, id)) {
                     continue;
