@@ -258,6 +258,10 @@ ColumnRule columnRuleOf(const db::Recordset &t, const db::Recordset &c)
     if (BinaryTypes.contains(adoDataType)) {
         rule.nativeType = u"varbinary"_s;
     }
+    // A year and a set are compared as the values they stand for, whatever the text written.
+    if (rule.dataType == DataType::Blob && (adoDataType == u"YEAR"_s || adoDataType == u"SET"_s)) {
+        rule.nativeType = adoDataType;
+    }
     const definitionKeys::StoredCollation collation =
         definitionKeys::collationFromText(c.text(u"Collation"_s), adoDataType);
     rule.collation = collation.name;

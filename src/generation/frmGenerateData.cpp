@@ -428,6 +428,12 @@ void frmGenerateData::addOneToQtyNumber()
 void frmGenerateData::showRunError(const std::exception &error, const modGenerateData::RunState &run)
 {
     gQuestionKind = u"Insert SQL"_s;
+    // Behind the box the counter already says what the run's last message will: the rows the
+    // target took, not the row it refused, nor a figure from the last repaint.
+    if (optDatabase()) {
+        mQtyNumber = run.rowsSent;
+    }
+    showQtyNumber();
     mRunError = redactSecrets(errorLineWithReason(error));
     frmQuestion box(this, mRunError, modGenerateData::CurrentInsertSQL(run));
     kestrova::ui().execDialog(box);

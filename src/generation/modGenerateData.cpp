@@ -236,8 +236,12 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
     if (!rangesEndAfterTheyStart(window, repository) || !keysCanBeWritten(window, run, watched, repository)) {
         return false;
     }
-    // A key the server checks itself is named before the run, so that a row it refuses is no surprise.
-    if (const QString unjudged = keys::fUnjudgedKeysText(keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId));
+    // A key the server checks itself is named before the run, so that a row it refuses is no surprise;
+    // a delimited file goes to no server that checks it.
+    if (const QString unjudged =
+            modSQLWriters::currentFormat() == Format::TextDelimited
+                ? QString()
+                : keys::fUnjudgedKeysText(keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId), window.optTextFile());
         !unjudged.isEmpty()) {
         showMessage(unjudged, MsgIcon::Information);
     }

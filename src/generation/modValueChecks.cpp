@@ -707,7 +707,9 @@ bool requiredColumnsCanBeFilled()
     const QString named = namedRuleColumns(
         u"r.[Flag Exclude] <> 0 and (c.[Flag Optional] = 0 or c.[Flag Optional] is null)"
         " and (c.[Flag Has Default] = 0 or c.[Flag Has Default] is null) and c.[Kestrova Data Type] = 'Blob'"
-        " and coalesce(c.[Flag Generated], 0) = 0"_s);
+        " and coalesce(c.[Flag Generated], 0) = 0"
+        // MariaDB fills an ENUM left out with its first member, whatever the SQL mode.
+        " and upper(coalesce(c.[ADO Data Type], '')) <> 'ENUM'"_s);
     if (named.isEmpty()) {
         return true;
     }

@@ -176,9 +176,10 @@ void addDefaultsThatMayMeet(Scenario &s, const std::vector<std::pair<const Table
                             const std::vector<WrittenKey> &written, long onlyRule, std::vector<NarrowKey> &narrow);
 
 //! The catalogue's constant default of a column of the type as the constant the rule editor
-//! would give it (TRUE or FALSE, YYYY-MM-DD, HH:MI:SS, YYYY-MM-DD HH:MI:SS.nnnnnn, a number or a
-//! text as written): the one form in which the check before the run and the run's guard compare
-//! it with the values written. None for a default of no such form.
+//! would give it (TRUE or FALSE, YYYY-MM-DD, HH:MI:SS, YYYY-MM-DD HH:MI:SS.nnnnnn without a zone's
+//! offset, a number, a text or a value of the server's own type as written): the one form in
+//! which the check before the run and the run's guard compare it with the values written. None
+//! for a default of no such form.
 std::optional<QString> fDefaultConstant(modGenerateData::DataType type, const QString &value);
 
 //! The values a column the rule leaves to a constant default takes: that constant in every row,

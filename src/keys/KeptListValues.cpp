@@ -215,10 +215,11 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
             });
         });
     }
-    QString repeatedKey;
+    // A text of marks alone may weigh nothing: its key is empty, and still a key.
+    std::optional<QString> repeatedKey;
     const auto keep = [&](const QString &value) {
         const QString sameness = keyValues::fKeySameness(rule, value, collation);
-        if (!kept.keep(sameness) && repeat != nullptr && repeat->value.isEmpty()) {
+        if (!kept.keep(sameness) && repeat != nullptr && !repeatedKey) {
             repeat->value = value;
             repeatedKey = sameness;
         }
@@ -226,12 +227,12 @@ std::optional<qint64> fKeptListValues(const RunState &run, const ColumnRule &rul
     // The value that came first with the repeated one's key, read again only when one repeats:
     // the user is shown both where the target, not the list, makes them one.
     const auto findEarlier = [&] {
-        if (repeatedKey.isEmpty()) {
+        if (!repeatedKey) {
             return;
         }
         QString earlier;
         valuesRead(run, rule, settings, reads, [&](long, const QString &value) {
-            if (keyValues::fKeySameness(rule, value, collation) != repeatedKey) {
+            if (keyValues::fKeySameness(rule, value, collation) != *repeatedKey) {
                 return true;
             }
             earlier = value;

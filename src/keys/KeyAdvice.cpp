@@ -5,6 +5,8 @@
 #include "scenarios/RuleRows.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace kestrova::keys
 {
@@ -37,16 +39,120 @@ QString codePointText(char32_t c)
     return u"U+"_s + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
 }
 
-QString withoutMarks(const QString &text)
+//! A selector of a glyph's variant: a mark by its category, but no accent.
+bool variationSelector(char32_t c)
 {
-    QString plain;
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing) {
-            plain += c;
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x180B && c <= 0x180D) ||
+           c == 0x180F;
+}
+
+bool combiningMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing) && !variationSelector(c);
+}
+
+QList<uint> withoutMarks(const QList<uint> &text)
+{
+    QList<uint> plain;
+    for (const uint c : QString::fromUcs4(reinterpret_cast<const char32_t *>(text.constData()), text.size())
+                            .normalized(QString::NormalizationForm_D)
+                            .toUcs4()) {
+        if (!combiningMark(c)) {
+            plain << c;
         }
     }
     return plain;
+}
+
+QString fromPoints(const QList<uint> &points)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+}
+
+//! What a character is, as a reason names it, alone and several of it: a blank has no code point
+//! to name, every other is named by its own.
+std::pair<QString, QString> kindOf(char32_t c)
+{
+    if (c == U' ') {
+        return {u"blank"_s, u"blanks"_s};
+    }
+    if (variationSelector(c)) {
+        return {u"variation selector"_s, u"variation selectors"_s};
+    }
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+        return {u"space character"_s, u"space characters"_s};
+    case QChar::Other_Control:
+        return {u"control character"_s, u"control characters"_s};
+    case QChar::Other_Format:
+        return {u"format character"_s, u"format characters"_s};
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Mark_SpacingCombining:
+        return {u"combining mark"_s, u"combining marks"_s};
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return {u"line separator"_s, u"line separators"_s};
+    default:
+        break;
+    }
+    return c > 0xFFFF ? std::pair{u"character past U+FFFF"_s, u"characters past U+FFFF"_s}
+                      : std::pair{u"character"_s, u"characters"_s};
+}
+
+//! "a trailing blank and a control character (U+0001)", "combining marks (U+0300, U+0301)": the
+//! characters by what they are, each kind with its code points; `where` ("leading", "trailing" or
+//! empty) stands before the first.
+QString charactersText(const QList<uint> &characters, const QString &where)
+{
+    QStringList kinds;
+    std::map<QString, std::pair<QString, QStringList>> named;
+    for (const uint c : characters) {
+        const auto [one, several] = kindOf(c);
+        auto &[plural, points] = named[one];
+        if (points.isEmpty() && plural.isEmpty()) {
+            kinds << one;
+            plural = several;
+        }
+        if (c != U' ' && !points.contains(codePointText(c))) {
+            points << codePointText(c);
+        }
+    }
+    QStringList parts;
+    for (const QString &one : kinds) {
+        const auto &[several, points] = named.at(one);
+        // Blanks are one kind of character, whatever their number.
+        const bool single = one == u"blank"_s || points.size() == 1;
+        const QString at = parts.isEmpty() && !where.isEmpty() ? where + u' ' : QString();
+        QString part = single ? QString(u"a "_s + at + one) : QString(at + several);
+        if (!points.isEmpty()) {
+            part += u" ("_s + points.join(u", "_s) + u")"_s;
+        }
+        parts << part;
+    }
+    return parts.join(u" and "_s);
+}
+
+//! The characters of `a` and `b` whose counts differ, in the order they first stand.
+QList<uint> differing(const QList<uint> &a, const QList<uint> &b)
+{
+    std::map<uint, qsizetype> counts;
+    for (const uint c : a) {
+        ++counts[c];
+    }
+    for (const uint c : b) {
+        --counts[c];
+    }
+    QList<uint> found;
+    for (const QList<uint> *text : {&a, &b}) {
+        for (const uint c : *text) {
+            if (counts[c] != 0 && !found.contains(c)) {
+                found << c;
+            }
+        }
+    }
+    return found;
 }
 
 //! The code points of the space characters besides the blank (a no-break space, an ideographic
@@ -76,18 +182,115 @@ QStringList differingSpaces(const QString &a, const QString &b)
     return spaces;
 }
 
-QString beyondAlike(const QString &text)
+//! A text with every character past U+FFFF as one, for a collation that weighs them all alike.
+QList<uint> beyondAlike(const QList<uint> &text)
 {
-    QString alike;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            alike += QChar(QChar::ReplacementCharacter);
-            ++i;
-        } else {
-            alike += text[i];
-        }
+    QList<uint> alike = text;
+    for (uint &c : alike) {
+        c = c > 0xFFFF ? uint(QChar::ReplacementCharacter) : c;
     }
     return alike;
+}
+
+//! What the accents of two texts that are one without them are: "an accent" where each text has
+//! letters that they sit on and all can be seen as accents, otherwise the marks themselves.
+QString marksText(const QList<uint> &a, const QList<uint> &b, bool bases)
+{
+    QList<uint> marks[2];
+    for (int i = 0; i < 2; ++i) {
+        for (const uint c : fromPoints(i == 0 ? a : b).normalized(QString::NormalizationForm_D).toUcs4()) {
+            if (combiningMark(c)) {
+                marks[i] << c;
+            }
+        }
+    }
+    const QList<uint> apart = differing(marks[0], marks[1]);
+    const bool seen = std::all_of(apart.cbegin(), apart.cend(), [](uint c) { return c <= 0xFFFF; });
+    return bases && seen ? u"an accent"_s : charactersText(apart, {});
+}
+
+//! What else makes two texts one that are not the same once the characters that weigh nothing
+//! are gone: empty where only the collation's own weights do.
+QString otherDifference(const QList<uint> &a, const QList<uint> &b)
+{
+    const QString x = fromPoints(a);
+    const QString y = fromPoints(b);
+    // A no-break or ideographic space is no width of a blank: it is a space of its own.
+    if (const QStringList inside = differingSpaces(x, y); !inside.isEmpty()) {
+        return u"a space character ("_s + inside.join(u", "_s) + u")"_s;
+    }
+    if (x.toCaseFolded() == y.toCaseFolded()) {
+        return u"case"_s;
+    }
+    const QList<uint> plainA = withoutMarks(a);
+    const QList<uint> plainB = withoutMarks(b);
+    const bool bases = !plainA.isEmpty() && !plainB.isEmpty();
+    if (plainA == plainB) {
+        return marksText(a, b, bases);
+    }
+    if (fromPoints(plainA).toCaseFolded() == fromPoints(plainB).toCaseFolded()) {
+        return u"case and "_s + marksText(a, b, bases);
+    }
+    if (x.normalized(QString::NormalizationForm_KC) == y.normalized(QString::NormalizationForm_KC)) {
+        return u"a width"_s;
+    }
+    if (beyondAlike(a) == beyondAlike(b)) {
+        QList<uint> beyond = differing(a, b);
+        beyond.removeIf([](uint c) { return c <= 0xFFFF; });
+        return charactersText(beyond, {});
+    }
+    return u""_s;
+}
+
+//! A text less the characters that add nothing to its weight under the collation: trailing ones
+//! that weigh as the blank it pads with, and anywhere one that weighs nothing at all. An accent
+//! is no such character: it is told as an accent.
+struct Weighed {
+    QList<uint> kept;
+    QList<uint> padding;
+    QList<uint> ignored;
+    //! Where each of `ignored` stood.
+    QList<qsizetype> at;
+
+    //! "leading" where the ignored characters among `those` all stand before the kept ones,
+    //! "trailing" where after them, else empty.
+    QString place(const QList<uint> &those) const
+    {
+        bool before = !kept.isEmpty();
+        bool after = !kept.isEmpty();
+        bool any = false;
+        for (qsizetype i = 0; i < ignored.size(); ++i) {
+            if (those.contains(ignored[i])) {
+                any = true;
+                // Before the first kept character, its index is below the number removed before it.
+                before = before && at[i] == i;
+                after = after && at[i] - i >= kept.size();
+            }
+        }
+        return !any ? QString() : (before ? u"leading"_s : (after ? u"trailing"_s : QString()));
+    }
+};
+
+Weighed weighed(const QString &text, const textCollation::TextCollation &collation)
+{
+    Weighed w;
+    QList<uint> points = text.toUcs4();
+    if (collation.ignoresTrailingBlanks()) {
+        while (!points.isEmpty() && collation.weighsAsBlank(points.last())) {
+            w.padding.prepend(points.takeLast());
+        }
+    }
+    const QString alone = collation.keyOf(u"a"_s);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const uint c = points[i];
+        if (c != U' ' && !combiningMark(c) && collation.keyOf(fromPoints({c}) + u"a"_s) == alone) {
+            w.ignored << c;
+            w.at << i;
+        } else {
+            w.kept << c;
+        }
+    }
+    return w;
 }
 
 //! The column's collation as the message names it: the one stood in for, where the program
@@ -140,50 +343,38 @@ QString fWhatMadeThemOne(const QString &earlier, const QString &repeated, const 
             return within;
         }
         const QString past = u"what follows their first "_s + QString::number(leading) +
-                             (bytes ? u" bytes"_s : u" characters"_s) + u", which the key does not hold"_s;
+                             (bytes ? u" bytes"_s : u" characters"_s) + u" (the key leaves it out)"_s;
         return within.isEmpty() ? past : within + u" and "_s + past;
     }
-    // Trailing characters that weigh as the blank the collation pads with.
-    const auto trimmed = [&collation](const QString &text, QStringList &spaces) {
-        if (!collation.ignoresTrailingBlanks()) {
-            return text;
+    const Weighed a = weighed(earlier, collation);
+    const Weighed b = weighed(repeated, collation);
+    QString rest;
+    if (a.kept != b.kept) {
+        rest = otherDifference(a.kept, b.kept);
+        if (rest.isEmpty()) {
+            return rest;
         }
-        QList<uint> points = text.toUcs4();
-        while (!points.isEmpty() && collation.weighsAsBlank(points.last())) {
-            if (points.last() != U' ' && !spaces.contains(codePointText(points.last()))) {
-                spaces << codePointText(points.last());
-            }
-            points.removeLast();
-        }
-        return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
-    };
-    QStringList spaces;
-    const QString a = trimmed(earlier, spaces);
-    const QString b = trimmed(repeated, spaces);
-    if (a == b) {
-        return spaces.isEmpty() ? u"a trailing blank"_s
-                                : u"a trailing space character ("_s + spaces.join(u", "_s) + u")"_s;
     }
-    // A no-break or ideographic space is no width of a blank: it is a space of its own.
-    if (const QStringList inside = differingSpaces(a, b); !inside.isEmpty()) {
-        return u"a space character ("_s + inside.join(u", "_s) + u")"_s;
+    QStringList parts;
+    if (!rest.isEmpty()) {
+        parts << rest;
     }
-    if (a.toCaseFolded() == b.toCaseFolded()) {
-        return u"case"_s;
+    if (const QList<uint> padding = differing(a.padding, b.padding); !padding.isEmpty()) {
+        // Texts of nothing else have no end for them to trail at.
+        parts << charactersText(padding, a.kept.isEmpty() && b.kept.isEmpty() ? QString() : u"trailing"_s);
     }
-    if (withoutMarks(a) == withoutMarks(b)) {
-        return u"an accent"_s;
+    if (const QList<uint> ignored = differing(a.ignored, b.ignored); !ignored.isEmpty()) {
+        const QString placeA = a.place(ignored);
+        const QString placeB = b.place(ignored);
+        parts << charactersText(ignored, placeA.isEmpty() || placeB.isEmpty() || placeA == placeB
+                                             ? (placeA.isEmpty() ? placeB : placeA)
+                                             : QString());
     }
-    if (withoutMarks(a).toCaseFolded() == withoutMarks(b).toCaseFolded()) {
-        return u"case and an accent"_s;
+    if (parts.isEmpty()) {
+        // The same characters that weigh nothing, standing in other places.
+        parts << charactersText(a.ignored + a.padding, {});
     }
-    if (a.normalized(QString::NormalizationForm_KC) == b.normalized(QString::NormalizationForm_KC)) {
-        return u"a width"_s;
-    }
-    if (beyondAlike(a) == beyondAlike(b)) {
-        return u"a character past U+FFFF"_s;
-    }
-    return u""_s;
+    return parts.join(u" and "_s);
 }
 
 QString fWhyOneKey(const QString &earlier, const QString &repeated, const textCollation::TextCollation &collation)
@@ -270,9 +461,10 @@ QString fNarrowKeyText(const NarrowKey &key)
                (key.atMost ? u" keeps at most "_s : u" keeps only "_s) + QString::number(key.capacity) +
                (key.capacity == 1 ? u" different value in its "_s : u" different values in its "_s) +
                (key.cutBy.size() == 1 ? u"column "_s : u"columns "_s) + inWords(key.cutBy) +
-               (key.repeated.isEmpty() ? u": the key would repeat."_s
-                                       : u": the value list \""_s + key.list + u"\" gives it the value \""_s +
-                                             key.repeated + u"\" more than once, and the key would repeat."_s);
+               (key.repeated.isEmpty()
+                    ? u": the key would repeat."_s
+                    : u": the value list \""_s + key.list + u"\" gives it the value "_s + fQuotedValue(key.repeated) +
+                          u" more than once, and the key would repeat."_s);
     }
     if (!key.sources.isEmpty()) {
         // Rows that share a parent row share its key, so the key can repeat long before the

@@ -46,9 +46,11 @@ QString fUnseenCodePoints(const QString &value);
 QString fShownKeyValue(const QString &value);
 
 //! What made the two texts one key under `collation`: "case", "an accent", "a width", "a trailing
-//! blank", "a trailing space character (U+00A0)", "a space character (U+00A0)", "a character past
-//! U+FFFF", or empty where only the collation's own weights make them one; a null string for texts
-//! that are the same.
+//! blank", "a trailing space character (U+00A0)", "a space character (U+00A0)", characters that
+//! weigh nothing or that the collation weighs alike by what they are and their code points ("a
+//! leading format character (U+FEFF)", "combining marks (U+0301, U+0300)", "characters past U+FFFF
+//! (U+1F600, U+1F601)"), or empty where only the collation's own weights make them one; a null
+//! string for texts that are the same.
 QString fWhatMadeThemOne(const QString &earlier, const QString &repeated,
                          const textCollation::TextCollation &collation);
 

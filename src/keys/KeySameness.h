@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrova::keyValues
 {
@@ -26,10 +27,45 @@ struct Sameness {
     QString text;
 };
 
+//! A value of a column that the server holds as a type of its own, as the server compares it: a
+//! MariaDB YEAR by its year ("20" and "2020" are one), a SET by its members in any order, each as
+//! the column's collation weighs it. None for any other type, whose text is compared as it stands.
+inline std::optional<QString> fServerTypedKey(const QString &nativeType, const QString &value,
+                                              const textCollation::TextCollation &collation)
+{
+    if (nativeType.compare(u"YEAR", Qt::CaseInsensitive) == 0) {
+        const QString digits = value.trimmed();
+        bool ok = false;
+        const int year = digits.toInt(&ok);
+        if (!ok || year < 0) {
+            return std::nullopt;
+        }
+        // A text of one or two digits is a year as the server reads it: 00-69 in this century.
+        return QString::number(digits.size() <= 2 ? (year < 70 ? 2000 + year : 1900 + year) : year);
+    }
+    if (nativeType.compare(u"SET", Qt::CaseInsensitive) == 0) {
+        QStringList members;
+        for (const QString &member : value.split(u',')) {
+            if (QString weighed = collation.keyOf(member); !members.contains(weighed)) {
+                members << std::move(weighed);
+            }
+        }
+        members.sort();
+        return members.join(QChar(0xFFFF));
+    }
+    return std::nullopt;
+}
+
 inline Sameness fSamenessOf(const modGenerateData::ColumnRule &rule, const QString &value,
                             const textCollation::TextCollation &collation)
 {
     Sameness same;
+    if (rule.dataType == modGenerateData::DataType::Blob) {
+        if (std::optional<QString> typed = fServerTypedKey(rule.nativeType, value, collation)) {
+            same.text = std::move(*typed);
+            return same;
+        }
+    }
     if (modGenerateData::kindOf(rule.dataType) == modGenerateData::ValueKind::Number) {
         const QString trimmed = value.trimmed();
         bool ok = false;

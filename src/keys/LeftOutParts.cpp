@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 
+#include <QRegularExpression>
+
 namespace kestrova::keys
 {
 
@@ -87,8 +89,12 @@ std::optional<QString> fDefaultConstant(modGenerateData::DataType type, const QS
     case DataType::Time:
         return modConsistencyCheck::fValidTime(text, false) ? std::optional(text) : std::nullopt;
     case DataType::TimeStamp: {
-        // The catalogue leaves out a fraction of a second that is 0, and zeros past its last digit.
         text = text.trimmed();
+        // A timestamp with a zone is written in the session's zone, as the run's own values are
+        // read: beside them it is the time of day without its offset.
+        static const QRegularExpression offset(u"^(.*:\\d\\d(?:\\.\\d{1,6})?)[+-]\\d\\d(?::?\\d\\d){0,2}$"_s);
+        text.replace(offset, u"\\1"_s);
+        // The catalogue leaves out a fraction of a second that is 0, and zeros past its last digit.
         if (text.size() == 19) {
             text += u'.';
         }
@@ -97,6 +103,11 @@ std::optional<QString> fDefaultConstant(modGenerateData::DataType type, const QS
         }
         return modConsistencyCheck::fValidTimestamp(text, false) ? std::optional(text) : std::nullopt;
     }
+    case DataType::Blob:
+        // A value of the server's own type (an enum's member, a set, a year) as the rule editor
+        // writes it: the server reads the same text as the same value, and another text that is
+        // the same value is compared by the type where its form is known.
+        return value;
     default:
         break;
     }
@@ -104,7 +115,6 @@ std::optional<QString> fDefaultConstant(modGenerateData::DataType type, const QS
     if (kind == modGenerateData::ValueKind::Number || kind == modGenerateData::ValueKind::Character) {
         return value;
     }
-    // A Blob's default is of no form the rule editor writes.
     return std::nullopt;
 }
 

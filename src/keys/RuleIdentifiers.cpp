@@ -4,6 +4,7 @@
 #include "keys/KeptTimeValues.h"
 #include "keys/KeptValues.h"
 #include "keys/KeyAdvice.h"
+#include "keys/KeySameness.h"
 #include "scenarios/RuleRows.h"
 
 #include <algorithm>
@@ -70,6 +71,13 @@ bool sameConstant(const ColumnValues &a, const ColumnValues &b, const textCollat
     if (a.type == modGenerateData::DataType::Boolean && b.type == a.type) {
         // The run writes TRUE for true whatever its case, anything else for false.
         return (a.constant.trimmed().toUpper() == u"TRUE") == (b.constant.trimmed().toUpper() == u"TRUE");
+    }
+    if (a.type == modGenerateData::DataType::Blob && b.type == a.type && a.nativeType == b.nativeType) {
+        const std::optional<QString> typedA = keyValues::fServerTypedKey(a.nativeType, a.constant, collation);
+        const std::optional<QString> typedB = keyValues::fServerTypedKey(b.nativeType, b.constant, collation);
+        if (typedA && typedB) {
+            return *typedA == *typedB;
+        }
     }
     if (a.type == b.type) {
         const std::optional<QString> datedA = keptTimeValues::fDatedConstant(a.type, a.constant);
@@ -283,6 +291,7 @@ void describeType(ColumnValues &values, const db::Recordset &column)
     const QString type = column.text(u"Kestrova Data Type"_s);
     values.holds = holdsOf(type);
     values.type = modGenerateData::dataTypeOf(type);
+    values.nativeType = column.text(u"ADO Data Type"_s);
     values.named = modGenerateData::dataTypeOf(type) == modGenerateData::DataType::Character;
     values.name = column.text(u"Name"_s);
     values.maxLength = long(column.number(u"Kestrova Character Maximum Length"_s));

@@ -37,6 +37,8 @@ struct ColumnValues {
     Holds holds = Holds::Other;
     //! The column's type: a date's or time's constants are compared as the values they stand for.
     modGenerateData::DataType type = modGenerateData::DataType::Unknown;
+    //! Its type as the server names it: a type of the server's own compares its values by them.
+    QString nativeType;
     //! A generated text writes as much of the column's name as its length leaves before the
     //! number; a filled one is padded besides.
     bool named = false;

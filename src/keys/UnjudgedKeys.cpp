@@ -62,7 +62,7 @@ std::vector<UnjudgedKey> fUnjudgedKeys(db::Database &db, long dbsId, long tsoId)
     return keys;
 }
 
-QString fUnjudgedKeysText(const std::vector<UnjudgedKey> &keys)
+QString fUnjudgedKeysText(const std::vector<UnjudgedKey> &keys, bool script)
 {
     if (keys.empty()) {
         return {};
@@ -74,9 +74,12 @@ QString fUnjudgedKeysText(const std::vector<UnjudgedKey> &keys)
                      "program does not weigh "_s +
                      key.notJudged + u"."_s;
     }
-    return u"The run writes columns of keys that the program does not judge. A row that repeats one of them is "
-           "not stopped before it is sent: the database refuses it, and the run ends there."_s +
-           u"\r\r"_s + lines.join(u'\r');
+    const QString refused = script ? u"A row that repeats one of them is not stopped before it is written: the "
+                                     "target database refuses it when the script runs."_s
+                                   : u"A row that repeats one of them is not stopped before it is sent: the database "
+                                     "refuses it, and the run ends there."_s;
+    return u"The run writes columns of keys that the program does not judge. "_s + refused + u"\r\r"_s +
+           lines.join(u'\r');
 }
 
 } // namespace kestrova::keys

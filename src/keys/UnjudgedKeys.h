@@ -25,7 +25,8 @@ struct UnjudgedKey {
 //! table, for a key that reads none of the definition's columns), each named once.
 std::vector<UnjudgedKey> fUnjudgedKeys(db::Database &db, long dbsId, long tsoId);
 
-//! What the check before the run says of them; empty when there are none.
-QString fUnjudgedKeysText(const std::vector<UnjudgedKey> &keys);
+//! What the check before the run says of them; empty when there are none. `script`: the run
+//! writes a script, whose target checks them when the script runs.
+QString fUnjudgedKeysText(const std::vector<UnjudgedKey> &keys, bool script);
 
 } // namespace kestrova::keys

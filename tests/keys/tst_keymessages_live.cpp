@@ -153,6 +153,24 @@ void tst_KeyMessagesLive::twoValuesOfOneKeyAreToldWhyAndUnderWhichCollation_data
     QTest::newRow("a value list, a full-width letter")
         << LiveServerKind::MariaDB << unicode << true << u"\uff21"_s << u"A"_s
         << listed(u"\"\uff21\""_s, u"\"A\""_s, under(u"a width"_s));
+    // What weighs nothing, marks alone and characters past U+FFFF: named by what they are and their
+    // code points, where they stand.
+    QTest::newRow("a value list, a leading byte order mark")
+        << LiveServerKind::MariaDB << unicode << true << u"K1"_s << u"\ufeffK1"_s
+        << listed(u"\"K1\""_s, u"\"\ufeffK1\" (with U+FEFF)"_s, under(u"a leading format character (U+FEFF)"_s));
+    QTest::newRow("constants, a trailing control character")
+        << LiveServerKind::MariaDB << unicode << false << u"K1"_s << u"K1\u0001"_s
+        << constants(u"K1"_s, u"K1\u0001 (with U+0001)"_s, under(u"a trailing control character (U+0001)"_s));
+    QTest::newRow("a value list, a variation selector")
+        << LiveServerKind::MariaDB << unicode << true << u"a\u2764b"_s << u"a\u2764\ufe0fb"_s
+        << listed(u"\"a\u2764b\""_s, u"\"a\u2764\ufe0fb\" (with U+FE0F)"_s, under(u"a variation selector (U+FE0F)"_s));
+    QTest::newRow("a value list, two marks alone")
+        << LiveServerKind::MariaDB << unicode << true << u"\u0301"_s << u"\u0300"_s
+        << listed(u"\"\u0301\" (with U+0301)"_s, u"\"\u0300\" (with U+0300)"_s,
+                  under(u"combining marks (U+0301, U+0300)"_s));
+    QTest::newRow("a value list, characters past U+FFFF")
+        << LiveServerKind::MariaDB << unicode << true << u"x\U0001F600"_s << u"x\U0001F601"_s
+        << listed(u"\"x\U0001F600\""_s, u"\"x\U0001F601\""_s, under(u"characters past U+FFFF (U+1F600, U+1F601)"_s));
     QTest::newRow("constants, case") << LiveServerKind::MariaDB << general << false << u"abc"_s << u"ABC"_s
                                      << constants(u"abc"_s, u"ABC"_s,
                                                   u" (they differ only in case under utf8mb4_general_ci)"_s);

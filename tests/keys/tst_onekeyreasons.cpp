@@ -20,6 +20,8 @@ private slots:
     void whatCannotBeSeenIsShownByItsCodePoints();
     void aCollationStoodInForIsNamed_data();
     void aCollationStoodInForIsNamed();
+    void aKeyOfLeadingCharactersNamesWhatItLeavesOut_data();
+    void aKeyOfLeadingCharactersNamesWhatItLeavesOut();
 };
 
 void TestOneKeyReasons::theReasonIsWhatMadeThePairOne_data()
@@ -37,8 +39,29 @@ void TestOneKeyReasons::theReasonIsWhatMadeThePairOne_data()
                                         << u" (they differ only in case and an accent under utf8mb4_general_ci)"_s;
     QTest::newRow("a trailing blank") << general << u"K1"_s << u"K1 "_s
                                       << u" (they differ only in a trailing blank under utf8mb4_general_ci)"_s;
-    QTest::newRow("two emoji") << general << u"\U0001F600"_s << u"\U0001F680"_s
-                               << u" (they differ only in a character past U+FFFF under utf8mb4_general_ci)"_s;
+    QTest::newRow("two emoji")
+        << general << u"\U0001F600"_s << u"\U0001F680"_s
+        << u" (they differ only in characters past U+FFFF (U+1F600, U+1F680) under utf8mb4_general_ci)"_s;
+    QTest::newRow("a mark past U+FFFF")
+        << general << u"a\U0001E944"_s << u"a\U0001E94A"_s
+        << u" (they differ only in combining marks (U+1E944, U+1E94A) under utf8mb4_general_ci)"_s;
+    // What weighs nothing is named by what it is and where it stands, not taken for a blank.
+    const QString unicode = u"utf8mb4_unicode_ci"_s;
+    const auto underRoot = [](const QString &what) -> QString {
+        return u" (they differ only in "_s + what +
+               u" under utf8mb4_unicode_ci, compared as the Unicode collation algorithm's root collation, the "
+               "nearest collation known to the program to utf8mb4_unicode_ci)"_s;
+    };
+    QTest::newRow("a leading byte order mark")
+        << unicode << u"\ufeffK1"_s << u"K1"_s << underRoot(u"a leading format character (U+FEFF)"_s);
+    QTest::newRow("a trailing control character")
+        << unicode << u"K1"_s << u"K1\u0001"_s << underRoot(u"a trailing control character (U+0001)"_s);
+    QTest::newRow("a variation selector inside")
+        << unicode << u"a\u2764\ufe0fb"_s << u"a\u2764b"_s << underRoot(u"a variation selector (U+FE0F)"_s);
+    QTest::newRow("two marks alone") << unicode << u"\u0301"_s << u"\u0300"_s
+                                     << underRoot(u"combining marks (U+0301, U+0300)"_s);
+    QTest::newRow("case beside a format character")
+        << unicode << u"\u200babc"_s << u"ABC"_s << underRoot(u"case and a leading format character (U+200B)"_s);
     QTest::newRow("a width") << general << u"\uff21"_s << u"A"_s
                              << u" (they differ only in a width under utf8mb4_general_ci)"_s;
     // A space character besides the blank is a space, whatever its width.
@@ -170,6 +193,33 @@ void TestOneKeyReasons::aCollationStoodInForIsNamed()
     QCOMPARE(keys::fWhyOneKey(earlier, repeated, compared), u" (they differ only in case under "_s + named + u")"_s);
     QCOMPARE(keys::fOneKeyExplained(earlier, repeated, compared),
              u" (the target holds texts that differ only in case as one key under "_s + named + u")"_s);
+}
+
+void TestOneKeyReasons::aKeyOfLeadingCharactersNamesWhatItLeavesOut_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("explained");
+    QTest::newRow("what follows")
+        << u"abcdef"_s << u"abcdeg"_s
+        << u" (the target holds texts that differ only in what follows their first 5 characters (the key leaves it "
+           "out) as one key under utf8mb4_general_ci)"_s;
+    QTest::newRow("case within, and what follows")
+        << u"abcdef"_s << u"ABCDEg"_s
+        << u" (the target holds texts that differ only in case and what follows their first 5 characters (the key "
+           "leaves it out) as one key under utf8mb4_general_ci)"_s;
+}
+
+void TestOneKeyReasons::aKeyOfLeadingCharactersNamesWhatItLeavesOut()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, repeated);
+    QFETCH(QString, explained);
+    const textCollation::TextCollation compared =
+        textCollation::collationOf(Server::MariaDB, u"utf8mb4_general_ci"_s, u"varchar"_s, false,
+                                   textCollation::serverDefault(Server::MariaDB))
+            .leading(5);
+    QCOMPARE(keys::fOneKeyExplained(earlier, repeated, compared), explained);
 }
 
 QTEST_GUILESS_MAIN(TestOneKeyReasons)
