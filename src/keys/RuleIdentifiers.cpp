@@ -308,7 +308,7 @@ std::shared_ptr<const ColumnValues> parentColumnValues(db::Database &db, const Q
     const db::Recordset rule = db.openRecordset(
         u"SELECT c.[Code Generate Data Type], c.[Constant Value], c.[Concat Value with Id], c.[Flag Exclude], "
         "c.[Start Range], c.[End Range], c.[Range order], c.[Fill The Column], k.[Name], k.[Kestrova Data Type], "
-        "k.[Kestrova Character Maximum Length], (SELECT COUNT(*) FROM "
+        "k.[Kestrova Character Maximum Length], k.[ADO Data Type], (SELECT COUNT(*) FROM "
         "[resolver TTR dependency] d WHERE d.[FK DBS Id] = c.[FK DBS Id] AND d.[FK TSO Id] = c.[FK TSO Id] AND "
         "d.[FK Child TTR Id] = c.[FK TTR Id] AND d.[FK Child COL Id] = c.[FK COL Id]) AS [Parents] "
         "FROM [TSO Insert Column Rule] c JOIN [Column] k ON k.[FK DBS Id] = c.[FK DBS Id] AND "

@@ -154,20 +154,16 @@ void tst_GenerateLiveMariaDB::aTableOfEveryTypeIsStoredAsGeneratedOrNamed()
     QVERIFY(f.isValid());
     const auto database = createAndRead(reader);
 
-    // As read: the enum column takes no null, has no default and gets no value by default, so the
-    // question before the run names it (and only it); answered No, nothing is sent.
+    // As read: the enum column takes no null, has no default and gets no value by default, and
+    // MariaDB gives it its first member, strict or not: no question, and every row is stored so.
     HeadlessRunWindow asRead;
-    f.ui().answer(MsgAnswer::No);
-    bool ran = true;
-    QCOMPARE(
-        runInto(f, reader, format, asRead, &ran),
-        QStringList{u"These columns take no null, and no value is made for their data type:\r"
-                    "\rTable: h68b_types\rColumn: c_enum"
-                    "\r\rThe database refuses every row unless it fills them itself. In the rule editor, give "
-                    "each of them a constant and make it Included on its Properties tab, or leave its table out of the "
-                    "scenario. Generate the data anyway?"_s});
-    QVERIFY(!ran);
-    QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_parent"_s).toInt(), 0);
+    bool ran = false;
+    const QStringList asked = runInto(f, reader, format, asRead, &ran);
+    QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'\n')));
+    QVERIFY(ran);
+    QCOMPARE(openDatabase()->scalar(u"select count(*) from h68b_types where c_enum = 'sad'"_s).toInt(), Quantity);
+    openDatabase()->execute(u"delete from h68b_types"_s);
+    openDatabase()->execute(u"delete from h68b_parent"_s);
 
     // With a constant for it, every row of both tables is stored, each value as it was made.
     setConstant(Types, u"c_enum"_s, u"happy"_s);
