@@ -287,8 +287,9 @@ void addCyclingNumbers(const Scenario &s, const ReadRules &read, long onlyRule, 
                 continue;
             }
             const std::optional<qint64> before = fRowsBeforeRepeat(*cycling);
+            const long ruleId = rule->id;
             const bool told = std::any_of(narrow.cbegin(), narrow.cend(), [&](const NarrowKey &key) {
-                return key.rule == rule->id && key.columns == columns;
+                return key.rule == ruleId && key.columns == columns;
             });
             if (!before || *before >= rule->rows || told) {
                 continue;
