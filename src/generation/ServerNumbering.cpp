@@ -117,19 +117,26 @@ void moveMariaDb(const target::TargetQuestions &questions, db::Database &target,
 namespace
 {
 
-//! The tables that more than one generated rule writes, for only there do the numbers or the
-//! default one rule leaves to the server meet what another writes.
-std::vector<target::AskedTable> sharedTables(db::Database &repository, long dbsId, long tsoId)
+//! The tables whose numbering or defaults a key may rest on: of those that more than one generated
+//! rule writes, the columns the server numbers and those with a default, for only there do the
+//! numbers or the default one rule leaves to the server meet what another writes; of every other
+//! table a generated rule writes, the columns the server numbers that a rule leaves out, whose
+//! sequence may start again within the rule (a column the run writes leaves its sequence alone).
+std::vector<target::AskedTable> askedTables(db::Database &repository, long dbsId, long tsoId)
 {
     std::vector<target::AskedTable> tables;
     const QVariantList ids{qlonglong(dbsId), qlonglong(tsoId)};
     const db::Recordset rs = repository.openRecordset(
         u"SELECT t.[Id] AS [Table], t.[Owner], t.[Name] AS [TableName], c.[Id], c.[Name], c.[Flag Server Numbered] "
         "FROM [Table] t JOIN [Column] c ON c.[FK DBS Id] = t.[FK DBS Id] AND c.[FK TAB Id] = t.[Id] "
-        "WHERE t.[FK DBS Id] = ? AND (c.[Flag Server Numbered] <> 0 OR c.[Flag Has Default] <> 0) AND t.[Id] IN "
+        "WHERE t.[FK DBS Id] = ? AND t.[Id] IN "
         "(SELECT [FK TAB Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND "
-        "[Flag Use Generated Data] <> 0 GROUP BY [FK TAB Id] HAVING COUNT(*) > 1) ORDER BY t.[Id], c.[Id]"_s,
-        QVariantList{ids.front()} + ids);
+        "[Flag Use Generated Data] <> 0) AND ((c.[Flag Server Numbered] <> 0 AND c.[Id] IN (SELECT [FK COL Id] "
+        "FROM [TSO Insert Column Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND [FK TAB Id] = t.[Id] AND "
+        "[Flag Exclude] <> 0)) OR ((c.[Flag Server Numbered] <> 0 OR c.[Flag Has Default] <> 0) AND "
+        "t.[Id] IN (SELECT [FK TAB Id] FROM [TSO Insert Table Rule] WHERE [FK DBS Id] = ? AND [FK TSO Id] = ? AND "
+        "[Flag Use Generated Data] <> 0 GROUP BY [FK TAB Id] HAVING COUNT(*) > 1))) ORDER BY t.[Id], c.[Id]"_s,
+        QVariantList{ids.front()} + ids + ids + ids);
     for (db::Recordset row = rs; !row.eof(); row.moveNext()) {
         const long table = long(row.number(u"Table"_s));
         if (tables.empty() || tables.back().id != table) {
@@ -147,7 +154,7 @@ std::vector<target::AskedTable> sharedTables(db::Database &repository, long dbsI
 keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId,
                                      const target::TargetQuestions &questions)
 {
-    return questions.keyFacts(sharedTables(repository, dbsId, tsoId));
+    return questions.keyFacts(askedTables(repository, dbsId, tsoId));
 }
 
 std::optional<SequenceMove> fSequenceMove(const SequenceState &state, qint64 lowest, qint64 highest)

@@ -41,10 +41,10 @@ std::optional<SequenceMove> fSequenceMove(const SequenceState &state, qint64 low
 void NoteWrittenColumn(RunState &run, const ColumnRule &rule);
 
 //! What the connected target says, at the run's start, of the columns that the scenario's rules
-//! of one table may leave out while another writes them: where the numbering of each column it
-//! numbers stands (a PostgreSQL sequence, serial's, an identity's or a default's; a MariaDB
-//! AUTO_INCREMENT), and each column's default. Nothing is known of a server that does not say,
-//! or of a column whose numbering cannot be read.
+//! may leave out: where the numbering of each column it numbers stands and between which bounds
+//! it cycles (a PostgreSQL sequence, serial's, an identity's or a default's; a MariaDB
+//! AUTO_INCREMENT or sequence), and, of a table more than one rule writes, each column's default. Nothing is known of a
+//! server that does not say, or of a column whose numbering cannot be read.
 keys::TargetKeyFacts fTargetKeyFacts(db::Database &repository, long dbsId, long tsoId,
                                      const target::TargetQuestions &questions);
 

@@ -160,6 +160,16 @@ std::shared_ptr<const modGenerateData::ColumnRule> runRule(Scenario &s, const Ta
 void describeWatchedKeys(Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
                          WatchedKeys &watched);
 
+//! Of a sequence that cycles, how many numbers it gives from `first` before it gives one again;
+//! none for one that does not cycle, or gives more than any run makes.
+std::optional<qint64> fRowsBeforeRepeat(const ServerNumbers &numbers);
+
+//! Tells before the run of a key of a rule whose one changing part the server numbers from a
+//! sequence that cycles, where the rule makes more rows than the sequence gives numbers before it
+//! starts again.
+void addCyclingNumbers(const Scenario &s, const std::vector<std::pair<const TableRule *, RuleKeys>> &read,
+                       long onlyRule, std::vector<NarrowKey> &narrow);
+
 //! The lowest and highest of the numbers the server gives the `rows` rows of a rule from
 //! `numbers`, and the step between two of them.
 std::tuple<long, long, long> takenRange(const ServerNumbers &numbers, qint64 rows);

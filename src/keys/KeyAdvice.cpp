@@ -415,6 +415,13 @@ QString fNarrowKeyText(const NarrowKey &key)
                                               u" out, but they take no null and have no default: the database refuses "
                                               "every row without them."_s);
     }
+    if (!key.cycling.isEmpty()) {
+        return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
+               u" rows, but its key "_s + key.columns.join(u", "_s) + u" leaves "_s + key.cycling +
+               u" to a sequence that cycles, which gives only "_s + QString::number(key.capacity) +
+               (key.capacity == 1 ? u" number"_s : u" different numbers"_s) +
+               u" before it starts again: the key would repeat."_s;
+    }
     if (key.leftOut) {
         return u"The rule for table "_s + key.table + u" makes "_s + QString::number(key.rows) +
                u" rows, but it leaves "_s +
@@ -724,6 +731,11 @@ QString fNarrowKeyAdvice(const NarrowKey &key)
     }
     if (!key.onlyConstant.isEmpty() && others.isEmpty() && key.otherRule == 0 && key.defaultColumn.isEmpty()) {
         return oneRowPerRule(key.onlyConstant);
+    }
+    if (!key.cycling.isEmpty()) {
+        return u"Make at most "_s + QString::number(key.capacity) +
+               u" rows in the rule, or, in the rule editor, make "_s + key.cycling +
+               u" Included on its Properties tab and give it values of its own."_s;
     }
     if (key.leftOut) {
         return u"In the rule editor, make "_s + (others.size() == 1 ? u"the column "_s : u"the columns "_s) +

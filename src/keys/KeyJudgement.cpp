@@ -718,6 +718,7 @@ std::vector<NarrowKey> fNarrowKeys(db::Database &db, long dbsId, long tsoId, con
         read.emplace_back(&rule, std::move(keys));
     }
     numberLeftOutColumns(s, read);
+    addCyclingNumbers(s, read, onlyRule, narrow);
     std::vector<WrittenKey> written;
     for (const auto &[rule, keys] : read) {
         const bool judged = onlyRule == 0 || rule->id == onlyRule;

@@ -140,8 +140,72 @@ std::optional<ColumnValues> fDefaultValues(const Scenario &s, const TableRule &r
     return values;
 }
 
+namespace
+{
+
+//! Of a sequence that cycles, how many of its numbers it gives from `first` to its last bound, and
+//! how many in each turn after it starts again.
+std::pair<quint64, quint64> cycleTurns(const ServerNumbers &numbers)
+{
+    const quint64 step = numbers.increment < 0 ? 0 - quint64(numbers.increment) : quint64(numbers.increment);
+    const quint64 span = quint64(numbers.maxValue) - quint64(numbers.minValue);
+    const quint64 left = numbers.increment > 0 ? quint64(numbers.maxValue) - quint64(numbers.first)
+                                               : quint64(numbers.first) - quint64(numbers.minValue);
+    return {left / step + 1, span / step + 1};
+}
+
+//! Whether the sequence reaches its bound and starts again within `rows` numbers.
+bool wraps(const ServerNumbers &numbers, qint64 rows)
+{
+    return numbers.cycles && numbers.increment != 0 && quint64(std::max<qint64>(rows, 1)) > cycleTurns(numbers).first;
+}
+
+//! The number the sequence gives after `rows` numbers from `first`.
+std::optional<qint64> numberAfter(const ServerNumbers &numbers, qint64 rows)
+{
+    qint64 following = 0;
+    if (!wraps(numbers, rows + 1)) {
+        if (__builtin_mul_overflow(rows, numbers.increment, &following) ||
+            __builtin_add_overflow(numbers.first, following, &following)) {
+            return std::nullopt;
+        }
+        return following;
+    }
+    const auto [first, turn] = cycleTurns(numbers);
+    const quint64 into = (quint64(rows) - first) % turn;
+    const qint64 restart = numbers.increment > 0 ? numbers.minValue : numbers.maxValue;
+    return qint64(quint64(restart) + into * quint64(numbers.increment));
+}
+
+} // namespace
+
+std::optional<qint64> fRowsBeforeRepeat(const ServerNumbers &numbers)
+{
+    if (!numbers.cycles || numbers.increment == 0) {
+        return std::nullopt;
+    }
+    const auto [first, turn] = cycleTurns(numbers);
+    // Once started again, it gives its first number again only where that lies on its steps from
+    // the bound it starts at.
+    const quint64 step = numbers.increment < 0 ? 0 - quint64(numbers.increment) : quint64(numbers.increment);
+    const quint64 fromBound = numbers.increment > 0 ? quint64(numbers.first) - quint64(numbers.minValue)
+                                                    : quint64(numbers.maxValue) - quint64(numbers.first);
+    quint64 before = turn;
+    if (fromBound % step != 0 && __builtin_add_overflow(first, turn, &before)) {
+        return std::nullopt;
+    }
+    if (before > quint64(std::numeric_limits<qint64>::max())) {
+        return std::nullopt;
+    }
+    return qint64(before);
+}
+
 std::tuple<long, long, long> takenRange(const ServerNumbers &numbers, qint64 rows)
 {
+    if (wraps(numbers, rows)) {
+        // Started again: any of its numbers, those before `first` among them.
+        return {long(numbers.minValue), long(numbers.maxValue), 1L};
+    }
     const qint64 span = (std::max<qint64>(rows, 1) - 1) * numbers.increment;
     qint64 last = 0;
     if (__builtin_add_overflow(numbers.first, span, &last)) {
@@ -166,17 +230,13 @@ void numberLeftOutColumns(Scenario &s, const ReadRules &read)
                 continue;
             }
             if (column.part.serverNumbered) {
-                const ServerNumbers numbers{id, column.part.name, *at, count->increment, true};
+                ServerNumbers numbers{
+                    id, column.part.name, *at, count->increment, true, count->cycles, count->minValue, count->maxValue};
+                at = numberAfter(numbers, std::max<qint64>(rule->rows, 1));
+                // Numbers that start again are not one run of steps: the guard compares them with
+                // no other, and the server tells a repeat.
+                numbers.known = !wraps(numbers, rule->rows);
                 s.serverNumbers[{rule->id, id}] = numbers;
-                const auto [low, high, step] = takenRange(numbers, rule->rows);
-                (void)step;
-                qint64 following = 0;
-                if (__builtin_add_overflow(count->increment > 0 ? qint64(high) : qint64(low), count->increment,
-                                           &following)) {
-                    at.reset();
-                } else {
-                    at = following;
-                }
                 continue;
             }
             if (!count->followsWritten || !column.part.written) {
@@ -194,6 +254,66 @@ void numberLeftOutColumns(Scenario &s, const ReadRules &read)
             } else {
                 at = std::max(*at, highest + 1);
             }
+        }
+    }
+}
+
+void addCyclingNumbers(const Scenario &s, const ReadRules &read, long onlyRule, std::vector<NarrowKey> &narrow)
+{
+    for (const auto &[rule, keys] : read) {
+        if (onlyRule != 0 && rule->id != onlyRule) {
+            continue;
+        }
+        for (size_t k = 0; k < keys.whole.size(); ++k) {
+            // The key repeats with its numbered part only where every other part holds one value
+            // in every row: left to its default, or a constant.
+            const ServerNumbers *cycling = nullptr;
+            QStringList columns;
+            bool fixedBeside = true;
+            for (const long id : columnIds(keys.whole[k])) {
+                const auto found = keys.columns.find(id);
+                if (found == keys.columns.end()) {
+                    fixedBeside = false;
+                    break;
+                }
+                const KeyPart &part = found->second.part;
+                columns << part.name;
+                if (part.serverNumbered) {
+                    const auto numbers = s.serverNumbers.find({rule->id, id});
+                    if (cycling != nullptr || numbers == s.serverNumbers.end() || !numbers->second.cycles) {
+                        fixedBeside = false;
+                        break;
+                    }
+                    cycling = &numbers->second;
+                    continue;
+                }
+                const bool constant = part.onlyConstant || (part.constantOnly && !part.concatenated);
+                if (part.null || part.noValue || (part.written && !constant)) {
+                    fixedBeside = false;
+                    break;
+                }
+            }
+            if (!fixedBeside || cycling == nullptr) {
+                continue;
+            }
+            const std::optional<qint64> before = fRowsBeforeRepeat(*cycling);
+            const long ruleId = rule->id;
+            const bool told = std::any_of(narrow.cbegin(), narrow.cend(), [&](const NarrowKey &key) {
+                return key.rule == ruleId && key.columns == columns;
+            });
+            if (!before || *before >= rule->rows || told) {
+                continue;
+            }
+            NarrowKey found;
+            found.rule = rule->id;
+            found.table = rule->table;
+            found.columns = columns;
+            found.identifier = k < keys.own;
+            found.capacity = *before;
+            found.rows = rule->rows;
+            found.column = -1;
+            found.cycling = cycling->name;
+            narrow.push_back(found);
         }
     }
 }

@@ -34,6 +34,9 @@ struct NarrowKey {
     //! `sources` names where that rule's values come from and `otherSources` this rule's.
     long otherRule = 0;
     QString otherSources;
+    //! The column the rule leaves to a sequence that cycles, which gives `capacity` numbers before
+    //! it gives one again; the key's other columns hold one value in every row.
+    QString cycling;
     //! The rule writes none of its columns: the server gives each the same default in every row.
     bool leftOut = false;
     //! The rule leaves `columns` of the key out, which take no null and have no default: the server

@@ -272,7 +272,9 @@ std::unordered_map<long, KeyPart> readKeyColumns(Scenario &s, const TableRule &r
         } else if (shared && (part.source.fromRowNumber || part.constantOnly) && part.source.parentRule == 0) {
             readRunRule(s, rule, part); // for the values it shares with the other rules
         }
-        if (shared) {
+        // A part the server numbers is read of a table one rule writes too: its sequence may
+        // start again within the rule.
+        if (shared || part.serverNumbered) {
             const auto link = links.constFind(part.column);
             read.columns.emplace(
                 part.column,

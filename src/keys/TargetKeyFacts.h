@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -16,6 +17,11 @@ struct ServerCount {
     //! A value written into the column moves the numbering past it (an auto-increment), where a
     //! sequence goes on from where it stood.
     bool followsWritten = false;
+    //! The numbers a sequence gives lie between its bounds; one that cycles starts again at the
+    //! other bound past its last, so a run of more rows than its numbers repeats them.
+    qint64 minValue = std::numeric_limits<qint64>::min();
+    qint64 maxValue = std::numeric_limits<qint64>::max();
+    bool cycles = false;
 };
 
 //! A column's default as the target's catalogue holds it.

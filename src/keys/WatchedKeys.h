@@ -22,6 +22,10 @@ struct ServerNumbers {
     qint64 first = 1;
     qint64 increment = 1;
     bool known = true;
+    //! Of a sequence that starts again past its bounds: them.
+    bool cycles = false;
+    qint64 minValue = 0;
+    qint64 maxValue = 0;
     bool operator==(const ServerNumbers &) const = default;
 };
 

@@ -249,7 +249,8 @@ std::optional<TextCollation> postgresCollation(db::Database &target, const QStri
 //! or, for a default that names it as text (nextval('name'::text), which records no dependency),
 //! the one that name reaches.
 const QString PostgresSequenceOfColumn =
-    u"select q.s, p.seqincrement, p.seqmin, p.seqmax from (select coalesce(pg_get_serial_sequence(?, ?), "
+    u"select q.s, p.seqincrement, p.seqmin, p.seqmax, case when p.seqcycle then 1 else 0 end from (select "
+    u"coalesce(pg_get_serial_sequence(?, ?), "
     "(select d.refobjid::regclass::text from pg_attrdef ad "
     "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
     "join pg_depend d on d.classid = 'pg_attrdef'::regclass and d.objid = ad.oid "
@@ -271,7 +272,7 @@ std::optional<SequenceOfColumn> postgresSequenceOf(db::Database &target, const Q
         return std::nullopt;
     }
     return SequenceOfColumn{rs.value(0).toString(), rs.value(1).toLongLong(), rs.value(2).toLongLong(),
-                            rs.value(3).toLongLong()};
+                            rs.value(3).toLongLong(), rs.value(4).toInt() != 0};
 }
 
 SequenceStand postgresSequenceStand(db::Database &target, const QString &sequence)
@@ -324,12 +325,21 @@ std::optional<keys::ServerCount> mariaDbSequenceCount(db::Database &target, cons
             return std::nullopt;
         }
     }
-    // Past its bounds a sequence that does not cycle gives no number, and one that cycles starts
-    // again: where it stands is then not where the rows' numbers are.
-    if (increment == 0 || next < rs.value(3).toLongLong() || next > rs.value(4).toLongLong()) {
+    const qint64 lowest = rs.value(3).toLongLong();
+    const qint64 highest = rs.value(4).toLongLong();
+    const bool cycles = rs.value(5).toInt() != 0;
+    if (increment == 0) {
         return std::nullopt;
     }
-    return keys::ServerCount{next, increment, false};
+    if (next < lowest || next > highest) {
+        // Past its bounds a sequence that does not cycle gives no number, and one that cycles
+        // starts again at the other bound.
+        if (!cycles) {
+            return std::nullopt;
+        }
+        next = increment > 0 ? lowest : highest;
+    }
+    return keys::ServerCount{next, increment, false, lowest, highest, cycles};
 }
 
 //! A default as PostgreSQL's catalogue writes it: a literal number, Boolean or quoted literal
@@ -396,10 +406,19 @@ void askPostgres(db::Database &target, const db::ServerNames &names, const Asked
                 const qint64 increment = sequence->increment;
                 const SequenceStand last = postgresSequenceStand(target, sequence->name);
                 qint64 next = last.lastValue;
-                // A sequence past its end gives no number: what it stands at is then not the next.
-                if (!last.isCalled || !__builtin_add_overflow(next, increment, &next)) {
-                    facts.numbering[{table.id, column.id}] = {next, increment, false};
+                const bool past = last.isCalled && __builtin_add_overflow(next, increment, &next);
+                if (increment == 0 || (past && !sequence->cycles)) {
+                    // A sequence past its end gives no number: what it stands at is then not the next.
+                    continue;
                 }
+                if (past || next < sequence->minValue || next > sequence->maxValue) {
+                    if (!sequence->cycles) {
+                        continue;
+                    }
+                    next = increment > 0 ? sequence->minValue : sequence->maxValue;
+                }
+                facts.numbering[{table.id, column.id}] = {
+                    next, increment, false, sequence->minValue, sequence->maxValue, sequence->cycles};
             }
             continue;
         }

@@ -59,6 +59,7 @@ struct SequenceOfColumn {
     qint64 increment = 1;
     qint64 minValue = 0;
     qint64 maxValue = 0;
+    bool cycles = false;
 };
 
 //! Where a sequence stands: its last value, and whether that was given.

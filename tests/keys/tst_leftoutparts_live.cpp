@@ -126,6 +126,8 @@ private slots:
     void aKeyColumnLeftOutThatTakesNoNullRepeatsNothing();
     void theServersNumbersStartWhereItsNumberingStands_data();
     void theServersNumbersStartWhereItsNumberingStands();
+    void aSequenceThatCyclesGivesOnlyItsOwnNumbers_data();
+    void aSequenceThatCyclesGivesOnlyItsOwnNumbers();
     void aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data();
     void aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt();
     void aConstantDefaultOfEveryTypeIsComparedBeforeTheRun_data();
@@ -537,6 +539,69 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands()
     // second's before it stay.
     const int sent = end.message.startsWith(u"Row "_s) ? 5 + end.message.section(u' ', 1, 1).toInt() - 1 : 0;
     QCOMPARE(end.stored, held + sent);
+}
+
+void tst_LeftOutPartsLive::aSequenceThatCyclesGivesOnlyItsOwnNumbers_data()
+{
+    QTest::addColumn<LiveServerKind>("server");
+    //! "%1" the schema: the sequence s, and table t (id, v) whose id takes its next value.
+    QTest::addColumn<QStringList>("ddl");
+    QTest::addColumn<int>("rows");
+    //! How the message begins; empty: every row stored.
+    QTest::addColumn<QString>("told");
+    const auto rows = [](LiveServerKind kind, const char *name, const QStringList &ddl, int rows, const QString &told) {
+        QTest::addRow("%s: %s", qPrintable(liveServer(kind).name), name) << kind << ddl << rows << told;
+    };
+    const QString maria = u"create table %1.t (id integer default nextval(%1.s) %2, v integer%3)"_s;
+    const QString pg = u"create table %1.t (id integer default nextval('%1.s') %2, v integer%3)"_s;
+    const auto table = [](const QString &ddl, const QString &sequence, bool withV = false) {
+        return QStringList{sequence, withV ? ddl.arg(u"%1"_s, QString(), u", primary key (id, v)"_s)
+                                           : ddl.arg(u"%1"_s, u"primary key"_s, QString())};
+    };
+    const QString threeTold = u"The rule for table t makes 5 rows, but its key id leaves id to a sequence that "
+                              "cycles, which gives only 3 different numbers before it starts again"_s;
+    const QString mariaThree = u"create sequence %1.s start with 1 maxvalue 3 cycle"_s;
+    rows(LiveServerKind::MariaDB, "1-3 cycling, 5 rows", table(maria, mariaThree), 5, threeTold);
+    rows(LiveServerKind::MariaDB, "1-3 cycling, 3 rows", table(maria, mariaThree), 3, {});
+    rows(LiveServerKind::MariaDB, "1-3 cycling without a cache, 5 rows",
+         table(maria, u"create sequence %1.s start with 1 maxvalue 3 nocache cycle"_s), 5, threeTold);
+    // Written beside the key's other part, the numbers that come round again make no repeat.
+    rows(LiveServerKind::MariaDB, "1-3 cycling beside v written, 5 rows", table(maria, mariaThree, true), 5, {});
+    // From 2 by threes to 10: 2, 5, 8, then 1, 4, 7, 10 and 1 again.
+    const QString byThrees = u"create sequence %1.s start with 2 minvalue 1 maxvalue 10 increment by 3 nocache cycle"_s;
+    rows(LiveServerKind::MariaDB, "2-10 by threes cycling, 7 rows", table(maria, byThrees), 7, {});
+    rows(LiveServerKind::MariaDB, "2-10 by threes cycling, 8 rows", table(maria, byThrees), 8,
+         u"The rule for table t makes 8 rows, but its key id leaves id to a sequence that cycles, which gives only 7 "
+         "different numbers before it starts again"_s);
+    const QString pgThree = u"create sequence %1.s maxvalue 3 cycle"_s;
+    rows(LiveServerKind::PostgreSQL, "1-3 cycling, 5 rows", table(pg, pgThree), 5, threeTold);
+    rows(LiveServerKind::PostgreSQL, "1-3 cycling, 3 rows", table(pg, pgThree), 3, {});
+    rows(LiveServerKind::PostgreSQL, "1-3 cycling beside v written, 5 rows", table(pg, pgThree, true), 5, {});
+    rows(LiveServerKind::PostgreSQL, "-1 to -3 cycling, 5 rows",
+         table(pg, u"create sequence %1.s increment by -1 minvalue -3 maxvalue -1 cycle"_s), 5, threeTold);
+}
+
+void tst_LeftOutPartsLive::aSequenceThatCyclesGivesOnlyItsOwnNumbers()
+{
+    QFETCH(LiveServerKind, server);
+    QFETCH(QStringList, ddl);
+    QFETCH(int, rows);
+    QFETCH(QString, told);
+    KESTROVA_REQUIRE_SERVER(server);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    const auto schema = readLiveSchema(server, Schema, ddl, {u"t"_s});
+    createRunScenario();
+    setRunQuantity(rows);
+    setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
+
+    RunEnd end;
+    runAndCheck(*schema, f, told, rows, end);
+    if (QTest::currentTestFailed() || told.isEmpty()) {
+        return;
+    }
+    // Told before the run: nothing was sent, and no "Duplicate entry" reached the user.
+    QCOMPARE(end.stored, 0);
 }
 
 void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt_data()
