@@ -51,6 +51,38 @@ inline void readKeyFromFile(long ttr, long col, long tab, const QString &path)
     readKeyFromFile(tcr, ttr, col, tab, path);
 }
 
+//! The run scenario's column rule of `column` in table t: of the rule given, or of the first.
+inline void setColumnRule(const QString &column, const QString &field, const QVariant &value, long rule = 0)
+{
+    using namespace Qt::StringLiterals;
+    const db::Recordset found = columnRuleOf(column, u"t"_s);
+    QVERIFY(!found.eof());
+    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [%1] = ? where [FK TTR Id] = ? and "
+                               "[FK TAB Id] = ? and [FK COL Id] = ?"_s.arg(field),
+                               {value, rule != 0 ? qlonglong(rule) : found.value(1), found.value(2), found.value(3)});
+}
+
+//! A second rule of table t, a copy of the first rule (the one that writes `column`) written after
+//! it: its Id.
+inline long secondRule(const QString &column)
+{
+    using namespace Qt::StringLiterals;
+    const qlonglong rule = columnRuleOf(column, u"t"_s).value(1).toLongLong();
+    const qlonglong copy = rule + 1000;
+    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
+        const bool tableRule = table == u"TSO Insert Table Rule"_s;
+        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
+        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
+                                   {rule});
+        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
+        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + 1000"_s
+                                             : u"update [copied] set [Id] = [Id] + 1000"_s);
+        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
+        GenerationFixture::execute(u"drop table [copied]"_s);
+    }
+    return long(copy);
+}
+
 //! The run scenario's column rule of a column of one table: its Id, table rule, table and column.
 struct RuleOfColumn {
     long id = 0;

@@ -16,35 +16,6 @@ namespace
 
 const QString Schema = u"defaultsofeverytype"_s;
 
-//! The run scenario's column rule of `column` in table t: the rule given, or the first.
-void setColumnRule(const QString &column, const QString &field, const QVariant &value, long rule = 0)
-{
-    const db::Recordset found = columnRuleOf(column, u"t"_s);
-    QVERIFY(!found.eof());
-    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [%1] = ? where [FK TTR Id] = ? and "
-                               "[FK TAB Id] = ? and [FK COL Id] = ?"_s.arg(field),
-                               {value, rule != 0 ? qlonglong(rule) : found.value(1), found.value(2), found.value(3)});
-}
-
-//! A second rule of table t, a copy of its first written after it: its Id.
-long secondRule()
-{
-    const qlonglong rule = columnRuleOf(u"b"_s, u"t"_s).value(1).toLongLong();
-    const qlonglong copy = rule + 1000;
-    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
-        const bool tableRule = table == u"TSO Insert Table Rule"_s;
-        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
-        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
-                                   {rule});
-        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
-        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + 1000"_s
-                                             : u"update [copied] set [Id] = [Id] + 1000"_s);
-        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
-        GenerationFixture::execute(u"drop table [copied]"_s);
-    }
-    return long(copy);
-}
-
 } // namespace
 
 //! A constant default of a type of the server's own (an enum's member, a set, a year) or a
@@ -122,7 +93,7 @@ void tst_DefaultsOfEveryTypeLive::aDefaultBesideAWrittenPartIsComparedByItsValue
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
     setColumnRule(u"b"_s, u"Start Range"_s, 1);
     setColumnRule(u"b"_s, u"End Range"_s, 5);
-    const long second = secondRule();
+    const long second = secondRule(u"b"_s);
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
     const bool fromFile = constant.startsWith(u"file:"_s);
     if (fromFile) {

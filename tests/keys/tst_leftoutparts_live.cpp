@@ -46,38 +46,6 @@ QStringList rowLines(const QString &text)
     return lines.mid(2);
 }
 
-//! The run scenario's column rule of `column` in table t: the rule given, or the first.
-void setColumnRule(const QString &column, const QString &field, const QVariant &value, long rule = 0)
-{
-    const db::Recordset found = columnRuleOf(column, u"t"_s);
-    QVERIFY(!found.eof());
-    GenerationFixture::execute(u"update [TSO Insert Column Rule] set [%1] = ? where [FK TTR Id] = ? and "
-                               "[FK TAB Id] = ? and [FK COL Id] = ?"_s.arg(field),
-                               {value, rule != 0 ? qlonglong(rule) : found.value(1), found.value(2), found.value(3)});
-}
-
-//! A second rule of table t, a copy of its first written after it: its Id.
-long secondRule()
-{
-    const db::Recordset first = columnRuleOf(u"v"_s, u"t"_s);
-    const qlonglong rule = first.value(1).toLongLong();
-    const qlonglong copy = rule + 1000;
-    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
-        const QString key = table == u"TSO Insert Table Rule"_s ? u"Id"_s : u"FK TTR Id"_s;
-        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
-                                   {rule});
-        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
-        if (table == u"TSO Insert Column Rule"_s) {
-            GenerationFixture::execute(u"update [copied] set [Id] = [Id] + 1000"_s);
-        } else {
-            GenerationFixture::execute(u"update [copied] set [Sort Order] = [Sort Order] + 1000"_s);
-        }
-        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
-        GenerationFixture::execute(u"drop table [copied]"_s);
-    }
-    return long(copy);
-}
-
 //! How a run into the server ended.
 struct RunEnd {
     bool ran = false;
@@ -187,7 +155,7 @@ void tst_LeftOutPartsLive::aLeftOutPartIsWhatTheServerFillsItWith()
     if (numbered) {
         // The first rule leaves id to the server; the second writes it.
         setColumnRule(u"id"_s, u"Flag Exclude"_s, 1);
-        const long second = secondRule();
+        const long second = secondRule(u"v"_s);
         setColumnRule(u"id"_s, u"Flag Exclude"_s, 0, second);
         if (kind == u"numbered apart"_s) {
             setColumnRule(u"id"_s, u"Start Range"_s, 101, second);
@@ -254,7 +222,7 @@ void tst_LeftOutPartsLive::aKeyWhoseNullsAreOneValueRepeatsWithThem()
     setColumnRule(u"a"_s, u"End Range"_s, 5);
     setColumnRule(u"b"_s, u"Flag Exclude"_s, 1);
     if (twoRules) {
-        secondRule();
+        secondRule(u"v"_s);
     }
 
     RunEnd end;
@@ -519,7 +487,7 @@ void tst_LeftOutPartsLive::theServersNumbersStartWhereItsNumberingStands()
         setColumnRule(u"id"_s, u"Start Range"_s, written.section(u'-', 0, 0).toLongLong());
         setColumnRule(u"id"_s, u"End Range"_s, written.section(u'-', 1, 1).toLongLong());
     }
-    const long second = secondRule();
+    const long second = secondRule(u"v"_s);
     setColumnRule(u"id"_s, u"Flag Exclude"_s, writtenFirst ? 1 : 0, second);
     if (written.contains(u',')) {
         const db::Recordset id = columnRuleOf(u"id"_s, u"t"_s);
@@ -651,7 +619,7 @@ void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
     setColumnRule(u"b"_s, u"Start Range"_s, 1);
     setColumnRule(u"b"_s, u"End Range"_s, 5);
-    const long second = secondRule();
+    const long second = secondRule(u"v"_s);
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
     if (constant.isEmpty()) {
         setColumnRule(u"a"_s, u"Start Range"_s, 1, second);
@@ -726,7 +694,7 @@ void tst_LeftOutPartsLive::aConstantDefaultOfEveryTypeIsComparedBeforeTheRun()
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
     setColumnRule(u"b"_s, u"Start Range"_s, 1);
     setColumnRule(u"b"_s, u"End Range"_s, 5);
-    const long second = secondRule();
+    const long second = secondRule(u"v"_s);
     setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
     const bool fromFile = constant.startsWith(u"file:"_s);
     if (fromFile) {
