@@ -478,13 +478,10 @@ DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules,
         return size_t(rule - rules.cbegin());
     };
     RefusedColumns refused = refusedColumnsOf(e);
-    if (refused.primaryKey && pass.target != nullptr) {
-        // Asked only when a row is refused: the run itself pays nothing for it.
-        try {
-            refused.columns = pass.target->primaryKey(pass.run.statementOwner, pass.run.statementTable);
-        } catch (const Error &) {
-            // A catalogue that cannot tell leaves the server's words alone.
-        }
+    if (refused.primaryKey && pass.run.questions) {
+        // Asked only when a row is refused: the run itself pays nothing for it. A catalogue that
+        // cannot tell leaves the server's words alone.
+        refused.columns = pass.run.questions->primaryKey(pass.run.statementOwner, pass.run.statementTable);
     }
     const QString tableName = gRS2.text(u"Name"_s);
     QStringList names;

@@ -4,6 +4,7 @@
 #include "keys/CharacterWeights.h"
 #include "platform/Errors.h"
 #include "platform/ServerNames.h"
+#include "target/KeyFactsRead.h"
 #include "target/WeightsRead.h"
 
 #include <QRegularExpression>
@@ -59,6 +60,19 @@ struct TargetQuestions::Shared {
         return std::nullopt;
     }
 
+    //! A question whose refusal is not said, since the caller then asks it otherwise and says that.
+    template <typename Asking> auto attempt(Asking asking) -> std::optional<decltype(asking(*target))>
+    {
+        if (target == nullptr) {
+            return std::nullopt;
+        }
+        try {
+            return asking(*target);
+        } catch (const Error &) {
+            return std::nullopt;
+        }
+    }
+
     void said(FailedQuestion failure)
     {
         {
@@ -81,6 +95,10 @@ namespace
 {
 
 using Shared = TargetQuestions::Shared;
+using keyFactsRead::mariaDbSequence;
+using keyFactsRead::postgresSequenceOf;
+using keyFactsRead::postgresSequenceStand;
+using keyFactsRead::wholeNumber;
 
 //! The weights read while the program runs, by the server, its version and the collation: read
 //! once, whatever the runs that need them, and no more collations kept than a few servers use.
@@ -242,242 +260,6 @@ std::optional<TextCollation> postgresCollation(db::Database &target, const QStri
         return std::nullopt;
     }
     return TextCollation::icu(rs.value(2).toString(), padded, collation);
-}
-
-//! The sequence behind a column: serial's and an identity's own (the server knows them as the
-//! column's), else the one its default takes its next value from: the one the default depends on,
-//! or, for a default that names it as text (nextval('name'::text), which records no dependency),
-//! the one that name reaches.
-const QString PostgresSequenceOfColumn =
-    u"select q.s, p.seqincrement, p.seqmin, p.seqmax, case when p.seqcycle then 1 else 0 end from (select "
-    u"coalesce(pg_get_serial_sequence(?, ?), "
-    "(select d.refobjid::regclass::text from pg_attrdef ad "
-    "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
-    "join pg_depend d on d.classid = 'pg_attrdef'::regclass and d.objid = ad.oid "
-    "and d.refclassid = 'pg_class'::regclass "
-    "join pg_class c on c.oid = d.refobjid and c.relkind = 'S' "
-    "where ad.adrelid = ?::regclass and a.attname = ? order by d.refobjid limit 1), "
-    "(select to_regclass(replace(substring(pg_get_expr(ad.adbin, ad.adrelid) from "
-    "'^nextval\\(\\(?''((?:[^'']|'''')+)''::'), '''''', ''''))::text from pg_attrdef ad "
-    "join pg_attribute a on a.attrelid = ad.adrelid and a.attnum = ad.adnum "
-    "where ad.adrelid = ?::regclass and a.attname = ?)) as s) q "
-    "join pg_sequence p on p.seqrelid = q.s::regclass"_s;
-
-//! The sequence of the column, with its increment and bounds; none where the column has none.
-std::optional<SequenceOfColumn> postgresSequenceOf(db::Database &target, const QString &table, const QString &column)
-{
-    const db::Recordset rs =
-        target.openRecordset(PostgresSequenceOfColumn, {table, column, table, column, table, column});
-    if (rs.eof() || rs.value(0).isNull()) {
-        return std::nullopt;
-    }
-    return SequenceOfColumn{rs.value(0).toString(), rs.value(1).toLongLong(), rs.value(2).toLongLong(),
-                            rs.value(3).toLongLong(), rs.value(4).toInt() != 0};
-}
-
-SequenceStand postgresSequenceStand(db::Database &target, const QString &sequence)
-{
-    const db::Recordset last =
-        target.openRecordset(u"select last_value, case when is_called then 1 else 0 end from "_s + sequence);
-    return {last.value(0).toLongLong(), last.value(1).toInt() != 0};
-}
-
-//! A whole number the server gave back, a fraction taken up (highest) or down (lowest) to the
-//! next whole number.
-qint64 wholeNumber(const QVariant &value, bool up)
-{
-    bool whole = false;
-    const qint64 number = value.toLongLong(&whole);
-    if (whole) {
-        return number;
-    }
-    const double fraction = up ? std::ceil(value.toDouble()) : std::floor(value.toDouble());
-    return qint64(
-        std::clamp(fraction, double(std::numeric_limits<qint64>::min()), double(std::numeric_limits<qint64>::max())));
-}
-
-//! The sequence a MariaDB default takes the next value of, named as the server writes a name;
-//! empty for any other default.
-QString mariaDbSequence(const QString &columnDefault)
-{
-    static const QRegularExpression nextValue(u"^nextval\\((`(?:[^`]|``)+`(?:\\.`(?:[^`]|``)+`)?)\\)$"_s);
-    const QRegularExpressionMatch match = nextValue.match(columnDefault);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-//! Where a MariaDB sequence stands: the number its next value gives and its step; none where it
-//! gives no more. The numbers it holds in hand (its cache, 1000 by default) are past what it
-//! stores as not cached, and no other session can see which it has given: such a sequence is
-//! asked for one number, and a row takes the next after it.
-std::optional<keys::ServerCount> mariaDbSequenceCount(db::Database &target, const QString &sequence)
-{
-    const db::Recordset rs = target.openRecordset(
-        u"select next_not_cached_value, increment, cache_size, minimum_value, maximum_value, cycle_option from "_s +
-        sequence);
-    if (rs.eof()) {
-        return std::nullopt;
-    }
-    const qint64 increment = rs.value(1).toLongLong();
-    qint64 next = rs.value(0).toLongLong();
-    if (rs.value(2).toLongLong() > 1) {
-        const QVariant given = target.scalar(u"select nextval("_s + sequence + u')');
-        if (given.isNull() || __builtin_add_overflow(given.toLongLong(), increment, &next)) {
-            return std::nullopt;
-        }
-    }
-    const qint64 lowest = rs.value(3).toLongLong();
-    const qint64 highest = rs.value(4).toLongLong();
-    const bool cycles = rs.value(5).toInt() != 0;
-    if (increment == 0) {
-        return std::nullopt;
-    }
-    if (next < lowest || next > highest) {
-        // Past its bounds a sequence that does not cycle gives no number, and one that cycles
-        // starts again at the other bound.
-        if (!cycles) {
-            return std::nullopt;
-        }
-        next = increment > 0 ? lowest : highest;
-    }
-    return keys::ServerCount{next, increment, false, lowest, highest, cycles};
-}
-
-//! A default as PostgreSQL's catalogue writes it: a literal number, Boolean or quoted literal
-//! cast to a type is a constant; a null is none; anything else (a function, a sum) an expression.
-std::optional<keys::ColumnDefault> postgresDefault(const QString &expression)
-{
-    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?$"_s);
-    static const QRegularExpression quoted(u"^'((?:[^']|'')*)'::[a-z0-9_ .\"]+(\\([0-9, ]+\\))?(\\[\\])?$"_s);
-    if (expression.startsWith(u"NULL"_s)) {
-        return std::nullopt;
-    }
-    keys::ColumnDefault value{true, expression, expression};
-    if (number.match(expression).hasMatch() || expression == u"true"_s || expression == u"false"_s) {
-        return value;
-    }
-    if (const QRegularExpressionMatch literal = quoted.match(expression); literal.hasMatch()) {
-        value.value = literal.captured(1).replace(u"''"_s, u"'"_s);
-        return value;
-    }
-    value.constant = false;
-    return value;
-}
-
-//! The same as MariaDB's catalogue writes it: a number, or a text in quotes; NULL for none.
-std::optional<keys::ColumnDefault> mariaDbDefault(const QVariant &expression)
-{
-    static const QRegularExpression number(u"^-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"_s);
-    static const QRegularExpression quoted(u"^'((?:[^'\\\\]|''|\\\\.)*)'$"_s);
-    const QString written = expression.toString();
-    if (expression.isNull() || written == u"NULL"_s) {
-        return std::nullopt;
-    }
-    keys::ColumnDefault value{true, written, written};
-    if (number.match(written).hasMatch()) {
-        return value;
-    }
-    if (const QRegularExpressionMatch literal = quoted.match(written); literal.hasMatch()) {
-        static const QRegularExpression escaped(u"\\\\(.)"_s);
-        value.value = literal.captured(1).replace(u"''"_s, u"'"_s).replace(escaped, u"\\1"_s);
-        return value;
-    }
-    value.constant = false;
-    return value;
-}
-
-void askPostgres(db::Database &target, const db::ServerNames &names, const AskedTable &table,
-                 keys::TargetKeyFacts &facts)
-{
-    const QString &owner = table.owner;
-    const QString qualified = names.qualifiedTable(owner, table.name);
-    QHash<QString, QString> defaults;
-    for (db::Recordset rs = target.openRecordset(
-             u"select a.attname, pg_get_expr(ad.adbin, ad.adrelid) from pg_attrdef ad join pg_attribute a on "
-             "a.attrelid = ad.adrelid and a.attnum = ad.adnum where ad.adrelid = ?::regclass and "
-             "a.attgenerated = ''"_s,
-             {qualified});
-         !rs.eof(); rs.moveNext()) {
-        defaults.insert(rs.value(0).toString(), rs.value(1).toString());
-    }
-    for (const AskedColumn &column : table.columns) {
-        const QString name = names.catalogueColumn(owner, table.name, column.name);
-        if (column.numbered) {
-            if (const std::optional<SequenceOfColumn> sequence = postgresSequenceOf(target, qualified, name)) {
-                const qint64 increment = sequence->increment;
-                const SequenceStand last = postgresSequenceStand(target, sequence->name);
-                qint64 next = last.lastValue;
-                const bool past = last.isCalled && __builtin_add_overflow(next, increment, &next);
-                if (increment == 0 || (past && !sequence->cycles)) {
-                    // A sequence past its end gives no number: what it stands at is then not the next.
-                    continue;
-                }
-                if (past || next < sequence->minValue || next > sequence->maxValue) {
-                    if (!sequence->cycles) {
-                        continue;
-                    }
-                    next = increment > 0 ? sequence->minValue : sequence->maxValue;
-                }
-                facts.numbering[{table.id, column.id}] = {
-                    next, increment, false, sequence->minValue, sequence->maxValue, sequence->cycles};
-            }
-            continue;
-        }
-        if (const auto found = defaults.constFind(name); found != defaults.cend()) {
-            if (const std::optional<keys::ColumnDefault> value = postgresDefault(*found)) {
-                facts.defaults[{table.id, column.id}] = *value;
-            }
-        }
-    }
-}
-
-void askMariaDb(db::Database &target, const AskedTable &table, keys::TargetKeyFacts &facts)
-{
-    QVariantList params{table.name};
-    const QString schema =
-        modDatabaseMaintenance::ownerSchema(modDatabaseMaintenance::ServerKind::MariaDB, table.owner, params);
-    std::optional<keys::ServerCount> count;
-    const QVariant counter = target.scalar(
-        u"select auto_increment from information_schema.tables where table_name = ? and table_schema = "_s + schema,
-        params);
-    if (!counter.isNull()) {
-        // A row the server numbers takes the first number from the counter on that its step and
-        // offset give.
-        const qint64 step = std::max<qint64>(1, target.scalar(u"select @@auto_increment_increment"_s).toLongLong());
-        const qint64 offset = target.scalar(u"select @@auto_increment_offset"_s).toLongLong();
-        qint64 next = counter.toLongLong();
-        if (step > 1 && offset >= 1 && offset <= step) {
-            next += ((offset - next) % step + step) % step;
-        }
-        count = keys::ServerCount{next, step, true};
-    }
-    for (db::Recordset rs = target.openRecordset(u"select column_name, column_default, lower(extra) like "
-                                                 "'%auto_increment%' from information_schema.columns where "
-                                                 "table_name = ? and table_schema = "_s +
-                                                     schema,
-                                                 params);
-         !rs.eof(); rs.moveNext()) {
-        const QString name = rs.value(0).toString();
-        const auto column = std::find_if(table.columns.cbegin(), table.columns.cend(), [&name](const AskedColumn &c) {
-            return c.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (column == table.columns.cend()) {
-            continue;
-        }
-        if (rs.value(2).toInt() != 0) {
-            if (count) {
-                facts.numbering[{table.id, column->id}] = *count;
-            }
-        } else if (const QString sequence = mariaDbSequence(rs.value(1).toString());
-                   column->numbered && !sequence.isEmpty()) {
-            if (const std::optional<keys::ServerCount> next = mariaDbSequenceCount(target, sequence)) {
-                facts.numbering[{table.id, column->id}] = *next;
-            }
-        } else if (!column->numbered) {
-            if (const std::optional<keys::ColumnDefault> value = mariaDbDefault(rs.value(1))) {
-                facts.defaults[{table.id, column->id}] = *value;
-            }
-        }
-    }
 }
 
 } // namespace
@@ -650,14 +432,30 @@ keys::TargetKeyFacts TargetQuestions::keyFacts(const std::vector<AskedTable> &ta
         return facts;
     }
     const db::ServerNames names(*target);
+    const bool postgres = kind == modDatabaseMaintenance::ServerKind::PostgreSQL;
+    // Every table at once, in a few selects. Where that is refused (a table dropped since the
+    // definition was read, a catalogue the user may not read), each table is asked alone, so that
+    // the others are still known and the one that cannot be read is said.
+    if (m_shared->attempt([&](db::Database &server) {
+            if (postgres) {
+                keyFactsRead::askPostgresTogether(server, names, tables, facts);
+            } else {
+                keyFactsRead::askMariaDbTogether(server, tables, facts);
+            }
+            return true;
+        })) {
+        return facts;
+    }
+    facts.numbering.clear();
+    facts.defaults.clear();
     for (const AskedTable &table : tables) {
         // A catalogue the user may not read: its numbering and defaults are not known, and the run
         // watches what depends on them.
         m_shared->ask(u"the numbering and defaults of table "_s + table.name, [&](db::Database &server) {
-            if (kind == modDatabaseMaintenance::ServerKind::PostgreSQL) {
-                askPostgres(server, names, table, facts);
+            if (postgres) {
+                keyFactsRead::askPostgres(server, names, table, facts);
             } else {
-                askMariaDb(server, table, facts);
+                keyFactsRead::askMariaDb(server, table, facts);
             }
             return true;
         });
@@ -715,6 +513,14 @@ std::optional<qint64> TargetQuestions::mariaDbSequenceIncrement(const QString &s
     return m_shared->ask(u"the step of sequence "_s + sequence, [&](db::Database &target) {
         return target.scalar(u"select increment from "_s + sequence).toLongLong();
     });
+}
+
+QStringList TargetQuestions::primaryKey(const QString &owner, const QString &table) const
+{
+    return m_shared
+        ->ask(u"the primary key of table "_s + table,
+              [&](db::Database &target) { return target.primaryKey(owner, table); })
+        .value_or(QStringList());
 }
 
 } // namespace kestrova::target

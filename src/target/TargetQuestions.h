@@ -3,9 +3,11 @@
 #include "keys/TargetKeyFacts.h"
 #include "keys/TextCollation.h"
 #include "platform/Database.h"
+#include "target/KeyFactsRead.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -30,42 +32,11 @@ struct FailedQuestion {
     QString told() const;
 };
 
-//! A column whose default or numbering the run's start asks of the target.
-struct AskedColumn {
-    long id = 0;
-    QString name;
-    bool numbered = false;
-};
-
-//! A table the scenario's rules write, named as its statements name its owner, with the columns
-//! that a rule may leave out.
-struct AskedTable {
-    long id = 0;
-    QString owner;
-    QString name;
-    std::vector<AskedColumn> columns;
-};
-
 //! A table whose text columns hold no collation in the definition, and those columns by name.
 struct CollationTable {
     QString owner;
     QString name;
     QHash<QString, long> columns;
-};
-
-//! A sequence behind a column: its name as the server writes it, its step and bounds.
-struct SequenceOfColumn {
-    QString name;
-    qint64 increment = 1;
-    qint64 minValue = 0;
-    qint64 maxValue = 0;
-    bool cycles = false;
-};
-
-//! Where a sequence stands: its last value, and whether that was given.
-struct SequenceStand {
-    qint64 lastValue = 0;
-    bool isCalled = false;
 };
 
 //! The servers whose catalogue tells the types a number does not reach.
@@ -120,6 +91,9 @@ public:
     //! The sequence a MariaDB column's default takes its next value from, named as the server
     //! writes a name; empty where its default is another.
     QString mariaDbSequenceOfColumn(const QString &table, const QString &column) const;
+    //! The columns of a table's primary key, as the catalogue names them; none where it cannot tell.
+    //! Asked when the server refuses a row by its primary key, to name the key's columns.
+    QStringList primaryKey(const QString &owner, const QString &table) const;
     //! The step of a MariaDB sequence.
     std::optional<qint64> mariaDbSequenceIncrement(const QString &sequence) const;
 
