@@ -4,9 +4,11 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/uscript.h>
 #include <unicode/uset.h>
 
 #include <array>
+#include <optional>
 
 namespace kestrova::target::weightsRead
 {
@@ -288,123 +290,6 @@ QList<int> tailoredCharacters(db::Database &target, const Weigher &weigher)
     return tailored;
 }
 
-//! Letters that the collation weighs together as one: pairs, and pairs with a third letter, among
-//! the ASCII letters and the characters whose weights the collation tailors from its root's. One of
-//! Latin letters is kept with its weights; the characters past the Latin ones of any other are
-//! returned, to be weighed whole by the server, whose contractions in those scripts may run longer
-//! than three.
-std::vector<char32_t> addContractions(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
-{
-    constexpr int PastLatin = 0x250;
-    // Past this many, a tailoring's characters are weighed whole without looking for their pairs.
-    constexpr qsizetype MostPaired = 1000;
-    QList<int> candidates;
-    for (int c = 'A'; c <= 'z'; ++c) {
-        if (c <= 'Z' || c >= 'a') {
-            candidates << c;
-        }
-    }
-    std::vector<char32_t> whole;
-    const QList<int> tailored = tailoredCharacters(target, weigher);
-    for (const int c : tailored) {
-        if (tailored.size() > MostPaired && c >= PastLatin) {
-            whole.push_back(char32_t(c));
-        } else if (!candidates.contains(c)) {
-            candidates << c;
-        }
-    }
-    const auto weighedWhole = [&](std::initializer_list<int> letters) {
-        bool past = false;
-        for (const int c : letters) {
-            if (c >= PastLatin) {
-                whole.push_back(char32_t(c));
-                past = true;
-            }
-        }
-        return past;
-    };
-    const QString letters = charactersTable(weigher, candidates);
-    QList<std::pair<int, int>> pairs;
-    for (db::Recordset rs = pairsNotWeighedApart(target, weigher, letters); !rs.eof(); rs.moveNext()) {
-        const int a = rs.value(0).toInt();
-        const int b = rs.value(1).toInt();
-        if (!weighedWhole({a, b})) {
-            pairs.append({a, b});
-            weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)),
-                                        unitsOfRow(rs, 2, weigher.levels.size()));
-        }
-    }
-    if (pairs.isEmpty()) {
-        return whole;
-    }
-    QStringList pairRows;
-    for (const auto &[a, b] : pairs) {
-        pairRows << u"select "_s + QString::number(a) + u" n, "_s + QString::number(b) + u" m, concat("_s +
-                        weigher.character(QString::number(a)) + u", "_s + weigher.character(QString::number(b)) +
-                        u") collate "_s + weigher.collation + u" x"_s;
-    }
-    const QString triple = u"concat(p.x, c.x)"_s;
-    db::Recordset rs = target.openRecordset(
-        u"select p.n, p.m, c.n, "_s + weigher.weights(triple) + u" from ("_s + pairRows.join(u" union all "_s) +
-        u") p, "_s + letters + u" c where "_s + firstLevel(weigher, triple) + u" <> concat("_s +
-        firstLevel(weigher, u"p.x"_s) + u", "_s + firstLevel(weigher, u"c.x"_s) + u")"_s);
-    for (; !rs.eof(); rs.moveNext()) {
-        const int a = rs.value(0).toInt();
-        const int b = rs.value(1).toInt();
-        const int c = rs.value(2).toInt();
-        if (!weighedWhole({c})) {
-            weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)) + QChar(char16_t(c)),
-                                        unitsOfRow(rs, 3, weigher.levels.size()));
-        }
-    }
-    for (auto c = weights.contractions.cbegin(); c != weights.contractions.cend(); ++c) {
-        if (!weights.contractionStarts.contains(c.key().front())) {
-            weights.contractionStarts += c.key().front();
-        }
-    }
-    return whole;
-}
-
-//! The characters that a collation of a character set of its own weighs with their neighbours
-//! (tis620's Thai vowels, written before their consonant and weighed after it): of each pair of
-//! held characters whose weight is not the one's weight after the other's, those past ASCII, or
-//! both where neither is. A set of thousands is tried by the characters it holds of the first
-//! scripts.
-std::vector<char32_t> weighedWithNeighboursByServer(db::Database &target, const Weigher &weigher,
-                                                    const CharacterWeights &weights)
-{
-    constexpr qsizetype MostPaired = 1024;
-    QList<int> held;
-    for (char32_t c = 1; c < weights.read; ++c) {
-        if (weights.holds(c) && (c < 0xD800 || c > 0xDFFF)) {
-            held << int(c);
-        }
-    }
-    if (held.size() > MostPaired) {
-        held.erase(std::find_if(held.begin(), held.end(), [](int c) { return c >= 0x800; }), held.end());
-        held.resize(std::min(held.size(), MostPaired));
-    }
-    std::vector<char32_t> whole;
-    if (held.isEmpty()) {
-        return whole;
-    }
-    for (db::Recordset rs = pairsNotWeighedApart(target, weigher, charactersTable(weigher, held)); !rs.eof();
-         rs.moveNext()) {
-        const auto a = char32_t(rs.value(0).toInt());
-        const auto b = char32_t(rs.value(1).toInt());
-        if (a < 0x80 && b < 0x80) {
-            whole.insert(whole.end(), {a, b});
-        } else {
-            for (const char32_t c : {a, b}) {
-                if (c >= 0x80) {
-                    whole.push_back(c);
-                }
-            }
-        }
-    }
-    return whole;
-}
-
 //! Marks the characters given as weighed whole by the server.
 void weighWhole(CharacterWeights &weights, const std::vector<char32_t> &characters)
 {
@@ -419,6 +304,333 @@ void weighWhole(CharacterWeights &weights, const std::vector<char32_t> &characte
             weights.weighedWhole[c] = true;
         }
     }
+}
+
+//! The locale of the language a collation's name tailors for, as ICU names it; empty where ICU
+//! holds none.
+QString languageLocale(const QString &collation)
+{
+    static const QHash<QString, QString> Locales{
+        {u"icelandic"_s, u"is"_s},
+        {u"latvian"_s, u"lv"_s},
+        {u"romanian"_s, u"ro"_s},
+        {u"slovenian"_s, u"sl"_s},
+        {u"polish"_s, u"pl"_s},
+        {u"estonian"_s, u"et"_s},
+        {u"spanish"_s, u"es"_s},
+        {u"spanish2"_s, u"es@collation=traditional"_s},
+        {u"swedish"_s, u"sv"_s},
+        {u"turkish"_s, u"tr"_s},
+        {u"czech"_s, u"cs"_s},
+        {u"danish"_s, u"da"_s},
+        {u"lithuanian"_s, u"lt"_s},
+        {u"slovak"_s, u"sk"_s},
+        {u"persian"_s, u"fa"_s},
+        {u"esperanto"_s, u"eo"_s},
+        {u"hungarian"_s, u"hu"_s},
+        {u"sinhala"_s, u"si"_s},
+        {u"german2"_s, u"de@collation=phonebook"_s},
+        {u"croatian"_s, u"hr"_s},
+        {u"vietnamese"_s, u"vi"_s},
+        {u"myanmar"_s, u"my"_s},
+        {u"thai"_s, u"th"_s},
+        {u"norwegian"_s, u"nb"_s},
+        {u"bosnian"_s, u"bs"_s},
+    };
+    const QStringList words = collation.split(u'_').mid(1);
+    for (const QString &word : words) {
+        const auto found = Locales.constFind(word);
+        if (found != Locales.cend()) {
+            return *found;
+        }
+    }
+    return {};
+}
+
+//! The texts of two characters or more that ICU's tailoring of the locale weighs as one: where
+//! the server's tailoring of the language contracts letters, these are the likely ones, whatever
+//! their pairs weigh.
+QList<QList<uint>> languageContractions(const QString &locale)
+{
+    QList<QList<uint>> found;
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator *tailoring = ucol_open(locale.toLatin1().constData(), &status);
+    if (U_FAILURE(status) || tailoring == nullptr) {
+        return found;
+    }
+    USet *tailored = ucol_getTailoredSet(tailoring, &status);
+    std::array<UChar, 64> text{};
+    for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(tailored); ++item) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UErrorCode itemStatus = U_ZERO_ERROR;
+        const int32_t length =
+            uset_getItem(tailored, item, &start, &end, text.data(), int32_t(text.size()), &itemStatus);
+        if (U_FAILURE(itemStatus) || length <= 0) {
+            continue;
+        }
+        const QList<uint> codePoints =
+            QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), length).toUcs4();
+        if (codePoints.size() > 1) {
+            found << codePoints;
+        }
+    }
+    if (tailored != nullptr) {
+        uset_close(tailored);
+    }
+    ucol_close(tailoring);
+    return found;
+}
+
+//! The server's weights of each text given, by level, in the texts' order.
+std::vector<std::vector<QString>> serverWeights(db::Database &target, const Weigher &weigher,
+                                                const QList<QList<uint>> &texts)
+{
+    std::vector<std::vector<QString>> weighed(size_t(texts.size()));
+    constexpr qsizetype Batch = 1000;
+    for (qsizetype from = 0; from < texts.size(); from += Batch) {
+        QStringList rows;
+        for (qsizetype i = from; i < std::min(texts.size(), from + Batch); ++i) {
+            QStringList numbers;
+            for (const uint c : texts[i]) {
+                numbers << QString::number(c);
+            }
+            rows << u"select "_s + QString::number(i) + u" i, "_s + weigher.character(numbers.join(u", "_s)) +
+                        u" collate "_s + weigher.collation + u" x"_s;
+        }
+        for (db::Recordset rs = target.openRecordset(u"select i, "_s + weigher.weights(u"x"_s) + u" from ("_s +
+                                                     rows.join(u" union all "_s) + u") t"_s);
+             !rs.eof(); rs.moveNext()) {
+            const qint64 i = rs.value(0).toLongLong();
+            if (i >= 0 && i < texts.size()) {
+                weighed[size_t(i)] = unitsOfRow(rs, 1, weigher.levels.size());
+            }
+        }
+    }
+    return weighed;
+}
+
+//! A text's weights at a level as the weights read give them: a contraction read where one
+//! starts, each other character by its own.
+QString weighedByRead(const CharacterWeights &weights, const QString &text, int level)
+{
+    QString weighed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool contracted = false;
+        for (const qsizetype length : {3, 2}) {
+            const auto found = i + length <= text.size() ? weights.contractions.constFind(text.mid(i, length))
+                                                         : weights.contractions.cend();
+            if (found != weights.contractions.cend()) {
+                weighed += found->at(size_t(level));
+                i += length - 1;
+                contracted = true;
+                break;
+            }
+        }
+        if (!contracted) {
+            weighed += weights.at(text[i].unicode(), level);
+        }
+    }
+    return weighed;
+}
+
+//! Letters that the collation weighs together as one: pairs, and pairs with a third letter, among
+//! the ASCII letters and the Latin ones whose weights the collation tailors from its root's, and
+//! the longer ones ICU's tailoring of the collation's language holds, where the server weighs them
+//! as one. Latin ones of up to three letters are kept with their weights; the characters past the
+//! Latin ones that the tailoring weighs apart from its root or contracts are returned, to be
+//! weighed whole by the server, whose contractions in those scripts may run longer than three and
+//! show in none of their pairs.
+void addContractions(db::Database &target, const Weigher &weigher, CharacterWeights &weights)
+{
+    constexpr uint PastLatin = 0x250;
+    QList<int> candidates;
+    for (int c = 'A'; c <= 'z'; ++c) {
+        if (c <= 'Z' || c >= 'a') {
+            candidates << c;
+        }
+    }
+    std::vector<char32_t> whole;
+    for (const int c : tailoredCharacters(target, weigher)) {
+        if (uint(c) >= PastLatin) {
+            whole.push_back(char32_t(c));
+        } else if (!candidates.contains(c)) {
+            candidates << c;
+        }
+    }
+    const QString letters = charactersTable(weigher, candidates);
+    QList<std::pair<int, int>> pairs;
+    for (db::Recordset rs = pairsNotWeighedApart(target, weigher, letters); !rs.eof(); rs.moveNext()) {
+        const int a = rs.value(0).toInt();
+        const int b = rs.value(1).toInt();
+        pairs.append({a, b});
+        weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)),
+                                    unitsOfRow(rs, 2, weigher.levels.size()));
+    }
+    if (!pairs.isEmpty()) {
+        QStringList pairRows;
+        for (const auto &[a, b] : pairs) {
+            pairRows << u"select "_s + QString::number(a) + u" n, "_s + QString::number(b) + u" m, concat("_s +
+                            weigher.character(QString::number(a)) + u", "_s + weigher.character(QString::number(b)) +
+                            u") collate "_s + weigher.collation + u" x"_s;
+        }
+        const QString triple = u"concat(p.x, c.x)"_s;
+        db::Recordset rs = target.openRecordset(
+            u"select p.n, p.m, c.n, "_s + weigher.weights(triple) + u" from ("_s + pairRows.join(u" union all "_s) +
+            u") p, "_s + letters + u" c where "_s + firstLevel(weigher, triple) + u" <> concat("_s +
+            firstLevel(weigher, u"p.x"_s) + u", "_s + firstLevel(weigher, u"c.x"_s) + u")"_s);
+        for (; !rs.eof(); rs.moveNext()) {
+            const int a = rs.value(0).toInt();
+            const int b = rs.value(1).toInt();
+            const int c = rs.value(2).toInt();
+            weights.contractions.insert(QString(QChar(char16_t(a))) + QChar(char16_t(b)) + QChar(char16_t(c)),
+                                        unitsOfRow(rs, 3, weigher.levels.size()));
+        }
+    }
+    weighWhole(weights, whole);
+    const QString locale = languageLocale(weigher.collation);
+    const QList<QList<uint>> likely = locale.isEmpty() ? QList<QList<uint>>() : languageContractions(locale);
+    const std::vector<std::vector<QString>> asked = serverWeights(target, weigher, likely);
+    for (qsizetype i = 0; i < likely.size(); ++i) {
+        const QList<uint> &codePoints = likely[i];
+        const std::vector<QString> &levels = asked[size_t(i)];
+        const bool latin = std::all_of(codePoints.cbegin(), codePoints.cend(), [](uint c) { return c < PastLatin; });
+        if (levels.size() != size_t(weights.levels) ||
+            std::any_of(codePoints.cbegin(), codePoints.cend(), [&](uint c) { return weights.weighsWhole(c); })) {
+            continue;
+        }
+        QString text;
+        for (const uint c : codePoints) {
+            text += QChar(char16_t(c));
+        }
+        bool read = std::all_of(codePoints.cbegin(), codePoints.cend(), [](uint c) { return c < Plane; });
+        for (int level = 0; read && level < weights.levels; ++level) {
+            read = weighedByRead(weights, text, level) == levels[size_t(level)];
+        }
+        if (read) {
+            continue;
+        }
+        if (latin && codePoints.size() <= 3) {
+            weights.contractions.insert(text, levels);
+            continue;
+        }
+        // Any one of its characters weighed whole takes the text to the server; one past the
+        // Latin letters spares the Latin ones, which most texts hold.
+        std::vector<char32_t> contracted;
+        for (const uint c : codePoints) {
+            if (latin || c >= PastLatin) {
+                contracted.push_back(char32_t(c));
+            }
+        }
+        weighWhole(weights, contracted);
+    }
+    for (auto c = weights.contractions.cbegin(); c != weights.contractions.cend(); ++c) {
+        if (!weights.contractionStarts.contains(c.key().front())) {
+            weights.contractionStarts += c.key().front();
+        }
+    }
+}
+
+//! Of the pairs the query gives (a, b), the characters to weigh whole: those past ASCII, or both
+//! where neither is.
+void addPairedCharacters(db::Recordset &&rs, std::vector<char32_t> &whole)
+{
+    for (; !rs.eof(); rs.moveNext()) {
+        const auto a = char32_t(rs.value(0).toInt());
+        const auto b = char32_t(rs.value(1).toInt());
+        if (a < 0x80 && b < 0x80) {
+            whole.insert(whole.end(), {a, b});
+        } else {
+            for (const char32_t c : {a, b}) {
+                if (c >= 0x80) {
+                    whole.push_back(c);
+                }
+            }
+        }
+    }
+}
+
+//! The held character that opens the script of most of the held characters past U+0800: the
+//! partner each character of a large set is tried beside.
+std::optional<char32_t> mainScriptCharacter(const QList<int> &held)
+{
+    QHash<int, std::pair<qsizetype, char32_t>> scripts;
+    for (const int c : held) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(UChar32(c), &status);
+        if (c < 0x800 || U_FAILURE(status) || script == USCRIPT_COMMON || script == USCRIPT_INHERITED ||
+            script == USCRIPT_UNKNOWN) {
+            continue;
+        }
+        auto found = scripts.find(int(script));
+        if (found == scripts.end()) {
+            scripts.insert(int(script), {1, char32_t(c)});
+        } else {
+            ++found->first;
+        }
+    }
+    std::optional<char32_t> main;
+    qsizetype most = 0;
+    for (const auto &[count, first] : std::as_const(scripts)) {
+        if (count > most) {
+            most = count;
+            main = first;
+        }
+    }
+    return main;
+}
+
+//! The characters that a collation of a character set of its own weighs with their neighbours
+//! (tis620's Thai vowels, written before their consonant and weighed after it): of each pair of
+//! held characters whose weight is not the one's weight after the other's, those past ASCII, or
+//! both where neither is. A set of thousands has each pair tried among the characters it holds of
+//! the first scripts, and each character it holds beside an ASCII letter and a character of its
+//! main script, before and after either.
+std::vector<char32_t> weighedWithNeighboursByServer(db::Database &target, const Weigher &weigher,
+                                                    const CharacterWeights &weights)
+{
+    constexpr qsizetype MostPaired = 1024;
+    QList<int> held;
+    for (char32_t c = 1; c < weights.read; ++c) {
+        if (weights.holds(c) && (c < 0xD800 || c > 0xDFFF)) {
+            held << int(c);
+        }
+    }
+    std::vector<char32_t> whole;
+    if (held.isEmpty()) {
+        return whole;
+    }
+    QList<int> paired = held;
+    if (paired.size() > MostPaired) {
+        paired.erase(std::find_if(paired.begin(), paired.end(), [](int c) { return c >= 0x800; }), paired.end());
+        paired.resize(std::min(paired.size(), MostPaired));
+    }
+    addPairedCharacters(pairsNotWeighedApart(target, weigher, charactersTable(weigher, paired)), whole);
+    if (paired.size() == held.size()) {
+        return whole;
+    }
+    QList<int> partners;
+    if (weights.holds(U'a')) {
+        partners << 'a';
+    }
+    if (const std::optional<char32_t> main = mainScriptCharacter(held)) {
+        partners << int(*main);
+    }
+    const QString partnerTable = charactersTable(weigher, partners);
+    const auto apart = [&](const QString &first, const QString &second) -> QString {
+        const QString pair = u"concat("_s + first + u", "_s + second + u")"_s;
+        return firstLevel(weigher, pair) + u" <> concat("_s + firstLevel(weigher, first) + u", "_s +
+               firstLevel(weigher, second) + u")"_s;
+    };
+    constexpr qsizetype Batch = 2000;
+    for (qsizetype from = 0; from < held.size(); from += Batch) {
+        const QString characters = charactersTable(weigher, held.mid(from, Batch));
+        addPairedCharacters(target.openRecordset(u"select c.n, p.n from "_s + characters + u" c, "_s + partnerTable +
+                                                 u" p where "_s + apart(u"c.x"_s, u"p.x"_s) + u" or "_s +
+                                                 apart(u"p.x"_s, u"c.x"_s)),
+                            whole);
+    }
+    return whole;
 }
 
 } // namespace
@@ -484,7 +696,7 @@ std::shared_ptr<const CharacterWeights> readWeights(db::Database &target, const 
         weights->weighedWhole.assign(marked.begin(), marked.begin() + std::min<size_t>(marked.size(), weights->read));
         weights->beyondWeighedWhole = !weights->beyondAlike;
         if (tailorsALanguage(collation)) {
-            weighWhole(*weights, addContractions(target, weigher, *weights));
+            addContractions(target, weigher, *weights);
         }
     } else {
         proveAgainstComparisons(target, weigher, *weights);

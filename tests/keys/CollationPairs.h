@@ -101,6 +101,13 @@ inline QList<std::pair<QString, QString>> pairs()
         {u"\u3105"_s, u"\u3106"_s},
         {u"\uff21"_s, u"\uff22"_s},
         {u"\u3042"_s, u"\u3044"_s},
+        // Characters far into a large character set: its last scripts, and half-width kana.
+        {u"\uac00"_s, u"\uac01"_s},
+        {u"\uff71"_s, u"\u30a2"_s},
+        // A tailoring's letters joined by a sign with a joiner the server passes over, and one of
+        // three letters and signs that the tailoring weighs as one.
+        {u"\u0d9a\u0dca\u0dbb"_s, u"\u0d9a\u0dca\u200d\u0dbb"_s},
+        {u"\u1004\u103a\u1039\u1000"_s, u"\u1000\u1004\u103a\u1039"_s},
     };
 }
 
@@ -159,10 +166,13 @@ inline void addCollationRows()
     maria("MariaDB utf8mb4_spanish2_ci", u"utf8mb4"_s, u"utf8mb4_spanish2_ci"_s);
     maria("MariaDB utf8mb4_danish_ci", u"utf8mb4"_s, u"utf8mb4_danish_ci"_s);
     maria("MariaDB utf8mb4_myanmar_ci", u"utf8mb4"_s, u"utf8mb4_myanmar_ci"_s);
+    maria("MariaDB utf8mb4_sinhala_ci", u"utf8mb4"_s, u"utf8mb4_sinhala_ci"_s);
     maria("MariaDB utf8mb4_unicode_nopad_ci", u"utf8mb4"_s, u"utf8mb4_unicode_nopad_ci"_s);
     maria("MariaDB utf8mb4_general_ci", u"utf8mb4"_s, u"utf8mb4_general_ci"_s);
     maria("MariaDB utf8mb4_bin", u"utf8mb4"_s, u"utf8mb4_bin"_s);
     maria("MariaDB big5_chinese_ci", u"big5"_s, u"big5_chinese_ci"_s);
+    maria("MariaDB euckr_korean_ci", u"euckr"_s, u"euckr_korean_ci"_s);
+    maria("MariaDB sjis_japanese_ci", u"sjis"_s, u"sjis_japanese_ci"_s);
     maria("MariaDB tis620_thai_ci", u"tis620"_s, u"tis620_thai_ci"_s);
     maria("MariaDB utf8mb3_unicode_ci", u"utf8mb3"_s, u"utf8mb3_unicode_ci"_s);
 
