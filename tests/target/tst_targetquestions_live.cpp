@@ -77,6 +77,8 @@ private slots:
     void cleanupTestCase();
     void aKeyIsJudgedByTheServerWhereItsWeightsCannotBeRead_data();
     void aKeyIsJudgedByTheServerWhereItsWeightsCannotBeRead();
+    void aKeyWhoseTextsTheServerDoesNotWeighIsTheServersToCheck_data();
+    void aKeyWhoseTextsTheServerDoesNotWeighIsTheServersToCheck();
     void textsTheServerWeighsWholeAreAskedTogether();
 
 private:
@@ -135,6 +137,74 @@ void tst_TargetQuestionsLive::aKeyIsJudgedByTheServerWhereItsWeightsCannotBeRead
     }
     QVERIFY(!ran);
     QVERIFY2(message.contains(told) && !message.contains(u"Duplicate entry"_s), qPrintable(message));
+}
+
+void tst_TargetQuestionsLive::aKeyWhoseTextsTheServerDoesNotWeighIsTheServersToCheck_data()
+{
+    QTest::addColumn<QString>("collation");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("one"); // the server holds the two as one key
+
+    // latin1_swedish_ci holds Å as a letter of its own and ü as y; the Unicode collation holds
+    // both as their base letters.
+    const QString latin1 = u"latin1_swedish_ci"_s;
+    const QString unicode = u"utf8mb4_unicode_ci"_s;
+    QTest::newRow("latin1_swedish_ci, apart to the server") << latin1 << QStringList{u"\u00c5sa"_s, u"Asa"_s} << false;
+    QTest::newRow("latin1_swedish_ci, one to the server")
+        << latin1 << QStringList{u"M\u00fcller"_s, u"Myller"_s} << true;
+    QTest::newRow("utf8mb4_unicode_ci, one to the server") << unicode << QStringList{u"\u00c5sa"_s, u"Asa"_s} << true;
+    QTest::newRow("utf8mb4_unicode_ci, apart to the server")
+        << unicode << QStringList{u"M\u00fcller"_s, u"Myller"_s} << false;
+}
+
+//! The run's session refuses a select that would examine more than one row (max_join_size), as
+//! a server set to refuse big selects does: the rows themselves and one-row asks still go, but
+//! the read of the collation's weights (a join of every character) and the ask of the key's texts
+//! weighed whole (a derived table of them) are refused. No other collation's rule stands in: the
+//! key is named before the run as the server's to check, with the failed ask, and a row the
+//! server refuses by it is told as that key's.
+void tst_TargetQuestionsLive::aKeyWhoseTextsTheServerDoesNotWeighIsTheServersToCheck()
+{
+    QFETCH(QString, collation);
+    QFETCH(QStringList, values);
+    QFETCH(bool, one);
+    KESTROVA_REQUIRE_SERVER(LiveServerKind::MariaDB);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    readKeyOfList(*m_schema,
+                  u"varchar(20) character set "_s + collation.section(u'_', 0, 0) + u" collate "_s + collation, values);
+
+    std::unique_ptr<db::Database> connection = m_schema->connect();
+    connection->execute(u"set session max_join_size = 1"_s);
+    f.ui().clearRecord();
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(std::move(connection), window);
+    // The server's words follow the driver's marks.
+    const QString failed =
+        u"since asking the server for the weights of texts under collation "_s + collation + u" failed: [ma-"_s;
+    const QString refusal = u"The SELECT would examine more than MAX_JOIN_SIZE rows"_s;
+    QVERIFY(!f.ui().messages.isEmpty());
+    const QString named = f.ui().messages.constFirst().text;
+    QVERIFY2(named.contains(u"Table w, key k: the server checks this key itself; the program does not weigh texts of "
+                            "column k under collation "_s +
+                            collation + u", "_s + failed) &&
+                 named.contains(refusal),
+             qPrintable(named));
+    const int stored = m_schema->db().scalar(u"select count(*) from "_s + m_schema->table(Table)).toInt();
+    if (!one) {
+        QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u' ')));
+        QVERIFY(ran);
+        QCOMPARE(stored, 2);
+        return;
+    }
+    QVERIFY(!ran);
+    QCOMPARE(stored, 1);
+    QCOMPARE(window.runErrors.size(), 1);
+    const QString refused = window.runErrors.constFirst();
+    QVERIFY2(refused.contains(
+                 u"Key k of table w: the server checks this key itself; the program could not judge it, "_s + failed) &&
+                 refused.contains(refusal),
+             qPrintable(refused));
 }
 
 //! Two thousand texts, each with a combining mark, into a uca1400 key: every one stored, their
