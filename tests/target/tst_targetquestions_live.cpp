@@ -64,6 +64,55 @@ bool runCountingSelects(std::unique_ptr<db::Database> connection, HeadlessRunWin
     return ran;
 }
 
+//! A PostgreSQL database of the test's own, where a login of its own may not read one catalogue
+//! table: the grant is taken from PUBLIC inside that database only, so that the tests beside it
+//! read their catalogue as before. Database and login are dropped at the end.
+class LoginWithoutCatalogue
+{
+public:
+    explicit LoginWithoutCatalogue(const QString &catalogue)
+    {
+        dropAll();
+        m_admin->execute(u"create database "_s + Name);
+        m_admin->execute(u"create role "_s + Name + u" login password '"_s + Password + u"'"_s);
+        m_owner = db::Database::openOdbc(
+            connectionString(qEnvironmentVariable("KESTROVA_PG_USER"), qEnvironmentVariable("KESTROVA_PG_PASSWORD")));
+        m_owner->execute(u"revoke select on pg_catalog."_s + catalogue + u" from public"_s);
+        m_owner->execute(u"create schema "_s + Name + u" authorization "_s + Name);
+    }
+    ~LoginWithoutCatalogue()
+    {
+        m_owner.reset();
+        dropAll();
+    }
+    LoginWithoutCatalogue(const LoginWithoutCatalogue &) = delete;
+    LoginWithoutCatalogue &operator=(const LoginWithoutCatalogue &) = delete;
+
+    //! The server's owner, who reads every catalogue table.
+    db::Database &owner() { return *m_owner; }
+    //! A connection of the login that may not read the catalogue table.
+    std::unique_ptr<db::Database> login() const { return db::Database::openOdbc(connectionString(Name, Password)); }
+
+    static inline const QString Name = u"kestrova_nocatalogue"_s;
+
+private:
+    static inline const QString Password = u"nocatalogue"_s;
+
+    static QString connectionString(const QString &user, const QString &password)
+    {
+        return u"Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;"_s.arg(
+            qEnvironmentVariable("KESTROVA_PG_HOST"), qEnvironmentVariable("KESTROVA_PG_PORT"), Name, user, password);
+    }
+    void dropAll()
+    {
+        m_admin->execute(u"drop database if exists "_s + Name + u" with (force)"_s);
+        m_admin->execute(u"drop role if exists "_s + Name);
+    }
+
+    std::unique_ptr<db::Database> m_admin = liveServer(LiveServerKind::PostgreSQL).open();
+    std::unique_ptr<db::Database> m_owner;
+};
+
 } // namespace
 
 //! What a run asks the target, and what it does where the target does not answer: verdicts rest
@@ -80,6 +129,8 @@ private slots:
     void aKeyWhoseTextsTheServerDoesNotWeighIsTheServersToCheck_data();
     void aKeyWhoseTextsTheServerDoesNotWeighIsTheServersToCheck();
     void textsTheServerWeighsWholeAreAskedTogether();
+    void aCatalogueTheLoginMayNotReadIsSaid_data();
+    void aCatalogueTheLoginMayNotReadIsSaid();
 
 private:
     std::unique_ptr<LiveSchema> m_schema;
@@ -230,6 +281,62 @@ void tst_TargetQuestionsLive::textsTheServerWeighsWholeAreAskedTogether()
     QCOMPARE(m_schema->db().scalar(u"select count(*) from "_s + m_schema->table(Table)).toInt(), count);
     qInfo("%lld selects for %d texts", selects, count);
     QVERIFY2(selects <= count / 20, qPrintable(QString::number(selects)));
+}
+
+void tst_TargetQuestionsLive::aCatalogueTheLoginMayNotReadIsSaid_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("said");  // the run window's line of the question that failed
+    QTest::addColumn<QString>("named"); // the key the check before the run names; empty: none
+
+    const QString table = LoginWithoutCatalogue::Name + u".w"_s;
+    QTest::newRow("the casts: the types a number does not reach")
+        << u"pg_cast"_s << u"Asking the server for the types of the columns of table "_s + table + u" failed: "_s
+        << QString();
+    QTest::newRow("the collations: how the key's texts are weighed")
+        << u"pg_collation"_s << u"Asking the server for the collation C.UTF-8 failed: "_s
+        << u"Table w, key w_k_key: the server checks this key itself; the program does not weigh texts of column k "
+           "under collation C.UTF-8, since asking the server for the collation C.UTF-8 failed: "_s;
+}
+
+//! A login that may not read a catalogue table the run asks: the run goes on, its rows stored,
+//! and the question that failed is said in the run window with the server's words; a key whose
+//! collation was not answered for is named before the run as the server's to check.
+void tst_TargetQuestionsLive::aCatalogueTheLoginMayNotReadIsSaid()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, said);
+    QFETCH(QString, named);
+    KESTROVA_REQUIRE_SERVER(LiveServerKind::PostgreSQL);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    LoginWithoutCatalogue server(catalogue);
+    server.owner().execute(u"create table "_s + LoginWithoutCatalogue::Name +
+                           u".w (id integer primary key, k varchar(20) unique)"_s);
+    server.owner().execute(u"alter table "_s + LoginWithoutCatalogue::Name + u".w owner to "_s +
+                           LoginWithoutCatalogue::Name);
+    modDatabaseMaintenance::SchemaReadOptions options;
+    options.ownerFilter = LoginWithoutCatalogue::Name;
+    readThrough(u"A"_s, server.owner(), options);
+    keepOnlyTables({u"w"_s});
+    createRunScenario();
+    setRunQuantity(2);
+
+    f.ui().clearRecord();
+    HeadlessRunWindow window;
+    const bool ran = runIntoServer(server.login(), window);
+    QVERIFY2(window.runErrors.isEmpty(), qPrintable(window.runErrors.join(u' ')));
+    QVERIFY(ran);
+    QCOMPARE(server.owner().scalar(u"select count(*) from "_s + LoginWithoutCatalogue::Name + u".w"_s).toInt(), 2);
+    const QString notAnswered = window.notAnswered.join(u'\n');
+    QVERIFY2(notAnswered.contains(said) && notAnswered.contains(u"permission denied for table "_s + catalogue),
+             qPrintable(notAnswered));
+    if (named.isEmpty()) {
+        QVERIFY2(f.ui().messages.isEmpty(), qPrintable(f.ui().messages.value(0).text));
+        return;
+    }
+    QCOMPARE(f.ui().messages.size(), 1);
+    QVERIFY2(f.ui().messages.constFirst().text.contains(named), qPrintable(f.ui().messages.constFirst().text));
 }
 
 QTEST_GUILESS_MAIN(tst_TargetQuestionsLive)
