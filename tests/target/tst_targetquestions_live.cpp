@@ -131,6 +131,7 @@ private slots:
     void textsTheServerWeighsWholeAreAskedTogether();
     void aCatalogueTheLoginMayNotReadIsSaid_data();
     void aCatalogueTheLoginMayNotReadIsSaid();
+    void aSessionTheServerEndedSaysTheSqlModeWasNotRead();
 
 private:
     std::unique_ptr<LiveSchema> m_schema;
@@ -337,6 +338,27 @@ void tst_TargetQuestionsLive::aCatalogueTheLoginMayNotReadIsSaid()
     }
     QCOMPARE(f.ui().messages.size(), 1);
     QVERIFY2(f.ui().messages.constFirst().text.contains(named), qPrintable(f.ui().messages.constFirst().text));
+}
+
+//! The run's session ended by the server before the run (its wait_timeout passed while the user
+//! set the run up): the SQL mode the judgement needs is not read, and the run window says so with
+//! the server's words before the run stops at its first row.
+void tst_TargetQuestionsLive::aSessionTheServerEndedSaysTheSqlModeWasNotRead()
+{
+    KESTROVA_REQUIRE_SERVER(LiveServerKind::MariaDB);
+    GenerationFixture f(false);
+    QVERIFY(f.isValid());
+    readKeyOfList(*m_schema, u"varchar(20)"_s, {u"a"_s, u"b"_s});
+
+    std::unique_ptr<db::Database> connection = m_schema->connect();
+    connection->execute(u"set session wait_timeout = 1"_s);
+    QThread::sleep(3);
+    f.ui().clearRecord();
+    HeadlessRunWindow window;
+    QVERIFY(!runIntoServer(std::move(connection), window));
+    QCOMPARE(m_schema->db().scalar(u"select count(*) from "_s + m_schema->table(Table)).toInt(), 0);
+    const QString notAnswered = window.notAnswered.join(u'\n');
+    QVERIFY2(notAnswered.contains(u"Asking the server for the session's SQL mode failed: "_s), qPrintable(notAnswered));
 }
 
 QTEST_GUILESS_MAIN(tst_TargetQuestionsLive)
