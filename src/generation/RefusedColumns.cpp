@@ -152,6 +152,13 @@ RefusedColumns refusedColumnsOf(const DbError &e)
     }
     const QString &text = e.description();
     const QString line = messageLineOf(text);
+    static const QRegularExpression repeatedKey(
+        u"^(?:duplicate key value violates unique constraint \"((?:[^\"]|\"\")*)\"|Duplicate entry '.*' for key "
+        "'(?:(?:[^']|'')*\\.)?((?:[^'.]|'')*)')$"_s);
+    if (const QRegularExpressionMatch key = repeatedKey.match(line); key.hasMatch()) {
+        refused.key = key.captured(1).isEmpty() ? key.captured(2).replace(u"''"_s, u"'"_s)
+                                                : key.captured(1).replace(u"\"\""_s, u"\""_s);
+    }
     static const QRegularExpression keyRefused(
         u"^(?:duplicate key value violates unique constraint \"|insert or update on table \"(.*)\" violates "
         "foreign key constraint \"|update or delete on table \")"_s);

@@ -24,6 +24,9 @@ struct RefusedColumns {
     //! The server names the table's primary key, not its columns (MariaDB's `for key 'PRIMARY'`):
     //! they are to be asked of its catalogue.
     bool primaryKey = false;
+    //! The key the server names as holding the row's value already (PostgreSQL's unique
+    //! constraint, MariaDB's `for key 'k'`), without a table before it; empty for other refusals.
+    QString key;
 };
 
 //! What a refusal names as its columns, only where the server's message line names a column:

@@ -237,13 +237,18 @@ bool runCanStart(RunWindow &window, RunState &run, keys::WatchedKeys &watched)
         return false;
     }
     // A key the server checks itself is named before the run, so that a row it refuses is no surprise;
-    // a delimited file goes to no server that checks it.
-    if (const QString unjudged =
-            modSQLWriters::currentFormat() == Format::TextDelimited
-                ? QString()
-                : keys::fUnjudgedKeysText(keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId), window.optTextFile());
-        !unjudged.isEmpty()) {
-        showMessage(unjudged, MsgIcon::Information);
+    // a delimited file goes to no server that checks it. A key whose texts the server did not weigh
+    // when asked is one of them: the judgement held apart only what is not the same text.
+    if (modSQLWriters::currentFormat() != Format::TextDelimited) {
+        std::vector<keys::UnjudgedKey> unjudged = keys::fUnjudgedKeys(repository.db(), gDBSId, gTSOId);
+        if (run.questions) {
+            for (keys::UnjudgedKey &key : keys::fUnprovenKeys(repository.db(), gDBSId, gTSOId, run.collations)) {
+                unjudged.push_back(std::move(key));
+            }
+        }
+        if (const QString text = keys::fUnjudgedKeysText(unjudged, window.optTextFile()); !text.isEmpty()) {
+            showMessage(text, MsgIcon::Information);
+        }
     }
     return rowsCanBeMade(window);
 }
@@ -460,6 +465,24 @@ void writeKeptRow(OutputPass &pass, const std::vector<ColumnRule> &rules)
     }
 }
 
+//! Where the server refused the row by a key whose texts it did not weigh when asked: that key
+//! named, with the question that failed; empty for any other refusal.
+QString unprovenKeyRefusal(const RunState &run, const QString &tableName, const QString &refusedKey)
+{
+    if (refusedKey.isEmpty() || !run.questions) {
+        return {};
+    }
+    for (const keys::UnjudgedKey &key :
+         keys::fUnprovenKeys(repositoryDb(), gDBSId, gTSOId, run.collations, run.tableId)) {
+        if (key.key.compare(refusedKey, Qt::CaseInsensitive) == 0) {
+            return u"\r\rKey "_s + key.key + u" of table "_s + tableName +
+                   u": the server checks this key itself; the program could not judge it, since "_s + key.failedAsk +
+                   u'.';
+        }
+    }
+    return {};
+}
+
 //! The target's refusal of a row, naming the table and the row and, where the server's text names
 //! columns of that table as refused, those columns and their values, as a value that a check
 //! refuses is named. Names that are not the table's columns (another table's that a trigger
@@ -520,6 +543,7 @@ DbError refusedRow(const OutputPass &pass, const std::vector<ColumnRule> &rules,
                  "column of table "_s +
                  tableName + u'.';
     }
+    named += unprovenKeyRefusal(pass.run, tableName, refused.key);
     return DbError(e.number(), e.description() + named, e.detail());
 }
 

@@ -75,8 +75,9 @@ struct CharacterWeights {
 class WholeTextWeights
 {
 public:
-    //! The weights of each text by level, in the texts' order; none where the server did not answer.
-    using Ask = std::function<std::optional<std::vector<std::vector<QString>>>(const QStringList &)>;
+    //! The weights of each text by level, in the texts' order; none where the server did not answer,
+    //! and then `refused` says which question failed and the server's words.
+    using Ask = std::function<std::optional<std::vector<std::vector<QString>>>(const QStringList &, QString &refused)>;
     explicit WholeTextWeights(Ask ask) : m_ask(std::move(ask)) {}
 
     QString of(const QString &text) const
@@ -115,6 +116,15 @@ public:
         m_ahead.clear();
     }
 
+    //! What the server said where it did not weigh texts it was asked for, the first time; empty
+    //! while it answered every ask. A text it did not weigh is one key only with the same text, so
+    //! that a verdict of two texts apart then rests on nothing the server said.
+    QString refused() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_refused;
+    }
+
     //! The texts asked together in one round trip.
     static constexpr qsizetype Batch = 100;
     //! The texts whose weights are kept while the run lasts.
@@ -125,7 +135,11 @@ private:
     //! kept as itself, apart from every weight: it is one key only with the same text.
     void askFor(const QStringList &texts) const
     {
-        const std::optional<std::vector<std::vector<QString>>> asked = m_ask(texts);
+        QString refused;
+        const std::optional<std::vector<std::vector<QString>>> asked = m_ask(texts, refused);
+        if (!asked && m_refused.isEmpty()) {
+            m_refused = refused.isEmpty() ? QStringLiteral("the server did not weigh the texts") : refused;
+        }
         if (m_known.size() + texts.size() > Kept) {
             m_known.clear();
         }
@@ -152,6 +166,7 @@ private:
     mutable bool m_collecting = false;
     mutable QSet<QString> m_collected;
     mutable QStringList m_ahead;
+    mutable QString m_refused;
 };
 
 } // namespace kestrova::textCollation

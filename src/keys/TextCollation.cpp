@@ -516,6 +516,22 @@ TextCollation TextCollation::askFailed(QString why) const
     return made;
 }
 
+TextCollation TextCollation::notProven(QString name, QString why)
+{
+    TextCollation made(Rule{}, std::move(name));
+    made.m_askFailed = why;
+    made.m_notProven = std::move(why);
+    return made;
+}
+
+QString TextCollation::unproven() const
+{
+    if (!m_notProven.isEmpty() || !m_whole) {
+        return m_notProven;
+    }
+    return m_whole->refused();
+}
+
 TextCollation TextCollation::standingIn(QString why) const
 {
     TextCollation made = *this;

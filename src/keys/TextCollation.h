@@ -104,6 +104,13 @@ public:
     //! The same collation, standing in because asking the server failed: `why` names the question
     //! and the server's answer, and standIn() says it.
     TextCollation askFailed(QString why) const;
+    //! A collation the server did not say how it weighs texts (`why`: which question failed and
+    //! the server's words): texts are one key only where they are the same, as under any
+    //! collation, and a key of its texts is the server's to check.
+    static TextCollation notProven(QString name, QString why);
+    //! Why the texts it holds apart are not proven apart: the question the server did not
+    //! answer, and its words; empty where every text was weighed as the server weighs it.
+    QString unproven() const;
     //! Some of the texts it compares are weighed by the server, asked while the run lasts.
     bool asksServer() const { return m_whole != nullptr; }
     //! Runs `weighing`, which takes the keys of texts under the collation; the texts it meets that
@@ -117,7 +124,7 @@ public:
     bool operator==(const TextCollation &other) const
     {
         return m_rule == other.m_rule && m_nearestTo == other.m_nearestTo && m_weights == other.m_weights &&
-               m_collator == other.m_collator && m_leading == other.m_leading;
+               m_collator == other.m_collator && m_leading == other.m_leading && m_notProven == other.m_notProven;
     }
 
 private:
@@ -130,6 +137,7 @@ private:
     QString m_nearestTo;
     QString m_standIn;
     QString m_askFailed;
+    QString m_notProven;
     //! The ICU collator of a Unicode rule, shared by every collation of its strength.
     std::shared_ptr<const void> m_collator;
     std::shared_ptr<const CharacterWeights> m_weights;

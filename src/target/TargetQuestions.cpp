@@ -169,13 +169,21 @@ std::shared_ptr<const textCollation::WholeTextWeights> wholeTextWeights(const st
     auto wholeText = std::make_shared<const weightsRead::WholeText>(target, name, charset, levels);
     const std::weak_ptr<Shared> asking = shared;
     return std::make_shared<const textCollation::WholeTextWeights>(
-        [asking, wholeText, name](const QStringList &texts) -> std::optional<std::vector<std::vector<QString>>> {
+        [asking, wholeText, name](const QStringList &texts,
+                                  QString &refused) -> std::optional<std::vector<std::vector<QString>>> {
+            const QString question = u"the weights of texts under collation "_s + name;
             const std::shared_ptr<Shared> questions = asking.lock();
             if (!questions) {
+                refused = FailedQuestion{question, u"the run no longer holds the connection"_s}.told();
                 return std::nullopt;
             }
-            return questions->ask(u"the weights of texts under collation "_s + name,
-                                  [&](db::Database &db) { return wholeText->weightsOf(db, texts); });
+            FailedQuestion failure;
+            auto weights = questions->ask(
+                question, [&](db::Database &db) { return wholeText->weightsOf(db, texts); }, &failure);
+            if (!weights) {
+                refused = failure.told();
+            }
+            return weights;
         });
 }
 
@@ -288,8 +296,8 @@ textCollation::TargetCollations TargetQuestions::collations(textCollation::Targe
     const std::shared_ptr<Shared> shared = m_shared;
     switch (kind) {
     case Server::MariaDB:
-        modelled.askServer([shared, kind](const QString &collation, const QString &nativeType,
-                                          bool fixedWidth) -> std::optional<TextCollation> {
+        modelled.askServer([shared](const QString &collation, const QString &nativeType,
+                                    bool /*fixedWidth*/) -> std::optional<TextCollation> {
             FailedQuestion failure;
             std::optional<std::optional<TextCollation>> answer = shared->ask(
                 u"the weights of "_s + collation,
@@ -300,22 +308,23 @@ textCollation::TargetCollations TargetQuestions::collations(textCollation::Targe
             }
             // The read of every character's weights refused (a time limit on statements shorter
             // than the read): each text the key compares is weighed by the server itself.
-            std::optional<TextCollation> whole =
-                shared->ask(u"the levels of "_s + collation,
-                            [&](db::Database &target) { return weighedWholeOnly(shared, target, collation); });
+            FailedQuestion levels;
+            std::optional<TextCollation> whole = shared->ask(
+                u"the levels of "_s + collation,
+                [&](db::Database &target) { return weighedWholeOnly(shared, target, collation); }, &levels);
             if (whole) {
                 return whole->askFailed(failure.told());
             }
-            return textCollation::collationOf(kind, collation, nativeType, fixedWidth,
-                                              textCollation::serverDefault(kind))
-                .askFailed(failure.told());
+            // No other collation's rule stands in: its keys are the server's to check.
+            return TextCollation::notProven(collation.trimmed().toLower(),
+                                            failure.told() + u", and "_s + levels.told());
         });
         break;
     case Server::PostgreSQL:
-        // A server that cannot answer (a catalogue it lacks) leaves the program's own rule, which
-        // names the collation it stands in for and that the question failed, with the server's answer.
-        modelled.askServer([shared, kind](const QString &collation, const QString &nativeType,
-                                          bool fixedWidth) -> std::optional<TextCollation> {
+        // A server that cannot answer (a catalogue it lacks, or the login may not read) says
+        // nothing of how the collation weighs texts: its keys are the server's to check.
+        modelled.askServer([shared](const QString &collation, const QString &nativeType,
+                                    bool fixedWidth) -> std::optional<TextCollation> {
             FailedQuestion failure;
             std::optional<std::optional<TextCollation>> answer = shared->ask(
                 u"the collation "_s + collation,
@@ -324,9 +333,7 @@ textCollation::TargetCollations TargetQuestions::collations(textCollation::Targe
             if (answer) {
                 return *std::move(answer);
             }
-            return textCollation::collationOf(kind, collation, nativeType, fixedWidth,
-                                              textCollation::serverDefault(kind))
-                .askFailed(failure.told());
+            return TextCollation::notProven(collation.section(u';', 0, 0), failure.told());
         });
         break;
     case Server::SQLite:

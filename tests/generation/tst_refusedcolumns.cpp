@@ -290,22 +290,38 @@ void tst_RefusedColumns::aDuplicateOfThePrimaryKeyIsToldByTheKeysName_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("primaryKey");
-    QTest::newRow("MariaDB") << Maria + u"Duplicate entry '1-x' for key 'PRIMARY' (23000)"_s << true;
+    QTest::addColumn<QString>("key"); // the key the refusal names, without its table
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("MariaDB") << Maria + u"Duplicate entry '1-x' for key 'PRIMARY' (23000)"_s << true << u"PRIMARY"_s
+                             << QStringList{};
     QTest::newRow("MySQL, the key after its table")
-        << Maria + u"Duplicate entry '1' for key 'tag.PRIMARY' (23000)"_s << true;
-    QTest::newRow("another key") << Maria + u"Duplicate entry '5' for key 'u' (23000)"_s << false;
+        << Maria + u"Duplicate entry '1' for key 'tag.PRIMARY' (23000)"_s << true << u"PRIMARY"_s << QStringList{};
+    QTest::newRow("another key") << Maria + u"Duplicate entry '5' for key 'u' (23000)"_s << false << u"u"_s
+                                 << QStringList{};
     // The entry is the row's value, which may read like anything.
     QTest::newRow("another key, its entry naming the primary one")
-        << Maria + u"Duplicate entry 'x' for key 'PRIMARY'' for key 'u' (23000)"_s << false;
+        << Maria + u"Duplicate entry 'x' for key 'PRIMARY'' for key 'u' (23000)"_s << false << u"u"_s << QStringList{};
+    QTest::newRow("PostgreSQL: a unique constraint")
+        << u"ERROR: duplicate key value violates unique constraint \"tag_tag_key\"\nDETAIL: Key (tag)=(abc) "
+           "already exists.;"_s +
+               Pg.arg(u"23505"_s)
+        << false << u"tag_tag_key"_s << QStringList{u"tag"_s};
+    QTest::newRow("PostgreSQL: a refusal of another kind")
+        << u"ERROR: null value in column \"tag\" of relation \"tag\" violates not-null constraint;"_s +
+               Pg.arg(u"23502"_s)
+        << false << QString() << QStringList{u"tag"_s};
 }
 
 void tst_RefusedColumns::aDuplicateOfThePrimaryKeyIsToldByTheKeysName()
 {
     QFETCH(QString, text);
     QFETCH(bool, primaryKey);
+    QFETCH(QString, key);
+    QFETCH(QStringList, columns);
     const modGenerateData::RefusedColumns refused = modGenerateData::refusedColumnsOf(DbError(1062, text));
     QCOMPARE(refused.primaryKey, primaryKey);
-    QCOMPARE(refused.columns, QStringList());
+    QCOMPARE(refused.key, key);
+    QCOMPARE(refused.columns, columns);
 }
 
 QTEST_GUILESS_MAIN(tst_RefusedColumns)

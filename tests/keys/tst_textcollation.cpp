@@ -1,5 +1,6 @@
 #include "LiveServers.h"
 
+#include "keys/CharacterWeights.h"
 #include "keys/TextCollation.h"
 #include "platform/Errors.h"
 
@@ -28,6 +29,8 @@ private slots:
     void collationNotKnownIsComparedByTheNearest();
     void sqliteCollations_data();
     void sqliteCollations();
+    void aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameText_data();
+    void aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameText();
 
 private:
     std::map<LiveServerKind, std::unique_ptr<LiveSchema>> m_schemas;
@@ -315,6 +318,50 @@ void TestTextCollation::sqliteCollations()
     const textCollation::TextCollation rule = textCollation::collationOf(Server::SQLite, collation, u"text"_s, false,
                                                                          textCollation::serverDefault(Server::SQLite));
     QCOMPARE(rule.keyOf(first) == rule.keyOf(second), refused);
+}
+
+void TestTextCollation::aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameText_data()
+{
+    QTest::addColumn<bool>("whole"); // its texts weighed whole by a server that refuses the ask
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    for (const bool whole : {false, true}) {
+        const char *how = whole ? "weighed whole, the ask refused" : "its collation not answered for";
+        QTest::addRow("%s: the same text", how) << whole << u"M\u00fcller"_s << u"M\u00fcller"_s;
+        QTest::addRow("%s: one to latin1_swedish_ci", how) << whole << u"M\u00fcller"_s << u"Myller"_s;
+        QTest::addRow("%s: case", how) << whole << u"asa"_s << u"Asa"_s;
+        QTest::addRow("%s: a trailing blank", how) << whole << u"Asa"_s << u"Asa "_s;
+    }
+}
+
+//! Where the server did not say how a collation weighs texts, no other collation's rule stands
+//! in: two texts are one key only where they are the same, as under any collation, and the
+//! collation says which question failed, so that the key is named as the server's to check.
+void TestTextCollation::aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameText()
+{
+    QFETCH(bool, whole);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString refused = u"asking the server for the weights of texts under collation latin1_swedish_ci failed: "
+                            "refused"_s;
+    textCollation::TextCollation collation =
+        textCollation::TextCollation::notProven(u"latin1_swedish_ci"_s, u"asking the server failed"_s);
+    if (whole) {
+        auto weights = std::make_shared<textCollation::CharacterWeights>();
+        weights->read = 0;
+        weights->beyondWeighedWhole = true;
+        weights->beyond = {QString()};
+        collation = textCollation::TextCollation(
+            weights, true, u"latin1_swedish_ci"_s,
+            std::make_shared<const textCollation::WholeTextWeights>(
+                [&refused](const QStringList &, QString &told) -> std::optional<std::vector<std::vector<QString>>> {
+                    told = refused;
+                    return std::nullopt;
+                }));
+        QVERIFY(collation.unproven().isEmpty());
+    }
+    QCOMPARE(collation.keyOf(first) == collation.keyOf(second), first == second);
+    QCOMPARE(collation.unproven(), whole ? refused : u"asking the server failed"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTextCollation)
