@@ -1,6 +1,7 @@
 #include "generation/KeyGuard.h"
 
 #include "generation/modColumnValues.h"
+#include "keys/CharacterWeights.h"
 #include "keys/KeyAdvice.h"
 #include "keys/KeySameness.h"
 #include "platform/Errors.h"
@@ -31,6 +32,10 @@ bool readAtRunTime(const ColumnRule &rule)
 {
     return !modColumnValues::fHasConstantValue(rule) && isCode(rule.codeGenerateDataType, u'V');
 }
+
+//! The values of a source weighed ahead at once: ten of the server's batches, a small share of
+//! the texts whose weights it keeps.
+constexpr long ValuesAhead = long(textCollation::WholeTextWeights::Batch) * 10;
 
 //! Parts of a key's values as the guard keeps them beside the key, apart from anything a value holds.
 constexpr QChar PartsApart = QChar(0x1f);
@@ -174,7 +179,7 @@ KeyGuard::RowKey KeyGuard::rowKey(const modGenerateData::RunState &run, const Ke
                 row.kept += u"~"_s;
                 continue;
             }
-            part = keyValues::fKeySameness((*m_rules)[slot.part], m_values[slot.part], collationOf(run, slot));
+            part = writtenKey(run, slot);
             break;
         case Slot::Kind::Server:
             if (!slot.known) {
@@ -201,6 +206,32 @@ KeyGuard::RowKey KeyGuard::rowKey(const modGenerateData::RunState &run, const Ke
         row.kept += QString::number(part.size()) + u':' + part;
     }
     return row;
+}
+
+QString KeyGuard::writtenKey(const modGenerateData::RunState &run, const Slot &slot) const
+{
+    const ColumnRule &rule = (*m_rules)[slot.part];
+    const QString &value = m_values[slot.part];
+    const textCollation::TextCollation &collation = collationOf(run, slot);
+    if (!slot.readsAhead) {
+        // A staged column's values were read by the staging pass, not by this one.
+        slot.readsAhead =
+            collation.asksServer() && readAtRunTime(rule) && !(run.useStaging && isCode(rule.status, u'T'));
+    }
+    if (!*slot.readsAhead) {
+        return keyValues::fKeySameness(rule, value, collation);
+    }
+    QString key;
+    if (collation.weighsKnown([&] { key = keyValues::fKeySameness(rule, value, collation); })) {
+        return key;
+    }
+    // One round trip for the texts of many rows to come, not one for each row.
+    collation.ahead([&] {
+        (void)keyValues::fKeySameness(rule, value, collation);
+        modValueSources::readAhead(run, rule, slot.ahead, ValuesAhead,
+                                   [&](const QString &next) { (void)keyValues::fKeySameness(rule, next, collation); });
+    });
+    return keyValues::fKeySameness(rule, value, collation);
 }
 
 QString KeyGuard::besideDefaultAdvice(const modGenerateData::RunState &run, const Key &key) const

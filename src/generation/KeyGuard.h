@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/ReadingApart.h"
 #include "generation/RunState.h"
 #include "keys/WatchedKeys.h"
 
@@ -9,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 //! The run's last guard of its keys. What the check before the run cannot count, the values a
@@ -69,6 +71,11 @@ private:
         //! Of a default, or of a written column that another rule leaves to a constant default:
         //! that default, with its column and the rule that leaves it, for the advice.
         keys::KeyDefault leftToDefault = {};
+        //! A written column read from its source while the run runs, whose collation asks the
+        //! server for some texts' weights: the texts the source gives next are weighed ahead.
+        //! Decided on the rule's first row.
+        mutable std::optional<bool> readsAhead = {};
+        mutable modValueSources::AheadPlace ahead = {};
     };
     struct Key {
         int id = 0;
@@ -94,6 +101,9 @@ private:
     };
 
     RowKey rowKey(const modGenerateData::RunState &run, const Key &key) const;
+    //! The row's value of a written column as the key compares it. A text whose weight the server
+    //! gives is asked together with those the column's source gives next.
+    QString writtenKey(const modGenerateData::RunState &run, const Slot &slot) const;
     //! The message that the row repeats the key an earlier row holds; nothing of it is written.
     void tellRepeat(const modGenerateData::RunState &run, const Key &key, const RowKey &row) const;
     //! Of a part one rule leaves to a constant default and the row meets it: advice naming that rule.

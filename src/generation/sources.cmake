@@ -20,6 +20,7 @@ kestrova_work_sources(
     ${KESTROVA_SRC}/generation/modStagingDatabase.cpp
     ${KESTROVA_SRC}/generation/WrittenParents.cpp
     ${KESTROVA_SRC}/generation/KeyGuard.cpp
+    ${KESTROVA_SRC}/generation/ReadingApart.cpp
     ${KESTROVA_SRC}/generation/ScenarioRunLock.cpp
     ${KESTROVA_SRC}/generation/ScratchDatabase.cpp
     ${KESTROVA_SRC}/generation/ServerNumbering.cpp

@@ -110,6 +110,10 @@ public:
         const std::lock_guard lock(m_mutex);
         m_collecting = false;
         m_collected.clear();
+        // The texts handed ahead are kept together: what would not fit beside them goes first.
+        if (m_known.size() + m_ahead.size() > Kept) {
+            m_known.clear();
+        }
         for (qsizetype from = 0; from < m_ahead.size(); from += Batch) {
             askFor(m_ahead.mid(from, Batch));
         }
@@ -123,6 +127,23 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         return m_refused;
+    }
+
+    //! Runs `weighing` as `ahead` does, asking nothing: whether every text it met that the server
+    //! weighs is known, so that the weights it took are the server's.
+    bool weighsKnown(const std::function<void()> &weighing) const
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_collecting = true;
+        }
+        weighing();
+        const std::lock_guard lock(m_mutex);
+        m_collecting = false;
+        const bool known = m_ahead.isEmpty();
+        m_collected.clear();
+        m_ahead.clear();
+        return known;
     }
 
     //! The texts asked together in one round trip.

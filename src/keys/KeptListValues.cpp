@@ -1,5 +1,6 @@
 #include "keys/KeptListValues.h"
 
+#include "generation/ReadingApart.h"
 #include "generation/ScratchDatabase.h"
 #include "generation/StoredRunOptions.h"
 #include "generation/ValueSourceReading.h"
@@ -9,11 +10,9 @@
 #include "keys/CharacterWeights.h"
 #include "keys/KeyAdvice.h"
 #include "keys/KeySameness.h"
-#include "platform/UiService.h"
 #include "shell/modKestrova.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -36,80 +35,6 @@ bool takesAList(const ColumnRule &rule)
     return !constant && !concatenated && isCode(rule.codeGenerateDataType, u'V');
 }
 
-//! Holds back the messages of a run's reading while a key is counted: what the run would refuse is
-//! told by the run. Everything else goes to the service shown.
-class SilentUi : public UiService
-{
-public:
-    explicit SilentUi(UiService &shown) : m_shown(shown) {}
-
-    MsgAnswer msgBox(const QString &, MsgButtons buttons, MsgIcon, const QString &) override
-    {
-        m_spoke = true;
-        return safeAnswer(buttons);
-    }
-    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText) override
-    {
-        return m_shown.inputBox(prompt, title, defaultText);
-    }
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
-    {
-        return m_shown.openFileName(title, folder, filter);
-    }
-    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override
-    {
-        return m_shown.saveFileName(title, folder, filter);
-    }
-    QString folderName(const QString &title, const QString &folder) override
-    {
-        return m_shown.folderName(title, folder);
-    }
-    int execDialog(QDialog &dialog) override { return m_shown.execDialog(dialog); }
-    bool printDocument(const PrintJob &job) override { return m_shown.printDocument(job); }
-    void setBusy(bool busy) override { m_shown.setBusy(busy); }
-    [[noreturn]] void endProgram(int code) override
-    {
-        m_shown.endProgram(code);
-        std::abort(); // the service shown never comes back
-    }
-
-    bool spoke() const { return m_spoke; }
-
-private:
-    UiService &m_shown;
-    bool m_spoke = false;
-};
-
-//! Reads a list as the run does, and restores what that changes beyond its own run state: the
-//! end of values, the source being read and the service that shows messages.
-class ReadingAside
-{
-public:
-    explicit ReadingAside(RunState &run)
-        : m_run(run), m_endOfValues(modKestrova::gEndOfValues), m_silent(new SilentUi(UiService::instance())),
-          m_shown(UiService::install(std::unique_ptr<UiService>(m_silent)))
-    {
-    }
-    ~ReadingAside()
-    {
-        modValueSources::forgetSource(m_run, nullptr);
-        m_run.sources.reset();
-        modKestrova::gEndOfValues = m_endOfValues;
-        UiService::install(std::move(m_shown));
-    }
-    ReadingAside(const ReadingAside &) = delete;
-    ReadingAside &operator=(const ReadingAside &) = delete;
-
-    //! A message of the run was held back: it would refuse a value.
-    bool refused() const { return m_silent->spoke(); }
-
-private:
-    RunState &m_run;
-    QString m_endOfValues;
-    SilentUi *m_silent;
-    std::unique_ptr<UiService> m_shown;
-};
-
 //! Hands `take` the values of the list's rows from its first row to read, the settings' interval
 //! apart, `reads` of them, each made by the run's own value production: read, converted, filled
 //! and checked; until `take` says no more. False where the run would refuse one.
@@ -121,7 +46,7 @@ bool valuesRead(const RunState &run, const ColumnRule &rule, const ValueSourceSe
     made.tableRuleId = run.tableRuleId;
     made.tableId = run.tableId;
     made.columnRule = &rule;
-    ReadingAside aside(made);
+    const modValueSources::ReadingApart aside(made);
     // The source is read in turn from its first row, one value a row, and never from its first
     // row of the rule, which would read its settings again: holds, loops and random draws are
     // counted by the caller, and no random number of the run is drawn.

@@ -486,6 +486,15 @@ void TextCollation::ahead(const std::function<void()> &weighing) const
     }
 }
 
+bool TextCollation::weighsKnown(const std::function<void()> &weighing) const
+{
+    if (!m_whole) {
+        weighing();
+        return true;
+    }
+    return m_whole->weighsKnown(weighing);
+}
+
 std::optional<char32_t> TextCollation::notHeldIn(const QString &text) const
 {
     if (m_rule.weighing != Weighing::Weights || (m_weights->held.empty() && m_weights->beyondHeld)) {

@@ -116,6 +116,10 @@ public:
     //! Runs `weighing`, which takes the keys of texts under the collation; the texts it meets that
     //! the server weighs are then asked of it together, so that their keys are later known at once.
     void ahead(const std::function<void()> &weighing) const;
+    //! Runs `weighing`, which takes the keys of texts under the collation, asking the server
+    //! nothing: true where each text it met is one the collation weighs without asking, or whose
+    //! weight the server gave before, so that the keys it took are the collation's.
+    bool weighsKnown(const std::function<void()> &weighing) const;
     //! The first character of the text that the column's character set does not hold, as the
     //! weights read from the server tell; none where it holds them all. The server refuses a text
     //! with one, rather than store it as another character.

@@ -1,7 +1,7 @@
 # The key tests run scenarios through the generation fixtures.
 foreach(name tst_keycapacity tst_keptvalues tst_keycounts tst_keptkeyvalues tst_tablekeys tst_tablekeys_mariadb
         tst_leftoutparts_live tst_collationruns_live tst_serverkeys_live tst_keymessages_live
-        tst_keyguard tst_keynulls tst_defaultsofeverytype_live tst_toldbeforetherun_live)
+        tst_keyguard tst_keynulls tst_defaultsofeverytype_live tst_toldbeforetherun_live tst_guardreadsahead_live)
     kestrova_add_test(keys ${name})
     target_include_directories(keys_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/generation)
 endforeach()
