@@ -701,8 +701,14 @@ void TargetCollations::takeServerColumns(QHash<long, ServerColumn> columns)
 {
     const QString unread = u", the server's default, which stands in for the column's own collation: the definition "
                            "holds none, and reading the definition again gives it"_s;
-    m_columns = std::make_shared<const Columns>(
-        Columns{std::move(columns), m_usual.standingIn(unread), m_fixedWidth.standingIn(unread)});
+    QHash<long, TextCollation> unanswered;
+    for (auto column = columns.cbegin(); column != columns.cend(); ++column) {
+        if (!column->notAnswered.isEmpty()) {
+            unanswered.insert(column.key(), TextCollation::notProven({}, column->notAnswered));
+        }
+    }
+    m_columns = std::make_shared<const Columns>(Columns{std::move(columns), m_usual.standingIn(unread),
+                                                        m_fixedWidth.standingIn(unread), std::move(unanswered)});
 }
 
 const TextCollation &TargetCollations::ofColumn(long columnId, const QString &collation, const QString &nativeType,
@@ -717,6 +723,9 @@ const TextCollation &TargetCollations::ofColumn(long columnId, const QString &co
             return fixedWidth ? m_columns->unreadFixedWidth : m_columns->unread;
         }
         return of(collation, nativeType, fixedWidth);
+    }
+    if (!asked->notAnswered.isEmpty()) {
+        return *m_columns->unanswered.constFind(columnId);
     }
     return of(asked->collation, asked->nativeType.isEmpty() ? nativeType : asked->nativeType, fixedWidth);
 }

@@ -186,6 +186,9 @@ public:
     struct ServerColumn {
         QString collation;
         QString nativeType;
+        //! The question of its collation the server did not answer, as told: its texts are then
+        //! one key only where they are the same, and its keys are the server's to check.
+        QString notAnswered = {};
     };
     //! The columns asked of the server, by column id; a column of the definition that holds no
     //! collation and is not among them compares by the server's default, named as a stand-in.
@@ -214,6 +217,8 @@ private:
         //! The server's default, for a column the definition and the server say nothing of.
         TextCollation unread;
         TextCollation unreadFixedWidth;
+        //! Of the columns whose collation the server did not answer for.
+        QHash<long, TextCollation> unanswered;
     };
     std::shared_ptr<const Columns> m_columns;
 };

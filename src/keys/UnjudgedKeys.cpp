@@ -137,7 +137,9 @@ std::vector<UnjudgedKey> fUnprovenKeys(db::Database &db, long dbsId, long tsoId,
                     continue;
                 }
                 keys.push_back({table.first, stored.name,
-                                u"texts of column "_s + column->name + u" under collation "_s + collation.name() +
+                                u"texts of column "_s + column->name +
+                                    (collation.name().isEmpty() ? u" under its collation"_s
+                                                                : u" under collation "_s + collation.name()) +
                                     u", since "_s + failed,
                                 failed});
                 break;

@@ -368,17 +368,27 @@ TargetQuestions::columnCollations(Server server, const std::vector<CollationTabl
             schema = u"?"_s;
         }
         // A table the server does not show: its columns compare by the server's default, so named.
-        m_shared->ask(u"the collations of the columns of table "_s + table.name, [&](db::Database &target) {
-            for (db::Recordset rs = target.openRecordset(sql + schema, params); !rs.eof(); rs.moveNext()) {
-                const auto column = table.columns.constFind(rs.value(0).toString());
-                if (column == table.columns.cend() || rs.value(1).toString().isEmpty()) {
-                    continue;
+        // One whose columns the server refuses to show: no collation stands in for theirs.
+        FailedQuestion failure;
+        const std::optional<bool> answered = m_shared->ask(
+            u"the collations of the columns of table "_s + table.name,
+            [&](db::Database &target) {
+                for (db::Recordset rs = target.openRecordset(sql + schema, params); !rs.eof(); rs.moveNext()) {
+                    const auto column = table.columns.constFind(rs.value(0).toString());
+                    if (column == table.columns.cend() || rs.value(1).toString().isEmpty()) {
+                        continue;
+                    }
+                    const QString type = rs.value(2).toString();
+                    asked.insert(*column, {rs.value(1).toString(), type == u"citext"_s ? type : QString()});
                 }
-                const QString type = rs.value(2).toString();
-                asked.insert(*column, {rs.value(1).toString(), type == u"citext"_s ? type : QString()});
+                return true;
+            },
+            &failure);
+        if (!answered) {
+            for (const long column : table.columns) {
+                asked.insert(column, {QString(), QString(), failure.told()});
             }
-            return true;
-        });
+        }
     }
     return asked;
 }

@@ -31,6 +31,7 @@ private slots:
     void sqliteCollations();
     void aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameText_data();
     void aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameText();
+    void aColumnWhoseCollationTheServerDidNotShowIsTheServersToCheck();
 
 private:
     std::map<LiveServerKind, std::unique_ptr<LiveSchema>> m_schemas;
@@ -362,6 +363,23 @@ void TestTextCollation::aCollationTheServerDidNotAnswerForHoldsOneOnlyTheSameTex
     }
     QCOMPARE(collation.keyOf(first) == collation.keyOf(second), first == second);
     QCOMPARE(collation.unproven(), whole ? refused : u"asking the server failed"_s);
+}
+
+//! A column whose definition holds no collation, and whose collation the server refused to show:
+//! no other collation stands in for it, where a column the server showed nothing of compares by
+//! the server's default, named as a stand-in.
+void TestTextCollation::aColumnWhoseCollationTheServerDidNotShowIsTheServersToCheck()
+{
+    const QString refused = u"asking the server for the collations of the columns of table w failed: refused"_s;
+    textCollation::TargetCollations target(textCollation::Server::MariaDB);
+    target.takeServerColumns({{7, {QString(), QString(), refused}}});
+    const textCollation::TextCollation &unanswered = target.ofColumn(7, {}, {}, false);
+    QCOMPARE(unanswered.unproven(), refused);
+    QVERIFY(unanswered.keyOf(u"asa"_s) != unanswered.keyOf(u"Asa"_s));
+    QCOMPARE(unanswered.keyOf(u"Asa"_s), unanswered.keyOf(u"Asa"_s));
+    const textCollation::TextCollation &unread = target.ofColumn(8, {}, {}, false);
+    QVERIFY(unread.unproven().isEmpty());
+    QVERIFY(!unread.standIn().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTextCollation)
