@@ -137,6 +137,25 @@ void readPlane(db::Database &target, const Weigher &weigher, char32_t base, std:
     }
 }
 
+//! The strings a set holds, its single characters left out, each as its code points. ICU's own
+//! marks of its index boundaries (noncharacters first) are none of a collation's.
+QList<QList<uint>> stringsOf(const USet *set)
+{
+    QList<QList<uint>> strings;
+    std::array<UChar, 64> text{};
+    for (int32_t item = 0; set != nullptr && item < uset_getItemCount(set); ++item) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(set, item, &start, &end, text.data(), int32_t(text.size()), &status);
+        if (U_FAILURE(status) || length <= 0 || u_hasBinaryProperty(UChar32(text[0]), UCHAR_NONCHARACTER_CODE_POINT)) {
+            continue;
+        }
+        strings << QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), length).toUcs4();
+    }
+    return strings;
+}
+
 //! The characters of the first two planes that a Unicode collation of the algorithm may weigh
 //! with their neighbours: combining marks, the vowels written before their consonant, and every
 //! character that follows another in one of the algorithm's contractions (those of ICU's root,
@@ -158,21 +177,7 @@ const std::vector<bool> &weighedWithNeighbours()
         if (U_SUCCESS(status) && root != nullptr) {
             ucol_getContractionsAndExpansions(root, contractions, nullptr, true, &status);
         }
-        std::array<UChar, 64> text{};
-        for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(contractions); ++item) {
-            UChar32 start = 0;
-            UChar32 end = 0;
-            UErrorCode itemStatus = U_ZERO_ERROR;
-            const int32_t length =
-                uset_getItem(contractions, item, &start, &end, text.data(), int32_t(text.size()), &itemStatus);
-            // ICU's own marks of its index boundaries (noncharacters first) are no contraction of
-            // the algorithm's.
-            if (U_FAILURE(itemStatus) || length <= 0 ||
-                u_hasBinaryProperty(UChar32(text[0]), UCHAR_NONCHARACTER_CODE_POINT)) {
-                continue;
-            }
-            const QString contraction = QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), length);
-            const QList<uint> codePoints = contraction.toUcs4();
+        for (const QList<uint> &codePoints : U_SUCCESS(status) ? stringsOf(contractions) : QList<QList<uint>>()) {
             for (qsizetype i = 1; i < codePoints.size(); ++i) {
                 if (codePoints[i] < made.size()) {
                     made[codePoints[i]] = true;
@@ -359,18 +364,7 @@ QList<QList<uint>> languageContractions(const QString &locale)
         return found;
     }
     USet *tailored = ucol_getTailoredSet(tailoring, &status);
-    std::array<UChar, 64> text{};
-    for (int32_t item = 0; U_SUCCESS(status) && item < uset_getItemCount(tailored); ++item) {
-        UChar32 start = 0;
-        UChar32 end = 0;
-        UErrorCode itemStatus = U_ZERO_ERROR;
-        const int32_t length =
-            uset_getItem(tailored, item, &start, &end, text.data(), int32_t(text.size()), &itemStatus);
-        if (U_FAILURE(itemStatus) || length <= 0) {
-            continue;
-        }
-        const QList<uint> codePoints =
-            QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), length).toUcs4();
+    for (const QList<uint> &codePoints : U_SUCCESS(status) ? stringsOf(tailored) : QList<QList<uint>>()) {
         if (codePoints.size() > 1) {
             found << codePoints;
         }

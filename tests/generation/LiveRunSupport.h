@@ -36,6 +36,28 @@ inline bool runIntoServer(std::unique_ptr<db::Database> connection, HeadlessRunW
     return ran;
 }
 
+//! The selects a MariaDB connection's session has sent so far.
+inline qint64 selectsSent(db::Database &connection)
+{
+    const db::Recordset rs = connection.openRecordset(QStringLiteral("show session status like 'Com_select'"));
+    return rs.value(1).toLongLong();
+}
+
+//! Runs the scenario into a MariaDB connection as runIntoServer does, telling the selects the run
+//! sent on it.
+inline bool runCountingSelects(std::unique_ptr<db::Database> connection, HeadlessRunWindow &window, qint64 &selects)
+{
+    const qint64 before = selectsSent(*connection);
+    modKestrova::gADOConnection = std::move(connection);
+    modKestrova::gDataAccess = QStringLiteral("A");
+    modKestrova::gTargetDBMS = QStringLiteral("DB2 Universal Database");
+    window.textFile = false;
+    const bool ran = modGenerateData::TestDataGenerateAll(window);
+    selects = selectsSent(*modKestrova::gADOConnection) - before;
+    modKestrova::gADOConnection.reset();
+    return ran;
+}
+
 inline std::unique_ptr<db::Database> openServer()
 {
     return db::Database::openOdbc(*pgConnectionString());

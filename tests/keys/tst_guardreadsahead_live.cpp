@@ -17,28 +17,6 @@ namespace
 const QString Schema = u"kestrova_guardahead"_s;
 const QString Table = u"w"_s;
 
-//! The selects the connection's session has sent so far.
-qint64 selectsSent(db::Database &connection)
-{
-    const db::Recordset rs = connection.openRecordset(u"show session status like 'Com_select'"_s);
-    return rs.value(1).toLongLong();
-}
-
-//! Runs the scenario into the connection as runIntoServer does, telling the selects the run sent
-//! on it.
-bool runCountingSelects(std::unique_ptr<db::Database> connection, HeadlessRunWindow &window, qint64 &selects)
-{
-    const qint64 before = selectsSent(*connection);
-    modKestrova::gADOConnection = std::move(connection);
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    window.textFile = false;
-    const bool ran = modGenerateData::TestDataGenerateAll(window);
-    selects = selectsSent(*modKestrova::gADOConnection) - before;
-    modKestrova::gADOConnection.reset();
-    return ran;
-}
-
 } // namespace
 
 //! Texts a source gives while the run reads it, into a key whose collation the server weighs them

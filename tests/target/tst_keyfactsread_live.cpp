@@ -1,3 +1,4 @@
+#include "LiveRunSupport.h"
 #include "LiveServers.h"
 
 #include "target/TargetQuestions.h"
@@ -13,13 +14,6 @@ namespace
 
 const QString Schema = u"kestrova_keyfactsread"_s;
 constexpr int Tables = 20;
-
-//! The selects a MariaDB session has sent so far.
-qint64 selectsSent(db::Database &connection)
-{
-    const db::Recordset rs = connection.openRecordset(u"show session status like 'Com_select'"_s);
-    return rs.value(1).toLongLong();
-}
 
 } // namespace
 

@@ -42,28 +42,6 @@ void readKeyOfList(LiveSchema &schema, const QString &type, const QStringList &v
     valuesDb.commit();
 }
 
-//! The selects the connection's session has sent so far.
-qint64 selectsSent(db::Database &connection)
-{
-    const db::Recordset rs = connection.openRecordset(u"show session status like 'Com_select'"_s);
-    return rs.value(1).toLongLong();
-}
-
-//! Runs the scenario into the connection as runIntoServer does, telling the selects the run sent
-//! on it.
-bool runCountingSelects(std::unique_ptr<db::Database> connection, HeadlessRunWindow &window, qint64 &selects)
-{
-    const qint64 before = selectsSent(*connection);
-    modKestrova::gADOConnection = std::move(connection);
-    modKestrova::gDataAccess = u"A"_s;
-    modKestrova::gTargetDBMS = u"DB2 Universal Database"_s;
-    window.textFile = false;
-    const bool ran = modGenerateData::TestDataGenerateAll(window);
-    selects = selectsSent(*modKestrova::gADOConnection) - before;
-    modKestrova::gADOConnection.reset();
-    return ran;
-}
-
 //! A PostgreSQL database of the test's own, where a login of its own may not read one catalogue
 //! table: the grant is taken from PUBLIC inside that database only, so that the tests beside it
 //! read their catalogue as before. Database and login are dropped at the end.
