@@ -33,10 +33,6 @@ bool readAtRunTime(const ColumnRule &rule)
     return !modColumnValues::fHasConstantValue(rule) && isCode(rule.codeGenerateDataType, u'V');
 }
 
-//! The values of a source weighed ahead at once: ten of the server's batches, a small share of
-//! the texts whose weights it keeps.
-constexpr long ValuesAhead = long(textCollation::WholeTextWeights::Batch) * 10;
-
 //! Parts of a key's values as the guard keeps them beside the key, apart from anything a value holds.
 constexpr QChar PartsApart = QChar(0x1f);
 
@@ -214,24 +210,15 @@ QString KeyGuard::writtenKey(const modGenerateData::RunState &run, const Slot &s
     const QString &value = m_values[slot.part];
     const textCollation::TextCollation &collation = collationOf(run, slot);
     if (!slot.readsAhead) {
-        // A staged column's values were read by the staging pass, not by this one.
+        // A staged column's values were read, and weighed ahead, by the staging pass.
         slot.readsAhead =
-            collation.asksServer() && readAtRunTime(rule) && !(run.useStaging && isCode(rule.status, u'T'));
+            modValueSources::weighsAhead(rule, collation) && !(run.useStaging && isCode(rule.status, u'T'));
     }
     if (!*slot.readsAhead) {
         return keyValues::fKeySameness(rule, value, collation);
     }
-    QString key;
-    if (collation.weighsKnown([&] { key = keyValues::fKeySameness(rule, value, collation); })) {
-        return key;
-    }
-    // One round trip for the texts of many rows to come, not one for each row.
-    collation.ahead([&] {
-        (void)keyValues::fKeySameness(rule, value, collation);
-        modValueSources::readAhead(run, rule, slot.ahead, ValuesAhead,
-                                   [&](const QString &next) { (void)keyValues::fKeySameness(rule, next, collation); });
-    });
-    return keyValues::fKeySameness(rule, value, collation);
+    return modValueSources::keyWeighedAhead(run, rule, value, collation, slot.ahead,
+                                            modValueSources::ValuesWeighedAhead);
 }
 
 QString KeyGuard::besideDefaultAdvice(const modGenerateData::RunState &run, const Key &key) const

@@ -2,6 +2,7 @@
 
 #include "generation/ValueSourceReading.h"
 #include "generation/modColumnValues.h"
+#include "keys/KeySameness.h"
 #include "shell/modKestrova.h"
 
 #include <cstdlib>
@@ -172,6 +173,28 @@ void readAhead(const RunState &run, const ColumnRule &rule, AheadPlace &place, l
         place.lastColumn = reading.lastColumnProcessed;
         place.round = ended;
     }
+}
+
+bool weighsAhead(const ColumnRule &rule, const textCollation::TextCollation &collation)
+{
+    return collation.asksServer() && !modColumnValues::fHasConstantValue(rule) &&
+           isCode(rule.codeGenerateDataType, u'V');
+}
+
+QString keyWeighedAhead(const RunState &run, const ColumnRule &rule, const QString &value,
+                        const textCollation::TextCollation &collation, AheadPlace &place, long count)
+{
+    QString key;
+    if (collation.weighsKnown([&] { key = keyValues::fKeySameness(rule, value, collation); })) {
+        return key;
+    }
+    // One round trip for the texts of many rows to come, not one for each row.
+    collation.ahead([&] {
+        (void)keyValues::fKeySameness(rule, value, collation);
+        readAhead(run, rule, place, count,
+                  [&](const QString &next) { (void)keyValues::fKeySameness(rule, next, collation); });
+    });
+    return keyValues::fKeySameness(rule, value, collation);
 }
 
 } // namespace kestrova::modValueSources

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/RunState.h"
+#include "keys/TextCollation.h"
 #include "platform/UiService.h"
 
 #include <QString>
@@ -58,5 +59,20 @@ struct AheadPlace {
 //! no data of it yet, and nothing more once a value cannot be made.
 void readAhead(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule, AheadPlace &place,
                long count, const std::function<void(const QString &)> &take);
+
+//! The values of a source weighed ahead at once: ten of the server's batches of texts, a small
+//! share of the texts whose weights it keeps.
+constexpr long ValuesWeighedAhead = 1000;
+
+//! Whether the keys of the column's values are weighed ahead: its collation asks the server for
+//! some texts' weights, and the column reads a value source while the pass runs.
+bool weighsAhead(const modGenerateData::ColumnRule &rule, const textCollation::TextCollation &collation);
+
+//! The key of a value the column's source gave, under `collation`. Where the collation asks the
+//! server for this text's weights and does not know them yet, the values the source gives next
+//! (up to `count`, from `place` on, as readAhead hands them) are weighed with it in one ask.
+QString keyWeighedAhead(const modGenerateData::RunState &run, const modGenerateData::ColumnRule &rule,
+                        const QString &value, const textCollation::TextCollation &collation, AheadPlace &place,
+                        long count);
 
 } // namespace kestrova::modValueSources

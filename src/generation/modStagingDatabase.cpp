@@ -1,6 +1,7 @@
 #include "generation/modStagingDatabase.h"
 
 #include "generation/Dialect.h"
+#include "generation/ReadingApart.h"
 #include "generation/StagingTables.h"
 #include "generation/modColumnValues.h"
 #include "generation/modValueChecks.h"
@@ -120,6 +121,10 @@ struct Store : RunPart {
     }
 
     CurrentRow row;
+    //! Of each unique column of the rule being staged whose texts the server weighs, where the
+    //! reading ahead of its source stands; by column id.
+    std::map<long, modValueSources::AheadPlace> ahead;
+    std::map<long, bool> weighsAhead;
     //! The uniqueness keys of the staged rows (an index in the staging database, so that memory
     //! does not grow with the rows), and the keys the row being built holds so far.
     std::unique_ptr<db::Statement> insertKey;
@@ -147,12 +152,23 @@ Store &storeOf(RunState &run)
 //! A unique value is held against the staged ones as the target holds it: a number by its value,
 //! a text by the column's collation, so that the pass draws again only for what the target would
 //! refuse.
-QString uniqueKey(const RunState &run, const ColumnRule &column, const QString &value)
+QString uniqueKey(RunState &run, const ColumnRule &column, const QString &value)
 {
-    return keyValues::fKeySameness(column, value, run.textCollationOf(column));
+    const textCollation::TextCollation &collation = run.textCollationOf(column);
+    Store &store = storeOf(run);
+    const auto [decided, first] = store.weighsAhead.try_emplace(column.colId, false);
+    if (first) {
+        decided->second = modValueSources::weighsAhead(column, collation);
+    }
+    if (!decided->second) {
+        return keyValues::fKeySameness(column, value, collation);
+    }
+    // Texts a source gives while the pass reads it, weighed by the server many at a time.
+    return modValueSources::keyWeighedAhead(run, column, value, collation, store.ahead[column.colId],
+                                            modValueSources::ValuesWeighedAhead);
 }
 
-QString compoundKey(const RunState &run, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
+QString compoundKey(RunState &run, const std::vector<ColumnRule> &columns, const std::vector<int> &fieldOfRule,
                     const std::vector<QString> &values)
 {
     QString key;
@@ -524,6 +540,8 @@ struct StagingRule {
 RowEnd stageTableRule(RunState &run, const StagingRule &ttr)
 {
     Store &store = storeOf(run);
+    store.ahead.clear();
+    store.weighsAhead.clear();
     const long ruleId = ttr.id;
     const long tableId = ttr.tableId;
     run.tableRuleId = ruleId;

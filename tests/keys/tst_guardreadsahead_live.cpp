@@ -53,12 +53,14 @@ void tst_GuardReadsAheadLive::textsReadDuringTheRunAreWeighedManyAtOnce_data()
     QTest::addColumn<int>("repeating"); // the line that repeats line 700 under the collation; 0: none
     QTest::addColumn<QString>("order"); // of the reading: in turn (with its interval) or at random
     QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("staged"); // k is marked unique: the staging pass reads and weighs it
 
-    QTest::newRow("2,000 texts apart, in turn") << 2000 << 0 << u"S"_s << u"k"_s;
-    QTest::newRow("a composed text repeating a decomposed one") << 2000 << 1500 << u"S"_s << u"k"_s;
-    QTest::newRow("a file of many windows, read every third line") << 9000 << 0 << u"S3"_s << u"k"_s;
+    QTest::newRow("2,000 texts apart, in turn") << 2000 << 0 << u"S"_s << u"k"_s << false;
+    QTest::newRow("a composed text repeating a decomposed one") << 2000 << 1500 << u"S"_s << u"k"_s << false;
+    QTest::newRow("a file of many windows, read every third line") << 9000 << 0 << u"S3"_s << u"k"_s << false;
     // Drawn at random the texts repeat: the key holds the row's number beside them.
-    QTest::newRow("2,000 texts drawn at random") << 2000 << 0 << u"R"_s << u"k, n"_s;
+    QTest::newRow("2,000 texts drawn at random") << 2000 << 0 << u"R"_s << u"k, n"_s << false;
+    QTest::newRow("2,000 texts apart, staged as unique") << 2000 << 0 << u"S"_s << u"k"_s << true;
 }
 
 void tst_GuardReadsAheadLive::textsReadDuringTheRunAreWeighedManyAtOnce()
@@ -67,6 +69,7 @@ void tst_GuardReadsAheadLive::textsReadDuringTheRunAreWeighedManyAtOnce()
     QFETCH(int, repeating);
     QFETCH(QString, order);
     QFETCH(QString, key);
+    QFETCH(bool, staged);
     KESTROVA_REQUIRE_SERVER(LiveServerKind::MariaDB);
     GenerationFixture f(false);
     QVERIFY(f.isValid());
@@ -99,6 +102,12 @@ void tst_GuardReadsAheadLive::textsReadDuringTheRunAreWeighedManyAtOnce()
     GenerationFixture::execute(
         u"update [TSO Insert Table Rule] set [Start Range] = 1, [End Range] = ?, [Quantity] = ? where [Id] = ?"_s,
         {rows, rows, qlonglong(rule.rule)});
+    if (staged) {
+        GenerationFixture::execute(
+            u"update [TSO Insert Column Rule] set [Flag Column Unique] = 1 where [FK TTR Id] = ? "
+            "and [FK TAB Id] = ? and [FK COL Id] = ?"_s,
+            {qlonglong(rule.rule), qlonglong(rule.table), qlonglong(rule.column)});
+    }
 
     f.ui().clearRecord();
     HeadlessRunWindow window;
