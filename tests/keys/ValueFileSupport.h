@@ -62,25 +62,38 @@ inline void setColumnRule(const QString &column, const QString &field, const QVa
                                {value, rule != 0 ? qlonglong(rule) : found.value(1), found.value(2), found.value(3)});
 }
 
+//! A copy of table rule `rule`, with its column rules, `offset` after it: its Id.
+inline long copyOfRule(long rule, long offset)
+{
+    using namespace Qt::StringLiterals;
+    const qlonglong copy = rule + offset;
+    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
+        const bool tableRule = table == u"TSO Insert Table Rule"_s;
+        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
+        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
+                                   {qlonglong(rule)});
+        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
+        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + ?"_s
+                                             : u"update [copied] set [Id] = [Id] + ?"_s,
+                                   {qlonglong(offset)});
+        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
+        GenerationFixture::execute(u"drop table [copied]"_s);
+    }
+    return long(copy);
+}
+
+//! A second rule of a table, a copy of its rule `rule` written after it: its Id.
+inline long secondRule(long rule)
+{
+    return copyOfRule(rule, 1000);
+}
+
 //! A second rule of table t, a copy of the first rule (the one that writes `column`) written after
 //! it: its Id.
 inline long secondRule(const QString &column)
 {
     using namespace Qt::StringLiterals;
-    const qlonglong rule = columnRuleOf(column, u"t"_s).value(1).toLongLong();
-    const qlonglong copy = rule + 1000;
-    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
-        const bool tableRule = table == u"TSO Insert Table Rule"_s;
-        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
-        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
-                                   {rule});
-        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
-        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + 1000"_s
-                                             : u"update [copied] set [Id] = [Id] + 1000"_s);
-        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
-        GenerationFixture::execute(u"drop table [copied]"_s);
-    }
-    return long(copy);
+    return secondRule(long(columnRuleOf(column, u"t"_s).value(1).toLongLong()));
 }
 
 //! The run scenario's column rule of a column of one table: its Id, table rule, table and column.
@@ -133,6 +146,34 @@ inline QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+//! Two rules of table t (a, b, v with a unique (a, b)), each of 5 rows writing b 1-5: the first
+//! leaves a to its default, the second writes `constant` in a (empty: the range 1-5), or, where it
+//! reads "file:" and values apart by commas, the values of a file in `folder`, read while the run
+//! runs. The second rule's Id.
+inline long defaultBesideWritten(const QString &folder, const QString &constant)
+{
+    using namespace Qt::StringLiterals;
+    createRunScenario();
+    setRunQuantity(5);
+    setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
+    setColumnRule(u"b"_s, u"Start Range"_s, 1);
+    setColumnRule(u"b"_s, u"End Range"_s, 5);
+    const long second = secondRule(u"b"_s);
+    setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
+    if (constant.isEmpty()) {
+        setColumnRule(u"a"_s, u"Start Range"_s, 1, second);
+        setColumnRule(u"a"_s, u"End Range"_s, 5, second);
+    } else if (constant.startsWith(u"file:"_s)) {
+        const db::Recordset a = columnRuleOf(u"a"_s, u"t"_s);
+        readKeyFromFile(second, long(a.value(3).toLongLong()), long(a.value(2).toLongLong()),
+                        fileOf(folder, u"a.txt"_s, constant.mid(5).split(u',').join(u'\n').toUtf8() + '\n'));
+    } else {
+        setColumnRule(u"a"_s, u"Constant Value"_s, constant, second);
+        setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
+    }
+    return second;
 }
 
 } // namespace kestrova::test

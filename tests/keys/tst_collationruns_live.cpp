@@ -53,25 +53,6 @@ void setRuleField(long rule, const QString &field, const QVariant &value, const 
                                QVariantList{value, qlonglong(rule)} + params);
 }
 
-//! A copy of table rule `rule`, with its column rules, `offset` after it: its Id.
-long copyOfRule(long rule, long offset)
-{
-    const qlonglong copy = rule + offset;
-    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
-        const bool tableRule = table == u"TSO Insert Table Rule"_s;
-        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
-        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
-                                   {qlonglong(rule)});
-        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
-        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + ?"_s
-                                             : u"update [copied] set [Id] = [Id] + ?"_s,
-                                   {qlonglong(offset)});
-        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
-        GenerationFixture::execute(u"drop table [copied]"_s);
-    }
-    return long(copy);
-}
-
 //! The run's scenario holds only the rules given; the others are kept in a scenario of their own.
 void useOnly(const QList<long> &rules)
 {

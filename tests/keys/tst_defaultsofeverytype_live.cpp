@@ -88,22 +88,10 @@ void tst_DefaultsOfEveryTypeLive::aDefaultBesideAWrittenPartIsComparedByItsValue
     ddl << u"create table %1.t (a "_s + column + u", b integer not null, v integer, unique (a, b))"_s;
     const auto schema = readLiveSchema(server, Schema, ddl, {u"t"_s});
     // The first rule leaves a to its default, the second writes it; both write b 1-5.
-    createRunScenario();
-    setRunQuantity(5);
-    setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
-    setColumnRule(u"b"_s, u"Start Range"_s, 1);
-    setColumnRule(u"b"_s, u"End Range"_s, 5);
-    const long second = secondRule(u"b"_s);
-    setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
+    const long second = defaultBesideWritten(f.folder(), constant);
     const bool fromFile = constant.startsWith(u"file:"_s);
-    if (fromFile) {
-        const db::Recordset a = columnRuleOf(u"a"_s, u"t"_s);
-        readKeyFromFile(second, long(a.value(3).toLongLong()), long(a.value(2).toLongLong()),
-                        fileOf(f.folder(), u"a.txt"_s, constant.mid(5).split(u',').join(u'\n').toUtf8() + '\n'));
-    } else {
+    if (!fromFile) {
         setColumnRule(u"a"_s, u"Code Generate Data Type"_s, u"D"_s, second);
-        setColumnRule(u"a"_s, u"Constant Value"_s, constant, second);
-        setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
     }
 
     HeadlessRunWindow window;

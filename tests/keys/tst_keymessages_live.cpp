@@ -34,24 +34,6 @@ void setColumnRule(long rule, const QString &column, const QString &field, const
                                {value, qlonglong(rule), column});
 }
 
-//! A second rule of table t, a copy of its first written after it: its Id.
-long secondRule(long rule)
-{
-    const qlonglong copy = rule + 1000;
-    for (const QString &table : {u"TSO Insert Table Rule"_s, u"TSO Insert Column Rule"_s}) {
-        const bool tableRule = table == u"TSO Insert Table Rule"_s;
-        const QString key = tableRule ? u"Id"_s : u"FK TTR Id"_s;
-        GenerationFixture::execute(u"create temp table [copied] as select * from [%1] where [%2] = ?"_s.arg(table, key),
-                                   {qlonglong(rule)});
-        GenerationFixture::execute(u"update [copied] set [%1] = ?"_s.arg(key), {copy});
-        GenerationFixture::execute(tableRule ? u"update [copied] set [Sort Order] = [Sort Order] + 1000"_s
-                                             : u"update [copied] set [Id] = [Id] + 1000"_s);
-        GenerationFixture::execute(u"insert into [%1] select * from [copied]"_s.arg(table));
-        GenerationFixture::execute(u"drop table [copied]"_s);
-    }
-    return long(copy);
-}
-
 //! What the server does with a row of t that leaves k out, in the session's SQL mode: refuses it,
 //! or stores it and refuses a second as a repeat of the key it gave the first. The table holds
 //! nothing afterwards.

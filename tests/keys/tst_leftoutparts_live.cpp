@@ -614,20 +614,7 @@ void tst_LeftOutPartsLive::aPartLeftToItsDefaultMeetsTheValuesWrittenBesideIt()
     const auto schema = readLiveSchema(
         server, Schema, {u"create table %1.t (a "_s + column + u", b integer not null, v integer, unique (a, b))"_s},
         {u"t"_s});
-    createRunScenario();
-    setRunQuantity(5);
-    setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
-    setColumnRule(u"b"_s, u"Start Range"_s, 1);
-    setColumnRule(u"b"_s, u"End Range"_s, 5);
-    const long second = secondRule(u"v"_s);
-    setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
-    if (constant.isEmpty()) {
-        setColumnRule(u"a"_s, u"Start Range"_s, 1, second);
-        setColumnRule(u"a"_s, u"End Range"_s, 5, second);
-    } else {
-        setColumnRule(u"a"_s, u"Constant Value"_s, constant, second);
-        setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
-    }
+    defaultBesideWritten(f.folder(), constant);
 
     RunEnd end;
     runAndCheck(*schema, f, told, 10, end);
@@ -689,22 +676,8 @@ void tst_LeftOutPartsLive::aConstantDefaultOfEveryTypeIsComparedBeforeTheRun()
     const auto schema = readLiveSchema(
         server, Schema, {u"create table %1.t (a "_s + column + u", b integer not null, v integer, unique (a, b))"_s},
         {u"t"_s});
-    createRunScenario();
-    setRunQuantity(5);
-    setColumnRule(u"a"_s, u"Flag Exclude"_s, 1);
-    setColumnRule(u"b"_s, u"Start Range"_s, 1);
-    setColumnRule(u"b"_s, u"End Range"_s, 5);
-    const long second = secondRule(u"v"_s);
-    setColumnRule(u"a"_s, u"Flag Exclude"_s, 0, second);
+    defaultBesideWritten(f.folder(), constant);
     const bool fromFile = constant.startsWith(u"file:"_s);
-    if (fromFile) {
-        const db::Recordset a = columnRuleOf(u"a"_s, u"t"_s);
-        readKeyFromFile(second, long(a.value(3).toLongLong()), long(a.value(2).toLongLong()),
-                        fileOf(f.folder(), u"a.txt"_s, constant.mid(5).split(u',').join(u'\n').toUtf8() + '\n'));
-    } else {
-        setColumnRule(u"a"_s, u"Constant Value"_s, constant, second);
-        setColumnRule(u"a"_s, u"Concat Value with Id"_s, u"N"_s, second);
-    }
 
     // Stopped before the second rule's second row; or told before the run, naming the default
     // and the rule that leaves a to it.
